@@ -1,0 +1,96 @@
+#include "platform/assets/AssetStore.h"
+
+#include <SDL_image.h>
+#include <sndfile.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace taleon {
+namespace fs = std::filesystem;
+
+std::string AssetName(std::string_view path) { return fs::path(std::string(path)).stem().string(); }
+
+std::optional<fs::path> AssetStore::Resolve(std::string_view relative) const {
+    if (relative.empty()) return std::nullopt;
+    const fs::path rel = fs::path(std::string(relative)).lexically_normal();
+    if (rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) return std::nullopt;
+    for (const auto& part : rel)
+        if (part == "..") return std::nullopt;
+    std::error_code ec;
+    const fs::path full = root_ / rel;
+    // Follow links, then check the target is still inside the root.
+    const fs::path canonicalRoot = fs::weakly_canonical(root_, ec);
+    const fs::path canonicalFull = fs::weakly_canonical(full, ec);
+    if (ec) return std::nullopt;
+    auto [rootEnd, _] = std::mismatch(canonicalRoot.begin(), canonicalRoot.end(), canonicalFull.begin(), canonicalFull.end());
+    if (rootEnd != canonicalRoot.end()) return std::nullopt;
+    if (!fs::is_regular_file(canonicalFull, ec)) return std::nullopt;
+    return canonicalFull;
+}
+
+std::optional<std::string> AssetStore::ReadText(std::string_view relative) const {
+    auto file = Resolve(relative);
+    if (!file) return std::nullopt;
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+SpriteRef AssetStore::LoadSprite(std::string_view relative, const SpriteOptions& options, std::string& error) {
+    const std::string key = std::string(relative) + "|" + std::to_string(options.pixelsPerUnit) + "|" +
+                            std::to_string(options.pivot.x) + "," + std::to_string(options.pivot.y);
+    if (auto it = sprites_.find(key); it != sprites_.end()) return it->second;
+    auto file = Resolve(relative);
+    if (!file) {
+        error = "the image file '" + std::string(relative) + "' was not found in " + root_.string();
+        return nullptr;
+    }
+    SDL_Surface* surface = IMG_Load(file->string().c_str());
+    if (!surface) {
+        error = "the image file '" + std::string(relative) + "' could not be decoded: " + IMG_GetError();
+        return nullptr;
+    }
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = AssetName(relative);
+    sprite->path = std::string(relative);
+    sprite->pixelWidth = surface->w;
+    sprite->pixelHeight = surface->h;
+    sprite->pixelsPerUnit = options.pixelsPerUnit > 0 ? options.pixelsPerUnit : 100;
+    sprite->pivot = options.pivot;
+    SDL_FreeSurface(surface);
+    sprites_.emplace(key, sprite);
+    return sprite;
+}
+
+AudioClipRef AssetStore::LoadAudioClip(std::string_view relative, std::string& error) {
+    if (auto it = clips_.find(std::string(relative)); it != clips_.end()) return it->second;
+    auto file = Resolve(relative);
+    if (!file) {
+        error = "the audio file '" + std::string(relative) + "' was not found in " + root_.string();
+        return nullptr;
+    }
+    SF_INFO info{};
+    SNDFILE* snd = sf_open(file->string().c_str(), SFM_READ, &info);
+    if (!snd) {
+        error = "the audio file '" + std::string(relative) + "' could not be decoded: " + sf_strerror(nullptr);
+        return nullptr;
+    }
+    sf_close(snd);
+    if (info.samplerate <= 0 || info.frames < 0) {
+        error = "the audio file '" + std::string(relative) + "' has no usable sample rate";
+        return nullptr;
+    }
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = AssetName(relative);
+    clip->path = std::string(relative);
+    clip->channels = info.channels;
+    clip->sampleRate = info.samplerate;
+    clip->duration = static_cast<double>(info.frames) / info.samplerate;
+    clips_.emplace(std::string(relative), clip);
+    return clip;
+}
+
+}  // namespace taleon

@@ -1,0 +1,315 @@
+#pragma once
+// The world: owner of every scene object and component, and the frame loop.
+//
+// A frame runs in fixed phases (World::Step):
+//   1. time and the input snapshot (the presenter sets input before the step);
+//   2. Start of every component that is enabled on an active object and has
+//      not started yet, in creation order;
+//   3. Update of every started component, in creation order;
+//   4. the after-update hooks (frame-stepped routines, then tweens and their
+//      completion steps), in the order they were added;
+//   5. LateUpdate of every started component, in creation order;
+//   6. destroys whose delay has run out, then every destroy queued this frame.
+// Components get their per-frame calls only while enabled on an object that
+// is active in the hierarchy. Awake and OnEnable run inside AddComponent when
+// the object is active (otherwise at its first activation); OnDisable runs on
+// deactivation and before destruction; OnDestroy runs when the object goes.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Handle.h"
+#include "platform/input/Input.h"
+#include "platform/math/Vector.h"
+
+namespace taleon {
+
+class World;
+class GameObject;
+class Camera;
+
+class EngineObject {
+public:
+    EngineObject() = default;
+    EngineObject(const EngineObject&) {}  // copies never share an identity
+    EngineObject& operator=(const EngineObject&) { return *this; }
+    virtual ~EngineObject() = default;
+    ObjectId Id() const { return id_; }
+
+private:
+    friend class World;
+    ObjectId id_;
+};
+
+// Base of every behaviour attached to a scene object.
+class Component : public EngineObject {
+public:
+    Component() = default;
+    Component(const Component& other) : EngineObject(other), enabled_(other.enabled_) {}
+    ~Component() override = default;
+
+    GameObject& gameObject() const { return *gameObject_; }
+    World& world() const;
+    // The name of the object the component is attached to.
+    const std::string& name() const;
+
+    bool enabled() const { return enabled_; }
+    // Enabling or disabling runs OnEnable / OnDisable when the object is active.
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+
+    // The kind name this component was registered under (see ComponentRegistry);
+    // by default the C++ type name.
+    virtual std::string_view KindName() const { return typeid(*this).name(); }
+
+    // A copy of this component for Instantiate; nullptr when the kind cannot be
+    // cloned (the clone then lacks it).
+    virtual std::unique_ptr<Component> Clone() const { return nullptr; }
+
+    // Parameterless operations callable by name (GameObject::SendMessage).
+    void RegisterOperation(std::string name, std::function<void()> operation);
+    bool HasOperation(std::string_view name) const;
+    bool InvokeOperation(std::string_view name);
+
+protected:
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class World;
+    friend class GameObject;
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
+    std::vector<std::pair<std::string, std::function<void()>>> operations_;
+};
+
+// Components that can be copied member-wise for Instantiate derive from this.
+template <class Derived, class Base = Component>
+class CloneableComponent : public Base {
+public:
+    std::unique_ptr<Component> Clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+struct Transform {
+    Vector3 localPosition;
+    Vector3 localScale{1, 1, 1};
+};
+
+class GameObject final : public EngineObject {
+public:
+    std::string name;
+    Transform transform;
+
+    World& world() const { return *world_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    // Activates or deactivates the object; components below it get OnEnable
+    // or OnDisable as their effective state changes.
+    void SetActive(bool active);
+
+    GameObject* parent() const { return parent_; }
+    size_t childCount() const { return children_.size(); }
+    GameObject* GetChild(size_t i) const { return children_.at(i); }
+    const std::vector<GameObject*>& children() const { return children_; }
+    // Re-parents (nullptr makes it a root). With worldPositionStays the world
+    // position is kept, otherwise the local position is.
+    void SetParent(GameObject* newParent, bool worldPositionStays = true);
+    // A descendant by path of child names ("Panel/Text"), active or not.
+    GameObject* FindChild(std::string_view path) const;
+    // Object path from its root ("_GameObjects_/Door").
+    std::string Path() const;
+
+    Vector3 WorldPosition() const;
+    Vector3 WorldScale() const;
+    void SetWorldPosition(Vector3 position);
+
+    template <class T, class... A>
+    T& AddComponent(A&&... args) {
+        return static_cast<T&>(AttachComponent(std::make_unique<T>(std::forward<A>(args)...)));
+    }
+    Component& AttachComponent(std::unique_ptr<Component> component);
+
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // This object's first T, or the first in its descendants, depth first.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (auto* t = GetComponent<T>()) return t;
+        for (auto* child : children_)
+            if (auto* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Runs the parameterless operation `op` on every component that offers
+    // it, synchronously. With no receiver, logs an error and returns false.
+    bool SendMessage(std::string_view op);
+
+    // Marks the object (a root) to survive World::UnloadScene.
+    void DontDestroyOnLoad() { survivesSceneLoad_ = true; }
+    bool survivesSceneLoad() const { return survivesSceneLoad_; }
+
+    // Templates are assets: never found, never ticked, only cloned.
+    bool isTemplate() const { return isTemplate_; }
+
+private:
+    friend class World;
+    friend class Component;
+    void PropagateActive(bool becameActive);
+    void CallEnable(Component& c);
+    void CallDisable(Component& c);
+
+    World* world_ = nullptr;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    bool activeSelf_ = true;
+    bool survivesSceneLoad_ = false;
+    bool isTemplate_ = false;
+    bool destroying_ = false;
+};
+
+struct ScreenInfo {
+    int width = 1024;
+    int height = 768;
+    bool fullScreen = false;
+    std::vector<std::pair<int, int>> resolutions{{1024, 768}};
+    std::vector<std::string> qualityNames{"Low", "Medium", "High"};
+    int qualityLevel = 2;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world that handles resolve against (the most recently made one
+    // that still lives).
+    static World* Current();
+
+    // Creates an active object, as a root or under `parent`.
+    GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    // Creates a template object (an asset): inactive for the frame loop,
+    // invisible to Find, only cloned with Instantiate.
+    GameObject& CreateTemplate(std::string name);
+    // Deep copy of an object or template with every cloneable component; the
+    // copy is active (when the source is active or a template) and placed
+    // under `parent` keeping the source's local position.
+    GameObject& Instantiate(const GameObject& source, GameObject* parent = nullptr);
+
+    // The first active object with this name (a "/" path is followed from a
+    // root), or nullptr. Templates are never found.
+    GameObject* Find(std::string_view nameOrPath) const;
+    // As Find, but inactive objects are found too.
+    GameObject* FindIncludingInactive(std::string_view nameOrPath) const;
+    std::vector<GameObject*> Roots() const;
+
+    // Queues the object's destruction at the end of this frame, or after
+    // `delaySeconds` of frame time. It stays reachable until then.
+    void Destroy(GameObject& object, float delaySeconds = 0);
+    void Destroy(Component& component);
+    // Destroys now: OnDisable and OnDestroy run, handles read as none.
+    void DestroyImmediate(GameObject& object);
+    // Destroys every root object not marked to survive scene loads.
+    void UnloadScene();
+
+    // Runs one frame of `dt` seconds (see the phases at the top).
+    void Step(float dt);
+    using Hook = std::function<void(float dt)>;
+    // Adds an after-update hook (phase 4); hooks run in the order added.
+    void AddAfterUpdateHook(Hook hook) { afterUpdateHooks_.push_back(std::move(hook)); }
+
+    // Time of the frame loop.
+    float deltaTime() const { return deltaTime_; }
+    double time() const { return time_; }
+    std::int64_t frameCount() const { return frameCount_; }
+
+    // Input snapshot of the current frame (set by the presenter before Step).
+    InputState& input() { return input_; }
+    const InputState& input() const { return input_; }
+    // Whether the pointer is over a UI element; the UI layer installs the test.
+    bool IsPointerOverUI() const { return pointerOverUI_ ? pointerOverUI_() : false; }
+    void SetPointerOverUITest(std::function<bool()> test) { pointerOverUI_ = std::move(test); }
+
+    ScreenInfo& screen() { return screen_; }
+    const ScreenInfo& screen() const { return screen_; }
+    // The main camera; the world makes one ("Main Camera") when first asked.
+    Camera& MainCamera();
+
+    void RequestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    EngineObject* Resolve(ObjectId id) const;
+
+private:
+    friend class GameObject;
+    friend class Component;
+    struct Slot {
+        EngineObject* object = nullptr;
+        std::uint32_t generation = 1;
+    };
+    struct PendingDestroy {
+        Handle<GameObject> object;
+        float delay = 0;
+    };
+    ObjectId Register(EngineObject* object);
+    void Unregister(EngineObject* object);
+    void RegisterComponent(Component& c);
+    void DestroyTree(GameObject& object);
+    void RemoveComponentNow(Component& c);
+    GameObject* FindIn(std::string_view nameOrPath, bool includeInactive) const;
+
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::vector<std::unique_ptr<GameObject>> owned_;  // every object, unordered
+    std::vector<ObjectId> behaviours_;                // components in creation order
+    size_t deadBehaviours_ = 0;
+    std::vector<PendingDestroy> delayed_;
+    std::vector<Handle<GameObject>> endOfFrame_;
+    std::vector<Handle<Component>> endOfFrameComponents_;
+    std::vector<Hook> afterUpdateHooks_;
+    InputState input_;
+    std::function<bool()> pointerOverUI_;
+    ScreenInfo screen_;
+    Handle<Camera> mainCamera_;
+    float deltaTime_ = 0;
+    double time_ = 0;
+    std::int64_t frameCount_ = 0;
+    bool quitRequested_ = false;
+    World* previous_ = nullptr;
+};
+
+template <class T>
+Handle<T>::Handle(const T* object) : id_(object ? object->Id() : ObjectId{}) {}
+
+}  // namespace taleon
