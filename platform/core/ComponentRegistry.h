@@ -1,0 +1,58 @@
+#pragma once
+// The component kinds the platform and the game offer, by name. Game project
+// files name component kinds; the loader and the reflection helpers look
+// them up here.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/World.h"
+
+namespace taleon {
+
+// The module the platform's own kinds belong to, and its namespace.
+inline constexpr std::string_view kEngineModule = "TesselEngine";
+// The module of kinds that game code registers.
+inline constexpr std::string_view kGameModule = "Game-Scripts";
+
+struct ComponentKind {
+    std::string name;       // simple name, e.g. "SpriteRenderer"
+    std::string fullName;   // namespace-qualified name, e.g. "TesselEngine.SpriteRenderer"
+    std::string module;     // module that defines it, e.g. "TesselEngine"
+    std::type_index type = typeid(void);
+    std::function<std::unique_ptr<Component>()> create;
+};
+
+class ComponentRegistry {
+public:
+    static ComponentRegistry& Instance();
+
+    // Adds a kind; a later registration of the same full name replaces it.
+    void Register(ComponentKind kind);
+    template <class T>
+    void Register(std::string name, std::string nameSpace, std::string module) {
+        ComponentKind kind;
+        kind.fullName = nameSpace.empty() ? name : nameSpace + "." + name;
+        kind.name = std::move(name);
+        kind.module = std::move(module);
+        kind.type = typeid(T);
+        kind.create = [] { return std::make_unique<T>(); };
+        Register(std::move(kind));
+    }
+
+    // By simple or full name; nullptr when unknown.
+    const ComponentKind* Find(std::string_view name) const;
+    // By full name within a module; nullptr when unknown.
+    const ComponentKind* Find(std::string_view fullName, std::string_view module) const;
+    const ComponentKind* Find(std::type_index type) const;
+    const std::vector<ComponentKind>& Kinds() const { return kinds_; }
+
+private:
+    ComponentRegistry();
+    std::vector<ComponentKind> kinds_;
+};
+
+}  // namespace taleon
