@@ -320,6 +320,13 @@ std::vector<GameObject*> World::Roots() const {
     return roots;
 }
 
+std::vector<GameObject*> World::Templates() const {
+    std::vector<GameObject*> templates;
+    for (const auto& o : owned_)
+        if (o->isTemplate_ && !o->destroying_) templates.push_back(o.get());
+    return templates;
+}
+
 void World::Destroy(GameObject& object, float delaySeconds) {
     if (delaySeconds > 0) delayed_.push_back({&object, delaySeconds});
     else endOfFrame_.emplace_back(&object);

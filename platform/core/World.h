@@ -233,6 +233,8 @@ public:
     // As Find, but inactive objects are found too.
     GameObject* FindIncludingInactive(std::string_view nameOrPath) const;
     std::vector<GameObject*> Roots() const;
+    // Every template, in creation order.
+    std::vector<GameObject*> Templates() const;
 
     // Queues the object's destruction at the end of this frame, or after
     // `delaySeconds` of frame time. It stays reachable until then.
