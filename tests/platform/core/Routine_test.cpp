@@ -229,3 +229,25 @@ TEST(RoutineWorldTest, AHandleOutlivesItsWorldAndAWorldReleasesTheRoutinesItEnds
 
 }  // namespace
 }  // namespace taleon
+
+namespace taleon {
+namespace {
+
+TEST(RoutineWorldTest, AnInstalledSchedulerStepsBeforeAfterUpdateHooksAddedLater) {
+    // GIVEN a world set up with routines first and a tween-like hook after
+    World world;
+    Trace trace;
+    InstallRoutineScheduler(world);
+    world.AddAfterUpdateHook([&](float) { trace.push_back("tweens"); });
+    auto& p = world.CreateObject("Owner").AddComponent<Probe>();
+    p.trace = &trace;
+    StartRoutine(p, Steps(trace, "r", 1));
+    trace.clear();
+    // WHEN a frame runs
+    world.Step(0.25f);
+    // THEN the routine resumes before the later hook
+    EXPECT_EQ(trace, (Trace{"update", "r end", "tweens", "late"}));
+}
+
+}  // namespace
+}  // namespace taleon
