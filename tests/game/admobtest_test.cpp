@@ -35,7 +35,7 @@ protected:
     admobtest& AddScript(SimulatedLoadBehaviour load) {
         sdk->SetLoadBehaviour(load);
         auto script = std::make_unique<admobtest>();
-        script->adUnitId = "ca-app-pub-3940256099942544/1033173712";
+        script->adUnitId = "test-interstitial-unit";
         script->SetEnabled(false);
         return static_cast<admobtest&>(object.AttachComponent(std::move(script)));
     }

@@ -60,7 +60,7 @@ TEST_F(SimulatedAdsSdkTest, ALoadEndsAfterItsDelayOfFrameTimeAndNeverInTheFrameI
 TEST_F(SimulatedAdsSdkTest, AShowBeforeTheAdIsLoadedHasNoEffectAndALoadedAdIsShownOnce) {
     // GIVEN an ad that loads after one frame
     sdk.SetLoadBehaviour({0.25, SimulatedLoadOutcome::Loads});
-    auto ad = sdk.CreateInterstitial("ca-app-pub-test/1");
+    auto ad = sdk.CreateInterstitial("test-unit-1");
     ad->LoadAd(AdRequest{});
     // WHEN it is asked to show before, at and after it is ready
     ad->Show();
@@ -80,7 +80,7 @@ TEST_F(SimulatedAdsSdkTest, AShowBeforeTheAdIsLoadedHasNoEffectAndALoadedAdIsSho
     EXPECT_FALSE(requests[3].shown);
     EXPECT_EQ(sdk.Ads()[0].showRequests, 4);
     EXPECT_TRUE(sdk.Ads()[0].shown);
-    EXPECT_EQ(sdk.Ads()[0].adUnitId, "ca-app-pub-test/1");
+    EXPECT_EQ(sdk.Ads()[0].adUnitId, "test-unit-1");
     EXPECT_TRUE(ad->IsLoaded());  // still reported loaded after showing
 }
 
