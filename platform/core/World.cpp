@@ -87,7 +87,12 @@ void GameObject::CallEnable(Component& c) {
 void GameObject::CallDisable(Component& c) {
     if (!c.enableCalled_) return;
     c.enableCalled_ = false;
+    // OnDisable may destroy the component or this object: keep what the
+    // hooks need first.
+    World& world = *world_;
+    const ObjectId id = c.Id();
     c.OnDisable();
+    for (size_t i = 0; i < world.disableHooks_.size(); ++i) world.disableHooks_[i](id);
 }
 
 void GameObject::PropagateActive(bool becameActive) {
