@@ -21,10 +21,17 @@ constexpr double kPi = std::numbers::pi;
 
 // The curves are computed in double so that the float result is the nearest
 // float to the formula's value.
-double InPower(double t, int n) { return std::pow(t, n); }
-double OutPower(double t, int n) { return 1 - std::pow(1 - t, n); }
+// t^n by repeated products (std::pow is several times slower for these).
+double Power(double t, int n) {
+    double r = t;
+    for (int i = 1; i < n; ++i) r *= t;
+    return r;
+}
+double InPower(double t, int n) { return Power(t, n); }
+double OutPower(double t, int n) { return 1 - Power(1 - t, n); }
 double InOutPower(double t, int n) {
-    return t < 0.5 ? std::pow(2, n - 1) * std::pow(t, n) : 1 - std::pow(-2 * t + 2, n) / 2;
+    // (2t)^n / 2 below the middle, its mirror image above.
+    return t < 0.5 ? Power(2 * t, n) / 2 : 1 - Power(-2 * t + 2, n) / 2;
 }
 
 double OutBounce(double t) {
