@@ -9,6 +9,9 @@
 #include "content/detail/Reader.h"
 #include "content/detail/StoryReader.h"
 #include "engine/host/TaleonGameGlobal.h"
+#include "game/GameKinds.h"
+#include "game/admobtest.h"
+#include "platform/ads/SimulatedAdsSdk.h"
 #include "platform/render/Sprite.h"
 
 namespace taleon {
@@ -128,6 +131,34 @@ bool ReadComponent(const Reader& r, Element e, const PathFrame* at, GameObject& 
             return true;
         });
     }
+    if (type == "admobtest") {
+        // The simulated ads SDK's settings come first: the script starts its
+        // load when the object becomes active.
+        SimulatedLoadBehaviour behaviour;
+        bool hasBehaviour = false;
+        std::string adUnitId;
+        r.ForEachField(e, at, [&](std::string_view key, Element v, const PathFrame* f) {
+            if (key == "type") return true;
+            if (key == "adUnitId") return r.Read(v, f, adUnitId) || true;
+            if (key == "simulatedLoadDelay") {
+                float seconds = 0;
+                if (r.Read(v, f, seconds)) behaviour.delaySeconds = seconds, hasBehaviour = true;
+                return true;
+            }
+            if (key == "simulatedLoadFails") {
+                bool fails = false;
+                if (r.Read(v, f, fails))
+                    behaviour.outcome = fails ? SimulatedLoadOutcome::Fails : SimulatedLoadOutcome::Loads,
+                    hasBehaviour = true;
+                return true;
+            }
+            return false;
+        });
+        if (hasBehaviour)
+            if (SimulatedAdsSdk* sdk = SimulatedAdsSdk::Installed()) sdk->SetLoadBehaviour(behaviour);
+        object.AddComponent<admobtest>().adUnitId = adUnitId;
+        return true;
+    }
     PathFrame typeFrame{at, "type", -1};
     r.Problem(&typeFrame, "unknown component type \"" + std::string(type) + "\"");
     return false;
@@ -137,8 +168,7 @@ bool ReadComponent(const Reader& r, Element e, const PathFrame* at, GameObject& 
 // components and the story can refer to any object by path.
 void CreateTree(const Reader& r, Element e, const PathFrame* at, GameObject* parent, bool asTemplate,
                 std::vector<std::pair<GameObject*, Element>>& withComponents,
-                std::vector<const PathFrame*>* unused = nullptr) {
-    (void)unused;
+                std::vector<std::pair<GameObject*, bool>>* roots = nullptr) {
     Object obj;
     if (e.get_object().get(obj) != simdjson::SUCCESS) {
         r.WrongType(at, "an object {\"name\": ..}", e);
@@ -157,6 +187,12 @@ void CreateTree(const Reader& r, Element e, const PathFrame* at, GameObject* par
         return;
     }
     GameObject& o = asTemplate && parent == nullptr ? r.world->CreateTemplate(name) : r.world->CreateObject(name, parent);
+    // Roots stay inactive until every component has its fields, so that
+    // creation steps see a complete scene.
+    if (parent == nullptr && !asTemplate) {
+        o.SetActive(false);
+        if (roots != nullptr) roots->emplace_back(&o, true);
+    }
     bool active = true;
     r.ForEachField(e, at, [&](std::string_view key, Element v, const PathFrame* f) {
         if (key == "name") return true;
@@ -170,13 +206,14 @@ void CreateTree(const Reader& r, Element e, const PathFrame* at, GameObject* par
         }
         if (key == "children") {
             r.ForEachItem(v, f, [&](Element child, const PathFrame* cf) {
-                CreateTree(r, child, cf, &o, asTemplate, withComponents);
+                CreateTree(r, child, cf, &o, asTemplate, withComponents, nullptr);
             });
             return true;
         }
         return false;
     });
-    if (!active) o.SetActive(false);
+    if (parent == nullptr && !asTemplate && roots != nullptr) roots->back().second = active;
+    else if (!active) o.SetActive(false);
 }
 
 }  // namespace
@@ -233,7 +270,9 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
     }
 
     // Templates, then the scene's objects, then their components, then the story.
+    RegisterGameKinds();
     std::vector<std::pair<GameObject*, Element>> withComponents;
+    std::vector<std::pair<GameObject*, bool>> roots;  // and whether each is active
     Element e;
     if (top["templates"].get(e) == simdjson::SUCCESS) {
         PathFrame f{nullptr, "templates", -1};
@@ -241,7 +280,9 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
     }
     if (top["objects"].get(e) == simdjson::SUCCESS) {
         PathFrame f{nullptr, "objects", -1};
-        r.ForEachItem(e, &f, [&](Element x, const PathFrame* of) { CreateTree(r, x, of, nullptr, false, withComponents); });
+        r.ForEachItem(e, &f, [&](Element x, const PathFrame* of) {
+            CreateTree(r, x, of, nullptr, false, withComponents, &roots);
+        });
     }
     for (auto& [object, components] : withComponents) {
         const std::string objectPath = object->Path();
@@ -265,6 +306,9 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
     for (const auto& p : problems)
         if (!p.warning) return false;
     if (!options.createHost) return true;
+
+    for (auto& [root, active] : roots)
+        if (active) root->SetActive(true);
 
     // The host object last: its creation steps find the objects above.
     GameObject& host = world.CreateObject("TaleonGameGlobal");

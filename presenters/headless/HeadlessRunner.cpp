@@ -7,7 +7,9 @@
 #include "content/GameProject.h"
 #include "engine/host/TaleonGameGlobal.h"
 #include "engine/story/TaleonSceneController.h"
+#include "game/AdsStateDump.h"
 #include "platform/core/Log.h"
+#include "platform/core/Routine.h"
 #include "platform/render/Camera.h"
 
 namespace taleon {
@@ -153,6 +155,7 @@ nlohmann::json HeadlessRunner::StateDump(World& world) {
         state["sceneName"] = nullptr;
     }
     state["action"] = action;
+    state["ads"] = AdsStateDump();
     return state;
 }
 
@@ -168,6 +171,8 @@ int HeadlessRunner::Run(const std::filesystem::path& game, const std::vector<Scr
     } restore{std::move(previous)};
 
     World world;
+    // Routines step before tweens in the after-update phase.
+    InstallRoutineScheduler(world);
     std::vector<LoadProblem> problems;
     if (!GameProject::Load(game, world, problems)) {
         for (const auto& p : problems) err_ << (p.warning ? "warning: " : "error: ") << p.ToString() << '\n';
