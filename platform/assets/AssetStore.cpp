@@ -46,7 +46,7 @@ SpriteRef AssetStore::LoadSprite(std::string_view relative, const SpriteOptions&
     if (auto it = sprites_.find(key); it != sprites_.end()) return it->second;
     auto file = Resolve(relative);
     if (!file) {
-        error = "the image file '" + std::string(relative) + "' was not found in " + root_.string();
+        error = "the image file '" + std::string(relative) + "' was not found in the game folder";
         return nullptr;
     }
     SDL_Surface* surface = IMG_Load(file->string().c_str());
@@ -85,7 +85,7 @@ AudioClipRef AssetStore::LoadAudioClip(std::string_view relative, std::string& e
     if (auto it = clips_.find(std::string(relative)); it != clips_.end()) return it->second;
     auto file = Resolve(relative);
     if (!file) {
-        error = "the audio file '" + std::string(relative) + "' was not found in " + root_.string();
+        error = "the audio file '" + std::string(relative) + "' was not found in the game folder";
         return nullptr;
     }
     SF_INFO info{};
