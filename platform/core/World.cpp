@@ -236,7 +236,11 @@ ObjectId World::Register(EngineObject* object) {
         index = static_cast<std::uint32_t>(slots_.size());
         slots_.emplace_back();
     }
+    // Generations come from one counter for every world, so a handle kept
+    // from a world that is gone never resolves in a later one.
+    static std::uint32_t nextGeneration = 0;
     slots_[index].object = object;
+    slots_[index].generation = ++nextGeneration;
     object->id_ = {index, slots_[index].generation};
     return object->id_;
 }
@@ -245,7 +249,7 @@ void World::Unregister(EngineObject* object) {
     Slot& slot = slots_.at(object->id_.index);
     assert(slot.object == object);
     slot.object = nullptr;
-    ++slot.generation;
+    slot.generation = 0;  // no live object has generation 0
     freeSlots_.push_back(object->id_.index);
 }
 
