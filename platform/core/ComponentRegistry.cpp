@@ -2,6 +2,7 @@
 
 #include "platform/render/Camera.h"
 #include "platform/render/Sprite.h"
+#include "platform/ui/Text.h"
 
 namespace taleon {
 
@@ -14,6 +15,7 @@ ComponentRegistry::ComponentRegistry() {
     const std::string ns(kEngineModule), module(kEngineModule);
     Register<Camera>("Camera", ns, module);
     Register<SpriteRenderer>("SpriteRenderer", ns, module);
+    Register<Text>("Text", ns, module);
 }
 
 void ComponentRegistry::Register(ComponentKind kind) {
