@@ -30,12 +30,18 @@ void CollectReaders(GameObject& object, std::vector<Handle<LoadSave_DateTimeRead
 
 }  // namespace
 
+LoadSaveController* LoadSaveController::Instance() {
+    if (instanceWorld_ == nullptr || instanceWorld_ != World::Current()) return nullptr;
+    return dynamic_cast<LoadSaveController*>(ResolveObject(instance_.Id()));
+}
+
 LoadSaveController& LoadSaveController::Create(std::unique_ptr<LoadSaveProviderBase> provider) {
     World* world = World::Current();
     assert(world && "LoadSaveController::Create needs a world");
     GameObject& object = world->CreateObject("[LoadSaveController]");
     auto& controller = object.AddComponent<LoadSaveController>();
     instance_ = &controller;
+    instanceWorld_ = world;
     if (provider) controller.provider_ = std::move(provider);
     controller.provider_->Load();
     return controller;

@@ -35,7 +35,7 @@ public:
 
     // The controller made by the latest Create, or nullptr when none was made
     // or its object has been destroyed since.
-    static LoadSaveController* Instance() { return instance_.Get(); }
+    static LoadSaveController* Instance();
 
     // Makes a scene object "[LoadSaveController]" in the current world with a
     // controller that owns `provider`, makes it the Instance and calls
@@ -94,6 +94,7 @@ public:
 
 private:
     static inline Handle<LoadSaveController> instance_;
+    static inline const World* instanceWorld_ = nullptr;  // a handle is only good in its own world
     std::unique_ptr<LoadSaveProviderBase> provider_ = std::make_unique<LoadSaveProviderBase>();
     std::vector<LoadSaveListener> onSave_;
     std::vector<LoadSaveListener> onLoad_;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <random>
@@ -121,8 +122,9 @@ TEST(PreferenceStoreCrash, EverySlotReadsAsBeforeOrAsTheWholeNewSave) {
             // most the one save in flight is there unannounced.
             EXPECT_GE(g, acknowledged[s]) << "round " << round << " slot " << s;
             EXPECT_GE(g, seen[s]) << "round " << round << " slot " << s;
-            EXPECT_LE(g, acknowledged[s] + 1) << "round " << round << " slot " << s;
-            if (g == acknowledged[s] + 1) ++inFlightLanded;
+            const int known = std::max(acknowledged[s], seen[s]);
+            EXPECT_LE(g, known + 1) << "round " << round << " slot " << s;
+            if (g == known + 1 && g > acknowledged[s]) ++inFlightLanded;
             seen[s] = g;
         }
         if (HasFailure()) break;
