@@ -52,7 +52,13 @@ std::optional<std::int64_t> PragmaInt(sqlite3* db, const char* sql, std::string&
     return sqlite3_column_int64(st.get(), 0);
 }
 
-std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string Quote(const fs::path& path) {
+    // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "'" + s.
+    std::string quoted(1, '\'');
+    quoted += path.string();
+    quoted += '\'';
+    return quoted;
+}
 
 bool IsPlainFolderName(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;
