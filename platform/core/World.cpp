@@ -87,7 +87,12 @@ void GameObject::CallEnable(Component& c) {
 void GameObject::CallDisable(Component& c) {
     if (!c.enableCalled_) return;
     c.enableCalled_ = false;
+    // OnDisable may destroy the component or this object: keep what the
+    // hooks need first.
+    World& world = *world_;
+    const ObjectId id = c.Id();
     c.OnDisable();
+    for (size_t i = 0; i < world.disableHooks_.size(); ++i) world.disableHooks_[i](id);
 }
 
 void GameObject::PropagateActive(bool becameActive) {
@@ -318,6 +323,13 @@ std::vector<GameObject*> World::Roots() const {
     for (const auto& o : owned_)
         if (!o->parent_) roots.push_back(o.get());
     return roots;
+}
+
+std::vector<GameObject*> World::Templates() const {
+    std::vector<GameObject*> templates;
+    for (const auto& o : owned_)
+        if (o->isTemplate_ && !o->destroying_) templates.push_back(o.get());
+    return templates;
 }
 
 void World::Destroy(GameObject& object, float delaySeconds) {
