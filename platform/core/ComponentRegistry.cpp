@@ -3,6 +3,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Sprite.h"
+#include "platform/ui/Text.h"
 
 namespace taleon {
 
@@ -16,6 +17,7 @@ ComponentRegistry::ComponentRegistry() {
     Register<AudioSource>("AudioSource", ns, module);
     Register<Camera>("Camera", ns, module);
     Register<SpriteRenderer>("SpriteRenderer", ns, module);
+    Register<Text>("Text", ns, module);
 }
 
 void ComponentRegistry::Register(ComponentKind kind) {
