@@ -12,20 +12,6 @@ void Unsupported(std::string_view actionType) {
 }
 }  // namespace
 
-bool TaleonSceneController::DoBranch(const std::vector<TaleonBranchDef>& branches) {
-    return DoBranchImpl(branches, false);
-}
-bool TaleonSceneController::DoBranchImpl(const std::vector<TaleonBranchDef>&, bool) {
-    Unsupported("TA_Branch");
-    return false;
-}
-void TaleonSceneController::PerformOperationOnVariable(const std::string&, const std::string&, const std::string&,
-                                                       TaleonVarOperation) {
-    Unsupported("TA_Variable");
-}
-void TaleonSceneController::PerformOperationOnSwitch(const std::string&, TaleonSwitchOperation) {
-    Unsupported("TA_Switch");
-}
 void TaleonSceneController::StartMusic(TA_StartMusic&) { Unsupported("TA_StartMusic"); }
 void TaleonSceneController::StopMusic(const zelEasing&) { Unsupported("TA_StopMusic"); }
 void TaleonSceneController::SetBackground(TA_ChangeBackground&) { Unsupported("TA_ChangeBackground"); }

@@ -75,11 +75,50 @@ public:
     // leading "@" names a variable holding it) on the custom-scripts object.
     void CallFunction(const std::string& functionName);
 
-    // Variables, switches and branching.
+    // Variables, switches and branching. Variables hold texts, switches
+    // on/off states; both come into being on their first operation and keep
+    // the order in which their names were first added.
+    //
+    // Tries the branches in order and jumps (Goto) with the first whose
+    // conditions hold; true when that jump started an action. False when no
+    // branch was taken or the taken branch's jump failed (its error logged).
     bool DoBranch(const std::vector<TaleonBranchDef>& branches);
+    // Applies `opt` to variable `varName` (made "" when missing) with the
+    // operand `value` (and the upper bound `value2` of Random); an operand
+    // "@name" stands for the value of variable `name`. Numeric operations
+    // read texts that are not numbers as 0. Then calls the variable's
+    // listeners in order with the new value, also when it did not change.
     void PerformOperationOnVariable(const std::string& varName, const std::string& value, const std::string& value2,
                                     TaleonVarOperation opt);
+    // Applies `opt` to switch `varName` (made off when missing), then calls
+    // the switch's listeners in order with the resulting state.
     void PerformOperationOnSwitch(const std::string& varName, TaleonSwitchOperation opt);
+    // True and the value when the variable exists; `value` is left
+    // untouched otherwise.
+    bool TryGetVariableValue(const std::string& name, std::string& value) const;
+    // True and the state when the switch exists; `value` is left untouched
+    // otherwise.
+    bool TryGetSwitchState(const std::string& name, bool& value) const;
+    // Registers `onValueChange` for changes of variable `name`: an equal
+    // listener (the same operation bound to the same object) is removed
+    // first, so it is called once and moves to the end of the order. When
+    // the variable exists the listener is called at once with its value. A
+    // listener whose object has been destroyed is never called. An empty
+    // name logs an error and links nothing.
+    void LinkToVariable(const std::string& name, const Delegate<const std::string&>& onValueChange);
+    // Removes an equal listener of `name`; nothing when there is none.
+    void UnlinkFromVariable(const std::string& name, const Delegate<const std::string&>& onValueChange);
+    // As LinkToVariable and UnlinkFromVariable, for switches.
+    void LinkToSwitch(const std::string& name, const Delegate<bool>& onValueChange);
+    void UnlinkFromSwitch(const std::string& name, const Delegate<bool>& onValueChange);
+    // `text` with each reference "_name_" replaced by the value of variable
+    // `name`. A reference opens at the start of the text or after a space
+    // and closes with an underscore before a line feed, before a space or at
+    // the end of the text; the space before and the space or line feed after
+    // stay. A reference to a missing variable logs an error and stays as it
+    // is. Inserted values are not searched again. Linear in the length of
+    // the text and of the inserted values.
+    std::string ParseTextForVariables(const std::string& text) const;
 
     // Music.
     void StartMusic(TA_StartMusic& ac);

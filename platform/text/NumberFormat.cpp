@@ -23,6 +23,12 @@ std::string General(double value, int precision) {
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     if (value == 0) return "0";
     if (precision < 1) precision = 1;
+    // A whole number with no more digits than the precision prints as its
+    // digits in both branches below; counters take this path.
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (precision <= 15 && std::fabs(value) < kPowersOfTen[precision] && value == std::trunc(value))
+        return std::to_string(static_cast<long long>(value));
     char buf[64];
     // Round to the significant digits first: the exponent after rounding
     // decides between the two notations (9999999.5 becomes 1E+07).
@@ -150,5 +156,28 @@ std::optional<float> ParseFloat(std::string_view text) {
         return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
     return static_cast<float>(value);
 }
+
+}  // namespace taleon::numfmt
+
+namespace taleon::numfmt {
+
+float DecimalOrZero(std::string_view text) {
+    // Up to nine digits with an optional sign: exact as a 64-bit integer,
+    // and one rounding to single precision, as the general parser gives.
+    if (!text.empty() && text.size() <= 10) {
+        size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+        if (i < text.size() && text.size() - i <= 9) {
+            std::int64_t digits = 0;
+            for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) digits = digits * 10 + (text[i] - '0');
+            if (i == text.size()) {
+                const float magnitude = static_cast<float>(digits);
+                return text[0] == '-' ? -magnitude : magnitude;
+            }
+        }
+    }
+    return ParseFloat(text).value_or(0.0f);
+}
+
+std::int32_t IntegerOrZero(std::string_view text) { return ParseInt32(text).value_or(0); }
 
 }  // namespace taleon::numfmt

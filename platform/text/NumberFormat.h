@@ -32,4 +32,11 @@ std::optional<std::int32_t> ParseInt32(std::string_view text);
 // as an infinity. None when the text is not such a number.
 std::optional<float> ParseFloat(std::string_view text);
 
+// The reads of story arithmetic, where a text that is not a number (or is
+// empty) counts as 0: ParseFloat and ParseInt32 with that default. Plain
+// digit texts, the common case of a counter, are read without a detour
+// through the general parser.
+float DecimalOrZero(std::string_view text);
+std::int32_t IntegerOrZero(std::string_view text);
+
 }  // namespace taleon::numfmt

@@ -1,0 +1,293 @@
+// Variables, switches and branching: the operations on the scene runner's
+// two stores, their change listeners, variable references in shown text and
+// the conditions of branch actions.
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "engine/story/TaleonSceneController.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/text/NumberFormat.h"
+
+namespace taleon {
+
+const std::array<std::string, 4> TaleonSceneController::VarInTextHelper = {" _", "_ ", "_\n", "_"};
+
+namespace {
+
+// Decimal results are single-precision values, written in the general form.
+std::string DecimalText(float value) { return numfmt::General(static_cast<double>(value)); }
+
+// Calls each listener of `links` in order. The walk goes over a copy: a
+// listener may link, unlink or change the value again (re-entering the
+// operation), all of which change the live list. Listeners whose object
+// has been destroyed are skipped by Invoke.
+template <class Arg>
+void Notify(const std::vector<Delegate<Arg>>* links, Arg value) {
+    if (links == nullptr || links->empty()) return;
+    const std::vector<Delegate<Arg>> listeners = *links;
+    for (const auto& listener : listeners) listener.Invoke(value);
+}
+
+// One marker searched for from positions that only move forward: the last
+// find is kept until the position passes it, so all the searches of one
+// walk over a text read each character a bounded number of times.
+class ForwardFinder {
+public:
+    ForwardFinder(const std::string& text, const std::string& marker) : text_(text), marker_(marker) {}
+    // The first position at or after `from` holding the marker, or npos.
+    // `from` must not be smaller than in the previous call.
+    size_t From(size_t from) {
+        if (!searched_ || (found_ != std::string::npos && found_ < from)) {
+            found_ = text_.find(marker_, from);
+            searched_ = true;
+        }
+        return found_;
+    }
+
+private:
+    const std::string& text_;
+    const std::string& marker_;
+    size_t found_ = std::string::npos;
+    bool searched_ = false;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- variables
+
+void TaleonSceneController::PerformOperationOnVariable(const std::string& varName, const std::string& value,
+                                                       const std::string& value2, TaleonVarOperation opt) {
+    std::string* current = variables.Find(varName);
+    if (current == nullptr) {
+        // Adding may move the stored texts, and an argument may be one of
+        // them: copy the arguments, add the variable, then operate on it.
+        const std::string name = varName, operand = value, operand2 = value2;
+        variables.Insert(name, std::string());
+        PerformOperationOnVariable(name, operand, operand2, opt);
+        return;
+    }
+
+    const std::string operand = ApplyVariableIndirection(value);
+    std::string result;
+    switch (opt) {
+        case TaleonVarOperation::Set: result = operand; break;
+        case TaleonVarOperation::Append: result = *current + operand; break;
+        case TaleonVarOperation::Add:
+            result = DecimalText(numfmt::DecimalOrZero(*current) + numfmt::DecimalOrZero(operand));
+            break;
+        case TaleonVarOperation::Subtract:
+            result = DecimalText(numfmt::DecimalOrZero(*current) - numfmt::DecimalOrZero(operand));
+            break;
+        case TaleonVarOperation::Multiply:
+            result = DecimalText(numfmt::DecimalOrZero(*current) * numfmt::DecimalOrZero(operand));
+            break;
+        case TaleonVarOperation::Divide: {
+            const float a = numfmt::DecimalOrZero(*current), b = numfmt::DecimalOrZero(operand);
+            result = a == 0 || b == 0 ? std::string("0") : DecimalText(a / b);
+            break;
+        }
+        case TaleonVarOperation::Random: {
+            const std::string upper = ApplyVariableIndirection(value2);
+            // A "." in either bound makes it a decimal range.
+            if (operand.find('.') != std::string::npos || upper.find('.') != std::string::npos)
+                result = DecimalText(
+                    Random::RangeInclusive(numfmt::DecimalOrZero(operand), numfmt::DecimalOrZero(upper)));
+            else
+                result = std::to_string(
+                    Random::RangeInclusive(numfmt::IntegerOrZero(operand), numfmt::IntegerOrZero(upper)));
+            break;
+        }
+        default: result = *current; break;
+    }
+
+    const auto* links = variableLinks.Find(varName);
+    if (links == nullptr || links->empty()) {
+        *current = std::move(result);
+        return;
+    }
+    *current = result;
+    Notify<const std::string&>(links, result);
+}
+
+bool TaleonSceneController::TryGetVariableValue(const std::string& name, std::string& value) const {
+    const std::string* stored = variables.Find(name);
+    if (stored == nullptr) return false;
+    value = *stored;
+    return true;
+}
+
+void TaleonSceneController::LinkToVariable(const std::string& name,
+                                           const Delegate<const std::string&>& onValueChange) {
+    if (name.empty()) {
+        Log::Error("The Variable name must be set to create a link with it.");
+        return;
+    }
+    auto& links = variableLinks[name];
+    std::erase(links, onValueChange);
+    links.push_back(onValueChange);
+    if (const std::string* stored = variables.Find(name)) {
+        const std::string current = *stored;  // the listener may change the table
+        onValueChange.Invoke(current);
+    }
+}
+
+void TaleonSceneController::UnlinkFromVariable(const std::string& name,
+                                               const Delegate<const std::string&>& onValueChange) {
+    if (auto* links = variableLinks.Find(name)) std::erase(*links, onValueChange);
+}
+
+// ---------------------------------------------------------------- switches
+
+void TaleonSceneController::PerformOperationOnSwitch(const std::string& varName, TaleonSwitchOperation opt) {
+    bool* state = switches.Find(varName);
+    if (state == nullptr) {
+        const std::string name = varName;  // see PerformOperationOnVariable
+        state = &switches.Insert(name, false);
+    }
+    switch (opt) {
+        case TaleonSwitchOperation::On: *state = true; break;
+        case TaleonSwitchOperation::Off: *state = false; break;
+        case TaleonSwitchOperation::Toggle: *state = !*state; break;
+        default: break;
+    }
+    Notify<bool>(switcheLinks.Find(varName), *state);
+}
+
+bool TaleonSceneController::TryGetSwitchState(const std::string& name, bool& value) const {
+    const bool* stored = switches.Find(name);
+    if (stored == nullptr) return false;
+    value = *stored;
+    return true;
+}
+
+void TaleonSceneController::LinkToSwitch(const std::string& name, const Delegate<bool>& onValueChange) {
+    if (name.empty()) {
+        Log::Error("The Switch name must be set to create a link with it.");
+        return;
+    }
+    auto& links = switcheLinks[name];
+    std::erase(links, onValueChange);
+    links.push_back(onValueChange);
+    if (const bool* stored = switches.Find(name)) onValueChange.Invoke(*stored);
+}
+
+void TaleonSceneController::UnlinkFromSwitch(const std::string& name, const Delegate<bool>& onValueChange) {
+    if (auto* links = switcheLinks.Find(name)) std::erase(*links, onValueChange);
+}
+
+// ---------------------------------------------------------------- text
+
+std::string TaleonSceneController::ParseTextForVariables(const std::string& text) const {
+    if (text.empty()) return std::string();
+    constexpr size_t npos = std::string::npos;
+    const size_t n = text.size();
+    // Positions are positions in `text` as given. A replacement changes only
+    // the part before the position the walk goes on from, so the rest of the
+    // working text is always the tail of `text`, and the result is built by
+    // copying the untouched stretches and the values in order.
+    ForwardFinder opener(text, VarInTextHelper[0]);
+    ForwardFinder spaceCloser(text, VarInTextHelper[1]);
+    ForwardFinder lineCloser(text, VarInTextHelper[2]);
+    ForwardFinder underscore(text, VarInTextHelper[3]);
+
+    // The first reference opens with the text's first character when that is
+    // an underscore; every other one opens with a space and an underscore,
+    // also one at the very start (whose space stays, as after any space).
+    bool atStart = text[0] == '_';
+    size_t b = atStart ? 0 : opener.From(0);
+    if (b == npos) return text;
+
+    std::string out;
+    size_t copied = 0;  // text[0, copied) is in `out`
+    for (;;) {
+        size_t s = b + 2;
+        // A line-feed closer anywhere after the opening wins over a nearer
+        // space closer; an underscore closes only as the text's last one.
+        size_t c = lineCloser.From(s);
+        if (c == npos) c = spaceCloser.From(s);
+        if (c == npos && underscore.From(s) == n - 1) c = n - 1;
+        if (c != npos) {
+            const size_t nameStart = atStart ? 1 : b + 2;
+            const std::string name = text.substr(nameStart, c - nameStart);
+            size_t goOn;
+            if (const std::string* value = variables.Find(name)) {
+                const size_t keep = atStart ? 0 : b + 1;  // up to and including the space
+                if (copied == 0) out.reserve(n);
+                out.append(text, copied, keep - copied);
+                out += *value;
+                copied = c + 1;
+                goOn = c + 1;
+            } else {
+                Log::Error("The variable is not defined: " + name);
+                goOn = c;
+            }
+            if (goOn >= n) break;
+            s = goOn;
+        }
+        atStart = false;
+        b = opener.From(s);
+        if (b == npos) break;
+    }
+    if (copied == 0) return text;
+    out.append(text, copied, npos);
+    return out;
+}
+
+// ---------------------------------------------------------------- branching
+
+namespace {
+
+bool ConditionHolds(const TaleonSceneController& ctrl, const TaleonConditionDef& c) {
+    if (c.chectType == TaleonConditionCheck::Switch) {
+        bool state = false;
+        if (!ctrl.TryGetSwitchState(c.opt1, state))
+            Log::Warning("Switch [" + c.opt1 + "] not found. Assuming an Off state.");
+        return (c.swOpt == TaleonSwitchCondition::IsOn && state) || (c.swOpt == TaleonSwitchCondition::IsOff && !state);
+    }
+    const std::string* stored = ctrl.variables.Find(c.opt1);
+    if (stored == nullptr) Log::Warning("Variable [" + c.opt1 + "] not found. Assuming an empty/ zero value.");
+    const std::string_view value = stored != nullptr ? std::string_view(*stored) : std::string_view();
+    switch (c.varOpt) {
+        case TaleonVarCondition::EqualTo: return value == c.opt2;
+        case TaleonVarCondition::NotEqualTo: return value != c.opt2;
+        case TaleonVarCondition::SmallerThan: return numfmt::DecimalOrZero(value) < numfmt::DecimalOrZero(c.opt2);
+        case TaleonVarCondition::BiggerThan: return numfmt::DecimalOrZero(value) > numfmt::DecimalOrZero(c.opt2);
+        case TaleonVarCondition::SmallerThanOrEqual:
+            return numfmt::DecimalOrZero(value) <= numfmt::DecimalOrZero(c.opt2);
+        case TaleonVarCondition::BiggerThanOrEqual:
+            return numfmt::DecimalOrZero(value) >= numfmt::DecimalOrZero(c.opt2);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool TaleonSceneController::DoBranch(const std::vector<TaleonBranchDef>& branches) {
+    return DoBranchImpl(branches, false);
+}
+
+bool TaleonSceneController::DoBranchImpl(const std::vector<TaleonBranchDef>& branches, bool tail) {
+    for (const TaleonBranchDef& branch : branches) {
+        // Every condition is evaluated (each may log its warning), combined
+        // strictly from left to right; the first one's combine plays no part.
+        bool result = false;
+        for (size_t j = 0; j < branch.conditions.size(); ++j) {
+            const TaleonConditionDef& condition = branch.conditions[j];
+            const bool holds = ConditionHolds(*this, condition);
+            if (j == 0)
+                result = holds;
+            else if (condition.combine == TaleonConditionCombine::Or)
+                result = result || holds;
+            else if (condition.combine == TaleonConditionCombine::And)
+                result = result && holds;
+        }
+        // A branch without conditions is never taken; a taken one ends the
+        // search whether or not its jump succeeds.
+        if (result) return GotoImpl(branch.goOpt, branch.sceneName, branch.labelName, tail);
+    }
+    return false;
+}
+
+}  // namespace taleon

@@ -1,0 +1,27 @@
+#pragma once
+// The engine's one random source. Every random pick of the runtime draws
+// from it, so a run seeded with the same number makes the same picks again
+// (headless runs and tests seed it; otherwise it starts from the system's
+// entropy source). Picks are computed here from the raw 32-bit outputs of a
+// Mersenne Twister, never through the standard library's distributions,
+// whose results differ between library versions. Main thread only.
+#include <cstdint>
+
+namespace taleon {
+
+class Random {
+public:
+    // Restarts the sequence from `seed`.
+    static void Seed(std::uint32_t seed);
+
+    // A uniformly distributed integer between `min` and `max`, both
+    // included; the bounds may come in either order.
+    static std::int32_t RangeInclusive(std::int32_t min, std::int32_t max);
+
+    // A uniformly distributed value between `min` and `max`, both included;
+    // the bounds may come in either order. With a bound that is not finite
+    // the result is that of the arithmetic (an infinity or NaN).
+    static float RangeInclusive(float min, float max);
+};
+
+}  // namespace taleon
