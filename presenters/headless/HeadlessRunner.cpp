@@ -9,6 +9,7 @@
 #include "engine/story/TaleonSceneController.h"
 #include "game/AdsStateDump.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "platform/core/Routine.h"
 #include "platform/render/Camera.h"
 
@@ -138,7 +139,7 @@ bool HeadlessRunner::Call(World& world, const ScriptCommand& c) {
     return true;
 }
 
-nlohmann::json HeadlessRunner::StateDump(World& world) {
+nlohmann::ordered_json HeadlessRunner::StateDump(World& world) {
     nlohmann::json state;
     state["frame"] = world.frameCount();
     const TaleonSceneController* ctrl = TaleonSceneController::Instance;
@@ -156,7 +157,22 @@ nlohmann::json HeadlessRunner::StateDump(World& world) {
     }
     state["action"] = action;
     state["ads"] = AdsStateDump();
-    return state;
+    // The top-level keys are sorted; the variables and switches keep their
+    // table order (the order a saved game writes them in), which a sorted
+    // object cannot hold. Their places are taken in the sorted object first
+    // and filled in the ordered copy, where a key keeps its place.
+    state["variables"] = nullptr;
+    state["switches"] = nullptr;
+    nlohmann::ordered_json dump = state;
+    nlohmann::ordered_json variables = nlohmann::ordered_json::object();
+    nlohmann::ordered_json switches = nlohmann::ordered_json::object();
+    if (ctrl != nullptr) {
+        ctrl->variables.ForEach([&](const std::string& name, const std::string& value) { variables[name] = value; });
+        ctrl->switches.ForEach([&](const std::string& name, bool on) { switches[name] = on; });
+    }
+    dump["variables"] = std::move(variables);
+    dump["switches"] = std::move(switches);
+    return dump;
 }
 
 int HeadlessRunner::Run(const std::filesystem::path& game, const std::vector<ScriptCommand>& commands,
@@ -170,6 +186,7 @@ int HeadlessRunner::Run(const std::filesystem::path& game, const std::vector<Scr
         ~RestoreSink() { Log::SetSink(std::move(sink)); }
     } restore{std::move(previous)};
 
+    Random::Seed(options.seed);
     World world;
     // Routines step before tweens in the after-update phase.
     InstallRoutineScheduler(world);
@@ -227,7 +244,12 @@ int HeadlessRunner::Run(const std::filesystem::path& game, const std::vector<Scr
             case ScriptCommand::Kind::Call:
                 if (!Call(world, c)) return 2;
                 break;
-            case ScriptCommand::Kind::Dump: out_ << "state: " << StateDump(world).dump() << '\n'; break;
+            case ScriptCommand::Kind::Dump:
+                // Bytes that are not UTF-8 (a game may store any bytes in a
+                // variable) are written as U+FFFD instead of ending the run.
+                out_ << "state: " << StateDump(world).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                     << '\n';
+                break;
             case ScriptCommand::Kind::Quit: world.RequestQuit(); break;
         }
     }

@@ -2,6 +2,7 @@
 // The headless runner: loads a game, plays it frame by frame under a script
 // of input commands and prints the log and state dumps. Deterministic: every
 // frame has the same fixed step.
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
@@ -33,6 +34,7 @@ bool ParseRunScript(const std::string& text, const std::string& fileName, std::v
 
 struct RunOptions {
     float dt = 1.0f / 60.0f;  // seconds per frame
+    std::uint32_t seed = 0;   // of the random source: the same seed, the same picks
 };
 
 class HeadlessRunner {
@@ -44,8 +46,9 @@ public:
     // it ran, 1 when the game did not load, 2 when the script was malformed.
     int Run(const std::filesystem::path& game, const std::vector<ScriptCommand>& commands, const RunOptions& options);
 
-    // The state of the running game as one JSON object.
-    static nlohmann::json StateDump(World& world);
+    // The state of the running game as one JSON object: sorted keys, with
+    // `variables` and `switches` as objects in table order.
+    static nlohmann::ordered_json StateDump(World& world);
 
 private:
     void Step(World& world, float dt);

@@ -46,6 +46,15 @@ TEST(TaleonRun, TheDemoPlaysAsRecorded) {
     EXPECT_EQ(r.output, ReadFile(demo / "demo.expected"));
 }
 
+TEST(TaleonRun, TheBranchingExamplePlaysAsRecorded) {
+    // A counting loop, a switch toggled on the way and a branch on both; the
+    // dumps list variables and switches in the order they were made.
+    const auto game = kSource / "examples/branching";
+    const Result r = RunTaleon("run " + game.string() + " --script " + (game / "branching.script").string());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, ReadFile(game / "branching.expected"));
+}
+
 TEST(TaleonRun, ScriptAndGameProblemsGiveTheirExitStatus) {
     testing::TempDir dir;
     dir.Write("game/game.json", R"({ "story": { "scenes": [ { "name": "A", "actions": [
@@ -62,7 +71,7 @@ TEST(TaleonRun, ScriptAndGameProblemsGiveTheirExitStatus) {
     EXPECT_EQ(ok.output,
               "log: hi\nlog: Reached end of game.\nstate: "
               "{\"action\":null,\"ads\":{\"created\":0,\"failed\":0,\"loaded\":0,\"showRequests\":0,\"shown\":0},"
-              "\"frame\":1,\"scene\":0,\"sceneName\":\"A\"}\n");
+              "\"frame\":1,\"scene\":0,\"sceneName\":\"A\",\"switches\":{},\"variables\":{}}\n");
 
     Result unknown = RunTaleon("run " + game + " --script " + (dir.path() / "unknown.script").string());
     EXPECT_EQ(unknown.status, 2);
