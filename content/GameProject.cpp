@@ -239,19 +239,17 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
                        const LoadOptions& options) {
     const std::string file = "game.json";
     const std::filesystem::path path = folder / file;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    simdjson::padded_string text;
+    if (simdjson::padded_string::load(path.string()).get(text) != simdjson::SUCCESS) {
         problems.push_back({path.string(), "", "cannot read the game project file"});
         return false;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
-
-    simdjson::dom::parser parser;
+    // The parser keeps its buffers from one load to the next; the document
+    // it returns lives until the next parse.
+    static simdjson::dom::parser parser;
     Element root;
     if (auto error = parser.parse(text).get(root); error != simdjson::SUCCESS) {
-        problems.push_back(SyntaxProblem(file, text, simdjson::error_message(error)));
+        problems.push_back(SyntaxProblem(file, std::string(text.data(), text.size()), simdjson::error_message(error)));
         return false;
     }
 
