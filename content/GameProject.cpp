@@ -8,6 +8,7 @@
 #include "content/ScriptTable.h"
 #include "content/detail/Reader.h"
 #include "content/detail/StoryReader.h"
+#include "common/languages/Languages.h"
 #include "engine/host/TaleonGameGlobal.h"
 #include "game/GameKinds.h"
 #include "game/admobtest.h"
@@ -303,10 +304,17 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
 
     for (const auto& p : problems)
         if (!p.warning) return false;
-    if (!options.createHost) return true;
+    if (!options.createHost) {
+        if (options.storyOut != nullptr) *options.storyOut = std::move(asset);
+        return true;
+    }
 
     for (auto& [root, active] : roots)
         if (active) root->SetActive(true);
+
+    // Assets by path (translations) come from this game's Resources/.
+    Languages::Reset();
+    Languages::SetGameFolder(folder);
 
     // The host object last: its creation steps find the objects above.
     GameObject& host = world.CreateObject("TaleonGameGlobal");

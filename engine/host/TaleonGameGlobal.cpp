@@ -1,5 +1,6 @@
 #include "engine/host/TaleonGameGlobal.h"
 
+#include "common/loadsave/LoadSaveController.h"
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
@@ -27,6 +28,7 @@ void TaleonGameGlobal::Awake() {
     asset_ = found;
     Instance = this;
     gameObject().DontDestroyOnLoad();
+    LoadSaveController::Create(std::make_unique<LoadSave_PlayerPrefs>());
     gameObject().AddComponent<TaleonInputManager>();
     world().CreateObject("TaleonSceneController").AddComponent<TaleonSceneController>();
 

@@ -33,6 +33,9 @@ bool ParseRunScript(const std::string& text, const std::string& fileName, std::v
 
 struct RunOptions {
     float dt = 1.0f / 60.0f;  // seconds per frame
+    // The preference store file; the game's file in the user's data folder
+    // when none is given.
+    std::optional<std::filesystem::path> store;
 };
 
 class HeadlessRunner {
@@ -45,13 +48,15 @@ public:
     int Run(const std::filesystem::path& game, const std::vector<ScriptCommand>& commands, const RunOptions& options);
 
     // The state of the running game as one JSON object.
-    static nlohmann::json StateDump(World& world);
+    nlohmann::json StateDump(World& world) const;
 
 private:
     void Step(World& world, float dt);
     bool Call(World& world, const ScriptCommand& command);
     std::ostream& out_;
     std::ostream& err_;
+    // The language last chosen with `call SetLanguage` (none: the default).
+    std::optional<std::string> language_;
 };
 
 }  // namespace taleon
