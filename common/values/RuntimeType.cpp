@@ -51,11 +51,11 @@ bool IsEngineCode(TypeCode code) {
 
 }  // namespace
 
-RuntimeType RuntimeType::ObjectClass(TypeCode base, const std::type_info& type) {
+RuntimeType RuntimeType::ObjectClass(TypeCode base, std::type_index type) {
     if (base == TypeCode::GameObject || type == typeid(GameObject)) return TypeCode::GameObject;
     if (type == typeid(Component)) return TypeCode::Component;
     if (type == typeid(EngineObject)) return TypeCode::EngineObject;
-    return RuntimeType(base, &type, nullptr);
+    return RuntimeType(base, type, nullptr);
 }
 
 bool RuntimeType::IsValueType() const {
@@ -64,26 +64,24 @@ bool RuntimeType::IsValueType() const {
 
 std::string RuntimeType::FullName() const {
     if (custom_) return custom_->fullName;
-    if (cppType_) {
-        if (const auto* kind = ComponentRegistry::Instance().Find(std::type_index(*cppType_))) return kind->fullName;
-        return cppType_->name();
+    if (hasClass()) {
+        if (const auto* kind = ComponentRegistry::Instance().Find(cppType_)) return kind->fullName;
+        return cppType_.name();
     }
     return std::string(BuiltInName(code_));
 }
 
 std::string RuntimeType::Module() const {
     if (custom_) return custom_->module;
-    if (cppType_) {
-        if (const auto* kind = ComponentRegistry::Instance().Find(std::type_index(*cppType_))) return kind->module;
+    if (hasClass()) {
+        if (const auto* kind = ComponentRegistry::Instance().Find(cppType_)) return kind->module;
         return "";
     }
     return IsEngineCode(code_) ? std::string(kEngineModule) : std::string();
 }
 
 bool RuntimeType::operator==(const RuntimeType& other) const {
-    if (code_ != other.code_ || custom_ != other.custom_) return false;
-    if ((cppType_ == nullptr) != (other.cppType_ == nullptr)) return false;
-    return cppType_ == nullptr || *cppType_ == *other.cppType_;
+    return code_ == other.code_ && custom_ == other.custom_ && cppType_ == other.cppType_;
 }
 
 }  // namespace taleon

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -58,17 +59,17 @@ struct CustomTypeInfo {
 class RuntimeType {
 public:
     // The none type.
-    constexpr RuntimeType() = default;
-    constexpr RuntimeType(TypeCode code) : code_(code) {}  // NOLINT: codes name the built-in types
+    RuntimeType() = default;
+    RuntimeType(TypeCode code) : code_(code) {}  // NOLINT: codes name the built-in types
     // An engine object class: `base` is EngineObject, GameObject or
     // Component, `type` the exact C++ class (the base classes themselves
     // give the plain base type). Registered component kinds take their names
     // from ComponentRegistry.
-    static RuntimeType ObjectClass(TypeCode base, const std::type_info& type);
+    static RuntimeType ObjectClass(TypeCode base, std::type_index type);
     template <class T>
     static RuntimeType ComponentType() { return ObjectClass(TypeCode::Component, typeid(T)); }
-    static RuntimeType Enum(const CustomTypeInfo& info) { return RuntimeType(TypeCode::Enum, nullptr, &info); }
-    static RuntimeType Custom(const CustomTypeInfo& info) { return RuntimeType(TypeCode::Custom, nullptr, &info); }
+    static RuntimeType Enum(const CustomTypeInfo& info) { return RuntimeType(TypeCode::Enum, typeid(void), &info); }
+    static RuntimeType Custom(const CustomTypeInfo& info) { return RuntimeType(TypeCode::Custom, typeid(void), &info); }
 
     TypeCode code() const { return code_; }
     bool IsNone() const { return code_ == TypeCode::None; }
@@ -77,9 +78,10 @@ public:
     // The engine value types the conversion table covers (vectors,
     // quaternion, rectangle, colours).
     bool IsEngineValueType() const { return code_ >= TypeCode::Vector2 && code_ <= TypeCode::Color32; }
-    // The C++ class of an engine object or component type (nullptr for the
-    // bases and every other type).
-    const std::type_info* cppType() const { return cppType_; }
+    // Whether this is a class below an engine base, and its C++ class
+    // (typeid(void) for the bases and every other type).
+    bool hasClass() const { return cppType_ != typeid(void); }
+    std::type_index cppType() const { return cppType_; }
     const CustomTypeInfo* custom() const { return custom_; }
 
     // Namespace-qualified name: "int", "string", "TesselEngine.Vector2",
@@ -91,10 +93,10 @@ public:
     bool operator==(const RuntimeType& other) const;
 
 private:
-    constexpr RuntimeType(TypeCode code, const std::type_info* cpp, const CustomTypeInfo* custom)
+    RuntimeType(TypeCode code, std::type_index cpp, const CustomTypeInfo* custom)
         : code_(code), cppType_(cpp), custom_(custom) {}
     TypeCode code_ = TypeCode::None;
-    const std::type_info* cppType_ = nullptr;
+    std::type_index cppType_ = typeid(void);
     const CustomTypeInfo* custom_ = nullptr;
 };
 

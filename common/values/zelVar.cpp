@@ -721,7 +721,7 @@ zelVarAsType zelVar::SystemType_To_VarAsType(const RuntimeType& type) {
     using A = zelVarAsType;
     // Types of classes (component kinds, enumerations, other objects) are
     // not listed: only the plain codes map.
-    if (type.cppType() || type.custom()) return A::SystemObject;
+    if (type.hasClass() || type.custom()) return A::SystemObject;
     switch (type.code()) {
         case TypeCode::EngineObject: return A::EngineObject;
         case TypeCode::GameObject: return A::Prefab;
