@@ -127,10 +127,8 @@ bool zelUtil::IsValidName(std::string_view str) {
     const char first = str[0];
     if (!((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z'))) return false;
     for (size_t i = 1; i < str.size();) {
-        const size_t at = i;
-        const char32_t c = utf8::Decode(str, i);
-        if (c == utf8::kReplacement && !(i - at == 3 && static_cast<unsigned char>(str[at]) == 0xEF)) return false;
-        if (!detail::IsWordChar(c)) return false;
+        // Ill-formed bytes decode as U+FFFD, which is no word character.
+        if (!detail::IsWordChar(utf8::Decode(str, i))) return false;
     }
     return true;
 }

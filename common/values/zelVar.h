@@ -69,6 +69,7 @@ public:
 
     zelVar() = default;
     explicit zelVar(std::string name) : name(std::move(name)) {}
+    explicit zelVar(const char* name) : name(name ? name : "") {}
     zelVar(std::string name, const Variant& val) : name(std::move(name)) { SetValue(val); }
     // An int becomes a cell with the empty name holding it.
     zelVar(std::int32_t value) { SetValue(value); }  // NOLINT(google-explicit-constructor)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace taleon {
@@ -76,7 +77,7 @@ TEST(Decimal, FromBinaryRoundsToItsSignificantDigits) {
     EXPECT_EQ(Decimal::FromDouble(1e-30)->ToString(), "0");
     EXPECT_FALSE(Decimal::FromDouble(1e29));
     EXPECT_FALSE(Decimal::FromDouble(std::nan("")));
-    EXPECT_FALSE(Decimal::FromFloat(-INFINITY));
+    EXPECT_FALSE(Decimal::FromFloat(-HUGE_VALF));
 }
 
 TEST(Decimal, TruncatesAndRoundsHalfToEven) {
