@@ -245,7 +245,9 @@ Variant zelVar::GetValue() const {
 Variant zelVar::GetValue(zelVarAsType asType) const {
     Variant result;
     bool ok = false;
-    const auto take = [&](auto value, bool success) {
+    // `value` is bound by reference: it is read only after the Try member
+    // (the other argument) has filled it in.
+    const auto take = [&](const auto& value, bool success) {
         ok = success;
         if (success) result = Variant(value);
     };
@@ -269,29 +271,29 @@ Variant zelVar::GetValue(zelVarAsType asType) const {
             if (ok && !c.id.IsNone()) result = c;
             break;
         }
-        case A::Bool: { bool v; take(v, TryGetBool(v)); break; }
+        case A::Bool: { bool v{}; take(v, TryGetBool(v)); break; }
         case A::Integer:
-        case A::Int32: { std::int32_t v; take(v, TryGetInt(v)); break; }
+        case A::Int32: { std::int32_t v{}; take(v, TryGetInt(v)); break; }
         case A::Float:
-        case A::Single: { float v; take(v, TryGetFloat(v)); break; }
-        case A::String: { std::string v; take(v, TryGetString(v)); break; }
-        case A::Vector2: { Vector2 v; take(v, TryGetVector2(v)); break; }
-        case A::Vector3: { Vector3 v; take(v, TryGetVector3(v)); break; }
-        case A::Vector4: { Vector4 v; take(v, TryGetVector4(v)); break; }
-        case A::Color: { Color v; take(v, TryGetColor(v)); break; }
-        case A::Color32: { Color32 v; take(v, TryGetColor32(v)); break; }
-        case A::Rect: { Rect v; take(v, TryGetRect(v)); break; }
-        case A::Quaternion: { Quaternion v; take(v, TryGetQuaternion(v)); break; }
-        case A::Char: { char16_t v; take(v, TryGetChar(v)); break; }
-        case A::Byte: { std::uint8_t v; take(v, TryGetByte(v)); break; }
-        case A::SByte: { std::int8_t v; take(v, TryGetSByte(v)); break; }
-        case A::Int16: { std::int16_t v; take(v, TryGetInt16(v)); break; }
-        case A::Int64: { std::int64_t v; take(v, TryGetInt64(v)); break; }
-        case A::UInt16: { std::uint16_t v; take(v, TryGetUInt16(v)); break; }
-        case A::UInt32: { std::uint32_t v; take(v, TryGetUInt32(v)); break; }
-        case A::UInt64: { std::uint64_t v; take(v, TryGetUInt64(v)); break; }
-        case A::Double: { double v; take(v, TryGetDouble(v)); break; }
-        case A::Decimal: { Decimal v; take(v, TryGetDecimal(v)); break; }
+        case A::Single: { float v{}; take(v, TryGetFloat(v)); break; }
+        case A::String: { std::string v{}; take(v, TryGetString(v)); break; }
+        case A::Vector2: { Vector2 v{}; take(v, TryGetVector2(v)); break; }
+        case A::Vector3: { Vector3 v{}; take(v, TryGetVector3(v)); break; }
+        case A::Vector4: { Vector4 v{}; take(v, TryGetVector4(v)); break; }
+        case A::Color: { Color v{}; take(v, TryGetColor(v)); break; }
+        case A::Color32: { Color32 v{}; take(v, TryGetColor32(v)); break; }
+        case A::Rect: { Rect v{}; take(v, TryGetRect(v)); break; }
+        case A::Quaternion: { Quaternion v{}; take(v, TryGetQuaternion(v)); break; }
+        case A::Char: { char16_t v{}; take(v, TryGetChar(v)); break; }
+        case A::Byte: { std::uint8_t v{}; take(v, TryGetByte(v)); break; }
+        case A::SByte: { std::int8_t v{}; take(v, TryGetSByte(v)); break; }
+        case A::Int16: { std::int16_t v{}; take(v, TryGetInt16(v)); break; }
+        case A::Int64: { std::int64_t v{}; take(v, TryGetInt64(v)); break; }
+        case A::UInt16: { std::uint16_t v{}; take(v, TryGetUInt16(v)); break; }
+        case A::UInt32: { std::uint32_t v{}; take(v, TryGetUInt32(v)); break; }
+        case A::UInt64: { std::uint64_t v{}; take(v, TryGetUInt64(v)); break; }
+        case A::Double: { double v{}; take(v, TryGetDouble(v)); break; }
+        case A::Decimal: { Decimal v{}; take(v, TryGetDecimal(v)); break; }
     }
     if (!ok)
         throw ValueError("Can't convert stored value to target type in variable [" + name + "] of type [" +
