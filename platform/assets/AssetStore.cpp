@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace taleon {
 namespace fs = std::filesystem;
@@ -45,7 +46,7 @@ SpriteRef AssetStore::LoadSprite(std::string_view relative, const SpriteOptions&
     if (auto it = sprites_.find(key); it != sprites_.end()) return it->second;
     auto file = Resolve(relative);
     if (!file) {
-        error = "the image file '" + std::string(relative) + "' was not found in " + root_.string();
+        error = "the image file '" + std::string(relative) + "' was not found in the game folder";
         return nullptr;
     }
     SDL_Surface* surface = IMG_Load(file->string().c_str());
@@ -65,11 +66,26 @@ SpriteRef AssetStore::LoadSprite(std::string_view relative, const SpriteOptions&
     return sprite;
 }
 
+namespace {
+
+// The length in sample frames. libsndfile gives it from the header for most
+// files; for a stream whose length it cannot tell (SF_COUNT_MAX, or no seek)
+// the file is decoded once to count.
+sf_count_t CountFrames(SNDFILE* snd, const SF_INFO& info) {
+    if (info.seekable && info.frames >= 0 && info.frames != SF_COUNT_MAX) return info.frames;
+    std::vector<float> buffer(4096 * static_cast<size_t>(info.channels));
+    sf_count_t total = 0;
+    for (sf_count_t got; (got = sf_readf_float(snd, buffer.data(), 4096)) > 0;) total += got;
+    return total;
+}
+
+}  // namespace
+
 AudioClipRef AssetStore::LoadAudioClip(std::string_view relative, std::string& error) {
     if (auto it = clips_.find(std::string(relative)); it != clips_.end()) return it->second;
     auto file = Resolve(relative);
     if (!file) {
-        error = "the audio file '" + std::string(relative) + "' was not found in " + root_.string();
+        error = "the audio file '" + std::string(relative) + "' was not found in the game folder";
         return nullptr;
     }
     SF_INFO info{};
@@ -78,17 +94,20 @@ AudioClipRef AssetStore::LoadAudioClip(std::string_view relative, std::string& e
         error = "the audio file '" + std::string(relative) + "' could not be decoded: " + sf_strerror(nullptr);
         return nullptr;
     }
-    sf_close(snd);
-    if (info.samplerate <= 0 || info.frames < 0) {
-        error = "the audio file '" + std::string(relative) + "' has no usable sample rate";
+    if (info.samplerate <= 0 || info.channels <= 0) {
+        sf_close(snd);
+        error = "the audio file '" + std::string(relative) + "' has no usable sample rate or channel count";
         return nullptr;
     }
+    const sf_count_t frames = CountFrames(snd, info);
+    sf_close(snd);
     auto clip = std::make_shared<AudioClip>();
     clip->name = AssetName(relative);
     clip->path = std::string(relative);
     clip->channels = info.channels;
     clip->sampleRate = info.samplerate;
-    clip->duration = static_cast<double>(info.frames) / info.samplerate;
+    clip->frames = frames;
+    clip->duration = static_cast<double>(frames) / info.samplerate;
     clips_.emplace(std::string(relative), clip);
     return clip;
 }

@@ -1,7 +1,9 @@
 #include "platform/core/ComponentRegistry.h"
 
+#include "platform/audio/AudioSource.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Sprite.h"
+#include "platform/ui/Text.h"
 
 namespace taleon {
 
@@ -12,8 +14,10 @@ ComponentRegistry& ComponentRegistry::Instance() {
 
 ComponentRegistry::ComponentRegistry() {
     const std::string ns(kEngineModule), module(kEngineModule);
+    Register<AudioSource>("AudioSource", ns, module);
     Register<Camera>("Camera", ns, module);
     Register<SpriteRenderer>("SpriteRenderer", ns, module);
+    Register<Text>("Text", ns, module);
 }
 
 void ComponentRegistry::Register(ComponentKind kind) {

@@ -87,7 +87,12 @@ void GameObject::CallEnable(Component& c) {
 void GameObject::CallDisable(Component& c) {
     if (!c.enableCalled_) return;
     c.enableCalled_ = false;
+    // OnDisable may destroy the component or this object: keep what the
+    // hooks need first.
+    World& world = *world_;
+    const ObjectId id = c.Id();
     c.OnDisable();
+    for (size_t i = 0; i < world.disableHooks_.size(); ++i) world.disableHooks_[i](id);
 }
 
 void GameObject::PropagateActive(bool becameActive) {
@@ -231,7 +236,11 @@ ObjectId World::Register(EngineObject* object) {
         index = static_cast<std::uint32_t>(slots_.size());
         slots_.emplace_back();
     }
+    // Generations come from one counter for every world, so a handle kept
+    // from a world that is gone never resolves in a later one.
+    static std::uint32_t nextGeneration = 0;
     slots_[index].object = object;
+    slots_[index].generation = ++nextGeneration;
     object->id_ = {index, slots_[index].generation};
     return object->id_;
 }
@@ -240,7 +249,7 @@ void World::Unregister(EngineObject* object) {
     Slot& slot = slots_.at(object->id_.index);
     assert(slot.object == object);
     slot.object = nullptr;
-    ++slot.generation;
+    slot.generation = 0;  // no live object has generation 0
     freeSlots_.push_back(object->id_.index);
 }
 
@@ -318,6 +327,13 @@ std::vector<GameObject*> World::Roots() const {
     for (const auto& o : owned_)
         if (!o->parent_) roots.push_back(o.get());
     return roots;
+}
+
+std::vector<GameObject*> World::Templates() const {
+    std::vector<GameObject*> templates;
+    for (const auto& o : owned_)
+        if (o->isTemplate_ && !o->destroying_) templates.push_back(o.get());
+    return templates;
 }
 
 void World::Destroy(GameObject& object, float delaySeconds) {

@@ -233,6 +233,8 @@ public:
     // As Find, but inactive objects are found too.
     GameObject* FindIncludingInactive(std::string_view nameOrPath) const;
     std::vector<GameObject*> Roots() const;
+    // Every template, in creation order.
+    std::vector<GameObject*> Templates() const;
 
     // Queues the object's destruction at the end of this frame, or after
     // `delaySeconds` of frame time. It stays reachable until then.
@@ -248,6 +250,11 @@ public:
     using Hook = std::function<void(float dt)>;
     // Adds an after-update hook (phase 4); hooks run in the order added.
     void AddAfterUpdateHook(Hook hook) { afterUpdateHooks_.push_back(std::move(hook)); }
+    using ComponentHook = std::function<void(ObjectId component)>;
+    // Adds a hook run right after a component's OnDisable (deactivation,
+    // disabling, or destruction of an enabled component). It gets the id, as
+    // OnDisable may have destroyed the component.
+    void AddDisableHook(ComponentHook hook) { disableHooks_.push_back(std::move(hook)); }
 
     // Time of the frame loop.
     float deltaTime() const { return deltaTime_; }
@@ -298,6 +305,7 @@ private:
     std::vector<Handle<GameObject>> endOfFrame_;
     std::vector<Handle<Component>> endOfFrameComponents_;
     std::vector<Hook> afterUpdateHooks_;
+    std::vector<ComponentHook> disableHooks_;
     InputState input_;
     std::function<bool()> pointerOverUI_;
     ScreenInfo screen_;

@@ -237,3 +237,46 @@ ParseStatus ParseDouble(std::string_view text, double& out) { return ParseBinary
 ParseStatus ParseFloat(std::string_view text, float& out) { return ParseBinary(text, out); }
 
 }  // namespace taleon::numfmt
+
+namespace taleon::numfmt {
+
+std::string Number(double value, int decimals) {
+    if (std::isnan(value) || std::isinf(value)) return General(value);
+    if (decimals < 0) decimals = 0;
+    // Reduce to 7 significant digits first, as a single-precision value
+    // carries no more; then print the fixed form from that reduced value.
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.6e", value);
+    const double reduced = std::strtod(buf, nullptr);
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, reduced);
+    std::string fixed(buf);
+    bool negative = false;
+    if (!fixed.empty() && fixed[0] == '-') {
+        negative = true;
+        fixed.erase(0, 1);
+    }
+    if (negative && fixed.find_first_not_of("0.") == std::string::npos) negative = false;
+    const size_t dot = fixed.find('.');
+    const std::string integer = fixed.substr(0, dot);
+    const std::string fraction = dot == std::string::npos ? std::string() : fixed.substr(dot);
+    std::string out = negative ? "-" : "";
+    for (size_t i = 0; i < integer.size(); ++i) {
+        if (i > 0 && (integer.size() - i) % 3 == 0) out += ',';
+        out += integer[i];
+    }
+    return out + fraction;
+}
+
+std::optional<std::int32_t> ParseInt32(std::string_view text) {
+    std::int64_t value;
+    if (ParseSigned(text, INT32_MIN, INT32_MAX, value) != ParseStatus::Ok) return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+std::optional<float> ParseFloat(std::string_view text) {
+    float value;
+    if (ParseFloat(text, value) != ParseStatus::Ok) return std::nullopt;
+    return value;
+}
+
+}  // namespace taleon::numfmt

@@ -2,6 +2,7 @@
 // Every number format of the runtime, in the invariant culture ("." decimal
 // point, "," group separator). One place, called from everywhere.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,13 @@ std::string General(double value, int precision = 7);
 // "0.13" at two decimals. A result that rounds to zero carries no sign
 // ("0.0", never "-0.0"). NaN and infinities as in General.
 std::string Fixed(double value, int decimals);
+
+// The number form ("N3" for three decimals): the value is first reduced to 7
+// significant digits, then written with exactly `decimals` decimals, a ","
+// after every three integer digits and a leading "-" for negatives
+// (1234.5 gives "1,234.500", -0.25 "-0.250"). A value that prints as zero
+// carries no sign. NaN and infinities are written as in General.
+std::string Number(double value, int decimals = 3);
 
 // The white space number parsing skips around a number: tab, line feed,
 // vertical tab, form feed, carriage return and space.
@@ -40,5 +48,12 @@ ParseStatus ParseUnsigned(std::string_view text, std::uint64_t max, std::uint64_
 // below it 0. `out` is 0 unless Ok.
 ParseStatus ParseDouble(std::string_view text, double& out);
 ParseStatus ParseFloat(std::string_view text, float& out);
+
+// ParseSigned over the 32-bit range: none when it does not parse or leaves
+// the range.
+std::optional<std::int32_t> ParseInt32(std::string_view text);
+
+// ParseFloat as a value: none when the text is not such a number.
+std::optional<float> ParseFloat(std::string_view text);
 
 }  // namespace taleon::numfmt

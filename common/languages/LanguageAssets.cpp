@@ -1,0 +1,196 @@
+#include "common/languages/LanguageAssets.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/assets/AssetStore.h"
+
+namespace taleon {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// Writes a whole file through a temporary beside it and a rename, so a
+// reader never sees half a file.
+bool WriteFileAtomically(const fs::path& file, const std::string& text, std::string& error) {
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    if (ec) {
+        error = "Cannot create the folder '" + file.parent_path().string() + "': " + ec.message();
+        return false;
+    }
+    const fs::path temp = file.string() + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) {
+            error = "Cannot write '" + temp.string() + "'";
+            return false;
+        }
+    }
+    fs::rename(temp, file, ec);
+    if (ec) {
+        error = "Cannot write '" + file.string() + "': " + ec.message();
+        fs::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+std::optional<json> ParseJson(std::string_view text, std::string_view fileName, std::string& error) {
+    try {
+        return json::parse(text.begin(), text.end());
+    } catch (const json::parse_error& e) {
+        // The parser's message names the line and column.
+        error = std::string(fileName) + ": " + e.what();
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::int32_t LanguagesAsset::GetStringId(std::int32_t currentId) {
+    if (currentId > 0) return currentId;
+    return nextStringId++;
+}
+
+std::optional<LanguagesAsset> ParseLanguagesAsset(std::string_view text, std::string_view fileName,
+                                                  std::string& error) {
+    auto doc = ParseJson(text, fileName, error);
+    if (!doc) return std::nullopt;
+    const std::string file(fileName);
+    if (!doc->is_object()) {
+        error = file + ": expected an object with \"languages\" and \"nextStringId\"";
+        return std::nullopt;
+    }
+    LanguagesAsset asset;
+    if (auto it = doc->find("languages"); it != doc->end()) {
+        if (!it->is_array()) {
+            error = file + ": /languages: expected a list of language names";
+            return std::nullopt;
+        }
+        for (size_t i = 0; i < it->size(); ++i) {
+            if (!(*it)[i].is_string()) {
+                error = file + ": /languages/" + std::to_string(i) + ": expected a language name (a string)";
+                return std::nullopt;
+            }
+            asset.languages.push_back((*it)[i].get<std::string>());
+        }
+    }
+    if (auto it = doc->find("nextStringId"); it != doc->end()) {
+        if (!it->is_number_integer() || *it > INT32_MAX || *it < INT32_MIN) {
+            error = file + ": /nextStringId: expected a 32-bit integer";
+            return std::nullopt;
+        }
+        asset.nextStringId = it->get<std::int32_t>();
+    }
+    return asset;
+}
+
+std::optional<StringsAsset> ParseStringsAsset(std::string_view text, std::string_view fileName, std::string& error) {
+    auto doc = ParseJson(text, fileName, error);
+    if (!doc) return std::nullopt;
+    const std::string file(fileName);
+    if (!doc->is_object()) {
+        error = file + ": expected an object with \"strings\"";
+        return std::nullopt;
+    }
+    StringsAsset asset;
+    auto list = doc->find("strings");
+    if (list == doc->end()) return asset;
+    if (!list->is_array()) {
+        error = file + ": /strings: expected a list of strings";
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < list->size(); ++i) {
+        const json& entry = (*list)[i];
+        const std::string where = file + ": /strings/" + std::to_string(i);
+        if (!entry.is_object()) {
+            error = where + ": expected an object with \"id\", \"str\" and \"context\"";
+            return std::nullopt;
+        }
+        LanguageString s;
+        if (auto it = entry.find("id"); it != entry.end()) {
+            if (!it->is_number_integer() || *it > INT32_MAX || *it < INT32_MIN) {
+                error = where + "/id: expected a 32-bit integer";
+                return std::nullopt;
+            }
+            s.id = it->get<std::int32_t>();
+        }
+        for (auto [name, field] : {std::pair{"str", &s.str}, std::pair{"context", &s.context}}) {
+            if (auto it = entry.find(name); it != entry.end()) {
+                if (!it->is_string()) {
+                    error = where + "/" + name + ": expected a string";
+                    return std::nullopt;
+                }
+                *field = it->get<std::string>();
+            }
+        }
+        asset.strings.push_back(std::move(s));
+    }
+    return asset;
+}
+
+std::string ToJson(const LanguagesAsset& asset) {
+    json doc = {{"languages", asset.languages}, {"nextStringId", asset.nextStringId}};
+    return doc.dump(2) + "\n";
+}
+
+std::string ToJson(const StringsAsset& asset) {
+    json list = json::array();
+    for (const auto& s : asset.strings) list.push_back({{"id", s.id}, {"str", s.str}, {"context", s.context}});
+    return json{{"strings", list}}.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+std::optional<fs::path> ResourceFile(const fs::path& gameFolder, std::string_view assetPath) {
+    // Checked step by step before any normalisation: "Languages/../x" must not
+    // quietly become "x".
+    if (assetPath.empty() || assetPath.front() == '/') return std::nullopt;
+    size_t start = 0;
+    for (;;) {
+        const size_t slash = assetPath.find('/', start);
+        const std::string_view step = assetPath.substr(start, slash - start);
+        if (step.empty() || step == "." || step == "..") return std::nullopt;
+        if (step.find('\\') != std::string_view::npos || step.find('\0') != std::string_view::npos)
+            return std::nullopt;
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    return gameFolder / "Resources" / (std::string(assetPath) + ".json");
+}
+
+std::string StringsAssetPath(const std::optional<std::string>& language) {
+    if (!language) return "Languages/strings";
+    std::string lower = *language;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (lower == "default") return "Languages/strings";
+    return "Languages/" + *language + "/strings";
+}
+
+std::optional<LanguagesAsset> ReadLanguagesAsset(const fs::path& gameFolder, std::string& error) {
+    AssetStore resources(gameFolder / "Resources");
+    auto text = resources.ReadText("Languages/languages.json");
+    if (!text) return std::nullopt;
+    return ParseLanguagesAsset(*text, (gameFolder / "Resources/Languages/languages.json").string(), error);
+}
+
+bool WriteLanguagesAsset(const fs::path& gameFolder, const LanguagesAsset& asset, std::string& error) {
+    return WriteFileAtomically(gameFolder / "Resources" / "Languages" / "languages.json", ToJson(asset), error);
+}
+
+bool WriteStringsAsset(const fs::path& gameFolder, const std::optional<std::string>& language,
+                       const StringsAsset& asset, std::string& error) {
+    auto file = ResourceFile(gameFolder, StringsAssetPath(language));
+    if (!file) {
+        error = "The language name '" + language.value_or("") + "' cannot name a language folder";
+        return false;
+    }
+    return WriteFileAtomically(*file, ToJson(asset), error);
+}
+
+}  // namespace taleon

@@ -1,0 +1,66 @@
+#pragma once
+// The language assets and their files. In a game folder they live under
+// Resources/ as JSON:
+//   Resources/Languages/languages.json      {"languages": ["fr", "de"], "nextStringId": 12}
+//   Resources/Languages/strings.json        strings of the language "default"
+//   Resources/Languages/<name>/strings.json strings of the language <name>
+// A strings file is {"strings": [{"id": 3, "str": "Bonjour", "context": "Dialogue Text"}, ...]}.
+// Missing fields take the defaults of a new asset or entry.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace taleon {
+
+// One translatable text. Ids are positive; 0 (or less) means none assigned.
+struct LanguageString {
+    std::int32_t id = 0;
+    std::string str;
+    std::string context;  // where the text is used, for translators
+    bool operator==(const LanguageString&) const = default;
+};
+
+struct LanguagesAsset {
+    std::vector<std::string> languages;
+    std::int32_t nextStringId = 1;
+
+    // `currentId` when it is positive; otherwise hands out nextStringId and
+    // moves it on by one.
+    std::int32_t GetStringId(std::int32_t currentId);
+};
+
+struct StringsAsset {
+    std::vector<LanguageString> strings;
+};
+
+// Reads the JSON forms above; none and `error` (naming `fileName`, the place
+// and the problem) when the text is not such a file.
+std::optional<LanguagesAsset> ParseLanguagesAsset(std::string_view json, std::string_view fileName, std::string& error);
+std::optional<StringsAsset> ParseStringsAsset(std::string_view json, std::string_view fileName, std::string& error);
+std::string ToJson(const LanguagesAsset& asset);
+std::string ToJson(const StringsAsset& asset);
+
+// The file of an asset loaded by path ("Languages/fr/strings") in a game
+// folder: <game>/Resources/Languages/fr/strings.json. None when the path
+// has an empty, "." or ".." step, a backslash or a root: such a path would
+// leave the resources folder and is treated as a missing asset.
+std::optional<std::filesystem::path> ResourceFile(const std::filesystem::path& gameFolder, std::string_view assetPath);
+
+// The asset path of a language's strings: "Languages/strings" for a missing
+// name or any case of "default", else "Languages/" + name + "/strings".
+std::string StringsAssetPath(const std::optional<std::string>& language);
+
+// Reads the language list of a game (none when the game has no
+// languages.json; none with `error` when the file is unreadable or invalid).
+std::optional<LanguagesAsset> ReadLanguagesAsset(const std::filesystem::path& gameFolder, std::string& error);
+// Writes the language list of a game (creating Resources/Languages/).
+bool WriteLanguagesAsset(const std::filesystem::path& gameFolder, const LanguagesAsset& asset, std::string& error);
+// Writes a language's strings asset (creating its folder); false and `error`
+// when the name cannot name a language folder or the file cannot be written.
+bool WriteStringsAsset(const std::filesystem::path& gameFolder, const std::optional<std::string>& language,
+                       const StringsAsset& asset, std::string& error);
+
+}  // namespace taleon

@@ -1,0 +1,90 @@
+#include "common/languages/Languages.h"
+
+#include <algorithm>
+
+#include "platform/assets/AssetStore.h"
+#include "platform/core/Log.h"
+
+namespace taleon {
+namespace {
+
+std::unique_ptr<Languages>& InstanceSlot() {
+    static std::unique_ptr<Languages> instance;
+    return instance;
+}
+
+std::optional<std::filesystem::path>& GameFolder() {
+    static std::optional<std::filesystem::path> folder;
+    return folder;
+}
+
+}  // namespace
+
+Languages& Languages::Instance() {
+    if (!InstanceSlot()) Init();
+    return *InstanceSlot();
+}
+
+void Languages::SetGameFolder(std::filesystem::path gameFolder) { GameFolder() = std::move(gameFolder); }
+
+void Languages::Reset() { InstanceSlot().reset(); }
+
+void Languages::Init() {
+    InstanceSlot().reset(new Languages());
+    if (auto text = ReadResource("Languages/languages")) {
+        std::string error;
+        InstanceSlot()->langAsset = ParseLanguagesAsset(*text, "Resources/Languages/languages.json", error);
+        if (!InstanceSlot()->langAsset) Log::Error(error);
+    }
+}
+
+std::optional<std::string> Languages::ReadResource(const std::string& assetPath) {
+    if (!GameFolder()) return std::nullopt;
+    auto file = ResourceFile(*GameFolder(), assetPath);
+    if (!file) return std::nullopt;
+    // The asset store confines the read to the resources folder, links
+    // included.
+    AssetStore resources(*GameFolder() / "Resources");
+    return resources.ReadText(std::filesystem::relative(*file, *GameFolder() / "Resources").string());
+}
+
+void Languages::RegisterLanguageChangeListener(LanguageChangeListener listener) {
+    if (!listener) return;
+    std::erase_if(languageChangeListeners, [&](const LanguageChangeListener& l) { return l == listener || !l.IsAlive(); });
+    languageChangeListeners.push_back(std::move(listener));
+}
+
+bool Languages::SetActiveLanguage(const std::optional<std::string>& language) {
+    const std::string assetPath = StringsAssetPath(language);
+    stringsAsset.reset();
+    if (auto text = ReadResource(assetPath)) {
+        std::string error;
+        stringsAsset = ParseStringsAsset(*text, "Resources/" + assetPath + ".json", error);
+        if (!stringsAsset) Log::Error(error);
+    }
+    const bool loaded = stringsAsset.has_value();
+    if (!loaded) {
+        if (assetPath == "Languages/strings") Log::Error("Failed to load asset for language : [Default]");
+        else Log::Error("Failed to load asset for Language: [" + language.value_or("") + "]");
+    }
+    // Listeners may register others while they run; they are called as the
+    // list stood when the change happened. Dead ones are dropped.
+    std::erase_if(languageChangeListeners, [](const LanguageChangeListener& l) { return !l.IsAlive(); });
+    const std::vector<LanguageChangeListener> snapshot = languageChangeListeners;
+    for (const auto& listener : snapshot) listener.Invoke(*this);
+    return loaded;
+}
+
+const std::vector<std::string>& Languages::DefinedLanguages() const {
+    static const std::vector<std::string> kNone;
+    return langAsset ? langAsset->languages : kNone;
+}
+
+std::string Languages::GetString(std::int32_t stringId, const std::string& defaultValue) const {
+    if (stringId <= 0 || !stringsAsset) return defaultValue;
+    for (const auto& s : stringsAsset->strings)
+        if (s.id == stringId) return s.str;
+    return defaultValue;
+}
+
+}  // namespace taleon

@@ -1,0 +1,114 @@
+#pragma once
+// Save slots over one storage provider. A save writes the slot's date key and
+// asks the save listeners to write the slot's content; a load asks the load
+// listeners to read it back. The controller also forwards typed reads and
+// writes to its provider.
+#include <array>
+#include <cassert>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/loadsave/LoadSaveProvider.h"
+#include "platform/core/Delegate.h"
+#include "platform/core/World.h"
+
+namespace taleon {
+
+// A save or load listener: called with the slot number.
+using LoadSaveListener = Delegate<std::int32_t>;
+
+class LoadSaveController final : public Component {
+public:
+    // Information separators that pack lists into one stored text. They are
+    // never escaped: a text that contains one cannot be told from structure.
+    static inline const std::string SEP_UNIT = "\x1F";    // fields of one record
+    static inline const std::string SEP_RECORD = "\x1E";  // records of one value
+    static inline const std::string SEP_GROUP = "\x1D";   // unused here
+    static inline const std::string SEP_FILE = "\x1C";    // unused here
+    static inline const std::array<char, 1> SPLIT_UNIT{'\x1F'};
+    static inline const std::array<char, 1> SPLIT_RECORD{'\x1E'};
+    static inline const std::array<char, 1> SPLIT_GROUP{'\x1D'};
+    static inline const std::array<char, 1> SPLIT_FILE{'\x1C'};
+
+    // The controller made by the latest Create, or nullptr when none was made
+    // or its object has been destroyed since.
+    static LoadSaveController* Instance();
+
+    // Makes a scene object "[LoadSaveController]" in the current world with a
+    // controller that owns `provider`, makes it the Instance and calls
+    // provider->Load(). The object does not survive a scene unload.
+    static LoadSaveController& Create(std::unique_ptr<LoadSaveProviderBase> provider);
+
+    // The key that marks slot N as saved: "3.savedate", "-2.savedate".
+    static std::string SlotDateKey(std::int32_t slot);
+
+    LoadSaveProviderBase& provider() const { return *provider_; }
+
+    // Appends `save` to the save listeners and `load` to the load listeners;
+    // an empty delegate adds nothing. Adding a listener twice calls it twice.
+    void RegisterLoadSaveListener(LoadSaveListener save, LoadSaveListener load);
+    // Removes the most recently added equal entry from each list; a listener
+    // that is not there is ignored.
+    void RemoveLoadSaveListener(const LoadSaveListener& save, const LoadSaveListener& load);
+
+    // Writes the slot date key with the local time in the general form, calls
+    // each save listener in order, flushes the provider, then refreshes every
+    // date label on an active object.
+    void SaveToSlot(std::int32_t slot);
+    // Calls each load listener in order when the slot has data; otherwise logs
+    // "There is no data saved to slot: N" and calls none.
+    void LoadFromSlot(std::int32_t slot);
+    bool SlotHasData(std::int32_t slot);
+    // The slot's save time in `format` (see FormatDateTime), `empty` when the
+    // slot has no date; a stored date that does not parse shows as now.
+    std::string GetSaveDateForSlot(std::int32_t slot, std::string_view format, const std::string& empty);
+    // Removes every key of the provider, settings included. No flush.
+    void DeleteAll();
+
+    void SetString(const std::string& key, const std::string& value) { provider_->SetString(key, value); }
+    void SetInt(const std::string& key, std::int32_t value) { provider_->SetInt(key, value); }
+    void SetFloat(const std::string& key, float value) { provider_->SetFloat(key, value); }
+    void SetBool(const std::string& key, bool value) { provider_->SetBool(key, value); }
+    void SetVector2(const std::string& key, Vector2 value) { provider_->SetVector2(key, value); }
+    void SetVector3(const std::string& key, Vector3 value) { provider_->SetVector3(key, value); }
+    void SetVector4(const std::string& key, Vector4 value) { provider_->SetVector4(key, value); }
+    void SetRect(const std::string& key, Rect value) { provider_->SetRect(key, value); }
+    std::string GetString(const std::string& key, const std::string& defaultVal = "") {
+        return provider_->GetString(key, defaultVal);
+    }
+    std::int32_t GetInt(const std::string& key, std::int32_t defaultVal = 0) { return provider_->GetInt(key, defaultVal); }
+    float GetFloat(const std::string& key, float defaultVal = 0) { return provider_->GetFloat(key, defaultVal); }
+    bool GetBool(const std::string& key, bool defaultVal = false) { return provider_->GetBool(key, defaultVal); }
+    Vector2 GetVector2(const std::string& key, Vector2 defaultVal = {}) { return provider_->GetVector2(key, defaultVal); }
+    Vector3 GetVector3(const std::string& key, Vector3 defaultVal = {}) { return provider_->GetVector3(key, defaultVal); }
+    Vector4 GetVector4(const std::string& key, Vector4 defaultVal = {}) { return provider_->GetVector4(key, defaultVal); }
+    Rect GetRect(const std::string& key, Rect defaultVal = {}) { return provider_->GetRect(key, defaultVal); }
+
+    const std::vector<LoadSaveListener>& OnSave() const { return onSave_; }
+    const std::vector<LoadSaveListener>& OnLoad() const { return onLoad_; }
+
+    std::string_view KindName() const override { return "LoadSaveController"; }
+
+private:
+    static inline Handle<LoadSaveController> instance_;
+    static inline const World* instanceWorld_ = nullptr;  // a handle is only good in its own world
+    std::unique_ptr<LoadSaveProviderBase> provider_ = std::make_unique<LoadSaveProviderBase>();
+    std::vector<LoadSaveListener> onSave_;
+    std::vector<LoadSaveListener> onLoad_;
+};
+
+// Objects that store themselves through the controller under a key of their
+// own. Nothing in the runtime implements or calls it yet.
+class IPersistable {
+public:
+    virtual ~IPersistable() = default;
+    virtual void Save(LoadSaveController& controller, const std::string& key) = 0;
+    virtual void Load(LoadSaveController& controller, const std::string& key) = 0;
+    virtual void DeleteSaveData(LoadSaveController& controller, const std::string& key) = 0;
+    virtual void DisablePersistence(LoadSaveController& controller) = 0;
+};
+
+}  // namespace taleon

@@ -1,0 +1,320 @@
+#include "content/GameProject.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+
+#include "content/ScriptTable.h"
+#include "content/detail/Reader.h"
+#include "content/detail/StoryReader.h"
+#include "engine/host/TaleonGameGlobal.h"
+#include "game/GameKinds.h"
+#include "game/admobtest.h"
+#include "platform/ads/SimulatedAdsSdk.h"
+#include "platform/render/Sprite.h"
+
+namespace taleon {
+
+using namespace detail;
+
+std::string LoadProblem::ToString() const {
+    if (!location.empty() && location[0] >= '0' && location[0] <= '9') return file + ":" + location + ": " + message;
+    return file + ": " + (location.empty() ? "" : location + ": ") + message;
+}
+
+namespace {
+
+std::unique_ptr<AssetStore> gAssets;
+
+// Line and column (1-based, columns in bytes) of a byte offset.
+std::pair<size_t, size_t> LineColumn(std::string_view text, size_t offset) {
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return {line, column};
+}
+
+// The precise place and reason of a syntax error, from the reference parser.
+LoadProblem SyntaxProblem(const std::string& file, const std::string& text, const std::string& fallback) {
+    try {
+        const auto parsed = nlohmann::json::parse(text);
+        (void)parsed;
+    } catch (const nlohmann::json::parse_error& e) {
+        // The parser reports the offset one past the offending byte.
+        const size_t offset = e.byte > 0 ? e.byte - 1 : 0;
+        auto [line, column] = LineColumn(text, offset);
+        std::string reason = e.what();
+        if (auto pos = reason.find("syntax error while parsing "); pos != std::string::npos)
+            reason = reason.substr(pos);
+        else if (auto colon = reason.rfind(": "); colon != std::string::npos)
+            reason = reason.substr(colon + 2);
+        return {file, std::to_string(line) + ":" + std::to_string(column), "malformed JSON: " + reason};
+    } catch (const std::exception&) {
+    }
+    return {file, "", "malformed JSON: " + fallback};
+}
+
+// The components a game project may put on its objects.
+bool ReadComponent(const Reader& r, Element e, const PathFrame* at, GameObject& object) {
+    Object obj;
+    if (e.get_object().get(obj) != simdjson::SUCCESS) {
+        r.WrongType(at, "a component object", e);
+        return false;
+    }
+    std::string_view type;
+    if (obj["type"].get_string().get(type) != simdjson::SUCCESS) {
+        r.Problem(at, "a component needs a \"type\" (for example \"SpriteRenderer\")");
+        return false;
+    }
+    if (type == "SpriteRenderer") {
+        auto& sr = object.AddComponent<SpriteRenderer>();
+        return r.ForEachField(e, at, [&](std::string_view key, Element v, const PathFrame* f) {
+            if (key == "type") return true;
+            if (key == "sprite") return r.Read(v, f, sr.sprite) || true;
+            if (key == "color") return r.Read(v, f, sr.color) || true;
+            if (key == "sortingLayerName") return r.Read(v, f, sr.sortingLayerName) || true;
+            if (key == "sortingOrder") return r.Read(v, f, sr.sortingOrder) || true;
+            if (key == "flipX") return r.Read(v, f, sr.flipX) || true;
+            if (key == "enabled") {
+                bool enabled = true;
+                if (r.Read(v, f, enabled)) sr.SetEnabled(enabled);
+                return true;
+            }
+            return false;
+        });
+    }
+    if (type == "ScriptTable") {
+        auto& table = object.AddComponent<ScriptTable>();
+        return r.ForEachField(e, at, [&](std::string_view key, Element v, const PathFrame* f) {
+            if (key == "type") return true;
+            if (key != "operations") return false;
+            r.ForEachField(v, f, [&](std::string_view opName, Element steps, const PathFrame* of) {
+                ScriptTable::Operation op;
+                op.name.assign(opName);
+                r.ForEachItem(steps, of, [&](Element step, const PathFrame* sf) {
+                    r.ForEachField(step, sf, [&](std::string_view kind, Element sv, const PathFrame* kf) {
+                        ScriptTable::Step s;
+                        using K = ScriptTable::Step::Kind;
+                        if (kind == "log" || kind == "warning" || kind == "error") {
+                            s.kind = kind == "log" ? K::Log : kind == "warning" ? K::Warning : K::Error;
+                            if (!r.Read(sv, kf, s.text)) return true;
+                        } else if (kind == "activate" || kind == "deactivate") {
+                            s.kind = kind == "activate" ? K::Activate : K::Deactivate;
+                            if (!r.ReadObject(sv, kf, s.target)) return true;
+                        } else if (kind == "send") {
+                            s.kind = K::Send;
+                            std::string path;
+                            r.ForEachField(sv, kf, [&](std::string_view k, Element x, const PathFrame* xf) {
+                                if (k == "object") return r.ReadObject(x, xf, s.target) || true;
+                                if (k == "operation") return r.Read(x, xf, s.text) || true;
+                                return false;
+                            });
+                        } else {
+                            r.Problem(kf, "unknown script step \"" + std::string(kind) +
+                                              "\" (expected log, warning, error, activate, deactivate or send)");
+                            return true;
+                        }
+                        op.steps.push_back(std::move(s));
+                        return true;
+                    });
+                });
+                table.AddOperation(std::move(op));
+                return true;
+            });
+            return true;
+        });
+    }
+    if (type == "admobtest") {
+        // The simulated ads SDK's settings come first: the script starts its
+        // load when the object becomes active.
+        SimulatedLoadBehaviour behaviour;
+        bool hasBehaviour = false;
+        std::string adUnitId;
+        r.ForEachField(e, at, [&](std::string_view key, Element v, const PathFrame* f) {
+            if (key == "type") return true;
+            if (key == "adUnitId") return r.Read(v, f, adUnitId) || true;
+            if (key == "simulatedLoadDelay") {
+                float seconds = 0;
+                if (r.Read(v, f, seconds)) behaviour.delaySeconds = seconds, hasBehaviour = true;
+                return true;
+            }
+            if (key == "simulatedLoadFails") {
+                bool fails = false;
+                if (r.Read(v, f, fails))
+                    behaviour.outcome = fails ? SimulatedLoadOutcome::Fails : SimulatedLoadOutcome::Loads,
+                    hasBehaviour = true;
+                return true;
+            }
+            return false;
+        });
+        if (hasBehaviour)
+            if (SimulatedAdsSdk* sdk = SimulatedAdsSdk::Installed()) sdk->SetLoadBehaviour(behaviour);
+        object.AddComponent<admobtest>().adUnitId = adUnitId;
+        return true;
+    }
+    PathFrame typeFrame{at, "type", -1};
+    r.Problem(&typeFrame, "unknown component type \"" + std::string(type) + "\"");
+    return false;
+}
+
+// Pass 1: the object tree with names, transforms and active flags, so that
+// components and the story can refer to any object by path.
+void CreateTree(const Reader& r, Element e, const PathFrame* at, GameObject* parent, bool asTemplate,
+                std::vector<std::pair<GameObject*, Element>>& withComponents,
+                std::vector<std::pair<GameObject*, bool>>* roots = nullptr) {
+    Object obj;
+    if (e.get_object().get(obj) != simdjson::SUCCESS) {
+        r.WrongType(at, "an object {\"name\": ..}", e);
+        return;
+    }
+    std::string name;
+    Element nameElement;
+    if (obj["name"].get(nameElement) != simdjson::SUCCESS) {
+        r.Problem(at, "an object needs a \"name\"");
+        return;
+    }
+    PathFrame nameFrame{at, "name", -1};
+    if (!r.Read(nameElement, &nameFrame, name)) return;
+    if (name.find('/') != std::string::npos) {
+        r.Problem(&nameFrame, "an object name cannot hold \"/\" (it separates the names of an object path)");
+        return;
+    }
+    GameObject& o = asTemplate && parent == nullptr ? r.world->CreateTemplate(name) : r.world->CreateObject(name, parent);
+    // Roots stay inactive until every component has its fields, so that
+    // creation steps see a complete scene.
+    if (parent == nullptr && !asTemplate) {
+        o.SetActive(false);
+        if (roots != nullptr) roots->emplace_back(&o, true);
+    }
+    bool active = true;
+    r.ForEachField(e, at, [&](std::string_view key, Element v, const PathFrame* f) {
+        if (key == "name") return true;
+        if (key == "active") return r.Read(v, f, active) || true;
+        if (key == "position") return r.Read(v, f, o.transform.localPosition) || true;
+        if (key == "scale") return r.Read(v, f, o.transform.localScale) || true;
+        if (key == "components") {
+            if (!v.is_array()) r.WrongType(f, "an array of components", v);
+            else withComponents.emplace_back(&o, v);
+            return true;
+        }
+        if (key == "children") {
+            r.ForEachItem(v, f, [&](Element child, const PathFrame* cf) {
+                CreateTree(r, child, cf, &o, asTemplate, withComponents, nullptr);
+            });
+            return true;
+        }
+        return false;
+    });
+    if (parent == nullptr && !asTemplate && roots != nullptr) roots->back().second = active;
+    else if (!active) o.SetActive(false);
+}
+
+}  // namespace
+
+AssetStore* GameProject::Assets() { return gAssets.get(); }
+
+std::string GameProject::GameId(const std::filesystem::path& folder) {
+    std::ifstream in(folder / "game.json", std::ios::binary);
+    if (in) {
+        try {
+            const auto j = nlohmann::json::parse(in, nullptr, false);
+            if (j.is_object() && j.contains("id") && j["id"].is_string() && !j["id"].get<std::string>().empty())
+                return j["id"].get<std::string>();
+        } catch (const std::exception&) {
+        }
+    }
+    std::filesystem::path p = std::filesystem::absolute(folder).lexically_normal();
+    if (p.filename().empty()) p = p.parent_path();
+    return p.filename().string();
+}
+
+bool GameProject::Load(const std::filesystem::path& folder, World& world, std::vector<LoadProblem>& problems,
+                       const LoadOptions& options) {
+    const std::string file = "game.json";
+    const std::filesystem::path path = folder / file;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        problems.push_back({path.string(), "", "cannot read the game project file"});
+        return false;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+
+    simdjson::dom::parser parser;
+    Element root;
+    if (auto error = parser.parse(text).get(root); error != simdjson::SUCCESS) {
+        problems.push_back(SyntaxProblem(file, text, simdjson::error_message(error)));
+        return false;
+    }
+
+    gAssets = std::make_unique<AssetStore>(folder);
+    Reader r;
+    r.file = file;
+    r.problems = &problems;
+    r.assets = gAssets.get();
+    r.world = &world;
+    r.reportUnknownFields = options.reportUnknownFields;
+
+    Object top;
+    if (root.get_object().get(top) != simdjson::SUCCESS) {
+        r.WrongType(nullptr, "an object with \"story\", \"objects\" and \"templates\"", root);
+        return false;
+    }
+
+    // Templates, then the scene's objects, then their components, then the story.
+    RegisterGameKinds();
+    std::vector<std::pair<GameObject*, Element>> withComponents;
+    std::vector<std::pair<GameObject*, bool>> roots;  // and whether each is active
+    Element e;
+    if (top["templates"].get(e) == simdjson::SUCCESS) {
+        PathFrame f{nullptr, "templates", -1};
+        r.ForEachItem(e, &f, [&](Element x, const PathFrame* tf) { CreateTree(r, x, tf, nullptr, true, withComponents); });
+    }
+    if (top["objects"].get(e) == simdjson::SUCCESS) {
+        PathFrame f{nullptr, "objects", -1};
+        r.ForEachItem(e, &f, [&](Element x, const PathFrame* of) {
+            CreateTree(r, x, of, nullptr, false, withComponents, &roots);
+        });
+    }
+    for (auto& [object, components] : withComponents) {
+        const std::string objectPath = object->Path();
+        PathFrame f{nullptr, "components", -1, objectPath};
+        r.ForEachItem(components, &f, [&](Element x, const PathFrame* cf) { ReadComponent(r, x, cf, *object); });
+    }
+    std::unique_ptr<TaleonDataAsset> asset;
+    for (auto [key, value] : top) {
+        PathFrame f{nullptr, key, -1};
+        if (key == "story") {
+            asset = std::make_unique<TaleonDataAsset>();
+            ReadStory(r, value, &f, *asset);
+        } else if (key == "id" || key == "title") {
+            std::string s;
+            r.Read(value, &f, s);
+        } else if (key != "templates" && key != "objects" && key != "$schema" && options.reportUnknownFields) {
+            r.Problem(&f, "unknown field", true);
+        }
+    }
+
+    for (const auto& p : problems)
+        if (!p.warning) return false;
+    if (!options.createHost) return true;
+
+    for (auto& [root, active] : roots)
+        if (active) root->SetActive(true);
+
+    // The host object last: its creation steps find the objects above.
+    GameObject& host = world.CreateObject("TaleonGameGlobal");
+    if (asset) host.AttachComponent(std::move(asset));
+    host.AddComponent<TaleonGameGlobal>();
+    return true;
+}
+
+}  // namespace taleon

@@ -1,0 +1,50 @@
+#pragma once
+// Game projects: a folder with game.json and its asset files. The loader
+// builds the first engine scene (objects and templates) and the host object
+// carrying the story asset.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/assets/AssetStore.h"
+#include "platform/core/World.h"
+
+namespace taleon {
+
+// One problem found while loading, with where it is.
+struct LoadProblem {
+    std::string file;      // e.g. "game.json"
+    std::string location;  // "12:5" (line:column) or a JSON path ("story.scenes[0].actions[2].waitTime")
+    std::string message;
+    bool warning = false;  // warnings do not stop the load
+    // "game.json:12:5: message" or "game.json: story.scenes[0]: message".
+    std::string ToString() const;
+};
+
+struct LoadOptions {
+    // Report unknown fields as warnings (taleon check).
+    bool reportUnknownFields = false;
+    // Create the host object at the end (off for a check that runs nothing).
+    bool createHost = true;
+};
+
+class GameProject {
+public:
+    // Loads `folder`/game.json into `world`. On success the host object has
+    // been created (its creation steps ran) and the game is ready for its
+    // first frame. On failure `problems` lists every problem found, nothing
+    // has started and the world must be discarded.
+    static bool Load(const std::filesystem::path& folder, World& world, std::vector<LoadProblem>& problems,
+                     const LoadOptions& options = {});
+
+    // The game's identifier (the "id" key, else the folder name): names the
+    // game's data folder.
+    static std::string GameId(const std::filesystem::path& folder);
+
+    // The asset store of the last loaded game (sprites and clips stay
+    // referenced by the story).
+    static AssetStore* Assets();
+};
+
+}  // namespace taleon

@@ -1,0 +1,409 @@
+// Reads the story asset of a game project: scenes, actions, hotspot overlays
+// and the presentation options, with every field named as in the model.
+#include "content/detail/StoryReader.h"
+
+#include "engine/story/Actions.h"
+
+namespace taleon::detail {
+
+namespace {
+
+using Key = std::string_view;
+
+// Each Fields() overload reads one member of an action of that class and
+// returns false for a key the class does not have.
+#define READ(name) \
+    if (key == #name) return r.Read(v, f, a.name) || true
+#define READ_ENUM(name) \
+    if (key == #name) return r.ReadEnum(v, f, a.name) || true
+#define READ_OBJECT(name) \
+    if (key == #name) return r.ReadObject(v, f, a.name) || true
+#define READ_TEMPLATE(name) \
+    if (key == #name) return r.ReadTemplate(v, f, a.name) || true
+
+bool ReadOptDef(const Reader& r, Element e, const PathFrame* at, TaleonActionOptDef& a) {
+    return r.ForEachField(e, at, [&](Key key, Element v, const PathFrame* f) {
+        READ_ENUM(act);
+        READ(s_opt1);
+        READ(s_opt2);
+        READ(s_opt3);
+        READ_ENUM(goOpt);
+        READ_ENUM(varOpt);
+        READ_ENUM(swOpt);
+        return false;
+    });
+}
+
+bool ReadOptDefs(const Reader& r, Element e, const PathFrame* at, std::vector<TaleonActionOptDef>& out) {
+    return r.ForEachItem(e, at, [&](Element x, const PathFrame* f) {
+        TaleonActionOptDef d;
+        ReadOptDef(r, x, f, d);
+        out.push_back(d);
+    });
+}
+
+bool Fields(const Reader& r, TA_Animation& a, Key key, Element v, const PathFrame* f) {
+    READ_ENUM(opt);
+    READ_OBJECT(targetObj);
+    READ(targetChara);
+    READ(aniName);
+    return false;
+}
+bool Fields(const Reader& r, TA_Branch& a, Key key, Element v, const PathFrame* f) {
+    if (key != "branches") return false;
+    r.ForEachItem(v, f, [&](Element x, const PathFrame* bf) {
+        TaleonBranchDef b;
+        r.ForEachField(x, bf, [&](Key k, Element bv, const PathFrame* ff) {
+            if (k == "goOpt") return r.ReadEnum(bv, ff, b.goOpt) || true;
+            if (k == "sceneName") return r.Read(bv, ff, b.sceneName) || true;
+            if (k == "labelName") return r.Read(bv, ff, b.labelName) || true;
+            if (k == "conditions") {
+                r.ForEachItem(bv, ff, [&](Element cx, const PathFrame* cf) {
+                    TaleonConditionDef c;
+                    r.ForEachField(cx, cf, [&](Key ck, Element cv, const PathFrame* cff) {
+                        if (ck == "chectType") return r.ReadEnum(cv, cff, c.chectType) || true;
+                        if (ck == "varOpt") return r.ReadEnum(cv, cff, c.varOpt) || true;
+                        if (ck == "swOpt") return r.ReadEnum(cv, cff, c.swOpt) || true;
+                        if (ck == "opt1") return r.Read(cv, cff, c.opt1) || true;
+                        if (ck == "opt2") return r.Read(cv, cff, c.opt2) || true;
+                        if (ck == "combine") return r.ReadEnum(cv, cff, c.combine) || true;
+                        return false;
+                    });
+                    b.conditions.push_back(std::move(c));
+                });
+                return true;
+            }
+            return false;
+        });
+        a.branches.push_back(std::move(b));
+    });
+    return true;
+}
+bool Fields(const Reader& r, TA_Buttons& a, Key key, Element v, const PathFrame* f) {
+    if (key == "buttons") {
+        r.ForEachItem(v, f, [&](Element x, const PathFrame* bf) {
+            TaleonButtonDef b;
+            r.ForEachField(x, bf, [&](Key k, Element bv, const PathFrame* ff) {
+                if (k == "text") return r.Read(bv, ff, b.text) || true;
+                if (k == "langId_text") return r.Read(bv, ff, b.langId_text) || true;
+                if (k == "actions") return ReadOptDefs(r, bv, ff, b.actions) || true;
+                return false;
+            });
+            a.buttons.push_back(std::move(b));
+        });
+        return true;
+    }
+    READ(timeoutOpt);
+    READ(timeoutTime);
+    return false;
+}
+bool Fields(const Reader& r, TA_ChangeBackground& a, Key key, Element v, const PathFrame* f) {
+    READ(image);
+    READ_ENUM(scaleType);
+    READ(fadeEasing);
+    READ(waitComplete);
+    return false;
+}
+bool Fields(const Reader& r, TA_CharaEnter& a, Key key, Element v, const PathFrame* f) {
+    READ_TEMPLATE(characterFab);
+    READ(characterName);
+    READ(poseName);
+    READ_ENUM(sortOrder);
+    READ(customSortOrder);
+    READ_ENUM(sceneLocation);
+    READ_ENUM(enterFrom);
+    READ(moveEasing);
+    READ(fadeEasing);
+    READ(customLocation);
+    READ(offset);
+    READ(mirror);
+    READ(waitComplete);
+    if (key == "_poseNames") {
+        std::vector<std::string> names;
+        if (r.Read(v, f, names)) a._poseNames = std::move(names);
+        return true;
+    }
+    READ(_poseIdx);
+    return key == "_spriteCache";  // authoring cache: kept out of the runtime
+}
+bool Fields(const Reader& r, TA_CharaExit& a, Key key, Element v, const PathFrame* f) {
+    READ(characterName);
+    READ_ENUM(exitTo);
+    READ(moveEasing);
+    READ(fadeEasing);
+    READ(waitComplete);
+    return false;
+}
+bool Fields(const Reader& r, TA_CharaPose& a, Key key, Element v, const PathFrame* f) {
+    READ(characterName);
+    READ(poseName);
+    READ(fadeEasing);
+    READ(waitComplete);
+    if (key == "_poseNames") {
+        std::vector<std::string> names;
+        if (r.Read(v, f, names)) a._poseNames = std::move(names);
+        return true;
+    }
+    READ(_poseIdx);
+    READ_TEMPLATE(_characterFab);
+    return key == "_spriteCache";
+}
+bool Fields(const Reader& r, TA_Console& a, Key key, Element v, const PathFrame* f) {
+    READ(message);
+    READ(varName);
+    READ_ENUM(opt);
+    return false;
+}
+bool Fields(const Reader& r, TA_Dialogue& a, Key key, Element v, const PathFrame* f) {
+    READ(characterName);
+    READ(text);
+    READ(clip);
+    READ(balance);
+    READ(portrait);
+    READ(langId_characterName);
+    READ(langId_text);
+    return false;
+}
+bool Fields(const Reader& r, TA_GameObject& a, Key key, Element v, const PathFrame* f) {
+    READ_OBJECT(target);
+    READ_ENUM(opt);
+    return false;
+}
+bool Fields(const Reader& r, TA_Goto& a, Key key, Element v, const PathFrame* f) {
+    READ(labelName);
+    READ(sceneName);
+    READ_ENUM(gotoOpt);
+    READ(gotoSceneLabel);
+    return false;
+}
+bool Fields(const Reader& r, TA_Hotspots& a, Key key, Element v, const PathFrame* f) {
+    READ_ENUM(opt);
+    READ(autoDisable);
+    READ(wait);
+    READ(overlayIdent);
+    READ_ENUM(refScale);
+    READ(_cachedIdx);
+    READ(_cachedName);
+    return false;
+}
+bool Fields(const Reader& r, TA_Label& a, Key key, Element v, const PathFrame* f) {
+    READ(labelName);
+    return false;
+}
+bool Fields(const Reader& r, TA_MoveObj& a, Key key, Element v, const PathFrame* f) {
+    READ_OBJECT(targetObj);
+    READ_OBJECT(targetTr);
+    READ(speed);
+    return false;
+}
+bool Fields(const Reader& r, TA_PlaySound& a, Key key, Element v, const PathFrame* f) {
+    READ(clip);
+    READ(soundName);
+    READ(balance);
+    READ(loop);
+    return false;
+}
+bool Fields(const Reader& r, TA_Script& a, Key key, Element v, const PathFrame* f) {
+    READ(functionName);
+    return false;
+}
+bool Fields(const Reader& r, TA_SetImage& a, Key key, Element v, const PathFrame* f) {
+    READ_OBJECT(target);
+    READ(sp);
+    READ(fadeEasing);
+    READ(waitComplete);
+    return false;
+}
+bool Fields(const Reader& r, TA_StartMusic& a, Key key, Element v, const PathFrame* f) {
+    READ(clip);
+    READ(fadeEasing);
+    READ(loop);
+    return false;
+}
+bool Fields(const Reader& r, TA_StopMusic& a, Key key, Element v, const PathFrame* f) {
+    READ(fadeEasing);
+    return false;
+}
+bool Fields(const Reader& r, TA_StopSound& a, Key key, Element v, const PathFrame* f) {
+    READ(soundName);
+    return false;
+}
+bool Fields(const Reader& r, TA_Switch& a, Key key, Element v, const PathFrame* f) {
+    READ(varName);
+    READ_ENUM(opt);
+    return false;
+}
+bool Fields(const Reader& r, TA_UIPanel& a, Key key, Element v, const PathFrame* f) {
+    READ(panelName);
+    READ_ENUM(viewOpt);
+    READ(additive);
+    return false;
+}
+bool Fields(const Reader& r, TA_UIText& a, Key key, Element v, const PathFrame* f) {
+    READ_OBJECT(target);
+    READ(text);
+    return false;
+}
+bool Fields(const Reader& r, TA_Variable& a, Key key, Element v, const PathFrame* f) {
+    READ(varName);
+    READ(value);
+    READ(value2);
+    READ_ENUM(opt);
+    return false;
+}
+bool Fields(const Reader& r, TA_Wait& a, Key key, Element v, const PathFrame* f) {
+    READ_ENUM(opt);
+    READ(waitTime);
+    return false;
+}
+
+// The fields every action has.
+bool BaseFields(const Reader& r, TaleonAction& a, Key key, Element v, const PathFrame* f) {
+    if (key == "type") return true;
+    READ(name);
+    READ(id);
+    READ(active);
+    READ(_expanded);
+    return false;
+}
+
+template <class T>
+bool ReadFields(const Reader& r, TaleonAction& base, Element e, const PathFrame* at) {
+    T& a = static_cast<T&>(base);
+    return r.ForEachField(e, at, [&](Key key, Element v, const PathFrame* f) {
+        return BaseFields(r, a, key, v, f) || Fields(r, a, key, v, f);
+    });
+}
+
+using FieldReader = bool (*)(const Reader&, TaleonAction&, Element, const PathFrame*);
+
+FieldReader FieldReaderFor(Key type) {
+#define ACTION(T) \
+    if (type == #T) return &ReadFields<T>
+    ACTION(TA_Animation);
+    ACTION(TA_Branch);
+    ACTION(TA_Buttons);
+    ACTION(TA_ChangeBackground);
+    ACTION(TA_CharaEnter);
+    ACTION(TA_CharaExit);
+    ACTION(TA_CharaPose);
+    ACTION(TA_Console);
+    ACTION(TA_Dialogue);
+    ACTION(TA_GameObject);
+    ACTION(TA_Goto);
+    ACTION(TA_Hotspots);
+    ACTION(TA_Label);
+    ACTION(TA_MoveObj);
+    ACTION(TA_PlaySound);
+    ACTION(TA_Script);
+    ACTION(TA_SetImage);
+    ACTION(TA_StartMusic);
+    ACTION(TA_StopMusic);
+    ACTION(TA_StopSound);
+    ACTION(TA_Switch);
+    ACTION(TA_UIPanel);
+    ACTION(TA_UIText);
+    ACTION(TA_Variable);
+    ACTION(TA_Wait);
+#undef ACTION
+    return nullptr;
+}
+
+std::unique_ptr<TaleonAction> ReadAction(const Reader& r, Element e, const PathFrame* at) {
+    Object obj;
+    if (e.get_object().get(obj) != simdjson::SUCCESS) {
+        r.WrongType(at, "an action object", e);
+        return nullptr;
+    }
+    std::string_view type;
+    Element typeElement;
+    if (obj["type"].get(typeElement) != simdjson::SUCCESS) {
+        r.Problem(at, "an action needs a \"type\" (for example \"TA_Dialogue\")");
+        return nullptr;
+    }
+    PathFrame typeFrame{at, "type", -1};
+    if (typeElement.get_string().get(type) != simdjson::SUCCESS) {
+        r.WrongType(&typeFrame, "an action type name", typeElement);
+        return nullptr;
+    }
+    std::unique_ptr<TaleonAction> action = CreateActionByTypeName(type);
+    FieldReader read = FieldReaderFor(type);
+    if (!action || read == nullptr) {
+        r.Problem(&typeFrame, "unknown action type \"" + std::string(type) + "\"");
+        return nullptr;
+    }
+    PathFrame typed{at->parent, at->key, at->index, action->TypeName()};
+    read(r, *action, e, &typed);
+    return action;
+}
+
+std::unique_ptr<TaleonScene> ReadScene(const Reader& r, Element e, const PathFrame* at) {
+    auto scene = std::make_unique<TaleonScene>();
+    r.ForEachField(e, at, [&](Key key, Element v, const PathFrame* f) {
+        if (key == "name") return r.Read(v, f, scene->name) || true;
+        if (key == "actions") {
+            r.ForEachItem(v, f, [&](Element x, const PathFrame* af) {
+                if (auto action = ReadAction(r, x, af)) scene->actions.push_back(std::move(action));
+            });
+            return true;
+        }
+        return false;
+    });
+    scene->LinkActions();
+    return scene;
+}
+
+void ReadOverlay(const Reader& r, Element e, const PathFrame* at, TaleonHotspotsOverlay& overlay) {
+    r.ForEachField(e, at, [&](Key key, Element v, const PathFrame* f) {
+        if (key == "name") return r.Read(v, f, overlay.name) || true;
+        if (key == "ident") return r.Read(v, f, overlay.ident) || true;
+        if (key == "hotspots") {
+            r.ForEachItem(v, f, [&](Element x, const PathFrame* hf) {
+                TaleonHotspot hs;
+                r.ForEachField(x, hf, [&](Key k, Element hv, const PathFrame* ff) {
+                    if (k == "position") return r.Read(hv, ff, hs.position) || true;
+                    if (k == "hoverSprite") return r.Read(hv, ff, hs.hoverSprite) || true;
+                    if (k == "actions") return ReadOptDefs(r, hv, ff, hs.actions) || true;
+                    return false;
+                });
+                overlay.hotspots.push_back(std::move(hs));
+            });
+            return true;
+        }
+        return false;
+    });
+}
+
+}  // namespace
+
+void ReadStory(const Reader& r, Element e, const PathFrame* at, TaleonDataAsset& a) {
+    r.ForEachField(e, at, [&](Key key, Element v, const PathFrame* f) {
+        if (key == "scenes") {
+            r.ForEachItem(v, f, [&](Element x, const PathFrame* sf) { a.scenes.push_back(ReadScene(r, x, sf)); });
+            return true;
+        }
+        if (key == "hotspotOverlays") {
+            r.ForEachItem(v, f, [&](Element x, const PathFrame* of) {
+                TaleonHotspotsOverlay overlay;
+                ReadOverlay(r, x, of, overlay);
+                a.hotspotOverlays.push_back(std::move(overlay));
+            });
+            return true;
+        }
+        READ(designWidth);
+        READ(designHeight);
+        READ(pixelsPerUnit);
+        READ_ENUM(sceneBorder);
+        READ(clearOnSceneChange);
+        READ(gameObjectsToo);
+        READ(menuMusic);
+        READ(manageGameSettings);
+        READ(resolutionSettingsActive);
+        READ(autoDialogueSpeed);
+        READ(nexthotspotOverlaysId);
+        READ(_hotspotOverlayNames);
+        return false;
+    });
+}
+
+}  // namespace taleon::detail

@@ -1,0 +1,101 @@
+#pragma once
+// Reading helpers of the game-project loader: typed reads from the parsed
+// JSON with the JSON path of every problem.
+#include <simdjson.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content/GameProject.h"
+#include "engine/story/StoryTypes.h"
+#include "platform/assets/AssetStore.h"
+#include "platform/core/World.h"
+
+namespace taleon::detail {
+
+using Element = simdjson::dom::element;
+using Object = simdjson::dom::object;
+using Array = simdjson::dom::array;
+
+// A place in the document, kept on the C++ stack while it is read; the
+// text of a path is built only when a problem is reported.
+struct PathFrame {
+    const PathFrame* parent = nullptr;
+    std::string_view key;  // object member, or empty for an array element
+    int64_t index = -1;
+    std::string_view note;  // shown after the segment, e.g. the action type
+    PathFrame(const PathFrame* parent_, std::string_view key_, int64_t index_, std::string_view note_ = {})
+        : parent(parent_), key(key_), index(index_), note(note_) {}
+};
+std::string PathText(const PathFrame* frame);
+
+// What every read needs: where problems go, the game folder's assets and
+// the world the objects live in.
+struct Reader {
+    std::string file;  // shown in messages, e.g. "game.json"
+    std::vector<LoadProblem>* problems = nullptr;
+    AssetStore* assets = nullptr;
+    World* world = nullptr;
+    bool reportUnknownFields = false;  // unknown fields are warnings, for check only
+
+    void Problem(const PathFrame* at, std::string message, bool warning = false) const;
+    // "expected X but found Y" at `at`.
+    void WrongType(const PathFrame* at, std::string_view expected, Element found) const;
+
+    // Typed reads: each returns whether the value was read; on failure the
+    // problem is reported and `out` is left as it was.
+    bool Read(Element e, const PathFrame* at, std::string& out) const;
+    bool Read(Element e, const PathFrame* at, bool& out) const;
+    bool Read(Element e, const PathFrame* at, int32_t& out) const;
+    bool Read(Element e, const PathFrame* at, float& out) const;
+    bool Read(Element e, const PathFrame* at, Vector2& out) const;
+    bool Read(Element e, const PathFrame* at, Vector3& out) const;
+    bool Read(Element e, const PathFrame* at, Rect& out) const;
+    bool Read(Element e, const PathFrame* at, Color& out) const;
+    bool Read(Element e, const PathFrame* at, Vector2Optional& out) const;
+    bool Read(Element e, const PathFrame* at, zelEasingRef& out) const;
+    bool Read(Element e, const PathFrame* at, SpriteRef& out) const;
+    bool Read(Element e, const PathFrame* at, AudioClipRef& out) const;
+    bool Read(Element e, const PathFrame* at, std::vector<std::string>& out) const;
+    // A scene object by its path from a root ("_GameObjects_/Door").
+    bool ReadObject(Element e, const PathFrame* at, Handle<GameObject>& out) const;
+    // An object template by its name.
+    bool ReadTemplate(Element e, const PathFrame* at, Handle<GameObject>& out) const;
+
+    template <class E>
+    bool ReadEnum(Element e, const PathFrame* at, E& out) const {
+        std::string_view name;
+        if (e.get_string().get(name) == simdjson::SUCCESS) {
+            if (auto v = EnumFromName<E>(name)) {
+                out = *v;
+                return true;
+            }
+            std::string known;
+            for (auto n : EnumNames<E>::kNames) known += (known.empty() ? "" : ", ") + std::string(n);
+            Problem(at, "unknown " + std::string(EnumNames<E>::kTypeName) + " value \"" + std::string(name) +
+                            "\" (expected one of " + known + ")");
+            return false;
+        }
+        int32_t number = 0;
+        if (e.is_int64() || e.is_uint64()) {
+            if (!Read(e, at, number)) return false;
+            out = static_cast<E>(number);
+            return true;
+        }
+        WrongType(at, "a name of " + std::string(EnumNames<E>::kTypeName) + " or its number", e);
+        return false;
+    }
+
+    // Walks the members of an object: `field(key, value, frame)` returns
+    // false for a key it does not know, which is then reported as unknown.
+    bool ForEachField(Element e, const PathFrame* at,
+                      const std::function<bool(std::string_view, Element, const PathFrame*)>& field) const;
+    // Calls `item(element, frame)` for each element of an array.
+    bool ForEachItem(Element e, const PathFrame* at, const std::function<void(Element, const PathFrame*)>& item) const;
+};
+
+}  // namespace taleon::detail

@@ -1,0 +1,10 @@
+#pragma once
+#include "content/detail/Reader.h"
+#include "engine/story/TaleonAction.h"
+
+namespace taleon::detail {
+
+// Reads the "story" object into `asset`; problems go to the reader.
+void ReadStory(const Reader& r, Element e, const PathFrame* at, TaleonDataAsset& asset);
+
+}  // namespace taleon::detail

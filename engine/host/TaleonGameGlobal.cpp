@@ -1,0 +1,102 @@
+#include "engine/host/TaleonGameGlobal.h"
+
+#include "engine/story/TaleonSceneController.h"
+#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
+
+namespace taleon {
+
+bool TaleonInputManager::MouseHandled = false;
+
+TaleonGameGlobal* TaleonGameGlobal::Instance = nullptr;
+float TaleonGameGlobal::setting_mainVolume = 0;
+float TaleonGameGlobal::setting_sfxVolume = 0;
+float TaleonGameGlobal::setting_musicVolume = 0;
+bool TaleonGameGlobal::setting_fullscreen = false;
+int32_t TaleonGameGlobal::setting_width = 0;
+int32_t TaleonGameGlobal::setting_height = 0;
+int32_t TaleonGameGlobal::setting_quality = 0;
+
+void TaleonGameGlobal::Awake() {
+    TaleonDataAsset* found = gameObject().GetComponent<TaleonDataAsset>();
+    if (found == nullptr) {
+        Log::Error("The Taleon Data is not present.");
+        world().RequestQuit();
+        return;
+    }
+    asset_ = found;
+    Instance = this;
+    gameObject().DontDestroyOnLoad();
+    gameObject().AddComponent<TaleonInputManager>();
+    world().CreateObject("TaleonSceneController").AddComponent<TaleonSceneController>();
+
+    Camera& camera = world().MainCamera();
+    camera.orthographic = true;
+    camera.orthographicSize = static_cast<float>(found->designHeight) * 0.5f / found->pixelsPerUnit;
+}
+
+void TaleonGameGlobal::Start() {
+    TaleonDataAsset* a = asset();
+    if (a == nullptr) return;
+    for (auto& scene : a->scenes) scene->Init();
+    StartMenuMusic();
+}
+
+void TaleonGameGlobal::Update() {
+    const float dt = world().deltaTime();
+    // Downward, so a fired timer is removed without skipping another; a
+    // timer created by a callback lands at the end and waits a frame.
+    for (counterIdx = static_cast<int32_t>(timers.size()) - 1; counterIdx >= 0; --counterIdx) {
+        if (counterIdx >= static_cast<int32_t>(timers.size())) continue;
+        CounterNfo& t = timers[static_cast<size_t>(counterIdx)];
+        t.timer -= dt;
+        if (t.timer <= 0) {
+            const Callback callback = t.callback;  // the list may change inside the call
+            callback.Invoke();
+            RemoveTimer(counterIdx);
+        }
+    }
+}
+
+void TaleonGameGlobal::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void TaleonGameGlobal::PlayTestScene(int32_t idx) {
+    TaleonSceneController* ctrl = TaleonSceneController::Instance;
+    if (ctrl == nullptr) return;
+    ctrl->ClearScenes(true);
+    ctrl->RunScene(idx, -1, false);
+}
+
+void TaleonGameGlobal::CreateTimer(float timer, Callback callback) {
+    timers.push_back(CounterNfo{timer, std::move(callback)});
+}
+
+void TaleonGameGlobal::RemoveTimer(int32_t idx) {
+    if (idx < 0 || idx >= static_cast<int32_t>(timers.size())) return;
+    timers[static_cast<size_t>(idx)].callback = Callback();
+    timers.erase(timers.begin() + idx);
+}
+
+void TaleonGameGlobal::DestroyTimer(const Callback& callback) {
+    for (counterIdx = 0; counterIdx < static_cast<int32_t>(timers.size()); ++counterIdx) {
+        if (timers[static_cast<size_t>(counterIdx)].callback == callback) {
+            RemoveTimer(counterIdx);
+            return;
+        }
+    }
+}
+
+// Music and sound come with the audio subsystem; until then the host says so
+// whenever a story asks for a clip to be heard.
+void TaleonGameGlobal::StartMenuMusic() {
+    if (asset() != nullptr && asset()->menuMusic) Log::Error("This build does not support the menu music yet.");
+}
+void TaleonGameGlobal::PlaySound(const AudioClipRef& clip, const std::string& name, float, bool) {
+    if (clip) Log::Error(name == "Dialogue" ? "This build does not support the dialogue voice yet."
+                                            : "This build does not support the action TA_PlaySound yet.");
+}
+void TaleonGameGlobal::StopSound(const std::string&) { Log::Error("This build does not support the action TA_StopSound yet."); }
+
+}  // namespace taleon

@@ -1,0 +1,89 @@
+#pragma once
+// The host: the one object placed with the story asset that starts
+// everything and lives for the whole run, and the per-frame input flag.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/story/TaleonAction.h"
+#include "platform/core/Delegate.h"
+#include "platform/core/World.h"
+
+namespace taleon {
+
+class TaleonSceneController;
+
+// The flag that lets exactly one handler consume the pointer release of a
+// frame. Cleared at creation and late in every frame.
+class TaleonInputManager final : public Component {
+public:
+    static bool MouseHandled;
+    std::string_view KindName() const override { return "TaleonInputManager"; }
+
+protected:
+    void Awake() override { MouseHandled = false; }
+    void LateUpdate() override { MouseHandled = false; }
+};
+
+class TaleonGameGlobal final : public Component {
+public:
+    // One frame timer.
+    struct CounterNfo {
+        float timer = 0;  // seconds left
+        Callback callback;
+    };
+    // The sorting layer names of the stage.
+    struct SortLayer {
+        static constexpr const char* Background = "Background";
+        static constexpr const char* Character = "Character";
+    };
+
+    static TaleonGameGlobal* Instance;
+    static float setting_mainVolume;
+    static float setting_sfxVolume;
+    static float setting_musicVolume;
+    static bool setting_fullscreen;
+    static int32_t setting_width;
+    static int32_t setting_height;
+    static int32_t setting_quality;
+
+    std::vector<CounterNfo> timers;
+    int32_t counterIdx = 0;  // cursor of the timer walk
+
+    TaleonGameGlobal() { timers.reserve(5); }
+
+    // The story asset found on the host's object at creation.
+    TaleonDataAsset* asset() const { return asset_.Get(); }
+
+    // Starts the story at scene `idx` with a fully cleared stage (a test
+    // entry point; nothing in the game calls it).
+    void PlayTestScene(int32_t idx);
+    // Adds a frame timer of `timer` seconds (0 or less fires on the next tick).
+    void CreateTimer(float timer, Callback callback);
+    // Removes the first timer registered with `callback` (same operation on
+    // the same object); nothing when none matches.
+    void DestroyTimer(const Callback& callback);
+    // Removes the timer at `idx`; nothing for a position outside the list.
+    void RemoveTimer(int32_t idx);
+
+    // Music and sound.
+    // Starts the asset's menu music (or stops the music without one).
+    void StartMenuMusic();
+    // Plays `clip` on a pooled sound player under the channel `name`.
+    void PlaySound(const AudioClipRef& clip, const std::string& name, float balance, bool loop);
+    // Stops the first sound playing under the channel `name`.
+    void StopSound(const std::string& name);
+
+    std::string_view KindName() const override { return "TaleonGameGlobal"; }
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    Handle<TaleonDataAsset> asset_;
+};
+
+}  // namespace taleon

@@ -1,0 +1,547 @@
+#include "engine/story/Actions.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "engine/host/TaleonGameGlobal.h"
+#include "engine/story/TaleonSceneController.h"
+#include "platform/core/Log.h"
+#include "platform/text/NumberFormat.h"
+#include "platform/text/Utf8.h"
+
+namespace taleon {
+
+namespace {
+
+// Labels cut long texts to their first 35 characters.
+constexpr size_t kLabelTextLength = 35;
+
+std::string Cut(const std::string& text) { return std::string(utf8::Prefix(text, kLabelTextLength)); }
+
+std::string Name(auto value) { return std::string(EnumName(value)); }
+
+// "{0} = {1}" with an absent target read as "-invalid-".
+std::string TargetEquals(const Handle<GameObject>& target, const std::string& value) {
+    const GameObject* o = target.Get();
+    return (o != nullptr ? o->name : std::string("-invalid-")) + " = " + value;
+}
+
+TaleonSceneController* Ctrl() { return TaleonSceneController::Instance; }
+
+template <class T>
+std::unique_ptr<T> Fresh() {
+    return std::make_unique<T>();
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ labels
+
+std::string TA_Animation::ToString() const { return Name(opt) + " Animation"; }
+std::string TA_Branch::ToString() const { return "Branch"; }
+std::string TA_Buttons::ToString() const { return "Show Buttons"; }
+std::string TA_ChangeBackground::ToString() const { return "Show: " + AssetLabel(image); }
+std::string TA_CharaEnter::ToString() const { return "Enter: " + characterName; }
+std::string TA_CharaExit::ToString() const { return "Exit: " + characterName; }
+std::string TA_CharaPose::ToString() const { return "Change: " + characterName + " pose to " + poseName; }
+std::string TA_Console::ToString() const {
+    if (opt == ConsoleVarOpt::None) return "Log: " + message;
+    return "Log: " + message + " [" + varName + "]";
+}
+std::string TA_Dialogue::ToString() const { return ":: " + Cut(text); }
+std::string TA_GameObject::ToString() const { return Name(opt) + ": " + ObjectLabel(target); }
+std::string TA_Goto::ToString() const {
+    switch (gotoOpt) {
+        case TaleonGotoOption::Label: return "Goto: [ " + labelName + " ]";
+        case TaleonGotoOption::Scene:
+            if (gotoSceneLabel) return "Goto: " + sceneName + " [ " + labelName + " ]";
+            return "Goto: " + sceneName;
+        case TaleonGotoOption::SceneTop: return "Goto: Scene Top";
+        case TaleonGotoOption::SceneEnd: return "Goto: Scene End";
+    }
+    return "";
+}
+std::string TA_Hotspots::ToString() const { return Name(opt) + ": " + _cachedName; }
+std::string TA_Label::ToString() const { return "[ " + labelName + " ]"; }
+std::string TA_MoveObj::ToString() const { return "Move Object"; }
+std::string TA_PlaySound::ToString() const {
+    std::string label = "Play sound: " + AssetLabel(clip);
+    if (!soundName.empty()) label += " as " + soundName;
+    return label;
+}
+std::string TA_Script::ToString() const { return "Call: " + functionName + "( )"; }
+std::string TA_SetImage::ToString() const { return TargetEquals(target, AssetLabel(sp)); }
+std::string TA_StartMusic::ToString() const { return "Start music: " + AssetLabel(clip); }
+std::string TA_StopMusic::ToString() const { return "Stop music"; }
+std::string TA_StopSound::ToString() const { return "Stop sound: " + soundName; }
+std::string TA_Switch::ToString() const {
+    if (opt == TaleonSwitchOperation::Toggle) return "Toggle " + varName + " On/ Off";
+    return varName + " = " + Name(opt);
+}
+std::string TA_UIPanel::ToString() const { return Name(viewOpt) + " panel: " + panelName; }
+std::string TA_UIText::ToString() const { return TargetEquals(target, Cut(text)); }
+std::string TA_Variable::ToString() const {
+    const std::string q = "\"";
+    switch (opt) {
+        case TaleonVarOperation::Set: return varName + " = " + q + value + q;
+        case TaleonVarOperation::Append:
+        case TaleonVarOperation::Add: return varName + " = " + varName + " + " + q + value + q;
+        case TaleonVarOperation::Subtract: return varName + " = " + varName + " - " + q + value + q;
+        case TaleonVarOperation::Multiply: return varName + " = " + varName + " * " + q + value + q;
+        case TaleonVarOperation::Divide: return varName + " = " + varName + " / " + q + value + q;
+        case TaleonVarOperation::Random: return varName + " = Random(" + value + " <-> " + value2 + ")";
+    }
+    return "";
+}
+std::string TA_Wait::ToString() const {
+    switch (opt) {
+        case WaitOption::Seconds: return "Wait for " + numfmt::General(waitTime) + " second(s)";
+        case WaitOption::MouseClick: return "Wait for Mouse Click";
+        case WaitOption::AnyButton: return "Wait for Any Button";
+        default: return "Wait Forever";
+    }
+}
+
+// ------------------------------------------------------------------ copies
+// Texts, references and plain values are copied; easing records are
+// duplicated except by the background change, whose copy shares its record;
+// authoring caches keep their constructor values.
+
+std::unique_ptr<TaleonAction> TA_Animation::Copy() const {
+    auto c = Fresh<TA_Animation>();
+    c->opt = opt;
+    c->targetObj = targetObj;
+    c->targetChara = targetChara;
+    c->aniName = aniName;
+    return c;
+}
+std::unique_ptr<TaleonAction> TA_Branch::Copy() const {
+    auto c = Fresh<TA_Branch>();
+    for (const auto& b : branches) c->branches.push_back(b.Copy());
+    return c;
+}
+std::unique_ptr<TaleonAction> TA_Buttons::Copy() const {
+    auto c = Fresh<TA_Buttons>();
+    for (const auto& b : buttons) c->buttons.push_back(b.Copy());
+    c->timeoutOpt = timeoutOpt;
+    c->timeoutTime = timeoutTime;
+    return c;
+}
+std::unique_ptr<TaleonAction> TA_ChangeBackground::Copy() const {
+    auto c = Fresh<TA_ChangeBackground>();
+    c->image = image;
+    c->scaleType = scaleType;
+    c->fadeEasing = fadeEasing;  // shared with the source
+    c->waitComplete = waitComplete;
+    return c;
+}
+std::unique_ptr<TaleonAction> TA_CharaEnter::Copy() const {
+    auto c = Fresh<TA_CharaEnter>();
+    c->characterFab = characterFab;
+    c->characterName = characterName;
+    c->poseName = poseName;
+    c->sortOrder = sortOrder;
+    c->customSortOrder = customSortOrder;
+    c->sceneLocation = sceneLocation;
+    c->enterFrom = enterFrom;
+    c->moveEasing = moveEasing->Copy();
+    c->fadeEasing = fadeEasing->Copy();
+    c->customLocation = customLocation.Copy();
+    c->offset = offset.Copy();
+    c->mirror = mirror;
+    c->waitComplete = waitComplete;
+    return c;
+}
+std::unique_ptr<TaleonAction> TA_CharaExit::Copy() const {
+    auto c = Fresh<TA_CharaExit>();
+    c->characterName = characterName;
+    c->exitTo = exitTo;
+    c->moveEasing = moveEasing->Copy();
+    c->fadeEasing = fadeEasing->Copy();
+    c->waitComplete = waitComplete;
+    return c;
+}
+std::unique_ptr<TaleonAction> TA_CharaPose::Copy() const {
+    auto c = Fresh<TA_CharaPose>();
+    c->characterName = characterName;
+    c->poseName = poseName;
+    c->fadeEasing = fadeEasing->Copy();
+    c->waitComplete = waitComplete;
+    return c;
+}
+std::unique_ptr<TaleonAction> TA_Console::Copy() const {
+    auto c = Fresh<TA_Console>();
+    c->message = message;
+    c->varName = varName;
+    c->opt = opt;
+    return c;
+}
+std::unique_ptr<TaleonAction> TA_Dialogue::Copy() const {
+    auto c = Fresh<TA_Dialogue>();
+    c->characterName = characterName;
+    c->text = text;
+    c->clip = clip;
+    c->balance = balance;
+    c->portrait = portrait;
+    c->langId_characterName = langId_characterName;
+    c->langId_text = langId_text;
+    return c;
+}
+std::unique_ptr<TaleonAction> TA_GameObject::Copy() const {
+    auto c = Fresh<TA_GameObject>();
+    c->target = target;
+    c->opt = opt;
+    return c;
+}
+std::unique_ptr<TaleonAction> TA_Goto::Copy() const {
+    auto c = Fresh<TA_Goto>();
+    c->labelName = labelName;
+    c->sceneName = sceneName;
+    c->gotoOpt = gotoOpt;
+    c->gotoSceneLabel = gotoSceneLabel;
+    return c;
+}
+std::unique_ptr<TaleonAction> TA_Hotspots::Copy() const {
+    auto c = Fresh<TA_Hotspots>();
+    c->opt = opt;
+    c->autoDisable = autoDisable;
+    c->wait = wait;
+    c->overlayIdent = overlayIdent;
+    c->refScale = refScale;
+    return c;
+}
+std::unique_ptr<TaleonAction> TA_Label::Copy() const {
+    auto c = Fresh<TA_Label>();
+    c->labelName = labelName;
+    return c;
+}
+std::unique_ptr<TaleonAction> TA_MoveObj::Copy() const {
+    auto c = Fresh<TA_MoveObj>();
+    c->targetObj = targetObj;
+    c->targetTr = targetTr;
+    c->speed = speed;
+    return c;
+}
+std::unique_ptr<TaleonAction> TA_PlaySound::Copy() const {
+    auto c = Fresh<TA_PlaySound>();
+    c->clip = clip;
+    c->soundName = soundName;
+    c->balance = balance;
+    c->loop = loop;
+    return c;
+}
+std::unique_ptr<TaleonAction> TA_Script::Copy() const {
+    auto c = Fresh<TA_Script>();
+    c->functionName = functionName;
+    return c;
+}
+std::unique_ptr<TaleonAction> TA_SetImage::Copy() const {
+    auto c = Fresh<TA_SetImage>();
+    c->target = target;
+    c->sp = sp;
+    c->fadeEasing = fadeEasing->Copy();
+    c->waitComplete = waitComplete;
+    return c;
+}
+std::unique_ptr<TaleonAction> TA_StartMusic::Copy() const {
+    auto c = Fresh<TA_StartMusic>();
+    c->clip = clip;
+    c->fadeEasing = fadeEasing->Copy();
+    c->loop = loop;
+    return c;
+}
+std::unique_ptr<TaleonAction> TA_StopMusic::Copy() const {
+    auto c = Fresh<TA_StopMusic>();
+    c->fadeEasing = fadeEasing->Copy();
+    return c;
+}
+std::unique_ptr<TaleonAction> TA_StopSound::Copy() const {
+    auto c = Fresh<TA_StopSound>();
+    c->soundName = soundName;
+    return c;
+}
+std::unique_ptr<TaleonAction> TA_Switch::Copy() const {
+    auto c = Fresh<TA_Switch>();
+    c->varName = varName;
+    c->opt = opt;
+    return c;
+}
+std::unique_ptr<TaleonAction> TA_UIPanel::Copy() const {
+    auto c = Fresh<TA_UIPanel>();
+    c->panelName = panelName;
+    c->viewOpt = viewOpt;
+    c->additive = additive;
+    return c;
+}
+std::unique_ptr<TaleonAction> TA_UIText::Copy() const {
+    auto c = Fresh<TA_UIText>();
+    c->target = target;
+    c->text = text;
+    return c;
+}
+std::unique_ptr<TaleonAction> TA_Variable::Copy() const {
+    auto c = Fresh<TA_Variable>();
+    c->varName = varName;
+    c->value = value;
+    c->value2 = value2;
+    c->opt = opt;
+    return c;
+}
+std::unique_ptr<TaleonAction> TA_Wait::Copy() const {
+    auto c = Fresh<TA_Wait>();
+    c->opt = opt;
+    c->waitTime = waitTime;
+    return c;
+}
+
+// ------------------------------------------------------------------ runs
+// Every Run() ends with its hand-over: Done() is always the last step (see
+// TaleonAction::RunAction).
+
+namespace {
+
+// Finishes `ac` after `seconds` when it waits for completion, else at once.
+void FinishAfter(TaleonAction& ac, bool waitComplete, float seconds) {
+    if (waitComplete && seconds > 0)
+        ac.StartTimer(seconds);
+    else
+        ac.Done();
+}
+
+// The countdown of a character entering or leaving: the longer of the fade
+// and (when it slides) the move, a negative move time counting as 0.
+float CharacterTime(TaleonSceneSide side, const zelEasing& move, const zelEasing& fade) {
+    const float moveTime = side != TaleonSceneSide::InPlace ? std::max(move.time, 0.0f) : 0.0f;
+    return std::max(fade.time, moveTime);
+}
+
+}  // namespace
+
+void TA_Animation::Run() {
+    if (auto* c = Ctrl()) c->PlayAnimation(*this);
+    Done();
+}
+
+void TA_Branch::Run() {
+    auto* c = Ctrl();
+    // A taken branch has started its target; otherwise the story goes on.
+    if (c != nullptr && c->DoBranchTail(branches)) return;
+    Done();
+}
+
+void TA_Buttons::Run() {
+    // The choice panel comes with the GUI; until then the story goes on.
+    ReportUnsupported();
+    Done();
+}
+
+void TA_ChangeBackground::Run() {
+    if (auto* c = Ctrl()) c->SetBackground(*this);
+    FinishAfter(*this, waitComplete, fadeEasing->time);
+}
+
+void TA_CharaEnter::Run() {
+    if (auto* c = Ctrl()) c->EnterCharacter(*this);
+    FinishAfter(*this, waitComplete, CharacterTime(enterFrom, *moveEasing, *fadeEasing));
+}
+
+void TA_CharaExit::Run() {
+    if (auto* c = Ctrl()) c->ExitCharacter(characterName, exitTo, *moveEasing, *fadeEasing);
+    FinishAfter(*this, waitComplete, CharacterTime(exitTo, *moveEasing, *fadeEasing));
+}
+
+void TA_CharaPose::Run() {
+    if (auto* c = Ctrl()) c->SetCharacterPose(*this);
+    FinishAfter(*this, waitComplete, fadeEasing->time);
+}
+
+void TA_Console::Run() {
+    const TaleonSceneController* c = Ctrl();
+    switch (opt) {
+        case ConsoleVarOpt::None: Log::Info(message); break;
+        case ConsoleVarOpt::Variable: {
+            const std::string* value = c != nullptr ? c->variables.Find(varName) : nullptr;
+            Log::Info(message + " [ " + varName + " = " + (value != nullptr ? *value : "variable-not-found") + " ]");
+            break;
+        }
+        case ConsoleVarOpt::Switch: {
+            const bool* state = c != nullptr ? c->switches.Find(varName) : nullptr;
+            Log::Info(message + " [ " + varName + " = " +
+                      (state != nullptr ? (*state ? "True" : "False") : "switch-not-found") + " ]");
+            break;
+        }
+    }
+    Done();
+}
+
+void TA_Dialogue::Run() {
+    if (auto* host = TaleonGameGlobal::Instance) host->PlaySound(clip, "Dialogue", balance, false);
+    // The line finishes when the presentation calls back.
+    if (auto* c = Ctrl()) c->ShowDialogue(*this, Callback::FromClosure([this] { OnDialogueDone(); }));
+}
+
+void TA_Dialogue::DebugStrings() {
+    Log::Info("Name key: " + std::to_string(langId_characterName));
+    Log::Info("Text key: " + std::to_string(langId_text));
+}
+
+void TA_GameObject::Run() {
+    if (GameObject* o = target.Get()) {
+        if (opt == TaleonEnableOption::Enable) o->SetActive(true);
+        if (opt == TaleonEnableOption::Disable) o->SetActive(false);
+    }
+    Done();
+}
+
+void TA_Goto::Run() {
+    // The result is not used: a failed jump leaves the story standing here.
+    const bool withLabel = !(gotoOpt == TaleonGotoOption::Scene && !gotoSceneLabel);
+    if (auto* c = Ctrl()) c->GotoTail(gotoOpt, sceneName, withLabel ? labelName : std::string());
+}
+
+void TA_Hotspots::Run() {
+    if (auto* c = Ctrl()) c->SetHotspotsOverlay(*this, Callback::FromClosure([this] { OnHotspot(); }));
+    if (!wait) Done();
+}
+
+void TA_Label::Run() { Done(); }
+
+void TA_MoveObj::Run() {
+    if (auto* c = Ctrl()) c->MoveObject(*this);
+    Done();
+}
+
+void TA_PlaySound::Run() {
+    if (auto* host = TaleonGameGlobal::Instance) host->PlaySound(clip, soundName, balance, loop);
+    Done();
+}
+
+void TA_Script::Run() {
+    if (auto* c = Ctrl()) c->CallFunction(functionName);
+    Done();
+}
+
+void TA_SetImage::Run() {
+    if (auto* c = Ctrl()) c->SetImage(*this);
+    FinishAfter(*this, waitComplete, fadeEasing->time);
+}
+
+void TA_StartMusic::Run() {
+    if (auto* c = Ctrl()) c->StartMusic(*this);
+    Done();
+}
+
+void TA_StopMusic::Run() {
+    if (auto* c = Ctrl()) c->StopMusic(*fadeEasing);
+    Done();
+}
+
+void TA_StopSound::Run() {
+    if (auto* host = TaleonGameGlobal::Instance) host->StopSound(soundName);
+    Done();
+}
+
+void TA_Switch::Run() {
+    if (auto* c = Ctrl()) c->PerformOperationOnSwitch(varName, opt);
+    Done();
+}
+
+void TA_UIPanel::Run() {
+    // Panels come with the GUI; until then the story goes on.
+    ReportUnsupported();
+    Done();
+}
+
+void TA_UIText::Run() {
+    if (auto* c = Ctrl()) c->SetUIText(*this);
+    Done();
+}
+
+void TA_Variable::Run() {
+    if (auto* c = Ctrl()) c->PerformOperationOnVariable(varName, value, value2, opt);
+    Done();
+}
+
+void TA_Wait::Run() {
+    if (opt == WaitOption::Seconds && waitTime > 0) StartTimer(waitTime);
+}
+
+void TA_Wait::Update() {
+    const World* world = World::Current();
+    if (world == nullptr) return;
+    const InputState& input = world->input();
+    switch (opt) {
+        case WaitOption::MouseClick:
+            if (!TaleonInputManager::MouseHandled && input.primaryReleased && !world->IsPointerOverUI()) {
+                TaleonInputManager::MouseHandled = true;
+                Done();
+            }
+            break;
+        case WaitOption::Seconds: TaleonAction::Update(); break;
+        case WaitOption::AnyButton:
+            if (!TaleonInputManager::MouseHandled && (input.primaryReleased || input.AnyKeyHeld())) {
+                TaleonInputManager::MouseHandled = true;
+                Done();
+            }
+            break;
+        default: break;  // Forever: only a jump, a new game or a load moves on
+    }
+}
+
+// ------------------------------------------------------------------ factory
+
+namespace {
+using Factory = std::unique_ptr<TaleonAction> (*)();
+template <class T>
+std::unique_ptr<TaleonAction> Make() {
+    return std::make_unique<T>();
+}
+const std::map<std::string_view, Factory>& Factories() {
+    static const std::map<std::string_view, Factory> factories{
+        {"TA_Animation", &Make<TA_Animation>},
+        {"TA_Branch", &Make<TA_Branch>},
+        {"TA_Buttons", &Make<TA_Buttons>},
+        {"TA_ChangeBackground", &Make<TA_ChangeBackground>},
+        {"TA_CharaEnter", &Make<TA_CharaEnter>},
+        {"TA_CharaExit", &Make<TA_CharaExit>},
+        {"TA_CharaPose", &Make<TA_CharaPose>},
+        {"TA_Console", &Make<TA_Console>},
+        {"TA_Dialogue", &Make<TA_Dialogue>},
+        {"TA_GameObject", &Make<TA_GameObject>},
+        {"TA_Goto", &Make<TA_Goto>},
+        {"TA_Hotspots", &Make<TA_Hotspots>},
+        {"TA_Label", &Make<TA_Label>},
+        {"TA_MoveObj", &Make<TA_MoveObj>},
+        {"TA_PlaySound", &Make<TA_PlaySound>},
+        {"TA_Script", &Make<TA_Script>},
+        {"TA_SetImage", &Make<TA_SetImage>},
+        {"TA_StartMusic", &Make<TA_StartMusic>},
+        {"TA_StopMusic", &Make<TA_StopMusic>},
+        {"TA_StopSound", &Make<TA_StopSound>},
+        {"TA_Switch", &Make<TA_Switch>},
+        {"TA_UIPanel", &Make<TA_UIPanel>},
+        {"TA_UIText", &Make<TA_UIText>},
+        {"TA_Variable", &Make<TA_Variable>},
+        {"TA_Wait", &Make<TA_Wait>},
+    };
+    return factories;
+}
+}  // namespace
+
+std::unique_ptr<TaleonAction> CreateActionByTypeName(std::string_view typeName) {
+    const auto& f = Factories();
+    auto it = f.find(typeName);
+    return it == f.end() ? nullptr : it->second();
+}
+
+const std::vector<std::string_view>& ActionTypeNames() {
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> out;
+        for (const auto& [name, factory] : Factories()) out.push_back(name);
+        return out;
+    }();
+    return names;
+}
+
+}  // namespace taleon

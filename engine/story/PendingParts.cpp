@@ -1,0 +1,50 @@
+// Controller operations whose subsystems are not part of this build yet. Each
+// one says so in the log and lets the story go on: an action that waits for
+// a completion gets it at once.
+#include "engine/story/TaleonSceneController.h"
+#include "platform/core/Log.h"
+
+namespace taleon {
+
+namespace {
+void Unsupported(std::string_view actionType) {
+    Log::Error("This build does not support the action " + std::string(actionType) + " yet.");
+}
+}  // namespace
+
+bool TaleonSceneController::DoBranch(const std::vector<TaleonBranchDef>& branches) {
+    return DoBranchImpl(branches, false);
+}
+bool TaleonSceneController::DoBranchImpl(const std::vector<TaleonBranchDef>&, bool) {
+    Unsupported("TA_Branch");
+    return false;
+}
+void TaleonSceneController::PerformOperationOnVariable(const std::string&, const std::string&, const std::string&,
+                                                       TaleonVarOperation) {
+    Unsupported("TA_Variable");
+}
+void TaleonSceneController::PerformOperationOnSwitch(const std::string&, TaleonSwitchOperation) {
+    Unsupported("TA_Switch");
+}
+void TaleonSceneController::StartMusic(TA_StartMusic&) { Unsupported("TA_StartMusic"); }
+void TaleonSceneController::StopMusic(const zelEasing&) { Unsupported("TA_StopMusic"); }
+void TaleonSceneController::SetBackground(TA_ChangeBackground&) { Unsupported("TA_ChangeBackground"); }
+void TaleonSceneController::EnterCharacter(TA_CharaEnter&) { Unsupported("TA_CharaEnter"); }
+void TaleonSceneController::ExitCharacter(const std::string&, TaleonSceneSide, const zelEasing&, const zelEasing&) {
+    Unsupported("TA_CharaExit");
+}
+void TaleonSceneController::SetCharacterPose(TA_CharaPose&) { Unsupported("TA_CharaPose"); }
+void TaleonSceneController::SetUIText(TA_UIText&) { Unsupported("TA_UIText"); }
+void TaleonSceneController::SetImage(TA_SetImage&) { Unsupported("TA_SetImage"); }
+void TaleonSceneController::PlayAnimation(TA_Animation&) { Unsupported("TA_Animation"); }
+void TaleonSceneController::MoveObject(TA_MoveObj&) { Unsupported("TA_MoveObj"); }
+void TaleonSceneController::SetHotspotsOverlay(TA_Hotspots& ac, Callback callback) {
+    Unsupported("TA_Hotspots");
+    if (ac.wait) callback.Invoke();
+}
+void TaleonSceneController::ShowDialogue(TA_Dialogue&, Callback callback) {
+    Unsupported("TA_Dialogue");
+    callback.Invoke();
+}
+
+}  // namespace taleon

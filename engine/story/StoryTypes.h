@@ -1,0 +1,214 @@
+#pragma once
+// Enumerations and small value records of the story model. Every enumeration
+// keeps its numbers: saved games and labels depend on them.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Handle.h"
+#include "platform/math/Vector.h"
+#include "platform/render/Sprite.h"
+
+namespace taleon {
+
+class GameObject;
+
+enum class TaleonSceneSortOrder : int32_t { Front = 0, Back = 1, Custom = 2 };
+enum class TaleonSceneLocation : int32_t { Middle = 0, Left = 1, Right = 2, Custom = 3 };
+enum class TaleonSceneSide : int32_t {
+    InPlace = 0, Left = 1, Right = 2, Top = 3, Bottom = 4, TopLeft = 5, TopRight = 6, BottomLeft = 7, BottomRight = 8
+};
+enum class TaleonWidthAdapt : int32_t { Screen = 0, Design = 1, Background = 2 };
+enum class TaleonViewOption : int32_t { Show = 0, Hide = 1 };
+enum class TaleonEnableOption : int32_t { Enable = 0, Disable = 1 };
+enum class TaleonTargetObject : int32_t { Object = 0, Character = 1 };
+enum class TaleonGotoOption : int32_t { Label = 0, Scene = 1, SceneTop = 2, SceneEnd = 3 };
+enum class TaleonVarOperation : int32_t { Set = 0, Append = 1, Add = 2, Subtract = 3, Multiply = 4, Divide = 5, Random = 6 };
+enum class TaleonSwitchOperation : int32_t { On = 0, Off = 1, Toggle = 2 };
+enum class TaleonConditionCheck : int32_t { Variable = 0, Switch = 1 };
+enum class TaleonVarCondition : int32_t {
+    EqualTo = 0, NotEqualTo = 1, SmallerThan = 2, BiggerThan = 3, SmallerThanOrEqual = 4, BiggerThanOrEqual = 5
+};
+enum class TaleonSwitchCondition : int32_t { IsOn = 0, IsOff = 1 };
+enum class TaleonConditionCombine : int32_t { And = 0, Or = 1 };
+// Names the GUI root and the scene-object root; no field of the model uses it.
+enum class TaleonObjectGroup : int32_t { TaleonGUI = 0, GameObjects = 1 };
+enum class ConsoleVarOpt : int32_t { None = 0, Variable = 1, Switch = 2 };
+enum class WaitOption : int32_t { Seconds = 0, MouseClick = 1, AnyButton = 2, Forever = 3 };
+// The kind of an entry of an action list (buttons, hotspots, clickables).
+enum class Action : int32_t { None = 0, Goto = 1, Variable = 2, Switch = 3 };
+// How an image is scaled to the screen.
+enum class zel2DScaleType : int32_t {
+    None = 0, ScaleAndCrop = 1, FitToHeight = 2, FitToWidth = 3, FitToBoth = 4, StretchWidth = 5, StretchHeight = 6,
+    StretchBoth = 7
+};
+
+// Member names of each enumeration, indexed by number. Labels and the game
+// project format use them; a number outside the list has no name ("").
+template <class E>
+struct EnumNames;
+#define TALEON_ENUM_NAMES(E, ...)                                            \
+    template <>                                                             \
+    struct EnumNames<E> {                                                   \
+        static constexpr std::string_view kTypeName = #E;                   \
+        static constexpr std::string_view kNames[] = {__VA_ARGS__};         \
+    };
+TALEON_ENUM_NAMES(TaleonSceneSortOrder, "Front", "Back", "Custom")
+TALEON_ENUM_NAMES(TaleonSceneLocation, "Middle", "Left", "Right", "Custom")
+TALEON_ENUM_NAMES(TaleonSceneSide, "InPlace", "Left", "Right", "Top", "Bottom", "TopLeft", "TopRight", "BottomLeft",
+                  "BottomRight")
+TALEON_ENUM_NAMES(TaleonWidthAdapt, "Screen", "Design", "Background")
+TALEON_ENUM_NAMES(TaleonViewOption, "Show", "Hide")
+TALEON_ENUM_NAMES(TaleonEnableOption, "Enable", "Disable")
+TALEON_ENUM_NAMES(TaleonTargetObject, "Object", "Character")
+TALEON_ENUM_NAMES(TaleonGotoOption, "Label", "Scene", "SceneTop", "SceneEnd")
+TALEON_ENUM_NAMES(TaleonVarOperation, "Set", "Append", "Add", "Subtract", "Multiply", "Divide", "Random")
+TALEON_ENUM_NAMES(TaleonSwitchOperation, "On", "Off", "Toggle")
+TALEON_ENUM_NAMES(TaleonConditionCheck, "Variable", "Switch")
+TALEON_ENUM_NAMES(TaleonVarCondition, "EqualTo", "NotEqualTo", "SmallerThan", "BiggerThan", "SmallerThanOrEqual",
+                  "BiggerThanOrEqual")
+TALEON_ENUM_NAMES(TaleonSwitchCondition, "IsOn", "IsOff")
+TALEON_ENUM_NAMES(TaleonConditionCombine, "And", "Or")
+TALEON_ENUM_NAMES(TaleonObjectGroup, "TaleonGUI", "GameObjects")
+TALEON_ENUM_NAMES(ConsoleVarOpt, "None", "Variable", "Switch")
+TALEON_ENUM_NAMES(WaitOption, "Seconds", "MouseClick", "AnyButton", "Forever")
+TALEON_ENUM_NAMES(Action, "None", "Goto", "Variable", "Switch")
+TALEON_ENUM_NAMES(zel2DScaleType, "None", "ScaleAndCrop", "FitToHeight", "FitToWidth", "FitToBoth", "StretchWidth",
+                  "StretchHeight", "StretchBoth")
+#undef TALEON_ENUM_NAMES
+
+// The member name of a value, or "" for a number outside the enumeration.
+template <class E>
+std::string_view EnumName(E value) {
+    const auto n = static_cast<int64_t>(value);
+    const auto& names = EnumNames<E>::kNames;
+    if (n < 0 || n >= static_cast<int64_t>(std::size(names))) return {};
+    return names[n];
+}
+// The member with this name (exact, case-sensitive), if any.
+template <class E>
+std::optional<E> EnumFromName(std::string_view name) {
+    const auto& names = EnumNames<E>::kNames;
+    for (size_t i = 0; i < std::size(names); ++i)
+        if (names[i] == name) return static_cast<E>(i);
+    return std::nullopt;
+}
+template <class E>
+constexpr int32_t EnumCount() { return static_cast<int32_t>(std::size(EnumNames<E>::kNames)); }
+
+// Duration and curve of a fade or move. A time of 0 or less means at once.
+struct zelEasing {
+    float time = 1;    // seconds
+    int32_t ease = 7;  // ease-curve number of the tween layer; 7 is in-out quadratic
+    std::shared_ptr<zelEasing> Copy() const { return std::make_shared<zelEasing>(*this); }
+};
+// Actions hold their easing records by pointer: one action class (the
+// background change) shares its record with its copies.
+using zelEasingRef = std::shared_ptr<zelEasing>;
+inline zelEasingRef NewEasing(float time = 1) {
+    auto e = std::make_shared<zelEasing>();
+    e->time = time;
+    return e;
+}
+
+// An optional 2D point.
+struct Vector2Optional {
+    bool isUsed = false;
+    Vector2 value{0, 0};
+    Vector2Optional() = default;
+    Vector2Optional(float x, float y) : isUsed(true), value{x, y} {}
+    Vector2Optional(Vector2 v) : isUsed(true), value(v) {}  // NOLINT: a vector converts to a used point
+    // Whatever isUsed holds.
+    Vector3 ToVector3() const { return {value.x, value.y, 0}; }
+    Vector2Optional Copy() const { return *this; }
+};
+
+// Four margins, used for sprite padding.
+struct FloatRectOffset {
+    float left = 0, right = 0, top = 0, bottom = 0;
+    FloatRectOffset() = default;
+    FloatRectOffset(float l, float r, float t, float b) : left(l), right(r), top(t), bottom(b) {}
+    static FloatRectOffset zero() { return {}; }
+};
+
+// Authoring cache entry of the character actions; never read at run time.
+struct _SpriteCacheEntry {
+    SpriteRef sprite;
+    Vector2 offs;
+    Vector2 size;
+};
+
+// One entry of an action list carried by a button, a hotspot or a clickable.
+struct TaleonActionOptDef {
+    Action act = Action::None;
+    std::string s_opt1;  // Goto: scene name; Variable: variable name
+    std::string s_opt2;  // Goto: label name; Variable: value
+    std::string s_opt3;  // Variable: upper bound of Random
+    TaleonGotoOption goOpt = TaleonGotoOption::Label;
+    TaleonVarOperation varOpt = TaleonVarOperation::Set;
+    TaleonSwitchOperation swOpt = TaleonSwitchOperation::On;  // carried, never performed
+    TaleonActionOptDef Copy() const { return *this; }
+};
+
+// One choice of a button action.
+struct TaleonButtonDef {
+    std::string text;  // caption; variable references are substituted when shown
+    int32_t langId_text = 0;
+    std::vector<TaleonActionOptDef> actions;
+    TaleonButtonDef Copy() const {
+        TaleonButtonDef b;
+        b.text = text;
+        b.langId_text = langId_text;
+        for (const auto& a : actions) b.actions.push_back(a);
+        return b;
+    }
+};
+
+// One condition of a branch.
+struct TaleonConditionDef {
+    TaleonConditionCheck chectType = TaleonConditionCheck::Variable;
+    TaleonVarCondition varOpt = TaleonVarCondition::EqualTo;
+    TaleonSwitchCondition swOpt = TaleonSwitchCondition::IsOn;
+    std::string opt1;  // variable or switch name
+    std::string opt2;  // value compared with
+    TaleonConditionCombine combine = TaleonConditionCombine::And;  // ignored on the first
+    TaleonConditionDef Copy() const { return *this; }
+};
+
+// One branch of a branch action: where to go when its conditions hold.
+struct TaleonBranchDef {
+    TaleonGotoOption goOpt = TaleonGotoOption::Label;
+    std::string sceneName;
+    std::string labelName;
+    std::vector<TaleonConditionDef> conditions;
+    TaleonBranchDef Copy() const {
+        TaleonBranchDef b;
+        b.goOpt = goOpt;
+        b.sceneName = sceneName;
+        b.labelName = labelName;
+        for (const auto& c : conditions) b.conditions.push_back(c);
+        return b;
+    }
+};
+
+// A story position: scene index and action index, -1 for none.
+struct StoryPosition {
+    int32_t sceneIdx = -1;
+    int32_t actionIdx = -1;
+    bool operator==(const StoryPosition&) const = default;
+};
+
+// The last action that changed a scene object or showed a line.
+struct ObjectSaveData {
+    Handle<GameObject> target;
+    std::optional<std::string> charaName;
+    int32_t sceneIdx = -1;
+    int32_t actionIdx = -1;
+};
+
+}  // namespace taleon

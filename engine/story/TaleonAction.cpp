@@ -1,0 +1,180 @@
+#include "engine/story/TaleonAction.h"
+
+#include <string>
+
+#include "engine/story/TaleonSceneController.h"
+#include "platform/core/Log.h"
+
+namespace taleon {
+
+namespace {
+
+// One hand-over loop: a RunAction call that keeps the chain of actions that
+// finish at once off the C++ stack. Loops nest when an action is started
+// from somewhere that is not the tail of a Run() (a frame tick, a callback,
+// a custom script); the innermost one takes the tail hand-overs.
+struct HandOverLoop {
+    TaleonAction* running = nullptr;  // the action whose Run() is executing
+    bool inTail = false;              // a tail hand-over may be taken now
+    bool handed = false;              // one was taken during this step
+    TaleonAction* pending = nullptr;  // the action to start next
+    bool pendingNextScene = false;    // or the next scene
+    HandOverLoop* outer = nullptr;
+};
+HandOverLoop* gLoop = nullptr;
+
+}  // namespace
+
+bool TaleonAction::DeferStart(TaleonAction* ac) {
+    if (gLoop == nullptr || !gLoop->inTail || gLoop->handed) return false;
+    gLoop->handed = true;
+    gLoop->pending = ac;
+    return true;
+}
+
+bool TaleonAction::DeferNextScene() {
+    if (gLoop == nullptr || !gLoop->inTail || gLoop->handed) return false;
+    gLoop->handed = true;
+    gLoop->pendingNextScene = true;
+    return true;
+}
+
+void TaleonAction::RunAction() {
+    HandOverLoop loop;
+    loop.outer = gLoop;
+    gLoop = &loop;
+    TaleonAction* ac = this;
+    while (ac != nullptr) {
+        loop.handed = false;
+        loop.pending = nullptr;
+        loop.pendingNextScene = false;
+        if (ac->owner != nullptr) ac->owner->activeAction = ac;
+        loop.running = ac;
+        loop.inTail = true;
+        if (ac->active)
+            ac->Run();
+        else
+            ac->Done();  // passed over without any effect
+        loop.running = nullptr;
+        ac = loop.pending;
+        if (ac == nullptr && loop.pendingNextScene) {
+            // The scene's last action finished as the tail of its Run(): the
+            // next scene starts here, and its first action as our next step.
+            loop.handed = false;
+            loop.pending = nullptr;
+            loop.pendingNextScene = false;
+            if (auto* ctrl = TaleonSceneController::Instance) ctrl->RunNextSceneImpl(true);
+            ac = loop.pending;
+        }
+        loop.inTail = false;
+    }
+    gLoop = loop.outer;
+}
+
+void TaleonAction::Done() {
+    timerActive = false;
+    if (owner != nullptr) owner->activeAction = nullptr;
+    // A Done() made by the Run() the innermost loop executes is that Run()'s
+    // last step, so the loop may take the hand-over.
+    const bool tail = gLoop != nullptr && gLoop->running == this;
+    if (next != nullptr) {
+        if (!(tail && DeferStart(next))) next->RunAction();
+        return;
+    }
+    if (tail && DeferNextScene()) return;
+    if (auto* ctrl = TaleonSceneController::Instance) ctrl->RunNextScene();
+}
+
+void TaleonAction::Stop() {
+    timerActive = false;
+    if (owner != nullptr) owner->activeAction = nullptr;
+}
+
+void TaleonAction::StartTimer(float timeout) {
+    if (timeout > 0) {
+        timer = timeout;
+        timerActive = true;
+    } else {
+        timerActive = false;
+    }
+}
+
+void TaleonAction::Update() {
+    if (!timerActive) return;
+    const World* world = World::Current();
+    timer -= world != nullptr ? world->deltaTime() : 0.0f;
+    if (timer <= 0) {
+        timerActive = false;
+        OnTimeout();
+    }
+}
+
+void TaleonAction::CopyBaseDataTo(TaleonAction& ac, TaleonScene* withOwner) const {
+    ac.name = name;
+    ac.owner = withOwner;
+    ac.active = active;
+    ac._expanded = _expanded;
+}
+
+void TaleonAction::ReportUnsupported() const {
+    Log::Error("This build does not support the action " + std::string(TypeName()) + " yet.");
+}
+
+// ---------------------------------------------------------------- TaleonScene
+
+void TaleonScene::Init() {
+    for (TaleonAction* ac = firstAction; ac != nullptr; ac = ac->next) ac->Init();
+}
+
+void TaleonScene::Update() {
+    if (activeAction != nullptr) activeAction->Update();
+}
+
+void TaleonScene::Stop() {
+    if (activeAction != nullptr) activeAction->Stop();
+}
+
+int32_t TaleonScene::GetActionIdx(const TaleonAction* ac) const {
+    for (size_t i = 0; i < actions.size(); ++i)
+        if (actions[i].get() == ac) return static_cast<int32_t>(i);
+    return -1;
+}
+
+int32_t TaleonScene::GetActiveActionIdx() const {
+    return activeAction == nullptr ? -1 : GetActionIdx(activeAction);
+}
+
+void TaleonScene::CopyTo(TaleonScene& sc) const {
+    sc.actions.clear();
+    sc.firstAction = nullptr;
+    if (firstAction == nullptr) return;
+    TaleonAction* previous = nullptr;
+    for (const TaleonAction* ac = firstAction; ac != nullptr; ac = ac->next) {
+        std::unique_ptr<TaleonAction> copy = ac->Copy();
+        if (!copy) continue;  // every concrete class copies; the base gives none
+        ac->CopyBaseDataTo(*copy, &sc);
+        copy->prev = previous;
+        if (previous != nullptr) previous->next = copy.get();
+        previous = copy.get();
+        sc.actions.push_back(std::move(copy));
+    }
+    sc.firstAction = sc.actions.empty() ? nullptr : sc.actions.front().get();
+}
+
+void TaleonScene::LinkActions() {
+    firstAction = actions.empty() ? nullptr : actions.front().get();
+    for (size_t i = 0; i < actions.size(); ++i) {
+        actions[i]->owner = this;
+        actions[i]->prev = i > 0 ? actions[i - 1].get() : nullptr;
+        actions[i]->next = i + 1 < actions.size() ? actions[i + 1].get() : nullptr;
+    }
+}
+
+std::string AssetLabel(const SpriteRef& sprite) { return sprite ? sprite->name : std::string(); }
+std::string AssetLabel(const AudioClipRef& clip) { return clip ? clip->name : std::string(); }
+std::string ObjectLabel(const Handle<GameObject>& object) {
+    const GameObject* o = object.Get();
+    return o != nullptr ? o->name : std::string();
+}
+
+}  // namespace taleon

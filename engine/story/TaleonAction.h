@@ -1,0 +1,155 @@
+#pragma once
+// The story model: actions, scenes and the story asset. The loaded model is
+// authored data; at run time only each action's countdown (timerActive,
+// timer) and each scene's activeAction change.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/story/StoryTypes.h"
+#include "platform/core/World.h"
+
+namespace taleon {
+
+class TaleonScene;
+class TaleonSceneController;
+
+// Abstract base of all actions.
+class TaleonAction {
+public:
+    std::string name;  // authoring name only
+    int32_t id = 0;    // authoring identifier; never read at run time
+    TaleonScene* owner = nullptr;
+    TaleonAction* next = nullptr;
+    TaleonAction* prev = nullptr;
+    bool active = true;     // an inactive action is passed over when reached
+    bool _expanded = true;  // authoring view state
+    bool timerActive = false;
+    float timer = 0;  // seconds left on the countdown
+
+    TaleonAction() = default;
+    TaleonAction(const TaleonAction&) = delete;
+    TaleonAction& operator=(const TaleonAction&) = delete;
+    virtual ~TaleonAction() = default;
+
+    // The class name as written in game projects ("TA_Dialogue").
+    virtual std::string_view TypeName() const = 0;
+
+    // The display label an authoring tool shows for the action.
+    virtual std::string ToString() const { return std::string(TypeName()); }
+    // A new action of the same class with copies of the class's own fields
+    // (base fields are copied with CopyBaseDataTo).
+    virtual std::unique_ptr<TaleonAction> Copy() const { return nullptr; }
+    // Called once per action at host start; does nothing.
+    virtual void Init() {}
+    // The action's own work; see RunAction.
+    virtual void Run() {}
+    // Stops the countdown and clears the owner's active action.
+    virtual void Stop();
+    // Frame tick of the countdown.
+    virtual void Update();
+    // Writes the string-table keys of the action to the log (dialogue only).
+    virtual void DebugStrings() {}
+    // Called when the countdown ends.
+    virtual void OnTimeout() {}
+
+    // Gives `ac` this action's name, sets its owner to `withOwner` and copies
+    // active and _expanded (not id, links or the timer).
+    void CopyBaseDataTo(TaleonAction& ac, TaleonScene* withOwner) const;
+
+    // Makes the action its scene's active action and runs it (an inactive
+    // one is passed over with Done at once).
+    //
+    // An action that finishes at once hands over to the next one inside the
+    // call that finished it. To keep long chains off the C++ stack, a
+    // hand-over that is the last step of the Run() being executed (Done() at
+    // the end of Run(), or a jump at the end of a goto) is not nested but
+    // taken by the loop in RunAction once Run() has returned. Nothing runs
+    // between the two, so the order of effects is that of the nested calls.
+    // Run() implementations therefore call Done() only as their last step
+    // (or later, from a callback or a frame tick).
+    void RunAction();
+    // Finishes the action and hands over to `next`, or to the next scene.
+    void Done();
+    // Starts the countdown with `timeout` seconds, or cancels it when
+    // `timeout` is 0 or less.
+    void StartTimer(float timeout);
+
+protected:
+    // Logs that this build cannot run the action yet (its Part comes later).
+    void ReportUnsupported() const;
+
+private:
+    friend class TaleonSceneController;
+    // Starts `ac` as the tail step of the Run() the innermost hand-over loop
+    // is executing; returns false when there is no such loop.
+    static bool DeferStart(TaleonAction* ac);
+    static bool DeferNextScene();
+};
+
+// One scene: a named chain of actions.
+class TaleonScene {
+public:
+    std::string name;
+    TaleonAction* firstAction = nullptr;
+    std::vector<std::unique_ptr<TaleonAction>> actions;  // chain order
+    TaleonAction* activeAction = nullptr;                 // run-time only
+
+    // Calls Init on each action along the chain.
+    void Init();
+    void Update();
+    void Stop();
+    // First position of `ac` in actions (identity), or -1.
+    int32_t GetActionIdx(const TaleonAction* ac) const;
+    int32_t GetActiveActionIdx() const;
+    // Copies the chain into `sc` (authoring support).
+    void CopyTo(TaleonScene& sc) const;
+    // Links firstAction, next, prev and owner from the order of `actions`.
+    void LinkActions();
+};
+
+// One clickable area of an overlay.
+struct TaleonHotspot {
+    Rect position;  // pixels of the reference area, from its lower-left corner
+    SpriteRef hoverSprite;
+    std::vector<TaleonActionOptDef> actions;
+};
+
+// A set of hotspots shown together, found by its ident.
+struct TaleonHotspotsOverlay {
+    std::string name;  // display name
+    int32_t ident = 0;
+    std::vector<TaleonHotspot> hotspots;
+};
+
+// The story asset, attached to the host object.
+class TaleonDataAsset final : public Component {
+public:
+    std::vector<std::unique_ptr<TaleonScene>> scenes;
+    std::vector<TaleonHotspotsOverlay> hotspotOverlays;
+    int32_t designWidth = 1024;
+    int32_t designHeight = 768;
+    float pixelsPerUnit = 100;
+    TaleonWidthAdapt sceneBorder = TaleonWidthAdapt::Background;
+    bool clearOnSceneChange = true;
+    bool gameObjectsToo = true;
+    AudioClipRef menuMusic;
+    bool manageGameSettings = true;
+    bool resolutionSettingsActive = true;
+    float autoDialogueSpeed = 1;
+    int32_t nexthotspotOverlaysId = 1;
+    std::vector<std::string> _hotspotOverlayNames;
+
+    int32_t SceneCount() const { return static_cast<int32_t>(scenes.size()); }
+    std::string_view KindName() const override { return "TaleonDataAsset"; }
+};
+
+// Engine content names as the labels show them ("" when absent).
+std::string AssetLabel(const SpriteRef& sprite);
+std::string AssetLabel(const AudioClipRef& clip);
+std::string ObjectLabel(const Handle<GameObject>& object);
+
+}  // namespace taleon

@@ -1,0 +1,272 @@
+#include "engine/story/TaleonSceneController.h"
+
+#include "engine/host/TaleonGameGlobal.h"
+#include "platform/core/Log.h"
+
+namespace taleon {
+
+TaleonSceneController* TaleonSceneController::Instance = nullptr;
+
+TaleonDataAsset* TaleonSceneController::asset() const {
+    return TaleonGameGlobal::Instance != nullptr ? TaleonGameGlobal::Instance->asset() : nullptr;
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void TaleonSceneController::Awake() {
+    Instance = this;
+    gameObject().DontDestroyOnLoad();
+    activeSceneIdx = -1;
+    cam = &world().MainCamera();
+
+    GameObject* scripts = world().Find("_CustomScripts_");
+    if (scripts == nullptr) scripts = world().Find("[CustomScripts]");
+    if (scripts != nullptr) {
+        customScriptsObject = scripts;
+        scripts->DontDestroyOnLoad();
+    } else {
+        Log::Error("The _CustomScripts_ object was not found.");
+    }
+
+    GameObject* objects = world().Find("_GameObjects_");
+    if (objects == nullptr) objects = world().Find("GameObjects");
+    if (objects != nullptr) {
+        gameObjectsRoot = objects;
+        objects->DontDestroyOnLoad();
+    } else {
+        Log::Error("The _GameObjects_ object was not found.");
+    }
+
+    for (int i = 0; i < 2; ++i) {
+        GameObject& layer = world().CreateObject("Background-" + std::to_string(i), &gameObject());
+        auto& renderer = layer.AddComponent<SpriteRenderer>();
+        renderer.sortingLayerName = TaleonGameGlobal::SortLayer::Background;
+        renderer.sortingOrder = i;
+        background[static_cast<size_t>(i)] = &renderer;
+    }
+    charactersRoot = &world().CreateObject("Characters", &gameObject());
+    hotspotsRoot = &world().CreateObject("Hotspots", &gameObject());
+}
+
+void TaleonSceneController::Start() {
+    // No frame ticks reach the runner until ClearScenes activates it.
+    gameObject().SetActive(false);
+}
+
+void TaleonSceneController::Update() {
+    const TaleonDataAsset* a = asset();
+    if (a != nullptr && activeSceneIdx >= 0 && activeSceneIdx < a->SceneCount())
+        a->scenes[static_cast<size_t>(activeSceneIdx)]->Update();
+}
+
+void TaleonSceneController::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+// ---------------------------------------------------------------- running
+
+void TaleonSceneController::StartNewGame() {
+    musicSetSceneIdx = musicSetActionIdx = -1;
+    backSetSceneIdx = backSetActionIdx = -1;
+    simSceneIdx = simActionIdx = -1;
+    textActionChanges.clear();
+    imageActionChanges.clear();
+    animActionChanges.clear();
+    moveActionChanges.clear();
+    ClearScenes(true);
+    RunScene(0, -1, false);
+}
+
+void TaleonSceneController::ClearScenes(bool forced) {
+    gameObject().SetActive(true);
+    for (const auto& layer : background)
+        if (SpriteRenderer* r = layer.Get()) r->gameObject().SetActive(false);
+    backSetSceneIdx = backSetActionIdx = -1;
+    const TaleonDataAsset* a = asset();
+    if ((forced || (a != nullptr && a->gameObjectsToo)) && gameObjectsRoot) {
+        // Copy the list first: deactivation runs component code.
+        const std::vector<GameObject*> children = gameObjectsRoot->children();
+        for (GameObject* child : children) child->SetActive(false);
+    }
+}
+
+void TaleonSceneController::StartAction(TaleonAction* ac, bool tail) {
+    if (!(tail && TaleonAction::DeferStart(ac))) ac->RunAction();
+}
+
+void TaleonSceneController::RunScene(int32_t sceneIdx, int32_t actionIdx, bool preventClear) {
+    RunSceneImpl(sceneIdx, actionIdx, preventClear, false);
+}
+
+void TaleonSceneController::RunSceneImpl(int32_t sceneIdx, int32_t actionIdx, bool preventClear, bool tail) {
+    TaleonDataAsset* a = asset();
+    if (a == nullptr) return;
+    for (;;) {
+        if (!preventClear && a->clearOnSceneChange) ClearScenes(false);
+        activeSceneIdx = sceneIdx;
+        if (sceneIdx < 0 || sceneIdx >= a->SceneCount()) {
+            Log::Error("There is no scene " + std::to_string(sceneIdx) + " in the story.");
+            return;
+        }
+        TaleonScene& scene = *a->scenes[static_cast<size_t>(sceneIdx)];
+        if (actionIdx != -1) {
+            if (TaleonAction* ac = GetAction(sceneIdx, actionIdx)) StartAction(ac, tail);
+            return;
+        }
+        if (scene.firstAction != nullptr) {
+            StartAction(scene.firstAction, tail);
+            return;
+        }
+        activeSceneIdx += 1;
+        if (activeSceneIdx >= a->SceneCount()) {
+            Log::Info("Reached the end of available scenes.");
+            return;
+        }
+        sceneIdx = activeSceneIdx;
+        actionIdx = -1;
+        preventClear = false;
+    }
+}
+
+void TaleonSceneController::RunNextScene() { RunNextSceneImpl(false); }
+
+void TaleonSceneController::RunNextSceneImpl(bool tail) {
+    TaleonDataAsset* a = asset();
+    if (a == nullptr) return;
+    if (activeSceneIdx + 1 < a->SceneCount()) {
+        RunSceneImpl(activeSceneIdx + 1, -1, false, tail);
+        return;
+    }
+    Log::Info("Reached end of game.");
+    if (auto* host = TaleonGameGlobal::Instance) host->StartMenuMusic();
+}
+
+std::string TaleonSceneController::ApplyVariableIndirection(const std::string& name) const {
+    if (name.empty() || name[0] != '@') return name;
+    const std::string variable = name.substr(1);
+    if (const std::string* value = variables.Find(variable)) return *value;
+    Log::Error("Could not find Variable: " + variable);
+    return name;
+}
+
+bool TaleonSceneController::Goto(TaleonGotoOption opt, const std::string& sceneName, const std::string& labelName) {
+    return GotoImpl(opt, sceneName, labelName, false);
+}
+
+bool TaleonSceneController::GotoImpl(TaleonGotoOption opt, const std::string& sceneNameIn,
+                                     const std::string& labelNameIn, bool tail) {
+    TaleonDataAsset* a = asset();
+    if (a == nullptr) return false;
+    switch (opt) {
+        case TaleonGotoOption::Label: {
+            const std::string labelName = ApplyVariableIndirection(labelNameIn);
+            const int32_t idx = FindLabelActionIdx(activeSceneIdx, labelName);
+            if (idx < 0) {
+                Log::Error("The named label was not found: " + labelName);
+                return false;
+            }
+            StartAction(GetAction(activeSceneIdx, idx), tail);
+            return true;
+        }
+        case TaleonGotoOption::Scene: {
+            const std::string sceneName = ApplyVariableIndirection(sceneNameIn);
+            const int32_t sceneIdx = FindSceneIdxByName(sceneName);
+            if (sceneIdx < 0) {
+                Log::Error("The named scene was not found: " + sceneName);
+                return false;
+            }
+            if (labelNameIn.empty()) {
+                RunSceneImpl(sceneIdx, -1, false, tail);
+                return true;
+            }
+            const std::string labelName = ApplyVariableIndirection(labelNameIn);
+            const int32_t idx = FindLabelActionIdx(sceneIdx, labelName);
+            if (idx < 0) {
+                Log::Error("The label [" + labelName + "] was not found in the scene: " + sceneName);
+                return false;
+            }
+            RunSceneImpl(sceneIdx, idx, false, tail);
+            return true;
+        }
+        case TaleonGotoOption::SceneTop: {
+            if (activeSceneIdx >= 0 && activeSceneIdx < a->SceneCount()) {
+                if (TaleonAction* first = a->scenes[static_cast<size_t>(activeSceneIdx)]->firstAction)
+                    StartAction(first, tail);
+            }
+            return true;
+        }
+        case TaleonGotoOption::SceneEnd: {
+            activeSceneIdx += 1;
+            if (activeSceneIdx < a->SceneCount()) {
+                RunSceneImpl(activeSceneIdx, -1, false, tail);
+                return true;
+            }
+            Log::Error("There was no next scene to goto.");
+            return false;
+        }
+    }
+    // Any other value: the running action's successor.
+    if (activeSceneIdx >= 0 && activeSceneIdx < a->SceneCount()) {
+        const TaleonAction* running = a->scenes[static_cast<size_t>(activeSceneIdx)]->activeAction;
+        if (running != nullptr && running->next != nullptr) StartAction(running->next, tail);
+    }
+    return true;
+}
+
+int32_t TaleonSceneController::FindSceneIdxByName(const std::string& name) const {
+    const TaleonDataAsset* a = asset();
+    if (name.empty() || a == nullptr) return -1;
+    for (size_t i = 0; i < a->scenes.size(); ++i)
+        if (a->scenes[i]->name == name) return static_cast<int32_t>(i);
+    return -1;
+}
+
+int32_t TaleonSceneController::FindLabelActionIdx(int32_t sceneId, const std::string& name) const {
+    const TaleonDataAsset* a = asset();
+    if (name.empty() || a == nullptr || sceneId < 0 || sceneId >= a->SceneCount()) return -1;
+    const auto& actions = a->scenes[static_cast<size_t>(sceneId)]->actions;
+    for (size_t i = 0; i < actions.size(); ++i)
+        if (const auto* label = dynamic_cast<const TA_Label*>(actions[i].get()); label && label->labelName == name)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+TaleonAction* TaleonSceneController::GetAction(int32_t sceneIdx, int32_t actionIdx) const {
+    const TaleonDataAsset* a = asset();
+    if (a == nullptr || sceneIdx < 0 || actionIdx < 0 || sceneIdx >= a->SceneCount()) return nullptr;
+    const auto& actions = a->scenes[static_cast<size_t>(sceneIdx)]->actions;
+    if (static_cast<size_t>(actionIdx) >= actions.size()) return nullptr;
+    return actions[static_cast<size_t>(actionIdx)].get();
+}
+
+bool TaleonSceneController::PerformActions(const std::vector<TaleonActionOptDef>& actions) {
+    std::vector<const TaleonActionOptDef*> gotos;
+    for (const auto& entry : actions) {
+        if (entry.act == Action::Variable)
+            PerformOperationOnVariable(entry.s_opt1, entry.s_opt2, entry.s_opt3, entry.varOpt);
+        else if (entry.act == Action::Goto)
+            gotos.push_back(&entry);
+    }
+    if (gotos.empty()) return false;
+    if (gotos.size() > 1)
+        Log::Warning(
+            "There can be only one goto action in a hotspot. The first one will now be performed and the rest "
+            "ignored.");
+    // Copy the entry: the jump may run code that changes the list.
+    const TaleonActionOptDef jump = *gotos.front();
+    Goto(jump.goOpt, jump.s_opt1, jump.s_opt2);
+    return true;
+}
+
+void TaleonSceneController::CallFunction(const std::string& functionName) {
+    GameObject* scripts = customScriptsObject.Get();
+    if (scripts == nullptr) {
+        Log::Error(
+            "There is no 'CustomScripts' object in the scene. All custom scripts must be attached to the game "
+            "object named, CustomScript.");
+        return;
+    }
+    scripts->SendMessage(ApplyVariableIndirection(functionName));
+}
+
+}  // namespace taleon

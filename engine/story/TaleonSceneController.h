@@ -1,0 +1,132 @@
+#pragma once
+// The scene runner: the run-time singleton that owns the play state (active
+// scene, variables, switches, stage state), starts a new game, clears the
+// stage, runs scenes, jumps to labels and scenes, performs the action lists of
+// buttons and hotspots and calls custom-script operations by name.
+//
+// The operations are spread over several files, one per subsystem:
+// TaleonSceneController.cpp (creation, frame tick, running and jumping),
+// and the files of the later subsystems (variables, music, stage, dialogue).
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/story/Actions.h"
+#include "platform/core/Delegate.h"
+#include "platform/core/OrderedMap.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Sprite.h"
+
+namespace taleon {
+
+class TaleonSceneController final : public Component {
+public:
+    // Markers of variable references in shown text.
+    static const std::array<std::string, 4> VarInTextHelper;
+    // The singleton: set at creation, cleared when destroyed.
+    static TaleonSceneController* Instance;
+
+    int32_t activeSceneIdx = -1;
+    OrderedMap<std::string, std::string> variables;
+    OrderedMap<std::string, bool> switches;
+    OrderedMap<std::string, std::vector<Delegate<const std::string&>>> variableLinks;
+    OrderedMap<std::string, std::vector<Delegate<bool>>> switcheLinks;
+    Handle<Camera> cam;
+    Handle<GameObject> customScriptsObject;
+    Handle<GameObject> gameObjectsRoot;
+    std::array<Handle<SpriteRenderer>, 2> background;
+    float edgeOffs = 0;
+    Handle<GameObject> charactersRoot;
+    Handle<GameObject> hotspotsRoot;
+    bool loading = false;
+    int32_t simSceneIdx = -1, simActionIdx = -1;
+    int32_t backSetSceneIdx = -1, backSetActionIdx = -1;
+    int32_t musicSetSceneIdx = -1, musicSetActionIdx = -1;
+    std::vector<ObjectSaveData> textActionChanges, imageActionChanges, animActionChanges, moveActionChanges;
+    std::vector<ObjectSaveData> dialogueSeen;
+
+    // The story asset held by the host (nullptr without a host).
+    TaleonDataAsset* asset() const;
+
+    // Starts a new game: resets the recorded positions and change lists,
+    // clears the stage and runs scene 0. Variables and switches are kept.
+    void StartNewGame();
+    // Clears the stage (see the steps in the .cpp). With `forced`, the scene
+    // objects are hidden whatever the asset's gameObjectsToo says.
+    void ClearScenes(bool forced);
+    // Runs the scene after the active one, or ends the story after the last.
+    void RunNextScene();
+    // Runs scene `sceneIdx` from action `actionIdx` (-1: from its first);
+    // empty scenes are passed over.
+    void RunScene(int32_t sceneIdx, int32_t actionIdx, bool preventClear);
+    // Jumps; true when it started an action or a scene. Errors are logged.
+    bool Goto(TaleonGotoOption opt, const std::string& sceneName, const std::string& labelName);
+    // -1 for an empty name or no such scene (exact match).
+    int32_t FindSceneIdxByName(const std::string& name) const;
+    // -1 for an empty name or no such label in scene `sceneId`.
+    int32_t FindLabelActionIdx(int32_t sceneId, const std::string& name) const;
+    // The action at a story position, or nullptr outside the story.
+    TaleonAction* GetAction(int32_t sceneIdx, int32_t actionIdx) const;
+    // Performs an action list; true when it made a jump.
+    bool PerformActions(const std::vector<TaleonActionOptDef>& actions);
+    // Calls the parameterless custom-script operation `functionName` (a
+    // leading "@" names a variable holding it) on the custom-scripts object.
+    void CallFunction(const std::string& functionName);
+
+    // Variables, switches and branching.
+    bool DoBranch(const std::vector<TaleonBranchDef>& branches);
+    void PerformOperationOnVariable(const std::string& varName, const std::string& value, const std::string& value2,
+                                    TaleonVarOperation opt);
+    void PerformOperationOnSwitch(const std::string& varName, TaleonSwitchOperation opt);
+
+    // Music.
+    void StartMusic(TA_StartMusic& ac);
+    void StopMusic(const zelEasing& fadeEasing);
+
+    // Stage, dialogue and hotspots.
+    void SetBackground(TA_ChangeBackground& ac);
+    void EnterCharacter(TA_CharaEnter& ac);
+    void ExitCharacter(const std::string& characterName, TaleonSceneSide exitTo, const zelEasing& moveEasing,
+                       const zelEasing& fadeEasing);
+    void SetCharacterPose(TA_CharaPose& ac);
+    void SetUIText(TA_UIText& ac);
+    void SetImage(TA_SetImage& ac);
+    void PlayAnimation(TA_Animation& ac);
+    void MoveObject(TA_MoveObj& ac);
+    void SetHotspotsOverlay(TA_Hotspots& ac, Callback callback);
+    void ShowDialogue(TA_Dialogue& ac, Callback callback);
+
+    // The jumps of the goto and branch actions, made as the last step of
+    // their Run(): the action a jump starts is started by the hand-over loop
+    // once Run() has returned (see TaleonAction::RunAction).
+    bool GotoTail(TaleonGotoOption opt, const std::string& sceneName, const std::string& labelName) {
+        return GotoImpl(opt, sceneName, labelName, true);
+    }
+    bool DoBranchTail(const std::vector<TaleonBranchDef>& branches) { return DoBranchImpl(branches, true); }
+
+    std::string_view KindName() const override { return "TaleonSceneController"; }
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    friend class TaleonAction;
+    // As the public operations; with `tail` the action they start is started
+    // by the innermost hand-over loop once the caller has returned (see
+    // TaleonAction::RunAction), which the caller allows only when starting
+    // it is its own last step.
+    void RunSceneImpl(int32_t sceneIdx, int32_t actionIdx, bool preventClear, bool tail);
+    void RunNextSceneImpl(bool tail);
+    bool GotoImpl(TaleonGotoOption opt, const std::string& sceneName, const std::string& labelName, bool tail);
+    bool DoBranchImpl(const std::vector<TaleonBranchDef>& branches, bool tail);
+    static void StartAction(TaleonAction* ac, bool tail);
+    // Replaces an "@name" by the value of variable `name` (logs when missing).
+    std::string ApplyVariableIndirection(const std::string& name) const;
+};
+
+}  // namespace taleon

@@ -1,0 +1,238 @@
+#include "presenters/headless/HeadlessRunner.h"
+
+#include <cmath>
+#include <ostream>
+#include <sstream>
+
+#include "content/GameProject.h"
+#include "engine/host/TaleonGameGlobal.h"
+#include "engine/story/TaleonSceneController.h"
+#include "game/AdsStateDump.h"
+#include "platform/core/Log.h"
+#include "platform/core/Routine.h"
+#include "platform/render/Camera.h"
+
+namespace taleon {
+
+namespace {
+
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+bool ParseNumber(const std::string& s, double& out) {
+    try {
+        size_t used = 0;
+        out = std::stod(s, &used);
+        return used == s.size() && std::isfinite(out);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The operations `call` reaches, and whether they take an argument.
+struct CallSpec {
+    std::string_view name;
+    bool needsArgument;
+};
+constexpr CallSpec kCalls[] = {
+    {"StartNewGame", false},
+    {"PlayTestScene", true},
+};
+
+}  // namespace
+
+bool ParseRunScript(const std::string& text, const std::string& fileName, std::vector<ScriptCommand>& commands,
+                    std::string& error) {
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto words = Words(line);
+        if (words.empty() || words[0][0] == '#') continue;
+        auto fail = [&](const std::string& why) {
+            error = fileName + ":" + std::to_string(number) + ": " + why;
+            return false;
+        };
+        ScriptCommand c;
+        c.line = number;
+        const std::string& w = words[0];
+        const size_t args = words.size() - 1;
+        if (w == "frames" || w == "seconds") {
+            c.kind = w == "frames" ? ScriptCommand::Kind::Frames : ScriptCommand::Kind::Seconds;
+            if (args != 1 || !ParseNumber(words[1], c.number) || c.number < 0)
+                return fail(w + " takes one number that is not negative");
+            if (c.kind == ScriptCommand::Kind::Frames && c.number != std::floor(c.number))
+                return fail("frames takes a whole number");
+        } else if (w == "pointer" || w == "click") {
+            c.kind = w == "pointer" ? ScriptCommand::Kind::Pointer : ScriptCommand::Kind::Click;
+            if (args == 2) {
+                double x = 0, y = 0;
+                if (!ParseNumber(words[1], x) || !ParseNumber(words[2], y)) return fail(w + " takes X and Y in pixels");
+                c.point = {static_cast<float>(x), static_cast<float>(y)};
+                c.hasPoint = true;
+            } else if (!(args == 0 && c.kind == ScriptCommand::Kind::Click)) {
+                return fail(w == "pointer" ? "pointer takes X and Y in pixels" : "click takes nothing or X and Y");
+            }
+        } else if (w == "click-on" || w == "key" || w == "hold" || w == "release") {
+            c.kind = w == "click-on" ? ScriptCommand::Kind::ClickOn
+                     : w == "key"    ? ScriptCommand::Kind::Key
+                     : w == "hold"   ? ScriptCommand::Kind::Hold
+                                     : ScriptCommand::Kind::Release;
+            if (args != 1) return fail(w + " takes one name");
+            c.text = words[1];
+        } else if (w == "call") {
+            c.kind = ScriptCommand::Kind::Call;
+            if (args < 1 || args > 2) return fail("call takes an operation and at most one argument");
+            c.text = words[1];
+            const CallSpec* spec = nullptr;
+            for (const auto& s : kCalls)
+                if (s.name == c.text) spec = &s;
+            if (spec == nullptr) {
+                std::string known;
+                for (const auto& s : kCalls) known += (known.empty() ? "" : ", ") + std::string(s.name);
+                return fail("unknown operation '" + c.text + "' (this build offers " + known + ")");
+            }
+            if (spec->needsArgument && args != 2) return fail(c.text + " takes one argument");
+            if (!spec->needsArgument && args != 1) return fail(c.text + " takes no argument");
+            if (args == 2) c.argument = words[2];
+        } else if (w == "dump" || w == "quit") {
+            c.kind = w == "dump" ? ScriptCommand::Kind::Dump : ScriptCommand::Kind::Quit;
+            if (args != 0) return fail(w + " takes no argument");
+        } else {
+            return fail("unknown command '" + w + "'");
+        }
+        commands.push_back(std::move(c));
+    }
+    return true;
+}
+
+void HeadlessRunner::Step(World& world, float dt) {
+    world.Step(dt);
+    world.input().EndFrame();
+}
+
+bool HeadlessRunner::Call(World& world, const ScriptCommand& c) {
+    (void)world;
+    TaleonSceneController* ctrl = TaleonSceneController::Instance;
+    TaleonGameGlobal* host = TaleonGameGlobal::Instance;
+    if (ctrl == nullptr || host == nullptr) {
+        Log::Error("The story is not running: there is no host to call " + c.text + " on.");
+        return true;
+    }
+    if (c.text == "StartNewGame") {
+        ctrl->StartNewGame();
+    } else if (c.text == "PlayTestScene") {
+        double idx = 0;
+        if (!ParseNumber(*c.argument, idx) || idx != std::floor(idx)) {
+            err_ << "line " << c.line << ": PlayTestScene takes a scene index\n";
+            return false;
+        }
+        host->PlayTestScene(static_cast<int32_t>(idx));
+    }
+    return true;
+}
+
+nlohmann::json HeadlessRunner::StateDump(World& world) {
+    nlohmann::json state;
+    state["frame"] = world.frameCount();
+    const TaleonSceneController* ctrl = TaleonSceneController::Instance;
+    const TaleonDataAsset* asset = ctrl != nullptr ? ctrl->asset() : nullptr;
+    int32_t sceneIdx = ctrl != nullptr ? ctrl->activeSceneIdx : -1;
+    state["scene"] = sceneIdx;
+    nlohmann::json action = nullptr;
+    if (asset != nullptr && sceneIdx >= 0 && sceneIdx < asset->SceneCount()) {
+        const TaleonScene& scene = *asset->scenes[static_cast<size_t>(sceneIdx)];
+        state["sceneName"] = scene.name;
+        if (scene.activeAction != nullptr)
+            action = {{"index", scene.GetActiveActionIdx()}, {"label", scene.activeAction->ToString()}};
+    } else {
+        state["sceneName"] = nullptr;
+    }
+    state["action"] = action;
+    state["ads"] = AdsStateDump();
+    return state;
+}
+
+int HeadlessRunner::Run(const std::filesystem::path& game, const std::vector<ScriptCommand>& commands,
+                        const RunOptions& options) {
+    // Every log line goes out in order, with its level.
+    Log::Sink previous = Log::SetSink([this](LogLevel level, std::string_view message) {
+        out_ << Log::Prefix(level) << message << '\n';
+    });
+    struct RestoreSink {
+        Log::Sink sink;
+        ~RestoreSink() { Log::SetSink(std::move(sink)); }
+    } restore{std::move(previous)};
+
+    World world;
+    // Routines step before tweens in the after-update phase.
+    InstallRoutineScheduler(world);
+    std::vector<LoadProblem> problems;
+    if (!GameProject::Load(game, world, problems)) {
+        for (const auto& p : problems) err_ << (p.warning ? "warning: " : "error: ") << p.ToString() << '\n';
+        return 1;
+    }
+    const float dt = options.dt;
+    // The game's first frame: host and runner start, the menu comes up.
+    if (!world.quitRequested()) Step(world, dt);
+
+    for (const ScriptCommand& c : commands) {
+        if (world.quitRequested()) break;
+        InputState& input = world.input();
+        switch (c.kind) {
+            case ScriptCommand::Kind::Frames:
+                for (int64_t i = 0; i < static_cast<int64_t>(c.number) && !world.quitRequested(); ++i) Step(world, dt);
+                break;
+            case ScriptCommand::Kind::Seconds: {
+                const auto frames = static_cast<int64_t>(std::ceil(c.number / dt - 1e-6));
+                for (int64_t i = 0; i < frames && !world.quitRequested(); ++i) Step(world, dt);
+                break;
+            }
+            case ScriptCommand::Kind::Pointer: input.pointer = c.point; break;
+            case ScriptCommand::Kind::Click:
+                if (c.hasPoint) input.pointer = c.point;
+                input.primaryPressed = true;
+                input.primaryReleased = true;
+                break;
+            case ScriptCommand::Kind::ClickOn: {
+                GameObject* target = world.Find(c.text);
+                if (target == nullptr) {
+                    Log::Error("click-on: no active object at the path " + c.text);
+                    break;
+                }
+                // A scene object is clicked where the camera shows its centre.
+                const Vector3 p = target->WorldPosition();
+                Camera& cam = world.MainCamera();
+                const Vector3 c0 = cam.gameObject().WorldPosition();
+                const auto& screen = world.screen();
+                const float halfH = cam.orthographicSize, halfW = halfH * cam.aspect();
+                input.pointer = {(p.x - c0.x) / (2 * halfW) * static_cast<float>(screen.width) + screen.width * 0.5f,
+                                 (p.y - c0.y) / (2 * halfH) * static_cast<float>(screen.height) + screen.height * 0.5f};
+                input.primaryPressed = true;
+                input.primaryReleased = true;
+                break;
+            }
+            case ScriptCommand::Kind::Key: input.keysReleased.insert(c.text); break;
+            case ScriptCommand::Kind::Hold: input.keysHeld.insert(c.text); break;
+            case ScriptCommand::Kind::Release:
+                input.keysHeld.erase(c.text);
+                input.keysReleased.insert(c.text);
+                break;
+            case ScriptCommand::Kind::Call:
+                if (!Call(world, c)) return 2;
+                break;
+            case ScriptCommand::Kind::Dump: out_ << "state: " << StateDump(world).dump() << '\n'; break;
+            case ScriptCommand::Kind::Quit: world.RequestQuit(); break;
+        }
+    }
+    out_.flush();
+    return 0;
+}
+
+}  // namespace taleon

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the benchmarks need.
+# Run as root (or with sudo) on Debian 12.
+set -euo pipefail
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends \
+  g++ cmake ninja-build pkg-config git ca-certificates \
+  nlohmann-json3-dev libfmt-dev libcli11-dev libsqlite3-dev libsimdjson-dev \
+  libsndfile1-dev libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev \
+  libfreetype-dev libgtest-dev libgmock-dev libbenchmark-dev \
+  sox fonts-dejavu-core

@@ -1,0 +1,87 @@
+// The taleon command as a user runs it: exit status and output.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "tests/support/TestGame.h"
+
+namespace taleon {
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string output;  // standard output and error, in order
+};
+
+Result RunTaleon(const std::string& arguments) {
+    const std::string command = std::string(TALEON_BINARY) + " " + arguments + " 2>&1";
+    Result r;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return r;
+    std::array<char, 4096> buffer{};
+    size_t n = 0;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.output.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+const std::filesystem::path kSource = TALEON_SOURCE_DIR;
+
+TEST(TaleonRun, TheDemoPlaysAsRecorded) {
+    const auto demo = kSource / "examples/demo";
+    const Result r = RunTaleon("run " + demo.string() + " --script " + (demo / "demo.script").string());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, ReadFile(demo / "demo.expected"));
+}
+
+TEST(TaleonRun, ScriptAndGameProblemsGiveTheirExitStatus) {
+    testing::TempDir dir;
+    dir.Write("game/game.json", R"({ "story": { "scenes": [ { "name": "A", "actions": [
+        { "type": "TA_Console", "message": "hi" } ] } ] },
+        "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })");
+    dir.Write("bad/game.json", "{ \"story\": 3 }");
+    dir.Write("ok.script", "call StartNewGame\ndump\nquit\ndump\n");
+    dir.Write("unknown.script", "frames 2\njump 3\n");
+    dir.Write("badcount.script", "frames -1\n");
+    const std::string game = (dir.path() / "game").string();
+
+    Result ok = RunTaleon("run " + game + " --script " + (dir.path() / "ok.script").string());
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_EQ(ok.output,
+              "log: hi\nlog: Reached end of game.\nstate: "
+              "{\"action\":null,\"ads\":{\"created\":0,\"failed\":0,\"loaded\":0,\"showRequests\":0,\"shown\":0},"
+              "\"frame\":1,\"scene\":0,\"sceneName\":\"A\"}\n");
+
+    Result unknown = RunTaleon("run " + game + " --script " + (dir.path() / "unknown.script").string());
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.output.find("unknown.script:2: unknown command 'jump'"), std::string::npos) << unknown.output;
+
+    Result count = RunTaleon("run " + game + " --script " + (dir.path() / "badcount.script").string());
+    EXPECT_EQ(count.status, 2);
+
+    Result bad = RunTaleon("run " + (dir.path() / "bad").string() + " --script " + (dir.path() / "ok.script").string());
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.output, "error: game.json: story: expected an object but found an integer\n");
+
+    EXPECT_EQ(RunTaleon("check " + game).status, 0);
+    Result check = RunTaleon("check " + (dir.path() / "bad").string());
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.output.find("1 error"), std::string::npos);
+    EXPECT_EQ(RunTaleon("--help").status, 0);
+    EXPECT_NE(RunTaleon("run --help").output.find("--script"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace taleon

@@ -1,0 +1,225 @@
+// Loading game projects: the whole model, references by path, and a clear
+// message for every kind of bad input.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/TestGame.h"
+
+namespace taleon {
+namespace {
+
+using testing::Story;
+using testing::TempDir;
+using testing::TestGame;
+
+std::vector<std::string> Problems(const TestGame& g) {
+    std::vector<std::string> out;
+    for (const auto& p : g.problems) out.push_back(p.ToString());
+    return out;
+}
+
+TEST(GameProjectLoad, ReadsFieldsEnumerationsByNameOrNumberAndKeepsDefaults) {
+    TestGame g(Story({{"One", R"(
+        { "type": "TA_CharaEnter", "characterName": "Ann", "sortOrder": "Custom", "customSortOrder": 20,
+          "sceneLocation": 3, "customLocation": [1.5, -2], "offset": { "isUsed": false, "value": [3, 4] },
+          "moveEasing": { "time": 2, "ease": 30 } },
+        { "type": "TA_Wait" },
+        { "type": "TA_Hotspots", "overlayIdent": 4 },
+        { "type": "TA_Buttons", "buttons": [ { "text": "Yes", "actions": [
+            { "act": "Goto", "s_opt1": "Two", "goOpt": "Scene" }, { "act": 2, "s_opt1": "gold", "varOpt": "Add" } ] } ] },
+        { "type": "TA_Branch", "branches": [ { "goOpt": "Label", "labelName": "L", "conditions": [
+            { "chectType": "Switch", "swOpt": "IsOff", "opt1": "door", "combine": "Or" } ] } ] })"}},
+                     R"("designHeight": 1080, "clearOnSceneChange": false, "hotspotOverlays": [
+                         { "name": "Beach", "ident": 4, "hotspots": [ { "position": [10, 20, 30, 40] } ] } ])"));
+    ASSERT_TRUE(g.loaded) << ::testing::PrintToString(Problems(g));
+    const TaleonDataAsset& a = *g.ctrl().asset();
+    EXPECT_EQ(a.designHeight, 1080);
+    EXPECT_EQ(a.designWidth, 1024);
+    EXPECT_FALSE(a.clearOnSceneChange);
+    EXPECT_TRUE(a.gameObjectsToo);
+    ASSERT_EQ(a.hotspotOverlays.size(), 1u);
+    EXPECT_EQ(a.hotspotOverlays[0].hotspots[0].position.height, 40);
+
+    const TaleonScene& s = *a.scenes[0];
+    ASSERT_EQ(s.actions.size(), 5u);
+    EXPECT_EQ(s.firstAction, s.actions[0].get());
+    EXPECT_EQ(s.actions[1]->prev, s.actions[0].get());
+    EXPECT_EQ(s.actions[4]->next, nullptr);
+    EXPECT_EQ(s.actions[2]->owner, &s);
+
+    const auto& enter = dynamic_cast<const TA_CharaEnter&>(*s.actions[0]);
+    EXPECT_EQ(enter.sortOrder, TaleonSceneSortOrder::Custom);
+    EXPECT_EQ(enter.sceneLocation, TaleonSceneLocation::Custom);
+    EXPECT_TRUE(enter.customLocation.isUsed);
+    EXPECT_EQ(enter.customLocation.value.y, -2);
+    EXPECT_FALSE(enter.offset.isUsed);
+    EXPECT_EQ(enter.offset.value.x, 3);
+    EXPECT_EQ(enter.moveEasing->time, 2);
+    EXPECT_EQ(enter.moveEasing->ease, 30);
+    EXPECT_EQ(enter.fadeEasing->time, 1);  // missing record: constructor defaults
+    EXPECT_EQ(enter.fadeEasing->ease, 7);
+    EXPECT_TRUE(enter.waitComplete);
+
+    const auto& wait = dynamic_cast<const TA_Wait&>(*s.actions[1]);
+    EXPECT_EQ(wait.opt, WaitOption::Seconds);
+    EXPECT_EQ(wait.waitTime, 1);
+    EXPECT_TRUE(wait.active);
+
+    const auto& hs = dynamic_cast<const TA_Hotspots&>(*s.actions[2]);
+    EXPECT_EQ(hs._cachedName, "-none-");
+    EXPECT_TRUE(hs.wait);
+
+    const auto& buttons = dynamic_cast<const TA_Buttons&>(*s.actions[3]);
+    EXPECT_EQ(buttons.timeoutOpt, -1);
+    ASSERT_EQ(buttons.buttons[0].actions.size(), 2u);
+    EXPECT_EQ(buttons.buttons[0].actions[1].act, Action::Variable);
+    EXPECT_EQ(buttons.buttons[0].actions[1].varOpt, TaleonVarOperation::Add);
+
+    const auto& branch = dynamic_cast<const TA_Branch&>(*s.actions[4]);
+    EXPECT_EQ(branch.branches[0].conditions[0].chectType, TaleonConditionCheck::Switch);
+    EXPECT_EQ(branch.branches[0].conditions[0].combine, TaleonConditionCombine::Or);
+}
+
+TEST(GameProjectLoad, ResolvesObjectsTemplatesImagesAndClips) {
+    TempDir dir;
+    const std::filesystem::path fixtures = std::filesystem::path(TALEON_SOURCE_DIR) / "tests/fixtures";
+    std::filesystem::create_directories(dir.path() / "images");
+    std::filesystem::create_directories(dir.path() / "audio");
+    std::filesystem::copy_file(fixtures / "images/tile_32x16.png", dir.path() / "images/tile.png");
+    std::filesystem::copy_file(fixtures / "audio/tone_260ms.wav", dir.path() / "audio/tone.wav");
+    dir.Write("game.json", R"({
+      "story": { "menuMusic": "audio/tone.wav", "scenes": [ { "name": "One", "actions": [
+        { "type": "TA_ChangeBackground", "image": { "path": "images/tile.png", "pixelsPerUnit": 16 } },
+        { "type": "TA_PlaySound", "clip": "audio/tone.wav" },
+        { "type": "TA_GameObject", "target": "_GameObjects_/Door/Knob" },
+        { "type": "TA_CharaEnter", "characterFab": "Ann" } ] } ] },
+      "objects": [ { "name": "_CustomScripts_" },
+                   { "name": "_GameObjects_", "children": [ { "name": "Door", "position": [1, 2],
+                       "children": [ { "name": "Knob", "active": false } ] } ] } ],
+      "templates": [ { "name": "Ann", "components": [ { "type": "SpriteRenderer", "sprite": "images/tile.png",
+                                                        "sortingOrder": 3 } ] } ]
+    })");
+    LogCapture log;
+    World world;
+    std::vector<LoadProblem> problems;
+    ASSERT_TRUE(GameProject::Load(dir.path(), world, problems)) << problems.at(0).ToString();
+    const TaleonDataAsset& a = *TaleonGameGlobal::Instance->asset();
+    ASSERT_TRUE(a.menuMusic);
+    EXPECT_NEAR(a.menuMusic->duration, 0.26, 0.01);
+    const auto& s = *a.scenes[0];
+    const auto& bg = dynamic_cast<const TA_ChangeBackground&>(*s.actions[0]);
+    ASSERT_TRUE(bg.image);
+    EXPECT_EQ(bg.image->pixelWidth, 32);
+    EXPECT_EQ(bg.image->pixelsPerUnit, 16);
+    EXPECT_EQ(bg.ToString(), "Show: tile");
+    EXPECT_EQ(dynamic_cast<const TA_PlaySound&>(*s.actions[1]).ToString(), "Play sound: tone");
+    const auto& go = dynamic_cast<const TA_GameObject&>(*s.actions[2]);
+    ASSERT_TRUE(go.target);
+    EXPECT_EQ(go.target->Path(), "_GameObjects_/Door/Knob");
+    EXPECT_EQ(go.target->parent()->transform.localPosition.x, 1);
+    const auto& enter = dynamic_cast<const TA_CharaEnter&>(*s.actions[3]);
+    ASSERT_TRUE(enter.characterFab);
+    EXPECT_TRUE(enter.characterFab->isTemplate());
+    EXPECT_EQ(enter.characterFab->GetComponent<SpriteRenderer>()->sortingOrder, 3);
+}
+
+TEST(GameProjectLoad, BadInputIsReportedWithFileAndPlaceAndNothingStarts) {
+    struct Case {
+        std::string name;
+        std::string json;
+        std::vector<std::string> problems;
+    };
+    const std::string objects = R"(, "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })";
+    const std::vector<Case> cases = {
+        {"malformed JSON", "{\n  \"story\": {\n    \"scenes\": [ , ]\n  }\n}",
+         {"game.json:3:17: malformed JSON: syntax error while parsing value - unexpected ','; expected '[', '{', or a "
+          "literal"}},
+        {"unterminated", "{ \"story\": { \"scenes\": [",
+         {"game.json:1:25: malformed JSON: syntax error while parsing value - unexpected end of input; expected '[', "
+          "'{', or a literal"}},
+        {"unknown action type",
+         R"({ "story": { "scenes": [ { "name": "A", "actions": [ { "type": "TA_Label" }, { "type": "TA_Dance" } ] } ] })" +
+             objects,
+         {"game.json: story.scenes[0].actions[1].type: unknown action type \"TA_Dance\""}},
+        {"missing type", R"({ "story": { "scenes": [ { "name": "A", "actions": [ { "message": "x" } ] } ] })" + objects,
+         {"game.json: story.scenes[0].actions[0]: an action needs a \"type\" (for example \"TA_Dialogue\")"}},
+        {"wrong field type",
+         R"({ "story": { "scenes": [ { "name": "A", "actions": [ { "type": "TA_Wait", "waitTime": "long" } ] } ] })" +
+             objects,
+         {"game.json: story.scenes[0].actions[0] (TA_Wait).waitTime: expected a number but found a string"}},
+        {"integer expected",
+         R"({ "story": { "designHeight": 7.5, "scenes": [] })" + objects,
+         {"game.json: story.designHeight: expected an integer but found a number"}},
+        {"unknown enumeration name",
+         R"({ "story": { "scenes": [ { "name": "A", "actions": [ { "type": "TA_Wait", "opt": "Click" } ] } ] })" +
+             objects,
+         {"game.json: story.scenes[0].actions[0] (TA_Wait).opt: unknown WaitOption value \"Click\" (expected one of "
+          "Seconds, MouseClick, AnyButton, Forever)"}},
+        {"missing object",
+         R"({ "story": { "scenes": [ { "name": "A", "actions": [ { "type": "TA_GameObject", "target": "_GameObjects_/Door" } ] } ] })" +
+             objects,
+         {"game.json: story.scenes[0].actions[0] (TA_GameObject).target: no scene object at the path "
+          "\"_GameObjects_/Door\""}},
+        {"missing file",
+         R"({ "story": { "scenes": [ { "name": "A", "actions": [ { "type": "TA_Dialogue", "portrait": "img/ann.png" } ] } ] })" +
+             objects,
+         {"game.json: story.scenes[0].actions[0] (TA_Dialogue).portrait: the image file 'img/ann.png' was not found "
+          "in the game folder"}},
+        {"a path out of the game folder is a missing file",
+         R"({ "story": { "menuMusic": "../../etc/passwd", "scenes": [] })" + objects,
+         {"game.json: story.menuMusic: the audio file '../../etc/passwd' was not found in the game folder"}},
+        {"every problem is listed",
+         R"({ "story": { "scenes": [ { "name": "A", "actions": [ { "type": "TA_Wait", "opt": true },
+              { "type": "TA_Goto", "gotoOpt": "Somewhere" } ] } ] }, "objects": [ { "name": 5 } ] })",
+         {"game.json: objects[0].name: expected a string but found an integer",
+          "game.json: story.scenes[0].actions[0] (TA_Wait).opt: expected a name of WaitOption or its number but "
+          "found a boolean",
+          "game.json: story.scenes[0].actions[1] (TA_Goto).gotoOpt: unknown TaleonGotoOption value \"Somewhere\" "
+          "(expected one of Label, Scene, SceneTop, SceneEnd)"}},
+        {"unknown component", R"({ "objects": [ { "name": "X", "components": [ { "type": "Teleporter" } ] } ] })",
+         {"game.json: components (X)[0].type: unknown component type \"Teleporter\""}},
+        {"not an object", "[1, 2]",
+         {"game.json: (top level): expected an object with \"story\", \"objects\" and \"templates\" but found an "
+          "array"}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.Write("game.json", c.json);
+        LogCapture log;
+        World world;
+        std::vector<LoadProblem> problems;
+        EXPECT_FALSE(GameProject::Load(dir.path(), world, problems)) << c.name;
+        std::vector<std::string> got;
+        for (const auto& p : problems) got.push_back(p.ToString());
+        EXPECT_EQ(got, c.problems) << c.name;
+        EXPECT_EQ(TaleonGameGlobal::Instance, nullptr) << c.name;  // nothing started
+        EXPECT_TRUE(log.Lines().empty()) << c.name;
+    }
+}
+
+TEST(GameProjectLoad, AMissingProjectFileIsReported) {
+    TempDir dir;
+    World world;
+    std::vector<LoadProblem> problems;
+    EXPECT_FALSE(GameProject::Load(dir.path() / "nothing", world, problems));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].ToString().find("cannot read the game project file"), std::string::npos);
+}
+
+TEST(GameProjectLoad, ScriptTablesOfferOperationsByName) {
+    TestGame g(Story({{"One", R"({ "type": "TA_Script", "functionName": "Open" })"}}),
+               R"([ { "name": "_CustomScripts_", "components": [ { "type": "ScriptTable", "operations": {
+                      "Open": [ { "log": "opening" }, { "activate": "_GameObjects_/Lamp" },
+                                { "send": { "object": "_CustomScripts_", "operation": "Close" } } ],
+                      "Close": [ { "warning": "closing" } ] } } ] },
+                    { "name": "_GameObjects_", "children": [ { "name": "Lamp", "active": false } ] } ])");
+    ASSERT_TRUE(g.loaded) << Problems(g).at(0);
+    g.ctrl().StartNewGame();
+    EXPECT_EQ(g.Lines(), (std::vector<std::string>{"log: opening", "warning: closing", "log: Reached end of game."}));
+    // The new game's clear hid the lamp before the script showed it again.
+    EXPECT_TRUE(g.world->FindIncludingInactive("_GameObjects_/Lamp")->activeSelf());
+}
+
+}  // namespace
+}  // namespace taleon
