@@ -50,7 +50,8 @@ std::string MagnitudeDigits(Magnitude m) {
 std::optional<Decimal> FromScientific(Magnitude digits, int exp10, bool negative) {
     int scale = 0;
     if (exp10 >= 0) {
-        if (exp10 > 28) return std::nullopt;
+        // Check before multiplying: the product could pass 2^128.
+        if (exp10 > 28 || digits > Decimal::kMaxMagnitude / Pow10(exp10)) return std::nullopt;
         digits *= Pow10(exp10);
     } else {
         scale = -exp10;
@@ -68,7 +69,9 @@ std::optional<Decimal> FromScientific(Magnitude digits, int exp10, bool negative
 }
 
 std::optional<Decimal> FromBinary(double value, int significantDigits) {
-    if (!std::isfinite(value)) return std::nullopt;
+    // The range check looks at the binary value itself (2^96 and beyond
+    // fail), before the rounding to significant digits could bring it in.
+    if (!std::isfinite(value) || std::fabs(value) >= 0x1p96) return std::nullopt;
     if (value == 0) return Decimal();
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*e", significantDigits - 1, std::fabs(value));

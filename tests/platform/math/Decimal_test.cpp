@@ -76,6 +76,10 @@ TEST(Decimal, FromBinaryRoundsToItsSignificantDigits) {
     EXPECT_EQ(Decimal::FromDouble(1e28)->ToString(), "10000000000000000000000000000");
     EXPECT_EQ(Decimal::FromDouble(1e-30)->ToString(), "0");
     EXPECT_FALSE(Decimal::FromDouble(1e29));
+    EXPECT_FALSE(Decimal::FromDouble(-7.9228162514264338e28));
+    EXPECT_EQ(Decimal::FromDouble(7.92281625142643e28)->ToString(), "79228162514264300000000000000");
+    // Far beyond the range, where a product of digits and power would wrap.
+    for (double big = 1e29; big < 1e300; big *= 7.3) EXPECT_FALSE(Decimal::FromDouble(big)) << big;
     EXPECT_FALSE(Decimal::FromDouble(std::nan("")));
     EXPECT_FALSE(Decimal::FromFloat(-HUGE_VALF));
 }
