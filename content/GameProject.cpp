@@ -283,10 +283,11 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
             CreateTree(r, x, of, nullptr, false, withComponents, &roots);
         });
     }
-    for (auto& [object, components] : withComponents) {
-        const std::string objectPath = object->Path();
+    for (auto& entry : withComponents) {
+        GameObject& object = *entry.first;
+        const std::string objectPath = object.Path();
         PathFrame f{nullptr, "components", -1, objectPath};
-        r.ForEachItem(components, &f, [&](Element x, const PathFrame* cf) { ReadComponent(r, x, cf, *object); });
+        r.ForEachItem(entry.second, &f, [&](Element x, const PathFrame* cf) { ReadComponent(r, x, cf, object); });
     }
     std::unique_ptr<TaleonDataAsset> asset;
     for (auto [key, value] : top) {
