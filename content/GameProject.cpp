@@ -8,6 +8,7 @@
 #include "content/ScriptTable.h"
 #include "content/detail/Reader.h"
 #include "content/detail/StoryReader.h"
+#include "common/languages/Languages.h"
 #include "engine/host/TaleonGameGlobal.h"
 #include "game/GameKinds.h"
 #include "game/admobtest.h"
@@ -239,19 +240,17 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
                        const LoadOptions& options) {
     const std::string file = "game.json";
     const std::filesystem::path path = folder / file;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    simdjson::padded_string text;
+    if (simdjson::padded_string::load(path.string()).get(text) != simdjson::SUCCESS) {
         problems.push_back({path.string(), "", "cannot read the game project file"});
         return false;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
-
-    simdjson::dom::parser parser;
+    // The parser keeps its buffers from one load to the next; the document
+    // it returns lives until the next parse.
+    static simdjson::dom::parser parser;
     Element root;
     if (auto error = parser.parse(text).get(root); error != simdjson::SUCCESS) {
-        problems.push_back(SyntaxProblem(file, text, simdjson::error_message(error)));
+        problems.push_back(SyntaxProblem(file, std::string(text.data(), text.size()), simdjson::error_message(error)));
         return false;
     }
 
@@ -284,10 +283,11 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
             CreateTree(r, x, of, nullptr, false, withComponents, &roots);
         });
     }
-    for (auto& [object, components] : withComponents) {
-        const std::string objectPath = object->Path();
+    for (auto& entry : withComponents) {
+        GameObject& object = *entry.first;
+        const std::string objectPath = object.Path();
         PathFrame f{nullptr, "components", -1, objectPath};
-        r.ForEachItem(components, &f, [&](Element x, const PathFrame* cf) { ReadComponent(r, x, cf, *object); });
+        r.ForEachItem(entry.second, &f, [&](Element x, const PathFrame* cf) { ReadComponent(r, x, cf, object); });
     }
     std::unique_ptr<TaleonDataAsset> asset;
     for (auto [key, value] : top) {
@@ -305,10 +305,17 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
 
     for (const auto& p : problems)
         if (!p.warning) return false;
-    if (!options.createHost) return true;
+    if (!options.createHost) {
+        if (options.storyOut != nullptr) *options.storyOut = std::move(asset);
+        return true;
+    }
 
     for (auto& [root, active] : roots)
         if (active) root->SetActive(true);
+
+    // Assets by path (translations) come from this game's Resources/.
+    Languages::Reset();
+    Languages::SetGameFolder(folder);
 
     // The host object last: its creation steps find the objects above.
     GameObject& host = world.CreateObject("TaleonGameGlobal");

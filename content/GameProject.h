@@ -27,6 +27,8 @@ struct LoadOptions {
     bool reportUnknownFields = false;
     // Create the host object at the end (off for a check that runs nothing).
     bool createHost = true;
+    // Without a host: where the story asset goes (tools that read the story).
+    std::unique_ptr<class TaleonDataAsset>* storyOut = nullptr;
 };
 
 class GameProject {

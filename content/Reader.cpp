@@ -328,33 +328,4 @@ bool Reader::ReadTemplate(Element e, const PathFrame* at, Handle<GameObject>& ou
     return false;
 }
 
-bool Reader::ForEachField(Element e, const PathFrame* at,
-                          const std::function<bool(std::string_view, Element, const PathFrame*)>& field) const {
-    Object obj;
-    if (e.get_object().get(obj) != simdjson::SUCCESS) {
-        WrongType(at, "an object", e);
-        return false;
-    }
-    for (auto [key, value] : obj) {
-        PathFrame f{at, key, -1};
-        if (!field(key, value, &f) && reportUnknownFields) Problem(&f, "unknown field", true);
-    }
-    return true;
-}
-
-bool Reader::ForEachItem(Element e, const PathFrame* at,
-                         const std::function<void(Element, const PathFrame*)>& item) const {
-    Array arr;
-    if (e.get_array().get(arr) != simdjson::SUCCESS) {
-        WrongType(at, "an array", e);
-        return false;
-    }
-    int64_t i = 0;
-    for (Element x : arr) {
-        PathFrame f{at, {}, i++};
-        item(x, &f);
-    }
-    return true;
-}
-
 }  // namespace taleon::detail

@@ -271,7 +271,7 @@ template <class T>
 bool ReadFields(const Reader& r, TaleonAction& base, Element e, const PathFrame* at) {
     T& a = static_cast<T&>(base);
     return r.ForEachField(e, at, [&](Key key, Element v, const PathFrame* f) {
-        return BaseFields(r, a, key, v, f) || Fields(r, a, key, v, f);
+        return Fields(r, a, key, v, f) || BaseFields(r, a, key, v, f);
     });
 }
 

@@ -6,12 +6,14 @@
 #include <iostream>
 #include <sstream>
 
+#include "common/languages/PoFile.h"
 #include "content/GameProject.h"
+#include "content/StringsExport.h"
 #include "presenters/headless/HeadlessRunner.h"
 
 namespace {
 
-int RunCommand(const std::string& game, const std::string& scriptPath, float dt) {
+int RunCommand(const std::string& game, const std::string& scriptPath, float dt, const std::string& store) {
     std::ifstream in(scriptPath, std::ios::binary);
     if (!in) {
         std::cerr << "error: " << scriptPath << ": cannot read the run script\n";
@@ -27,6 +29,7 @@ int RunCommand(const std::string& game, const std::string& scriptPath, float dt)
     }
     taleon::RunOptions options;
     options.dt = dt;
+    if (!store.empty()) options.store = store;
     taleon::HeadlessRunner runner(std::cout, std::cerr);
     return runner.Run(game, commands, options);
 }
@@ -48,6 +51,30 @@ int CheckCommand(const std::string& game) {
     return ok ? 0 : 1;
 }
 
+int ExportCommand(const std::string& game, std::string pot) {
+    if (pot.empty()) pot = (std::filesystem::path(game) / "strings.pot").string();
+    taleon::StringsExportResult result;
+    std::string error;
+    if (!taleon::ExportStrings(game, pot, result, error)) {
+        std::cerr << "error: " << error << '\n';
+        return 1;
+    }
+    std::cout << "wrote " << result.strings.size() << " texts to " << pot;
+    if (result.idsAssigned > 0) std::cout << " (" << result.idsAssigned << " new string ids written to game.json)";
+    std::cout << '\n';
+    return 0;
+}
+
+int ImportCommand(const std::string& game, const std::string& language, const std::string& po) {
+    std::string error;
+    if (!taleon::ImportPoFile(game, language, po, error)) {
+        std::cerr << "error: " << error << '\n';
+        return 1;
+    }
+    std::cout << "imported " << po << " as the language " << language << '\n';
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,13 +88,34 @@ int main(int argc, char** argv) {
     run->add_option("--script", script, "Run script: one command a line (frames, seconds, click, call, dump, ...)")
         ->required();
     run->add_option("--dt", dt, "Seconds per frame")->check(CLI::PositiveNumber)->capture_default_str();
+    std::string store;
+    run->add_option("--store", store,
+                    "Preference store file (saves and settings); default: the game's file under "
+                    "$XDG_DATA_HOME or ~/.local/share");
 
     std::string checkGame;
     CLI::App* check = app.add_subcommand("check", "Load and validate a game project without running it");
     check->add_option("game", checkGame, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
 
+    CLI::App* strings = app.add_subcommand("strings", "Exchange translatable texts with translators (gettext files)");
+    strings->require_subcommand(1);
+    std::string exportGame, pot;
+    CLI::App* exportCmd = strings->add_subcommand(
+        "export", "Write every translatable text as a .pot template (new string ids go into game.json)");
+    exportCmd->add_option("game", exportGame, "Game folder")->required()->check(CLI::ExistingDirectory);
+    exportCmd->add_option("-o,--output", pot, "Template file (default: GAME/strings.pot)");
+    std::string importGame, language, po;
+    CLI::App* importCmd =
+        strings->add_subcommand("import", "Write a translated .po file as a language's strings of the game");
+    importCmd->add_option("game", importGame, "Game folder")->required()->check(CLI::ExistingDirectory);
+    importCmd->add_option("language", language, "Language name, e.g. fr (\"default\" for the base strings)")
+        ->required();
+    importCmd->add_option("po", po, "Translated .po file")->required()->check(CLI::ExistingFile);
+
     CLI11_PARSE(app, argc, argv);
-    if (*run) return RunCommand(game, script, dt);
+    if (*exportCmd) return ExportCommand(exportGame, pot);
+    if (*importCmd) return ImportCommand(importGame, language, po);
+    if (*run) return RunCommand(game, script, dt, store);
     if (*check) return CheckCommand(checkGame);
     return 1;
 }

@@ -92,10 +92,34 @@ struct Reader {
 
     // Walks the members of an object: `field(key, value, frame)` returns
     // false for a key it does not know, which is then reported as unknown.
-    bool ForEachField(Element e, const PathFrame* at,
-                      const std::function<bool(std::string_view, Element, const PathFrame*)>& field) const;
+    template <class F>
+    bool ForEachField(Element e, const PathFrame* at, F&& field) const {
+        Object obj;
+        if (e.get_object().get(obj) != simdjson::SUCCESS) {
+            WrongType(at, "an object", e);
+            return false;
+        }
+        for (auto [key, value] : obj) {
+            PathFrame f{at, key, -1};
+            if (!field(key, value, &f) && reportUnknownFields) Problem(&f, "unknown field", true);
+        }
+        return true;
+    }
     // Calls `item(element, frame)` for each element of an array.
-    bool ForEachItem(Element e, const PathFrame* at, const std::function<void(Element, const PathFrame*)>& item) const;
+    template <class F>
+    bool ForEachItem(Element e, const PathFrame* at, F&& item) const {
+        Array arr;
+        if (e.get_array().get(arr) != simdjson::SUCCESS) {
+            WrongType(at, "an array", e);
+            return false;
+        }
+        int64_t i = 0;
+        for (Element x : arr) {
+            PathFrame f{at, {}, i++};
+            item(x, &f);
+        }
+        return true;
+    }
 };
 
 }  // namespace taleon::detail

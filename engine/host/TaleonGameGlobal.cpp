@@ -1,5 +1,6 @@
 #include "engine/host/TaleonGameGlobal.h"
 
+#include "common/loadsave/LoadSaveController.h"
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
@@ -25,20 +26,39 @@ void TaleonGameGlobal::Awake() {
         return;
     }
     asset_ = found;
+    TweenManager::Of(world());
     Instance = this;
     gameObject().DontDestroyOnLoad();
+    LoadSettings();
+    LoadSaveController::Create(std::make_unique<LoadSave_PlayerPrefs>());
     gameObject().AddComponent<TaleonInputManager>();
     world().CreateObject("TaleonSceneController").AddComponent<TaleonSceneController>();
 
     Camera& camera = world().MainCamera();
     camera.orthographic = true;
     camera.orthographicSize = static_cast<float>(found->designHeight) * 0.5f / found->pixelsPerUnit;
+
+    for (auto& source : musicSources) source = &NewPlayer();
+    auto& handler = gameObject().AddComponent<SoundVolumeHandler>();
+    handler.soundType = SoundVolumeHandler::SoundType::Music;
+    handler.targetAudioSources = {musicSources[0], musicSources[1]};
+}
+
+AudioSource& TaleonGameGlobal::NewPlayer() {
+    auto& source = gameObject().AddComponent<AudioSource>();
+    source.bypassEffects = true;
+    source.bypassListenerEffects = true;
+    source.bypassReverbZones = true;
+    source.playOnAwake = false;
+    source.SetSpatialBlend(0);
+    return source;
 }
 
 void TaleonGameGlobal::Start() {
     TaleonDataAsset* a = asset();
     if (a == nullptr) return;
     for (auto& scene : a->scenes) scene->Init();
+    ApplySettings();
     StartMenuMusic();
 }
 
@@ -87,16 +107,5 @@ void TaleonGameGlobal::DestroyTimer(const Callback& callback) {
         }
     }
 }
-
-// Music and sound come with the audio subsystem; until then the host says so
-// whenever a story asks for a clip to be heard.
-void TaleonGameGlobal::StartMenuMusic() {
-    if (asset() != nullptr && asset()->menuMusic) Log::Error("This build does not support the menu music yet.");
-}
-void TaleonGameGlobal::PlaySound(const AudioClipRef& clip, const std::string& name, float, bool) {
-    if (clip) Log::Error(name == "Dialogue" ? "This build does not support the dialogue voice yet."
-                                            : "This build does not support the action TA_PlaySound yet.");
-}
-void TaleonGameGlobal::StopSound(const std::string&) { Log::Error("This build does not support the action TA_StopSound yet."); }
 
 }  // namespace taleon

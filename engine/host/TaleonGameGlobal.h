@@ -1,11 +1,14 @@
 #pragma once
 // The host: the one object placed with the story asset that starts
 // everything and lives for the whole run, and the per-frame input flag.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/story/TaleonAction.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/tween/Tween.h"
 #include "platform/core/Delegate.h"
 #include "platform/core/World.h"
 
@@ -23,6 +26,21 @@ public:
 protected:
     void Awake() override { MouseHandled = false; }
     void LateUpdate() override { MouseHandled = false; }
+};
+
+// Keeps chosen audio sources at the effects or the music volume.
+class SoundVolumeHandler final : public Component {
+public:
+    enum class SoundType : int32_t { Effects = 0, Music = 1 };
+    SoundType soundType = SoundType::Effects;
+    std::vector<Handle<AudioSource>> targetAudioSources;
+
+    // Sets every listed source to the music or the effects volume setting.
+    void UpdateVolume();
+    std::string_view KindName() const override { return "SoundVolumeHandler"; }
+
+protected:
+    void Start() override { UpdateVolume(); }
 };
 
 class TaleonGameGlobal final : public Component {
@@ -47,8 +65,18 @@ public:
     static int32_t setting_height;
     static int32_t setting_quality;
 
+    // One pooled sound player and the channel it last played under.
+    struct SoundInfo {
+        std::string name;
+        Handle<AudioSource> audio;
+    };
+
     std::vector<CounterNfo> timers;
     int32_t counterIdx = 0;  // cursor of the timer walk
+    std::array<Handle<AudioSource>, 2> musicSources;
+    std::array<TweenHandle, 2> musicTweener;  // each player's running volume fade
+    int32_t musicSourceIdx = 0;               // the music player in use
+    std::vector<SoundInfo> soundSources;      // only grows
 
     TaleonGameGlobal() { timers.reserve(5); }
 
@@ -67,12 +95,26 @@ public:
     void RemoveTimer(int32_t idx);
 
     // Music and sound.
-    // Starts the asset's menu music (or stops the music without one).
+    // Starts the asset's menu music (or stops the music without one), with
+    // a one-second fade.
     void StartMenuMusic();
+    // Cross-fades to `music` (none: only stops the music).
+    void StartMusic(const AudioClipRef& music, bool loop, const zelEasing& fade);
+    // Fades the music in use out and switches the player in use.
+    void StopMusic(const zelEasing& fade);
+    // Stops music player `idx` at once and clears its clip.
+    void _StopMusic(int32_t idx);
     // Plays `clip` on a pooled sound player under the channel `name`.
     void PlaySound(const AudioClipRef& clip, const std::string& name, float balance, bool loop);
     // Stops the first sound playing under the channel `name`.
     void StopSound(const std::string& name);
+
+    // Settings: the stored settings into the setting_ properties (at
+    // creation), the properties pushed to the platform (first frame and
+    // after a save), and the properties stored.
+    void LoadSettings();
+    void ApplySettings();
+    static void SaveSettings();
 
     std::string_view KindName() const override { return "TaleonGameGlobal"; }
 
@@ -83,6 +125,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    // A new audio player on the host's object, set up for plain stereo.
+    AudioSource& NewPlayer();
     Handle<TaleonDataAsset> asset_;
 };
 

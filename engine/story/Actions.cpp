@@ -386,6 +386,26 @@ void TA_Dialogue::DebugStrings() {
     Log::Info("Text key: " + std::to_string(langId_text));
 }
 
+namespace {
+std::string OwnerName(const TaleonAction& ac) { return ac.owner != nullptr ? ac.owner->name : std::string(); }
+}  // namespace
+
+std::optional<std::vector<LanguageString>> TA_Dialogue::GetStrings(LanguagesAsset& asset) {
+    langId_characterName = asset.GetStringId(langId_characterName);
+    langId_text = asset.GetStringId(langId_text);
+    return std::vector<LanguageString>{{langId_characterName, characterName, OwnerName(*this) + ": Character Name"},
+                                       {langId_text, text, OwnerName(*this) + ": Dialogue Text"}};
+}
+
+std::optional<std::vector<LanguageString>> TA_Buttons::GetStrings(LanguagesAsset& asset) {
+    std::vector<LanguageString> strings;
+    for (size_t j = 0; j < buttons.size(); ++j) {
+        buttons[j].langId_text = asset.GetStringId(buttons[j].langId_text);
+        strings.push_back({buttons[j].langId_text, buttons[j].text, OwnerName(*this) + ": Button " + std::to_string(j + 1)});
+    }
+    return strings;
+}
+
 void TA_GameObject::Run() {
     if (GameObject* o = target.Get()) {
         if (opt == TaleonEnableOption::Enable) o->SetActive(true);

@@ -37,6 +37,8 @@ public:
     int32_t timeoutOpt = -1;  // button chosen on time-out; -1 for none
     float timeoutTime = 2;    // seconds
     TALEON_ACTION_CLASS(TA_Buttons)
+    std::optional<std::vector<LanguageString>> GetStrings(LanguagesAsset& asset) override;
+    void UpdateStrings(Languages&) override {}  // labels are localised each time they are shown
 };
 
 class TA_ChangeBackground final : public TaleonAction {
@@ -115,6 +117,8 @@ public:
     int32_t langId_text = 0;
     TALEON_ACTION_CLASS(TA_Dialogue)
     void DebugStrings() override;
+    std::optional<std::vector<LanguageString>> GetStrings(LanguagesAsset& asset) override;
+    void UpdateStrings(Languages&) override {}  // the line is localised each time it is shown
     // The completion the dialogue presentation calls when the line is done.
     void OnDialogueDone() { Done(); }
 };

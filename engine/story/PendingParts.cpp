@@ -12,8 +12,6 @@ void Unsupported(std::string_view actionType) {
 }
 }  // namespace
 
-void TaleonSceneController::StartMusic(TA_StartMusic&) { Unsupported("TA_StartMusic"); }
-void TaleonSceneController::StopMusic(const zelEasing&) { Unsupported("TA_StopMusic"); }
 void TaleonSceneController::SetBackground(TA_ChangeBackground&) { Unsupported("TA_ChangeBackground"); }
 void TaleonSceneController::EnterCharacter(TA_CharaEnter&) { Unsupported("TA_CharaEnter"); }
 void TaleonSceneController::ExitCharacter(const std::string&, TaleonSceneSide, const zelEasing&, const zelEasing&) {

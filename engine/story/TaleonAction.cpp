@@ -134,6 +134,10 @@ void TaleonScene::Stop() {
     if (activeAction != nullptr) activeAction->Stop();
 }
 
+void TaleonScene::UpdateStrings(Languages& languages) {
+    for (auto& ac : actions) ac->UpdateStrings(languages);
+}
+
 int32_t TaleonScene::GetActionIdx(const TaleonAction* ac) const {
     for (size_t i = 0; i < actions.size(); ++i)
         if (actions[i].get() == ac) return static_cast<int32_t>(i);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/languages/Languages.h"
 #include "engine/story/StoryTypes.h"
 #include "platform/core/World.h"
 
@@ -51,8 +52,15 @@ public:
     virtual void Stop();
     // Frame tick of the countdown.
     virtual void Update();
+    // Collects the action's translatable texts for a string table: gives
+    // each text without an id the asset's next id (stored in the action)
+    // and lists it with its context. None for actions without texts.
+    virtual std::optional<std::vector<LanguageString>> GetStrings(LanguagesAsset&) { return std::nullopt; }
     // Writes the string-table keys of the action to the log (dialogue only).
     virtual void DebugStrings() {}
+    // Called for every action when the language changes. Translated texts
+    // are looked up when they are shown, so no action does anything here.
+    virtual void UpdateStrings(Languages&) {}
     // Called when the countdown ends.
     virtual void OnTimeout() {}
 
@@ -107,6 +115,8 @@ public:
     int32_t GetActiveActionIdx() const;
     // Copies the chain into `sc` (authoring support).
     void CopyTo(TaleonScene& sc) const;
+    // UpdateStrings on every action, in order.
+    void UpdateStrings(Languages& languages);
     // Links firstAction, next, prev and owner from the order of `actions`.
     void LinkActions();
 };

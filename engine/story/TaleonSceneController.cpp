@@ -46,6 +46,13 @@ void TaleonSceneController::Awake() {
     }
     charactersRoot = &world().CreateObject("Characters", &gameObject());
     hotspotsRoot = &world().CreateObject("Hotspots", &gameObject());
+    Languages::Instance().RegisterLanguageChangeListener(
+        LanguageChangeListener::Bind<&TaleonSceneController::OnLanguageChanged>(this));
+}
+
+void TaleonSceneController::OnLanguageChanged(Languages& languages) {
+    if (TaleonDataAsset* a = asset())
+        for (auto& scene : a->scenes) scene->UpdateStrings(languages);
 }
 
 void TaleonSceneController::Start() {

@@ -145,6 +145,9 @@ public:
     }
     bool DoBranchTail(const std::vector<TaleonBranchDef>& branches) { return DoBranchImpl(branches, true); }
 
+    // Language change: UpdateStrings on every scene, in order.
+    void OnLanguageChanged(Languages& languages);
+
     std::string_view KindName() const override { return "TaleonSceneController"; }
 
 protected:

@@ -1,5 +1,7 @@
 #include "platform/store/PreferenceStore.h"
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 #include <cmath>
@@ -266,6 +268,14 @@ void PreferenceStore::Put(const std::string& key, Value value) {
 void PreferenceStore::SetString(const std::string& key, std::string value) { Put(key, std::move(value)); }
 void PreferenceStore::SetInt(const std::string& key, std::int32_t value) { Put(key, value); }
 void PreferenceStore::SetFloat(const std::string& key, float value) { Put(key, value); }
+
+std::vector<std::string> PreferenceStore::Keys() const {
+    std::vector<std::string> keys;
+    keys.reserve(values_.size());
+    for (const auto& [key, value] : values_) keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
 
 bool PreferenceStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 #include <variant>
 
 struct sqlite3;
@@ -63,6 +64,8 @@ public:
     void SetFloat(const std::string& key, float value);
 
     bool HasKey(const std::string& key) const;
+    // Every key that has a value, in sorted order.
+    std::vector<std::string> Keys() const;
     void DeleteKey(const std::string& key);
     // Removes every key of the game, settings included.
     void DeleteAll();

@@ -1,10 +1,12 @@
 #include "platform/text/NumberFormat.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace taleon::numfmt {
 namespace {
@@ -49,20 +51,200 @@ std::string General(double value, int precision) {
     return fixed;
 }
 
+std::string Fixed(double value, int decimals) {
+    if (std::isnan(value) || std::isinf(value)) return General(value);
+    if (decimals < 0) decimals = 0;
+    // The exact decimal expansion of a double has at most 1074 fraction
+    // digits; printing all of them lets the rounding below see exact ties.
+    constexpr int kExact = 1080;
+    std::vector<char> buf(320 + kExact + 8);
+    std::snprintf(buf.data(), buf.size(), "%.*f", kExact, std::fabs(value));
+    std::string digits(buf.data());
+    const size_t dot = digits.find('.');
+    const size_t keep = dot + 1 + static_cast<size_t>(decimals);
+    const bool roundUp = digits[keep] >= '5';
+    digits.resize(decimals == 0 ? dot : keep);
+    if (roundUp) {
+        size_t i = digits.size();
+        for (;;) {
+            if (i == 0) {
+                digits.insert(digits.begin(), '1');
+                break;
+            }
+            --i;
+            if (digits[i] == '.') continue;
+            if (digits[i] == '9') {
+                digits[i] = '0';
+                continue;
+            }
+            ++digits[i];
+            break;
+        }
+    }
+    const bool isZero = digits.find_first_not_of("0.") == std::string::npos;
+    if (value < 0 && !isZero) digits.insert(digits.begin(), '-');
+    return digits;
+}
+
+namespace {
+size_t SkipSpace(std::string_view s, size_t i) {
+    while (i < s.size() && IsNumberSpace(s[i])) ++i;
+    return i;
+}
+
+// Reads [ws][sign]digits[ws]; the magnitude saturates just above 2^64.
+ParseStatus ParseInteger(std::string_view s, bool& negative, unsigned __int128& magnitude) {
+    negative = false;
+    magnitude = 0;
+    size_t i = SkipSpace(s, 0);
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    const size_t start = i;
+    constexpr unsigned __int128 kCap = static_cast<unsigned __int128>(1) << 65;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        magnitude = magnitude * 10 + static_cast<unsigned>(s[i] - '0');
+        if (magnitude > kCap) magnitude = kCap;
+    }
+    if (i == start) return ParseStatus::Format;
+    if (SkipSpace(s, i) != s.size()) return ParseStatus::Format;
+    return ParseStatus::Ok;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char c = a[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != b[i]) return false;
+    }
+    return true;
+}
+
+// Checks the floating-point grammar and writes the number without group
+// separators and white space, ready for from_chars. `decimalExponent` is
+// the power of ten of the leading significant digit (for range decisions).
+ParseStatus CleanFloat(std::string_view s, std::string& clean, bool& special, double& specialValue,
+                       long& decimalExponent) {
+    special = false;
+    size_t i = SkipSpace(s, 0);
+    size_t end = s.size();
+    while (end > i && IsNumberSpace(s[end - 1])) --end;
+    const std::string_view core = s.substr(i, end - i);
+    if (EqualsIgnoreCase(core, "nan")) {
+        special = true;
+        specialValue = std::nan("");
+        return ParseStatus::Ok;
+    }
+    if (EqualsIgnoreCase(core, "infinity") || EqualsIgnoreCase(core, "+infinity") ||
+        EqualsIgnoreCase(core, "-infinity")) {
+        special = true;
+        specialValue = core[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+        return ParseStatus::Ok;
+    }
+    clean.clear();
+    size_t k = 0;
+    if (k < core.size() && (core[k] == '+' || core[k] == '-')) clean.push_back(core[k++]);
+    bool anyDigit = false;
+    long intDigits = 0, leadingFractionZeros = 0;
+    bool significantSeen = false;
+    for (; k < core.size(); ++k) {
+        const char c = core[k];
+        if (c >= '0' && c <= '9') {
+            anyDigit = true;
+            if (c != '0') significantSeen = true;
+            if (significantSeen) ++intDigits;
+            clean.push_back(c);
+        } else if (c == ',' && anyDigit) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    if (k < core.size() && core[k] == '.') {
+        clean.push_back('.');
+        for (++k; k < core.size() && core[k] >= '0' && core[k] <= '9'; ++k) {
+            anyDigit = true;
+            if (core[k] != '0') significantSeen = true;
+            if (!significantSeen) ++leadingFractionZeros;
+            clean.push_back(core[k]);
+        }
+    }
+    if (!anyDigit) return ParseStatus::Format;
+    long exponent = 0;
+    if (k < core.size() && (core[k] == 'e' || core[k] == 'E')) {
+        clean.push_back('e');
+        ++k;
+        bool expNegative = false;
+        if (k < core.size() && (core[k] == '+' || core[k] == '-')) {
+            expNegative = core[k] == '-';
+            clean.push_back(core[k++]);
+        }
+        const size_t start = k;
+        for (; k < core.size() && core[k] >= '0' && core[k] <= '9'; ++k) {
+            clean.push_back(core[k]);
+            if (exponent < 100000) exponent = exponent * 10 + (core[k] - '0');
+        }
+        if (k == start) return ParseStatus::Format;
+        if (expNegative) exponent = -exponent;
+    }
+    if (k != core.size()) return ParseStatus::Format;
+    decimalExponent = (intDigits > 0 ? intDigits - 1 : -(leadingFractionZeros + 1)) + exponent;
+    return ParseStatus::Ok;
+}
+
+template <class F>
+ParseStatus ParseBinary(std::string_view text, F& out) {
+    out = 0;
+    std::string clean;
+    bool special = false;
+    double specialValue = 0;
+    long decimalExponent = 0;
+    const ParseStatus status = CleanFloat(text, clean, special, specialValue, decimalExponent);
+    if (status != ParseStatus::Ok) return status;
+    if (special) {
+        out = static_cast<F>(specialValue);
+        return ParseStatus::Ok;
+    }
+    const char* first = clean.data();
+    const bool negative = clean[0] == '-';
+    if (clean[0] == '+' || negative) ++first;  // from_chars takes no "+"
+    F value = 0;
+    const auto result = std::from_chars(first, clean.data() + clean.size(), value);
+    if (result.ec == std::errc::result_out_of_range)
+        value = decimalExponent > 0 ? std::numeric_limits<F>::infinity() : F(0);
+    out = negative ? -value : value;
+    return ParseStatus::Ok;
+}
+}  // namespace
+
+ParseStatus ParseSigned(std::string_view text, std::int64_t min, std::int64_t max, std::int64_t& out) {
+    out = 0;
+    bool negative = false;
+    unsigned __int128 magnitude = 0;
+    const ParseStatus status = ParseInteger(text, negative, magnitude);
+    if (status != ParseStatus::Ok) return status;
+    const __int128 value = negative ? -static_cast<__int128>(magnitude) : static_cast<__int128>(magnitude);
+    if (value < min || value > max) return ParseStatus::Overflow;
+    out = static_cast<std::int64_t>(value);
+    return ParseStatus::Ok;
+}
+
+ParseStatus ParseUnsigned(std::string_view text, std::uint64_t max, std::uint64_t& out) {
+    out = 0;
+    bool negative = false;
+    unsigned __int128 magnitude = 0;
+    const ParseStatus status = ParseInteger(text, negative, magnitude);
+    if (status != ParseStatus::Ok) return status;
+    if ((negative && magnitude != 0) || magnitude > max) return ParseStatus::Overflow;
+    out = static_cast<std::uint64_t>(magnitude);
+    return ParseStatus::Ok;
+}
+
+ParseStatus ParseDouble(std::string_view text, double& out) { return ParseBinary(text, out); }
+ParseStatus ParseFloat(std::string_view text, float& out) { return ParseBinary(text, out); }
+
 }  // namespace taleon::numfmt
 
 namespace taleon::numfmt {
-namespace {
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-}  // namespace
 
 std::string Number(double value, int decimals) {
     if (std::isnan(value) || std::isinf(value)) return General(value);
@@ -92,69 +274,15 @@ std::string Number(double value, int decimals) {
 }
 
 std::optional<std::int32_t> ParseInt32(std::string_view text) {
-    text = Trim(text);
-    bool negative = false;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) return std::nullopt;
-    std::int64_t value = 0;
-    for (char c : text) {
-        if (!IsDigit(c)) return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > std::int64_t{1} << 31) return std::nullopt;
-    }
-    if (negative) value = -value;
-    if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
+    std::int64_t value;
+    if (ParseSigned(text, INT32_MIN, INT32_MAX, value) != ParseStatus::Ok) return std::nullopt;
     return static_cast<std::int32_t>(value);
 }
 
 std::optional<float> ParseFloat(std::string_view text) {
-    text = Trim(text);
-    if (text == "NaN") return std::numeric_limits<float>::quiet_NaN();
-    // Rebuild the number without its group separators and hand that to
-    // strtod, which then sees only the plain C form it reads exactly.
-    std::string plain;
-    size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) plain += text[i++];
-    const std::string_view rest = text.substr(i);
-    if (rest == "Infinity")
-        return plain == "-" ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
-    bool digits = false;
-    for (; i < text.size() && (IsDigit(text[i]) || text[i] == ','); ++i) {
-        if (text[i] == ',') {
-            if (!digits) return std::nullopt;  // a group separator needs a digit before it
-            continue;
-        }
-        digits = true;
-        plain += text[i];
-    }
-    if (i < text.size() && text[i] == '.') {
-        plain += text[i++];
-        for (; i < text.size() && IsDigit(text[i]); ++i) {
-            digits = true;
-            plain += text[i];
-        }
-    }
-    if (!digits) return std::nullopt;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        plain += text[i++];
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) plain += text[i++];
-        bool expDigits = false;
-        for (; i < text.size() && IsDigit(text[i]); ++i) {
-            expDigits = true;
-            plain += text[i];
-        }
-        if (!expDigits) return std::nullopt;
-    }
-    if (i != text.size()) return std::nullopt;
-    // strtod gives HUGE_VAL beyond the double range, and the float cast of a
-    // double beyond the float range is an infinity, as wanted.
-    const double value = std::strtod(plain.c_str(), nullptr);
-    if (std::isinf(value) || std::abs(value) > std::numeric_limits<float>::max())
-        return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-    return static_cast<float>(value);
+    float value;
+    if (ParseFloat(text, value) != ParseStatus::Ok) return std::nullopt;
+    return value;
 }
 
 }  // namespace taleon::numfmt

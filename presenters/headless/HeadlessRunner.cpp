@@ -1,5 +1,7 @@
 #include "presenters/headless/HeadlessRunner.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <ostream>
 #include <sstream>
@@ -7,7 +9,10 @@
 #include "content/GameProject.h"
 #include "engine/host/TaleonGameGlobal.h"
 #include "engine/story/TaleonSceneController.h"
+#include "common/languages/Languages.h"
+#include "common/loadsave/LoadSaveController.h"
 #include "game/AdsStateDump.h"
+#include "platform/store/PreferenceStore.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Routine.h"
@@ -40,9 +45,31 @@ struct CallSpec {
     bool needsArgument;
 };
 constexpr CallSpec kCalls[] = {
-    {"StartNewGame", false},
-    {"PlayTestScene", true},
+    {"StartNewGame", false},   {"PlayTestScene", true},   {"SaveGameToSlot", true},
+    {"LoadGameFromSlot", true}, {"SetLanguage", true},
 };
+
+bool ParseSlot(const std::string& s, int32_t& slot) {
+    double d = 0;
+    if (!ParseNumber(s, d) || d != std::floor(d) || d < INT32_MIN || d > INT32_MAX) return false;
+    slot = static_cast<int32_t>(d);
+    return true;
+}
+
+// The slots that hold a save, from their date keys ("3.savedate").
+nlohmann::json SlotsWithData() {
+    nlohmann::json slots = nlohmann::json::array();
+    std::vector<int32_t> found;
+    for (const std::string& key : PreferenceStore::Current().Keys()) {
+        const auto dot = key.find(".savedate");
+        int32_t slot = 0;
+        if (dot != std::string::npos && dot + 9 == key.size() && ParseSlot(key.substr(0, dot), slot))
+            found.push_back(slot);
+    }
+    std::sort(found.begin(), found.end());
+    for (int32_t s : found) slots.push_back(s);
+    return slots;
+}
 
 }  // namespace
 
@@ -101,6 +128,10 @@ bool ParseRunScript(const std::string& text, const std::string& fileName, std::v
             }
             if (spec->needsArgument && args != 2) return fail(c.text + " takes one argument");
             if (!spec->needsArgument && args != 1) return fail(c.text + " takes no argument");
+            int32_t number = 0;
+            if ((c.text == "PlayTestScene" || c.text == "SaveGameToSlot" || c.text == "LoadGameFromSlot") &&
+                !ParseSlot(words[2], number))
+                return fail(c.text + " takes a whole number");
             if (args == 2) c.argument = words[2];
         } else if (w == "dump" || w == "quit") {
             c.kind = w == "dump" ? ScriptCommand::Kind::Dump : ScriptCommand::Kind::Quit;
@@ -129,17 +160,24 @@ bool HeadlessRunner::Call(World& world, const ScriptCommand& c) {
     if (c.text == "StartNewGame") {
         ctrl->StartNewGame();
     } else if (c.text == "PlayTestScene") {
-        double idx = 0;
-        if (!ParseNumber(*c.argument, idx) || idx != std::floor(idx)) {
-            err_ << "line " << c.line << ": PlayTestScene takes a scene index\n";
-            return false;
+        int32_t idx = 0;
+        ParseSlot(*c.argument, idx);
+        host->PlayTestScene(idx);
+    } else if (c.text == "SaveGameToSlot" || c.text == "LoadGameFromSlot") {
+        int32_t slot = 0;
+        ParseSlot(*c.argument, slot);
+        if (LoadSaveController* saves = LoadSaveController::Instance()) {
+            if (c.text == "SaveGameToSlot") saves->SaveToSlot(slot);
+            else saves->LoadFromSlot(slot);
         }
-        host->PlayTestScene(static_cast<int32_t>(idx));
+    } else if (c.text == "SetLanguage") {
+        language_ = *c.argument;
+        Languages::Instance().SetActiveLanguage(*c.argument);
     }
     return true;
 }
 
-nlohmann::ordered_json HeadlessRunner::StateDump(World& world) {
+nlohmann::ordered_json HeadlessRunner::StateDump(World& world) const {
     nlohmann::json state;
     state["frame"] = world.frameCount();
     const TaleonSceneController* ctrl = TaleonSceneController::Instance;
@@ -156,6 +194,8 @@ nlohmann::ordered_json HeadlessRunner::StateDump(World& world) {
         state["sceneName"] = nullptr;
     }
     state["action"] = action;
+    state["slots"] = SlotsWithData();
+    state["language"] = language_ ? nlohmann::json(*language_) : nlohmann::json(nullptr);
     state["ads"] = AdsStateDump();
     // The top-level keys are sorted; the variables and switches keep their
     // table order (the order a saved game writes them in), which a sorted
@@ -185,6 +225,22 @@ int HeadlessRunner::Run(const std::filesystem::path& game, const std::vector<Scr
         Log::Sink sink;
         ~RestoreSink() { Log::SetSink(std::move(sink)); }
     } restore{std::move(previous)};
+
+    // The preference store: saves and settings live there for the whole run.
+    std::string storeError;
+    std::unique_ptr<PreferenceStore> store =
+        options.store ? PreferenceStore::Open(*options.store, storeError)
+                      : PreferenceStore::OpenDefault(GameProject::GameId(game), storeError);
+    if (!store) {
+        err_ << "error: " << storeError << '\n';
+        return 1;
+    }
+    ScopedPreferenceStore useStore(*store);
+    // An orderly end of the run (the script's end or quit) flushes the store.
+    struct FlushAtEnd {
+        PreferenceStore& store;
+        ~FlushAtEnd() { store.Save(); }
+    } flushAtEnd{*store};
 
     Random::Seed(options.seed);
     World world;

@@ -34,7 +34,10 @@ bool ParseRunScript(const std::string& text, const std::string& fileName, std::v
 
 struct RunOptions {
     float dt = 1.0f / 60.0f;  // seconds per frame
-    std::uint32_t seed = 0;   // of the random source: the same seed, the same picks
+    // The preference store file; the game's file in the user's data folder
+    // when none is given.
+    std::optional<std::filesystem::path> store;
+    std::uint32_t seed = 0;  // of the random source: the same seed, the same picks
 };
 
 class HeadlessRunner {
@@ -48,13 +51,15 @@ public:
 
     // The state of the running game as one JSON object: sorted keys, with
     // `variables` and `switches` as objects in table order.
-    static nlohmann::ordered_json StateDump(World& world);
+    nlohmann::ordered_json StateDump(World& world) const;
 
 private:
     void Step(World& world, float dt);
     bool Call(World& world, const ScriptCommand& command);
     std::ostream& out_;
     std::ostream& err_;
+    // The language last chosen with `call SetLanguage` (none: the default).
+    std::optional<std::string> language_;
 };
 
 }  // namespace taleon

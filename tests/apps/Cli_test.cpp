@@ -41,7 +41,9 @@ const std::filesystem::path kSource = TALEON_SOURCE_DIR;
 
 TEST(TaleonRun, TheDemoPlaysAsRecorded) {
     const auto demo = kSource / "examples/demo";
-    const Result r = RunTaleon("run " + demo.string() + " --script " + (demo / "demo.script").string());
+    testing::TempDir dir;
+    const Result r = RunTaleon("run " + demo.string() + " --script " + (demo / "demo.script").string() +
+                               " --store " + (dir.path() / "store.sqlite").string());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, ReadFile(demo / "demo.expected"));
 }
@@ -50,7 +52,9 @@ TEST(TaleonRun, TheBranchingExamplePlaysAsRecorded) {
     // A counting loop, a switch toggled on the way and a branch on both; the
     // dumps list variables and switches in the order they were made.
     const auto game = kSource / "examples/branching";
-    const Result r = RunTaleon("run " + game.string() + " --script " + (game / "branching.script").string());
+    testing::TempDir dir;
+    const Result r = RunTaleon("run " + game.string() + " --script " + (game / "branching.script").string() +
+                               " --store " + (dir.path() / "store.sqlite").string());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, ReadFile(game / "branching.expected"));
 }
@@ -65,22 +69,24 @@ TEST(TaleonRun, ScriptAndGameProblemsGiveTheirExitStatus) {
     dir.Write("unknown.script", "frames 2\njump 3\n");
     dir.Write("badcount.script", "frames -1\n");
     const std::string game = (dir.path() / "game").string();
+    const std::string store = " --store " + (dir.path() / "store.sqlite").string();
 
-    Result ok = RunTaleon("run " + game + " --script " + (dir.path() / "ok.script").string());
+    Result ok = RunTaleon("run " + game + " --script " + (dir.path() / "ok.script").string() + store);
     EXPECT_EQ(ok.status, 0);
     EXPECT_EQ(ok.output,
               "log: hi\nlog: Reached end of game.\nstate: "
               "{\"action\":null,\"ads\":{\"created\":0,\"failed\":0,\"loaded\":0,\"showRequests\":0,\"shown\":0},"
-              "\"frame\":1,\"scene\":0,\"sceneName\":\"A\",\"switches\":{},\"variables\":{}}\n");
+              "\"frame\":1,\"language\":null,\"scene\":0,\"sceneName\":\"A\",\"slots\":[],\"switches\":{},"
+              "\"variables\":{}}\n");
 
-    Result unknown = RunTaleon("run " + game + " --script " + (dir.path() / "unknown.script").string());
+    Result unknown = RunTaleon("run " + game + " --script " + (dir.path() / "unknown.script").string() + store);
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.output.find("unknown.script:2: unknown command 'jump'"), std::string::npos) << unknown.output;
 
-    Result count = RunTaleon("run " + game + " --script " + (dir.path() / "badcount.script").string());
+    Result count = RunTaleon("run " + game + " --script " + (dir.path() / "badcount.script").string() + store);
     EXPECT_EQ(count.status, 2);
 
-    Result bad = RunTaleon("run " + (dir.path() / "bad").string() + " --script " + (dir.path() / "ok.script").string());
+    Result bad = RunTaleon("run " + (dir.path() / "bad").string() + " --script " + (dir.path() / "ok.script").string() + store);
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.output, "error: game.json: story: expected an object but found an integer\n");
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include "platform/core/Random.h"
 #include "platform/text/NumberFormat.h"
@@ -463,7 +464,8 @@ TEST(Variables, StateDumpListsThemInTableOrder) {
     g->ctrl().PerformOperationOnVariable("alpha", "ä", "", TaleonVarOperation::Set);
     g->ctrl().PerformOperationOnSwitch("z", TaleonSwitchOperation::On);
     g->ctrl().PerformOperationOnSwitch("a", TaleonSwitchOperation::Off);
-    const auto dump = HeadlessRunner::StateDump(*g->world);
+    std::ostringstream out, err;
+    const auto dump = HeadlessRunner(out, err).StateDump(*g->world);
     EXPECT_EQ(dump["variables"].dump(), R"({"zeta":"1","alpha":"ä"})");
     EXPECT_EQ(dump["switches"].dump(), R"({"z":true,"a":false})");
 }

@@ -1,0 +1,97 @@
+#include "content/StringsExport.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+
+#include "common/languages/PoFile.h"
+#include "content/GameProject.h"
+#include "engine/story/Actions.h"
+
+namespace taleon {
+
+namespace {
+
+bool WriteFileAtomically(const std::filesystem::path& path, const std::string& text, std::string& error) {
+    const std::filesystem::path temporary = path.string() + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush()) {
+            error = path.string() + ": cannot be written";
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        std::filesystem::remove(temporary, ec);
+        error = path.string() + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ExportStrings(const std::filesystem::path& gameFolder, const std::filesystem::path& potFile,
+                   StringsExportResult& result, std::string& error) {
+    World world;
+    std::vector<LoadProblem> problems;
+    std::unique_ptr<TaleonDataAsset> story;
+    LoadOptions options;
+    options.createHost = false;
+    options.storyOut = &story;
+    if (!GameProject::Load(gameFolder, world, problems, options)) {
+        for (const auto& p : problems)
+            if (!p.warning) {
+                error = p.ToString();
+                break;
+            }
+        return false;
+    }
+    std::optional<LanguagesAsset> languages = ReadLanguagesAsset(gameFolder, error);
+    if (!languages) {
+        if (!error.empty()) return false;  // a list that exists but does not read
+        languages = LanguagesAsset{};
+    }
+    const int32_t firstNewId = languages->nextStringId;
+
+    // The project file in its own key order, to write the new ids into.
+    std::ifstream in(gameFolder / "game.json", std::ios::binary);
+    nlohmann::ordered_json project = nlohmann::ordered_json::parse(in, nullptr, false);
+    if (project.is_discarded()) {
+        error = (gameFolder / "game.json").string() + ": cannot be read";
+        return false;
+    }
+    if (story) {
+        for (size_t i = 0; i < story->scenes.size(); ++i) {
+            auto& scene = *story->scenes[i];
+            for (size_t j = 0; j < scene.actions.size(); ++j) {
+                TaleonAction& ac = *scene.actions[j];
+                auto strings = ac.GetStrings(*languages);
+                if (!strings) continue;
+                for (auto& s : *strings) result.strings.push_back(s);
+                auto& node = project["story"]["scenes"][i]["actions"][j];
+                if (const auto* d = dynamic_cast<const TA_Dialogue*>(&ac)) {
+                    node["langId_characterName"] = d->langId_characterName;
+                    node["langId_text"] = d->langId_text;
+                } else if (const auto* b = dynamic_cast<const TA_Buttons*>(&ac)) {
+                    for (size_t k = 0; k < b->buttons.size(); ++k)
+                        node["buttons"][k]["langId_text"] = b->buttons[k].langId_text;
+                }
+            }
+        }
+    }
+    result.idsAssigned = languages->nextStringId - firstNewId;
+
+    if (!WriteFileAtomically(potFile, WritePot(result.strings), error)) return false;
+    if (result.idsAssigned > 0) {
+        if (!WriteLanguagesAsset(gameFolder, *languages, error)) return false;
+        if (!WriteFileAtomically(gameFolder / "game.json", project.dump(2) + "\n", error)) return false;
+    }
+    return true;
+}
+
+}  // namespace taleon

@@ -1,0 +1,77 @@
+// The player's settings: read from the preference store at creation, pushed
+// to the platform on the first frame and after every save.
+#include "common/loadsave/LoadSaveController.h"
+#include "engine/host/TaleonGameGlobal.h"
+#include "platform/store/PreferenceStore.h"
+
+namespace taleon {
+
+void SoundVolumeHandler::UpdateVolume() {
+    const float volume = soundType == SoundType::Music ? TaleonGameGlobal::setting_musicVolume
+                                                       : TaleonGameGlobal::setting_sfxVolume;
+    for (const auto& target : targetAudioSources)
+        if (AudioSource* source = target.Get()) source->SetVolume(volume);
+}
+
+void TaleonGameGlobal::LoadSettings() {
+    const TaleonDataAsset* a = asset();
+    if (a == nullptr) return;
+    if (!a->manageGameSettings) {
+        // Nothing sets the volumes of an unmanaged game; full volume is the
+        // sensible choice (silence would hide every sound it plays).
+        setting_mainVolume = setting_sfxVolume = setting_musicVolume = 1;
+        return;
+    }
+    PreferenceStore& store = PreferenceStore::Current();
+    setting_mainVolume = store.GetFloat("MainVolume", 1);
+    setting_sfxVolume = store.GetFloat("SFXVolume", 1);
+    setting_musicVolume = store.GetFloat("MusicVolume", 1);
+    setting_quality = store.GetInt("Quality", world().screen().qualityLevel);
+    if (!a->resolutionSettingsActive) return;
+    setting_fullscreen = store.GetInt("Fullscreen", 0) == 1;
+    setting_width = store.GetInt("ScreenWidth", world().screen().width);
+    setting_height = store.GetInt("ScreenHeight", world().screen().height);
+}
+
+void TaleonGameGlobal::SaveSettings() {
+    TaleonGameGlobal* host = Instance;
+    const TaleonDataAsset* a = host != nullptr ? host->asset() : nullptr;
+    if (a == nullptr || !a->manageGameSettings) return;
+    PreferenceStore& store = PreferenceStore::Current();
+    store.SetFloat("MainVolume", setting_mainVolume);
+    store.SetFloat("SFXVolume", setting_sfxVolume);
+    store.SetFloat("MusicVolume", setting_musicVolume);
+    store.SetInt("Quality", setting_quality);
+    if (a->resolutionSettingsActive) {
+        store.SetInt("Fullscreen", setting_fullscreen ? 1 : 0);
+        store.SetInt("ScreenWidth", setting_width);
+        store.SetInt("ScreenHeight", setting_height);
+    }
+    host->ApplySettings();
+}
+
+void TaleonGameGlobal::ApplySettings() {
+    const TaleonDataAsset* a = asset();
+    if (a == nullptr || !a->manageGameSettings) return;
+    AudioSystem::Of(world()).SetListenerVolume(setting_mainVolume);
+    for (GameObject* root : world().Roots()) {
+        std::vector<GameObject*> stack{root};
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            if (!o->activeInHierarchy()) continue;
+            for (auto* handler : o->GetComponents<SoundVolumeHandler>()) handler->UpdateVolume();
+            for (GameObject* child : o->children()) stack.push_back(child);
+        }
+    }
+    ScreenInfo& screen = world().screen();
+    const int last = static_cast<int>(screen.qualityNames.size()) - 1;
+    screen.qualityLevel = std::clamp(setting_quality, 0, std::max(last, 0));
+    if (a->resolutionSettingsActive) {
+        screen.width = setting_width;
+        screen.height = setting_height;
+        screen.fullScreen = setting_fullscreen;
+    }
+}
+
+}  // namespace taleon

@@ -1,0 +1,139 @@
+// Save slots, the store file and languages as a run script reaches them, and
+// the round trip of translatable texts through gettext files.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "common/languages/PoFile.h"
+#include "content/StringsExport.h"
+#include "tests/support/TestGame.h"
+
+namespace taleon {
+namespace {
+
+std::string Capture(const std::string& arguments, int& status) {
+    FILE* pipe = popen((std::string(TALEON_BINARY) + " " + arguments + " 2>&1").c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buffer{};
+    size_t n = 0;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+    const int raw = pclose(pipe);
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+}
+
+std::string Read(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+const char* kGame = R"({ "story": { "scenes": [ { "name": "One", "actions": [
+    { "type": "TA_Dialogue", "characterName": "Keeper", "text": "The lamp is lit." },
+    { "type": "TA_Buttons", "buttons": [ { "text": "Climb" }, { "text": "Wait", "langId_text": 40 } ] } ] } ] },
+  "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })";
+
+TEST(RunScriptSaves, ASavedSlotSurvivesTheNextRun) {
+    testing::TempDir dir;
+    dir.Write("game/game.json", kGame);
+    dir.Write("save.script", "call SaveGameToSlot 2\ncall LoadGameFromSlot 5\ndump\n");
+    dir.Write("look.script", "dump\n");
+    const std::string common = (dir.path() / "game").string() + " --store " + (dir.path() / "s.sqlite").string();
+    int status = 0;
+    const std::string first = Capture("run " + common + " --script " + (dir.path() / "save.script").string(), status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(first.find("log: There is no data saved to slot: 5\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("\"slots\":[2]"), std::string::npos) << first;
+    const std::string second = Capture("run " + common + " --script " + (dir.path() / "look.script").string(), status);
+    EXPECT_NE(second.find("\"slots\":[2]"), std::string::npos) << second;
+
+    // A file that is not a store is reported and left alone.
+    dir.Write("bad.sqlite", "not a database at all, just text");
+    const std::string bad = Capture("run " + (dir.path() / "game").string() + " --store " +
+                                        (dir.path() / "bad.sqlite").string() + " --script " +
+                                        (dir.path() / "look.script").string(),
+                                    status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(bad.find("bad.sqlite"), std::string::npos) << bad;
+    EXPECT_EQ(Read(dir.path() / "bad.sqlite"), "not a database at all, just text");
+}
+
+TEST(RunScriptLanguages, SetLanguageLoadsTheStringsOfTheGame) {
+    testing::TempDir dir;
+    dir.Write("game/game.json", kGame);
+    dir.Write("game/Resources/Languages/languages.json", R"({ "languages": ["fr"], "nextStringId": 3 })");
+    dir.Write("game/Resources/Languages/fr/strings.json", R"({ "strings": [ { "id": 1, "str": "Le phare" } ] })");
+    dir.Write("lang.script", "call SetLanguage fr\ndump\ncall SetLanguage ../fr\n");
+    int status = 0;
+    const std::string out = Capture("run " + (dir.path() / "game").string() + " --store " +
+                                        (dir.path() / "s.sqlite").string() + " --script " +
+                                        (dir.path() / "lang.script").string(),
+                                    status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("\"language\":\"fr\""), std::string::npos) << out;
+    EXPECT_NE(out.find("error: Failed to load asset for Language: [../fr]"), std::string::npos) << out;
+}
+
+TEST(StringsRoundTrip, ExportTranslateImport) {
+    testing::TempDir dir;
+    dir.Write("game/game.json", kGame);
+    const auto game = dir.path() / "game";
+    StringsExportResult result;
+    std::string error;
+    ASSERT_TRUE(ExportStrings(game, dir.path() / "game.pot", result, error)) << error;
+    // Speaker, line, and the caption without an id get 1, 2, 3; the one with 40 keeps it.
+    ASSERT_EQ(result.strings.size(), 4u);
+    EXPECT_EQ(result.strings[0], (LanguageString{1, "Keeper", "One: Character Name"}));
+    EXPECT_EQ(result.strings[1], (LanguageString{2, "The lamp is lit.", "One: Dialogue Text"}));
+    EXPECT_EQ(result.strings[2], (LanguageString{3, "Climb", "One: Button 1"}));
+    EXPECT_EQ(result.strings[3], (LanguageString{40, "Wait", "One: Button 2"}));
+    EXPECT_EQ(result.idsAssigned, 3);
+
+    // The ids are in the project now: a second export assigns none.
+    const std::string project = Read(game / "game.json");
+    EXPECT_NE(project.find("\"langId_text\": 2"), std::string::npos) << project;
+    StringsExportResult again;
+    ASSERT_TRUE(ExportStrings(game, dir.path() / "again.pot", again, error)) << error;
+    EXPECT_EQ(again.idsAssigned, 0);
+    EXPECT_EQ(Read(dir.path() / "again.pot"), Read(dir.path() / "game.pot"));
+
+    // A translator fills the template in.
+    std::string po = Read(dir.path() / "game.pot");
+    const std::string line = "msgid \"The lamp is lit.\"\nmsgstr \"\"";
+    ASSERT_NE(po.find(line), std::string::npos) << po;
+    EXPECT_NE(po.find("msgctxt \"One: Dialogue Text\""), std::string::npos);
+    po.replace(po.find(line), line.size(), "msgid \"The lamp is lit.\"\nmsgstr \"La lampe est allumée.\"");
+    dir.Write("fr.po", po);
+    int status = 0;
+    const std::string out = Capture("strings import " + game.string() + " fr " + (dir.path() / "fr.po").string(), status);
+    EXPECT_EQ(status, 0) << out;
+
+    Languages::Reset();
+    Languages::SetGameFolder(game);
+    Languages::Instance().SetActiveLanguage(std::string("fr"));
+    EXPECT_EQ(Languages::Instance().GetString(2, "The lamp is lit."), "La lampe est allumée.");
+    EXPECT_EQ(Languages::Instance().GetString(3, "Climb"), "Climb");  // untranslated: the authored text
+    EXPECT_EQ(Languages::Instance().DefinedLanguages(), std::vector<std::string>{"fr"});
+    Languages::Reset();
+}
+
+TEST(StringsRoundTrip, TheCommandReportsWhatItWrote) {
+    testing::TempDir dir;
+    dir.Write("game/game.json", kGame);
+    int status = 0;
+    const std::string out = Capture("strings export " + (dir.path() / "game").string(), status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("wrote 4 texts to"), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "game/strings.pot"));
+    dir.Write("broken/game.json", "{");
+    Capture("strings export " + (dir.path() / "broken").string(), status);
+    EXPECT_EQ(status, 1);
+}
+
+}  // namespace
+}  // namespace taleon
