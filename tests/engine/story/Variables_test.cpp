@@ -2,6 +2,7 @@
 // and branching.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -314,6 +315,23 @@ TEST(VariablesInText, ReferencesAreReplacedAsTheMarkersSay) {
         EXPECT_EQ(ctrl.ParseTextForVariables(c.text), c.expected) << c.text;
         EXPECT_EQ(g->Lines(), c.log) << c.text;
     }
+}
+
+TEST(VariablesInText, LongTextsAreSubstitutedInLinearTime) {
+    // 100,000 references in 1 MB: a walk that searched the rest of the text
+    // again for each reference would take minutes instead of milliseconds.
+    auto g = Idle();
+    g->ctrl().variables["hp"] = "42";
+    std::string text, expected;
+    for (int i = 0; i < 100000; ++i) {
+        text += "wxyz _hp_ ";
+        expected += "wxyz 42 ";
+    }
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(g->ctrl().ParseTextForVariables(text), expected);
+    EXPECT_EQ(g->ctrl().ParseTextForVariables(text + "end_\n"), text + "end_\n");  // one name up to the line-feed closer
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(g->Lines().size(), 1u);
 }
 
 // A story that branches to "Yes" or falls through to "no".
