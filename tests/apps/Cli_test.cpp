@@ -10,28 +10,14 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/RunTaleon.h"
 #include "tests/support/TestGame.h"
 
 namespace taleon {
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string output;  // standard output and error, in order
-};
-
-Result RunTaleon(const std::string& arguments) {
-    const std::string command = std::string(TALEON_BINARY) + " " + arguments + " 2>&1";
-    Result r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return r;
-    std::array<char, 4096> buffer{};
-    size_t n = 0;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using testing::RunTaleon;
+using Result = testing::CommandResult;
 
 std::string ReadFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
