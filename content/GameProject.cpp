@@ -245,9 +245,9 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
         problems.push_back({path.string(), "", "cannot read the game project file"});
         return false;
     }
-    // The parser keeps its buffers from one load to the next; the document
-    // it returns lives until the next parse.
-    static simdjson::dom::parser parser;
+    // The parsed document lives only while the project is read: its buffers
+    // go with the parser at the end of the load.
+    simdjson::dom::parser parser;
     Element root;
     if (auto error = parser.parse(text).get(root); error != simdjson::SUCCESS) {
         problems.push_back(SyntaxProblem(file, std::string(text.data(), text.size()), simdjson::error_message(error)));

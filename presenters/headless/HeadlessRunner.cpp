@@ -158,6 +158,8 @@ bool HeadlessRunner::Call(World& world, const ScriptCommand& c) {
         return true;
     }
     if (c.text == "StartNewGame") {
+        // As the GUI's new-game entry point: the music stops first.
+        host->StopMusic(zelEasing());
         ctrl->StartNewGame();
     } else if (c.text == "PlayTestScene") {
         int32_t idx = 0;
@@ -194,6 +196,26 @@ nlohmann::ordered_json HeadlessRunner::StateDump(World& world) const {
         state["sceneName"] = nullptr;
     }
     state["action"] = action;
+    // Audio: both music players, then every pooled sound player.
+    nlohmann::json music = nlohmann::json::array(), sounds = nlohmann::json::array();
+    auto clipName = [](const AudioSource& a) {
+        return a.clip() ? nlohmann::json(a.clip()->name) : nlohmann::json(nullptr);
+    };
+    if (const TaleonGameGlobal* host = TaleonGameGlobal::Instance) {
+        for (const auto& player : host->musicSources)
+            if (const AudioSource* a = player.Get())
+                music.push_back({{"clip", clipName(*a)},
+                                 {"volume", std::round(a->volume() * 1000.0) / 1000.0},
+                                 {"muted", a->mute},
+                                 {"looping", a->loop},
+                                 {"playing", a->isPlaying()},
+                                 {"position", std::round(a->time() * 1000.0) / 1000.0}});
+        for (const auto& info : host->soundSources)
+            if (const AudioSource* a = info.audio.Get())
+                sounds.push_back({{"channel", info.name}, {"clip", clipName(*a)}, {"playing", a->isPlaying()}});
+    }
+    state["music"] = music;
+    state["sounds"] = sounds;
     state["slots"] = SlotsWithData();
     state["language"] = language_ ? nlohmann::json(*language_) : nlohmann::json(nullptr);
     state["ads"] = AdsStateDump();

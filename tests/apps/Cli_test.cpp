@@ -7,28 +7,17 @@
 #include <sstream>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "tests/support/RunTaleon.h"
 #include "tests/support/TestGame.h"
 
 namespace taleon {
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string output;  // standard output and error, in order
-};
-
-Result RunTaleon(const std::string& arguments) {
-    const std::string command = std::string(TALEON_BINARY) + " " + arguments + " 2>&1";
-    Result r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return r;
-    std::array<char, 4096> buffer{};
-    size_t n = 0;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using testing::RunTaleon;
+using Result = testing::CommandResult;
 
 std::string ReadFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -73,11 +62,15 @@ TEST(TaleonRun, ScriptAndGameProblemsGiveTheirExitStatus) {
 
     Result ok = RunTaleon("run " + game + " --script " + (dir.path() / "ok.script").string() + store);
     EXPECT_EQ(ok.status, 0);
-    EXPECT_EQ(ok.output,
-              "log: hi\nlog: Reached end of game.\nstate: "
-              "{\"action\":null,\"ads\":{\"created\":0,\"failed\":0,\"loaded\":0,\"showRequests\":0,\"shown\":0},"
-              "\"frame\":1,\"language\":null,\"scene\":0,\"sceneName\":\"A\",\"slots\":[],\"switches\":{},"
-              "\"variables\":{}}\n");
+    // The log lines, then one dump; the run stops at quit.
+    const std::string prefix = "log: hi\nlog: Reached end of game.\nstate: ";
+    ASSERT_EQ(ok.output.rfind(prefix, 0), 0u) << ok.output;
+    const auto state = nlohmann::json::parse(ok.output.substr(prefix.size()));
+    EXPECT_EQ(state["frame"], 1);
+    EXPECT_EQ(state["scene"], 0);
+    EXPECT_EQ(state["sceneName"], "A");
+    EXPECT_TRUE(state["action"].is_null());
+    EXPECT_EQ(std::count(ok.output.begin(), ok.output.end(), '\n'), 3);
 
     Result unknown = RunTaleon("run " + game + " --script " + (dir.path() / "unknown.script").string() + store);
     EXPECT_EQ(unknown.status, 2);

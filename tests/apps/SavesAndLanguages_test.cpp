@@ -10,20 +10,16 @@
 
 #include "common/languages/PoFile.h"
 #include "content/StringsExport.h"
+#include "tests/support/RunTaleon.h"
 #include "tests/support/TestGame.h"
 
 namespace taleon {
 namespace {
 
 std::string Capture(const std::string& arguments, int& status) {
-    FILE* pipe = popen((std::string(TALEON_BINARY) + " " + arguments + " 2>&1").c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buffer{};
-    size_t n = 0;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-    const int raw = pclose(pipe);
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
+    auto r = testing::RunTaleon(arguments);
+    status = r.status;
+    return r.output;
 }
 
 std::string Read(const std::filesystem::path& p) {

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 
+#include "game/AdsStateDump.h"
+#include "game/admobtest.h"
+#include "platform/ads/SimulatedAdsSdk.h"
 #include "tests/support/TestGame.h"
 
 namespace taleon {
@@ -219,6 +222,31 @@ TEST(GameProjectLoad, ScriptTablesOfferOperationsByName) {
     EXPECT_EQ(g.Lines(), (std::vector<std::string>{"log: opening", "warning: closing", "log: Reached end of game."}));
     // The new game's clear hid the lamp before the script showed it again.
     EXPECT_TRUE(g.world->FindIncludingInactive("_GameObjects_/Lamp")->activeSelf());
+}
+
+}  // namespace
+}  // namespace taleon
+
+namespace taleon {
+namespace {
+
+TEST(GameProjectLoad, TheAdScriptTakesItsUnitAndTheSimulatedSdkItsDelay) {
+    testing::TestGame g(testing::Story({{"One", ""}}),
+                        R"([ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" },
+                             { "name": "Ads", "components": [ { "type": "admobtest", "adUnitId": "unit-7",
+                                                                "simulatedLoadDelay": 0.5 } ] } ])");
+    ASSERT_TRUE(g.loaded) << g.problems.at(0).ToString();
+    auto* script = g.world->Find("Ads")->GetComponent<admobtest>();
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->adUnitId, "unit-7");
+    auto* sdk = SimulatedAdsSdk::Installed();
+    ASSERT_NE(sdk, nullptr);
+    EXPECT_DOUBLE_EQ(sdk->loadBehaviour().delaySeconds, 0.5);
+    EXPECT_FALSE(script->interstitial->IsLoaded());
+    g.dt = 0.25f;
+    g.Frame(3);
+    EXPECT_TRUE(script->interstitial->IsLoaded());
+    EXPECT_EQ(AdsStateDump()["shown"], 1);
 }
 
 }  // namespace

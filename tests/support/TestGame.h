@@ -13,29 +13,9 @@
 #include "engine/host/TaleonGameGlobal.h"
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
+#include "tests/support/TempDir.h"
 
 namespace taleon::testing {
-
-// A fresh temporary folder, removed with the object.
-class TempDir {
-public:
-    TempDir() {
-        static int counter = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("taleon-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-    void Write(const std::string& relative, const std::string& text) const {
-        std::filesystem::create_directories((path_ / relative).parent_path());
-        std::ofstream(path_ / relative, std::ios::binary) << text;
-    }
-
-private:
-    std::filesystem::path path_;
-};
 
 // The objects every test game has.
 inline const char* kStandardObjects = R"([

@@ -7,7 +7,7 @@
 #include "common/languages/Languages_Behaviour.h"
 #include "common/languages/PoFile.h"
 #include "platform/core/Log.h"
-#include "tests/platform/store/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace taleon {
 namespace {

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "platform/store/PreferenceStore.h"
-#include "tests/platform/store/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace taleon {
 namespace {

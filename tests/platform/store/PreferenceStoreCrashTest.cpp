@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "platform/store/PreferenceStore.h"
-#include "tests/platform/store/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace taleon {
 namespace {

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "platform/core/Log.h"
-#include "tests/platform/store/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace taleon {
 namespace {
