@@ -13,7 +13,8 @@
 
 namespace {
 
-int RunCommand(const std::string& game, const std::string& scriptPath, float dt, const std::string& store) {
+int RunCommand(const std::string& game, const std::string& scriptPath, float dt, const std::string& store,
+               std::uint32_t seed) {
     std::ifstream in(scriptPath, std::ios::binary);
     if (!in) {
         std::cerr << "error: " << scriptPath << ": cannot read the run script\n";
@@ -30,6 +31,7 @@ int RunCommand(const std::string& game, const std::string& scriptPath, float dt,
     taleon::RunOptions options;
     options.dt = dt;
     if (!store.empty()) options.store = store;
+    options.seed = seed;
     taleon::HeadlessRunner runner(std::cout, std::cerr);
     return runner.Run(game, commands, options);
 }
@@ -88,6 +90,9 @@ int main(int argc, char** argv) {
     run->add_option("--script", script, "Run script: one command a line (frames, seconds, click, call, dump, ...)")
         ->required();
     run->add_option("--dt", dt, "Seconds per frame")->check(CLI::PositiveNumber)->capture_default_str();
+    std::uint32_t seed = 0;
+    run->add_option("--seed", seed, "Seed of the story's random numbers (runs with the same seed repeat)")
+        ->capture_default_str();
     std::string store;
     run->add_option("--store", store,
                     "Preference store file (saves and settings); default: the game's file under "
@@ -115,7 +120,7 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     if (*exportCmd) return ExportCommand(exportGame, pot);
     if (*importCmd) return ImportCommand(importGame, language, po);
-    if (*run) return RunCommand(game, script, dt, store);
+    if (*run) return RunCommand(game, script, dt, store, seed);
     if (*check) return CheckCommand(checkGame);
     return 1;
 }
