@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
 
 #include "game/AdsStateDump.h"
 #include "game/admobtest.h"
@@ -247,6 +250,50 @@ TEST(GameProjectLoad, TheAdScriptTakesItsUnitAndTheSimulatedSdkItsDelay) {
     g.Frame(3);
     EXPECT_TRUE(script->interstitial->IsLoaded());
     EXPECT_EQ(AdsStateDump()["shown"], 1);
+}
+
+}  // namespace
+}  // namespace taleon
+
+namespace taleon {
+namespace {
+
+// Damaged project files (bytes dropped, changed or repeated) either load or
+// report problems; they never crash and never half-start a game.
+TEST(GameProjectLoad, DamagedFilesAreReportedNeverCrash) {
+    std::ifstream in(std::filesystem::path(TALEON_SOURCE_DIR) / "examples/demo/game.json", std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    const std::string original = s.str();
+    std::mt19937 random(1234);
+    const std::string alphabet = "{}[]\":,0123456789-.eE truefalsnl\\/@_TA";
+    int failed = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string text = original;
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits && !text.empty(); ++e) {
+            const size_t at = random() % text.size();
+            switch (random() % 3) {
+                case 0: text.erase(at, 1 + random() % 8); break;
+                case 1: text[at] = alphabet[random() % alphabet.size()]; break;
+                default: text.insert(at, text.substr(at, std::min<size_t>(12, text.size() - at))); break;
+            }
+        }
+        testing::TempDir dir;
+        std::filesystem::copy(std::filesystem::path(TALEON_SOURCE_DIR) / "examples/demo/audio", dir.path() / "audio");
+        dir.Write("game.json", text);
+        LogCapture log;
+        World world;
+        std::vector<LoadProblem> problems;
+        const bool ok = GameProject::Load(dir.path(), world, problems);
+        if (!ok) {
+            ++failed;
+            EXPECT_FALSE(problems.empty()) << text;
+            EXPECT_EQ(TaleonGameGlobal::Instance, nullptr);
+            for (const auto& p : problems) EXPECT_FALSE(p.message.empty());
+        }
+    }
+    EXPECT_GT(failed, 100);  // most damage is found
 }
 
 }  // namespace
