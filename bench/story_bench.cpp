@@ -142,9 +142,13 @@ void BM_LoadNovel(benchmark::State& state) {
     const long before = PeakRssKb();
     Log::Sink previous = Log::SetSink([](LogLevel, std::string_view) {});
     for (auto _ : state) {
-        World world;
+        auto world = std::make_unique<World>();
         std::vector<LoadProblem> problems;
-        if (!GameProject::Load(folder, world, problems)) state.SkipWithError("load failed");
+        if (!GameProject::Load(folder, *world, problems)) state.SkipWithError("load failed");
+        // Tearing the game down is not part of loading it.
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
     }
     Log::SetSink(previous);
     state.counters["peakRssMB"] = static_cast<double>(PeakRssKb()) / 1024.0;

@@ -2,6 +2,8 @@
 // and the presentation options, with every field named as in the model.
 #include "content/detail/StoryReader.h"
 
+#include <unordered_map>
+
 #include "engine/story/Actions.h"
 
 namespace taleon::detail {
@@ -259,7 +261,6 @@ bool Fields(const Reader& r, TA_Wait& a, Key key, Element v, const PathFrame* f)
 
 // The fields every action has.
 bool BaseFields(const Reader& r, TaleonAction& a, Key key, Element v, const PathFrame* f) {
-    if (key == "type") return true;
     READ(name);
     READ(id);
     READ(active);
@@ -271,42 +272,27 @@ template <class T>
 bool ReadFields(const Reader& r, TaleonAction& base, Element e, const PathFrame* at) {
     T& a = static_cast<T&>(base);
     return r.ForEachField(e, at, [&](Key key, Element v, const PathFrame* f) {
-        return Fields(r, a, key, v, f) || BaseFields(r, a, key, v, f);
+        return key == "type" || Fields(r, a, key, v, f) || BaseFields(r, a, key, v, f);
     });
 }
 
 using FieldReader = bool (*)(const Reader&, TaleonAction&, Element, const PathFrame*);
 
+// The field reader of every action class by its type name.
 FieldReader FieldReaderFor(Key type) {
-#define ACTION(T) \
-    if (type == #T) return &ReadFields<T>
-    ACTION(TA_Animation);
-    ACTION(TA_Branch);
-    ACTION(TA_Buttons);
-    ACTION(TA_ChangeBackground);
-    ACTION(TA_CharaEnter);
-    ACTION(TA_CharaExit);
-    ACTION(TA_CharaPose);
-    ACTION(TA_Console);
-    ACTION(TA_Dialogue);
-    ACTION(TA_GameObject);
-    ACTION(TA_Goto);
-    ACTION(TA_Hotspots);
-    ACTION(TA_Label);
-    ACTION(TA_MoveObj);
-    ACTION(TA_PlaySound);
-    ACTION(TA_Script);
-    ACTION(TA_SetImage);
-    ACTION(TA_StartMusic);
-    ACTION(TA_StopMusic);
-    ACTION(TA_StopSound);
-    ACTION(TA_Switch);
-    ACTION(TA_UIPanel);
-    ACTION(TA_UIText);
-    ACTION(TA_Variable);
-    ACTION(TA_Wait);
+    static const std::unordered_map<Key, FieldReader> readers{
+#define ACTION(T) {#T, &ReadFields<T>}
+        ACTION(TA_Animation),  ACTION(TA_Branch),      ACTION(TA_Buttons),   ACTION(TA_ChangeBackground),
+        ACTION(TA_CharaEnter), ACTION(TA_CharaExit),   ACTION(TA_CharaPose), ACTION(TA_Console),
+        ACTION(TA_Dialogue),   ACTION(TA_GameObject),  ACTION(TA_Goto),      ACTION(TA_Hotspots),
+        ACTION(TA_Label),      ACTION(TA_MoveObj),     ACTION(TA_PlaySound), ACTION(TA_Script),
+        ACTION(TA_SetImage),   ACTION(TA_StartMusic),  ACTION(TA_StopMusic), ACTION(TA_StopSound),
+        ACTION(TA_Switch),     ACTION(TA_UIPanel),     ACTION(TA_UIText),    ACTION(TA_Variable),
+        ACTION(TA_Wait),
 #undef ACTION
-    return nullptr;
+    };
+    auto it = readers.find(type);
+    return it == readers.end() ? nullptr : it->second;
 }
 
 std::unique_ptr<TaleonAction> ReadAction(const Reader& r, Element e, const PathFrame* at) {
