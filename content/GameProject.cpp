@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
-#include <sstream>
 
 #include "content/ScriptTable.h"
 #include "content/detail/Reader.h"
@@ -111,7 +110,6 @@ bool ReadComponent(const Reader& r, Element e, const PathFrame* at, GameObject& 
                             if (!r.ReadObject(sv, kf, s.target)) return true;
                         } else if (kind == "send") {
                             s.kind = K::Send;
-                            std::string path;
                             r.ForEachField(sv, kf, [&](std::string_view k, Element x, const PathFrame* xf) {
                                 if (k == "object") return r.ReadObject(x, xf, s.target) || true;
                                 if (k == "operation") return r.Read(x, xf, s.text) || true;

@@ -44,6 +44,13 @@ bool ReadOptDefs(const Reader& r, Element e, const PathFrame* at, std::vector<Ta
     });
 }
 
+// The pose-name cache of the character actions (kept, never read at run time).
+bool ReadPoseNames(const Reader& r, Element v, const PathFrame* f, std::optional<std::vector<std::string>>& out) {
+    std::vector<std::string> names;
+    if (r.Read(v, f, names)) out = std::move(names);
+    return true;
+}
+
 bool Fields(const Reader& r, TA_Animation& a, Key key, Element v, const PathFrame* f) {
     READ_ENUM(opt);
     READ_OBJECT(targetObj);
@@ -120,11 +127,7 @@ bool Fields(const Reader& r, TA_CharaEnter& a, Key key, Element v, const PathFra
     READ(offset);
     READ(mirror);
     READ(waitComplete);
-    if (key == "_poseNames") {
-        std::vector<std::string> names;
-        if (r.Read(v, f, names)) a._poseNames = std::move(names);
-        return true;
-    }
+    if (key == "_poseNames") return ReadPoseNames(r, v, f, a._poseNames);
     READ(_poseIdx);
     return key == "_spriteCache";  // authoring cache: kept out of the runtime
 }
@@ -141,11 +144,7 @@ bool Fields(const Reader& r, TA_CharaPose& a, Key key, Element v, const PathFram
     READ(poseName);
     READ(fadeEasing);
     READ(waitComplete);
-    if (key == "_poseNames") {
-        std::vector<std::string> names;
-        if (r.Read(v, f, names)) a._poseNames = std::move(names);
-        return true;
-    }
+    if (key == "_poseNames") return ReadPoseNames(r, v, f, a._poseNames);
     READ(_poseIdx);
     READ_TEMPLATE(_characterFab);
     return key == "_spriteCache";
@@ -268,19 +267,23 @@ bool BaseFields(const Reader& r, TaleonAction& a, Key key, Element v, const Path
     return false;
 }
 
+// A new action of class T with the fields of `e`; `at` is its place.
 template <class T>
-bool ReadFields(const Reader& r, TaleonAction& base, Element e, const PathFrame* at) {
-    T& a = static_cast<T&>(base);
-    return r.ForEachField(e, at, [&](Key key, Element v, const PathFrame* f) {
+std::unique_ptr<TaleonAction> ReadFields(const Reader& r, Element e, const PathFrame* at) {
+    auto action = std::make_unique<T>();
+    T& a = *action;
+    const PathFrame typed{at->parent, at->key, at->index, a.TypeName()};
+    r.ForEachField(e, &typed, [&](Key key, Element v, const PathFrame* f) {
         return key == "type" || Fields(r, a, key, v, f) || BaseFields(r, a, key, v, f);
     });
+    return action;
 }
 
-using FieldReader = bool (*)(const Reader&, TaleonAction&, Element, const PathFrame*);
+using ActionReader = std::unique_ptr<TaleonAction> (*)(const Reader&, Element, const PathFrame*);
 
-// The field reader of every action class by its type name.
-FieldReader FieldReaderFor(Key type) {
-    static const std::unordered_map<Key, FieldReader> readers{
+// The reader of every action class by its type name.
+ActionReader ActionReaderFor(Key type) {
+    static const std::unordered_map<Key, ActionReader> readers{
 #define ACTION(T) {#T, &ReadFields<T>}
         ACTION(TA_Animation),  ACTION(TA_Branch),      ACTION(TA_Buttons),   ACTION(TA_ChangeBackground),
         ACTION(TA_CharaEnter), ACTION(TA_CharaExit),   ACTION(TA_CharaPose), ACTION(TA_Console),
@@ -312,15 +315,12 @@ std::unique_ptr<TaleonAction> ReadAction(const Reader& r, Element e, const PathF
         r.WrongType(&typeFrame, "an action type name", typeElement);
         return nullptr;
     }
-    std::unique_ptr<TaleonAction> action = CreateActionByTypeName(type);
-    FieldReader read = FieldReaderFor(type);
-    if (!action || read == nullptr) {
+    ActionReader read = ActionReaderFor(type);
+    if (read == nullptr) {
         r.Problem(&typeFrame, "unknown action type \"" + std::string(type) + "\"");
         return nullptr;
     }
-    PathFrame typed{at->parent, at->key, at->index, action->TypeName()};
-    read(r, *action, e, &typed);
-    return action;
+    return read(r, e, at);
 }
 
 std::unique_ptr<TaleonScene> ReadScene(const Reader& r, Element e, const PathFrame* at) {

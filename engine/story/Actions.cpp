@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
 
 #include "engine/host/TaleonGameGlobal.h"
 #include "engine/story/TaleonSceneController.h"
@@ -507,61 +506,6 @@ void TA_Wait::Update() {
             break;
         default: break;  // Forever: only a jump, a new game or a load moves on
     }
-}
-
-// ------------------------------------------------------------------ factory
-
-namespace {
-using Factory = std::unique_ptr<TaleonAction> (*)();
-template <class T>
-std::unique_ptr<TaleonAction> Make() {
-    return std::make_unique<T>();
-}
-const std::map<std::string_view, Factory>& Factories() {
-    static const std::map<std::string_view, Factory> factories{
-        {"TA_Animation", &Make<TA_Animation>},
-        {"TA_Branch", &Make<TA_Branch>},
-        {"TA_Buttons", &Make<TA_Buttons>},
-        {"TA_ChangeBackground", &Make<TA_ChangeBackground>},
-        {"TA_CharaEnter", &Make<TA_CharaEnter>},
-        {"TA_CharaExit", &Make<TA_CharaExit>},
-        {"TA_CharaPose", &Make<TA_CharaPose>},
-        {"TA_Console", &Make<TA_Console>},
-        {"TA_Dialogue", &Make<TA_Dialogue>},
-        {"TA_GameObject", &Make<TA_GameObject>},
-        {"TA_Goto", &Make<TA_Goto>},
-        {"TA_Hotspots", &Make<TA_Hotspots>},
-        {"TA_Label", &Make<TA_Label>},
-        {"TA_MoveObj", &Make<TA_MoveObj>},
-        {"TA_PlaySound", &Make<TA_PlaySound>},
-        {"TA_Script", &Make<TA_Script>},
-        {"TA_SetImage", &Make<TA_SetImage>},
-        {"TA_StartMusic", &Make<TA_StartMusic>},
-        {"TA_StopMusic", &Make<TA_StopMusic>},
-        {"TA_StopSound", &Make<TA_StopSound>},
-        {"TA_Switch", &Make<TA_Switch>},
-        {"TA_UIPanel", &Make<TA_UIPanel>},
-        {"TA_UIText", &Make<TA_UIText>},
-        {"TA_Variable", &Make<TA_Variable>},
-        {"TA_Wait", &Make<TA_Wait>},
-    };
-    return factories;
-}
-}  // namespace
-
-std::unique_ptr<TaleonAction> CreateActionByTypeName(std::string_view typeName) {
-    const auto& f = Factories();
-    auto it = f.find(typeName);
-    return it == f.end() ? nullptr : it->second();
-}
-
-const std::vector<std::string_view>& ActionTypeNames() {
-    static const std::vector<std::string_view> names = [] {
-        std::vector<std::string_view> out;
-        for (const auto& [name, factory] : Factories()) out.push_back(name);
-        return out;
-    }();
-    return names;
 }
 
 }  // namespace taleon

@@ -253,9 +253,4 @@ public:
 
 #undef TALEON_ACTION_CLASS
 
-// Every action class by its type name (for the game-project loader).
-std::unique_ptr<TaleonAction> CreateActionByTypeName(std::string_view typeName);
-// The type names of every action class, in alphabetical order.
-const std::vector<std::string_view>& ActionTypeNames();
-
 }  // namespace taleon
