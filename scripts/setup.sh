@@ -16,5 +16,8 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   g++ cmake ninja-build pkg-config git ca-certificates \
   nlohmann-json3-dev libfmt-dev libcli11-dev libsqlite3-dev libsimdjson-dev \
   libsndfile1-dev libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev \
-  libfreetype-dev libgtest-dev libgmock-dev libbenchmark-dev \
-  sox fonts-dejavu-core
+  libfreetype-dev libharfbuzz-dev libunibreak-dev libpng-dev \
+  libncurses-dev libchafa-dev libglib2.0-dev \
+  libgtest-dev libgmock-dev libbenchmark-dev \
+  sox fonts-dejavu-core fonts-noto-cjk \
+  xvfb xauth xdotool x11-apps tmux imagemagick
