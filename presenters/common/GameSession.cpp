@@ -10,7 +10,6 @@
 #include "game/AdsStateDump.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
-#include "platform/core/Routine.h"
 #include "platform/text/NumberFormat.h"
 
 namespace taleon {
@@ -100,7 +99,6 @@ bool GameSession::Open(const std::filesystem::path& game, const SessionOptions& 
     }
     if (options.seed) Random::Seed(*options.seed);
     world_ = std::make_unique<World>();
-    InstallRoutineScheduler(*world_);
     if (!GameProject::Load(game, *world_, problems_)) return false;
     loaded_ = true;
     Step(options.firstFrameDt, InputState{});
