@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "game/AdsStateDump.h"
+#include "platform/tween/Ease.h"
 #include "game/admobtest.h"
 #include "platform/ads/SimulatedAdsSdk.h"
 #include "tests/support/TestGame.h"
@@ -87,6 +88,19 @@ TEST(GameProjectLoad, ReadsFieldsEnumerationsByNameOrNumberAndKeepsDefaults) {
     EXPECT_EQ(branch.branches[0].conditions[0].combine, TaleonConditionCombine::Or);
 }
 
+TEST(GameProjectLoad, EaseCurvesReadByMemberNameOrNumber) {
+    TestGame g(Story({{"One", R"(
+        { "type": "TA_StopMusic", "fadeEasing": { "time": 2, "ease": "Linear" } },
+        { "type": "TA_StopMusic", "fadeEasing": { "ease": "InOutFlash" } },
+        { "type": "TA_StopMusic", "fadeEasing": { "ease": 30 } })"}}));
+    ASSERT_TRUE(g.loaded) << ::testing::PrintToString(Problems(g));
+    const TaleonScene& s = *g.ctrl().asset()->scenes[0];
+    const std::vector<Ease> expected{Ease::Linear, Ease::InOutFlash, EaseFromId(30)};
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(dynamic_cast<const TA_StopMusic&>(*s.actions[i]).fadeEasing->ease, static_cast<int32_t>(expected[i]))
+            << i;
+}
+
 TEST(GameProjectLoad, ResolvesObjectsTemplatesImagesAndClips) {
     TempDir dir;
     const std::filesystem::path fixtures = std::filesystem::path(TALEON_SOURCE_DIR) / "tests/fixtures";
@@ -162,6 +176,14 @@ TEST(GameProjectLoad, BadInputIsReportedWithFileAndPlaceAndNothingStarts) {
              objects,
          {"game.json: story.scenes[0].actions[0] (TA_Wait).opt: unknown WaitOption value \"Click\" (expected one of "
           "Seconds, MouseClick, AnyButton, Forever)"}},
+        {"unknown ease curve",
+         R"({ "story": { "scenes": [ { "name": "A", "actions": [ { "type": "TA_StopMusic", "fadeEasing": { "ease": "Fast" } } ] } ] })" +
+             objects,
+         {"game.json: story.scenes[0].actions[0] (TA_StopMusic).fadeEasing.ease: unknown ease curve \"Fast\" "
+          "(expected one of Unset, Linear, InSine, OutSine, InOutSine, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, "
+          "InOutCubic, InQuart, OutQuart, InOutQuart, InQuint, OutQuint, InOutQuint, InExpo, OutExpo, InOutExpo, InCirc, "
+          "OutCirc, InOutCirc, InElastic, OutElastic, InOutElastic, InBack, OutBack, InOutBack, InBounce, OutBounce, "
+          "InOutBounce, Flash, InFlash, OutFlash, InOutFlash)"}},
         {"missing object",
          R"({ "story": { "scenes": [ { "name": "A", "actions": [ { "type": "TA_GameObject", "target": "_GameObjects_/Door" } ] } ] })" +
              objects,
