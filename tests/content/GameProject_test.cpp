@@ -7,10 +7,12 @@
 #include <random>
 #include <sstream>
 
+#include "content/detail/ComponentSource.h"
 #include "game/AdsStateDump.h"
-#include "platform/tween/Ease.h"
 #include "game/admobtest.h"
 #include "platform/ads/SimulatedAdsSdk.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/tween/Ease.h"
 #include "tests/support/TestGame.h"
 
 namespace taleon {
@@ -99,6 +101,33 @@ TEST(GameProjectLoad, EaseCurvesReadByMemberNameOrNumber) {
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(dynamic_cast<const TA_StopMusic&>(*s.actions[i]).fadeEasing->ease, static_cast<int32_t>(expected[i]))
             << i;
+}
+
+// A kind that only this test registers, with its reader.
+struct Marker final : Component {
+    std::string label;
+};
+bool ReadMarker(ComponentSource& source, GameObject& object) {
+    auto& marker = object.AddComponent<Marker>();
+    return source.r.ForEachField(source.e, source.at, [&](std::string_view key, auto value, auto* at) {
+        if (key == "type") return true;
+        if (key == "label") return source.r.Read(value, at, marker.label) || true;
+        return false;
+    });
+}
+
+TEST(GameProjectLoad, AKindRegisteredWithItsReaderIsLoadedWithItsFieldsAndProblems) {
+    ComponentRegistry::Instance().Register<Marker>("Marker", "", std::string(kGameModule), &ReadMarker);
+    const std::string story = Story({{"One", R"({ "type": "TA_Label" })"}});
+    TestGame good(story, R"([ { "name": "Post", "components": [ { "type": "Marker", "label": "north" } ] } ])");
+    ASSERT_TRUE(good.loaded) << ::testing::PrintToString(Problems(good));
+    EXPECT_EQ(good.world->Find("Post")->GetComponent<Marker>()->label, "north");
+
+    TestGame bad(story, R"([ { "name": "Post", "components": [ { "type": "Marker", "label": 3 } ] } ])");
+    EXPECT_FALSE(bad.loaded);
+    EXPECT_EQ(Problems(bad),
+              (std::vector<std::string>{"game.json: components (Post)[0].label: expected a string but found "
+                                        "an integer"}));
 }
 
 TEST(GameProjectLoad, ResolvesObjectsTemplatesImagesAndClips) {
