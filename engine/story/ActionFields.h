@@ -35,20 +35,31 @@ struct ActionField {
     M C::*member;
     FieldCopy copy = FieldCopy::Auto;
     FieldForm form = FieldForm::Value;
+    // The values a number may take, when limited (the schema states them).
+    bool hasRange = false;
+    double minimum = 0, maximum = 0;
+
+    constexpr ActionField Range(double min, double max) const {
+        ActionField f = *this;
+        f.hasRange = true;
+        f.minimum = min;
+        f.maximum = max;
+        return f;
+    }
 };
 
 template <class C, class M>
 constexpr ActionField<C, M> Field(std::string_view name, M C::*member, FieldCopy copy = FieldCopy::Auto,
                                   FieldForm form = FieldForm::Value) {
-    return {name, member, copy, form};
+    return {name, member, copy, form, false, 0, 0};
 }
 template <class C, class M>
 constexpr ActionField<C, M> ObjectField(std::string_view name, M C::*member, FieldCopy copy = FieldCopy::Auto) {
-    return {name, member, copy, FieldForm::Object};
+    return {name, member, copy, FieldForm::Object, false, 0, 0};
 }
 template <class C, class M>
 constexpr ActionField<C, M> TemplateField(std::string_view name, M C::*member, FieldCopy copy = FieldCopy::Auto) {
-    return {name, member, copy, FieldForm::Template};
+    return {name, member, copy, FieldForm::Template, false, 0, 0};
 }
 
 namespace detail {

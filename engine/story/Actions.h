@@ -216,7 +216,7 @@ public:
             Field("characterName", &C::characterName),
             Field("text", &C::text),
             Field("clip", &C::clip),
-            Field("balance", &C::balance),
+            Field("balance", &C::balance).Range(-1, 1),
             Field("portrait", &C::portrait),
             Field("langId_characterName", &C::langId_characterName),
             Field("langId_text", &C::langId_text),
@@ -326,7 +326,7 @@ public:
         return std::tuple{
             Field("clip", &C::clip),
             Field("soundName", &C::soundName),
-            Field("balance", &C::balance),
+            Field("balance", &C::balance).Range(-1, 1),
             Field("loop", &C::loop),
         };
     }
