@@ -89,7 +89,10 @@ public:
     // Adds a frame timer of `timer` seconds (0 or less fires on the next tick).
     void CreateTimer(float timer, Callback callback);
     // Removes the first timer registered with `callback` (same operation on
-    // the same object); nothing when none matches.
+    // the same object); nothing when none matches. A timer callback may call
+    // it (and RemoveTimer): the frame's walk then goes on with the timers
+    // not yet visited that are still there, and a callback that removed its
+    // own timer is not followed by another removal.
     void DestroyTimer(const Callback& callback);
     // Removes the timer at `idx`; nothing for a position outside the list.
     void RemoveTimer(int32_t idx);
@@ -128,6 +131,8 @@ private:
     // A new audio player on the host's object, set up for plain stereo.
     AudioSource& NewPlayer();
     Handle<TaleonDataAsset> asset_;
+    bool walkingTimers_ = false;     // the frame walk over the timers is running
+    bool firedTimerRemoved_ = false;  // the timer being fired was removed by its callback
 };
 
 }  // namespace taleon
