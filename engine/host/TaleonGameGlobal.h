@@ -107,6 +107,8 @@ public:
     void StopMusic(const zelEasing& fade);
     // Stops music player `idx` at once and clears its clip.
     void _StopMusic(int32_t idx);
+    // Whether a music fade (in or out) is running on `player`.
+    bool IsFadingMusic(const AudioSource& player) const;
     // Plays `clip` on a pooled sound player under the channel `name`.
     void PlaySound(const AudioClipRef& clip, const std::string& name, float balance, bool loop);
     // Stops the first sound playing under the channel `name`.
