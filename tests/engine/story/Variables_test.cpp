@@ -325,6 +325,8 @@ TEST(VariablesInText, ReferencesAreReplacedAsTheMarkersSay) {
 TEST(VariablesInText, LongTextsAreSubstitutedInLinearTime) {
     // 100,000 references in 1 MB: a walk that searched the rest of the text
     // again for each reference would take minutes instead of milliseconds.
+    // The bound sits far from both, so a busy machine or the sanitizers
+    // (well under a second here) do not decide the result.
     auto g = Idle();
     g->ctrl().variables["hp"] = "42";
     std::string text, expected;
@@ -335,7 +337,7 @@ TEST(VariablesInText, LongTextsAreSubstitutedInLinearTime) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(g->ctrl().ParseTextForVariables(text), expected);
     EXPECT_EQ(g->ctrl().ParseTextForVariables(text + "end_\n"), text + "end_\n");  // one name up to the line-feed closer
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_EQ(g->Lines().size(), 1u);
 }
 
