@@ -197,13 +197,32 @@ private:
     bool destroying_ = false;
 };
 
+// The display: the current screen size and mode, the sizes the display
+// supports and the named graphics quality levels. A window presenter fills
+// it from the real display; a headless world keeps these defaults, a fixed
+// list: 800x600, 1024x768, 1280x720, 1366x768, 1600x900, 1920x1080 (the
+// screen starting at 1024x768, windowed) and the levels "Low", "Medium",
+// "High" (starting at "High").
 struct ScreenInfo {
     int width = 1024;
     int height = 768;
     bool fullScreen = false;
-    std::vector<std::pair<int, int>> resolutions{{1024, 768}};
+    std::vector<std::pair<int, int>> resolutions{{800, 600},  {1024, 768}, {1280, 720},
+                                                 {1366, 768}, {1600, 900}, {1920, 1080}};
     std::vector<std::string> qualityNames{"Low", "Medium", "High"};
     int qualityLevel = 2;
+
+    // Asks for a screen size and mode (a presenter resizes its window).
+    void SetResolution(int w, int h, bool full) {
+        width = w;
+        height = h;
+        fullScreen = full;
+    }
+    // Sets the quality level, held within the list of levels.
+    void SetQualityLevel(int level) {
+        const int last = static_cast<int>(qualityNames.size()) - 1;
+        qualityLevel = level < 0 ? 0 : level > last ? (last < 0 ? 0 : last) : level;
+    }
 };
 
 class World {

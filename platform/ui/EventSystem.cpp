@@ -1,0 +1,179 @@
+#include "platform/ui/EventSystem.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+#include "platform/core/Log.h"
+#include "platform/core/WorldService.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+
+namespace taleon {
+
+void Canvas::OnEnable() { EventSystem::Of(world()).AddCanvas(*this); }
+void Canvas::OnDisable() { EventSystem::Of(world()).RemoveCanvas(*this); }
+
+EventSystem::EventSystem(World& world) : world_(world) {
+    world_.SetPointerOverUITest([this] { return IsPointerOverUI(); });
+}
+
+EventSystem& EventSystem::Of(World& world) { return WorldService<EventSystem>(world); }
+
+void EventSystem::AddCanvas(Canvas& canvas) {
+    RemoveCanvas(canvas);
+    canvases_.emplace_back(&canvas);
+}
+
+void EventSystem::RemoveCanvas(Canvas& canvas) {
+    const Handle<Canvas> h(&canvas);
+    canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(),
+                                   [&](const Handle<Canvas>& c) { return c == h || !c; }),
+                    canvases_.end());
+}
+
+std::vector<Canvas*> EventSystem::CanvasesTopFirst() const {
+    std::vector<Canvas*> out;
+    for (const auto& h : canvases_) {
+        Canvas* c = h.Get();
+        // A canvas inside another is part of that one's tree.
+        if (c == nullptr || !c->isActiveAndEnabled()) continue;
+        if (c->gameObject().parent() != nullptr && FindCanvas(*c->gameObject().parent()) != nullptr) continue;
+        out.push_back(c);
+    }
+    // Top first: higher order, then the later enabled.
+    std::reverse(out.begin(), out.end());
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder > b->sortingOrder; });
+    return out;
+}
+
+namespace {
+
+struct Walk {
+    Vector2 point;
+    float scale = 1;
+    GameObject* hit = nullptr;
+
+    // Depth first in draw order: the last target that holds the point is
+    // the topmost. Returns nothing; `hit` keeps the latest.
+    void Visit(GameObject& o, const Rect& parentRect, bool blocks) {
+        Rect rect = parentRect;
+        const Graphic* target = nullptr;
+        for (const auto& c : o.components()) {
+            const Component* comp = c.get();
+            const std::type_info& type = typeid(*comp);
+            if (type == typeid(RectTransform)) {
+                rect = static_cast<const RectTransform*>(comp)->ScreenRectIn(parentRect, scale);
+            } else if (type == typeid(CanvasGroup)) {
+                const auto* group = static_cast<const CanvasGroup*>(comp);
+                if (group->enabled()) blocks = (group->ignoreParentGroups || blocks) && group->blocksRaycasts;
+            } else if (target == nullptr) {
+                if (const auto* g = dynamic_cast<const Graphic*>(comp); g && g->raycastTarget && g->enabled())
+                    target = g;
+            }
+        }
+        if (blocks && target != nullptr && rect.Contains(point)) hit = &o;
+        for (GameObject* child : o.children())
+            if (child->activeSelf()) Visit(*child, rect, blocks);
+    }
+};
+
+}  // namespace
+
+GameObject* EventSystem::Raycast(Vector2 screenPoint) const {
+    for (Canvas* canvas : CanvasesTopFirst()) {
+        Walk walk;
+        walk.point = screenPoint;
+        walk.scale = canvas->Scale();
+        GameObject& root = canvas->gameObject();
+        const bool blocks = GroupStateOf(root).blocksRaycasts;
+        walk.Visit(root, canvas->ScreenRect(), blocks);
+        if (walk.hit != nullptr) return walk.hit;
+    }
+    return nullptr;
+}
+
+namespace {
+bool HandlesPointer(const GameObject& o) {
+    for (const auto& c : o.components())
+        if (const auto* b = dynamic_cast<const UIBehaviour*>(c.get()); b && b->enabled() && b->HandlesPointer())
+            return true;
+    return false;
+}
+}  // namespace
+
+GameObject* EventSystem::HandlerAt(Vector2 screenPoint) const {
+    for (GameObject* o = Raycast(screenPoint); o != nullptr; o = o->parent())
+        if (HandlesPointer(*o)) return o;
+    return nullptr;
+}
+
+bool EventSystem::IsPointerOverUI() const { return Raycast(world_.input().pointer) != nullptr; }
+
+void EventSystem::SetFocus(InputField* field) {
+    InputField* previous = focused_.Get();
+    focused_ = field;
+    if (previous != nullptr && previous != field) previous->EndEdit();
+}
+
+template <class F>
+void EventSystem::Send(GameObject* target, F&& event) {
+    if (target == nullptr) return;
+    std::vector<Handle<UIBehaviour>> receivers;
+    for (const auto& c : target->components())
+        if (auto* b = dynamic_cast<UIBehaviour*>(c.get()); b && b->HandlesPointer()) receivers.emplace_back(b);
+    for (const auto& r : receivers)
+        if (UIBehaviour* b = r.Get(); b && b->isActiveAndEnabled()) event(*b);
+}
+
+void EventSystem::Step(float) {
+    const InputState& input = world_.input();
+    PointerEventData data;
+    data.position = input.pointer;
+    data.hit = Raycast(input.pointer);
+    GameObject* under = nullptr;
+    for (GameObject* o = data.hit.Get(); o != nullptr; o = o->parent())
+        if (HandlesPointer(*o)) {
+            under = o;
+            break;
+        }
+    const Handle<GameObject> underHandle(under);
+
+    if (hovered_.Get() != under) {
+        GameObject* old = hovered_.Get();
+        hovered_ = under;
+        Send(old, [&](UIBehaviour& b) { b.OnPointerExit(data); });
+        Send(underHandle.Get(), [&](UIBehaviour& b) { b.OnPointerEnter(data); });
+    }
+    if (input.primaryPressed) {
+        if (InputField* field = focused_.Get(); field != nullptr && &field->gameObject() != underHandle.Get())
+            SetFocus(nullptr);
+        pressed_ = underHandle;
+        Send(pressed_.Get(), [&](UIBehaviour& b) { b.OnPointerDown(data); });
+    } else if (input.primaryHeld && pressed_ && !(input.pointer == lastPointer_)) {
+        Send(pressed_.Get(), [&](UIBehaviour& b) { b.OnDrag(data); });
+    }
+    if (input.primaryReleased) {
+        const Handle<GameObject> pressed = pressed_;
+        pressed_ = {};
+        Send(pressed.Get(), [&](UIBehaviour& b) { b.OnPointerUp(data); });
+        if (pressed && pressed == underHandle)
+            Send(pressed.Get(), [&](UIBehaviour& b) { b.OnPointerClick(data); });
+    }
+    lastPointer_ = input.pointer;
+}
+
+void EventSystem::Dispatch(const UiCall& call, Component& sender) {
+    if (call.target.Id().IsNone() == false) {
+        if (GameObject* target = call.target.Get()) target->SendMessage(call.call);
+        return;
+    }
+    if (!dispatcher_) {
+        Log::Error("The widget " + sender.gameObject().Path() + " calls " + call.call +
+                   ", but nothing answers calls from widgets.");
+        return;
+    }
+    dispatcher_(call, sender);
+}
+
+}  // namespace taleon
