@@ -3,8 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <functional>
 
+#include "content/DefaultGui.h"
 #include "content/ScriptTable.h"
+#include "content/detail/GuiReader.h"
 #include "content/detail/Reader.h"
 #include "content/detail/StoryReader.h"
 #include "common/languages/Languages.h"
@@ -158,6 +161,7 @@ bool ReadComponent(const Reader& r, Element e, const PathFrame* at, GameObject& 
         object.AddComponent<admobtest>().adUnitId = adUnitId;
         return true;
     }
+    if (ReadUiComponent(r, type, e, at, object)) return true;
     PathFrame typeFrame{at, "type", -1};
     r.Problem(&typeFrame, "unknown component type \"" + std::string(type) + "\"");
     return false;
@@ -259,6 +263,8 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
     r.assets = gAssets.get();
     r.world = &world;
     r.reportUnknownFields = options.reportUnknownFields;
+    std::vector<std::function<void()>> deferred;
+    r.deferred = &deferred;
 
     Object top;
     if (root.get_object().get(top) != simdjson::SUCCESS) {
@@ -275,11 +281,24 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
         PathFrame f{nullptr, "templates", -1};
         r.ForEachItem(e, &f, [&](Element x, const PathFrame* tf) { CreateTree(r, x, tf, nullptr, true, withComponents); });
     }
+    bool hasGui = false;
     if (top["objects"].get(e) == simdjson::SUCCESS) {
         PathFrame f{nullptr, "objects", -1};
         r.ForEachItem(e, &f, [&](Element x, const PathFrame* of) {
             CreateTree(r, x, of, nullptr, false, withComponents, &roots);
         });
+        hasGui = HasGuiRoot(e);
+    }
+    // A game without a GUI of its own plays with the runtime's default GUI.
+    simdjson::dom::parser guiParser;
+    Element guiRoot;
+    if (!hasGui && options.defaultGui) {
+        if (auto error = guiParser.parse(DefaultGuiJson()).get(guiRoot); error != simdjson::SUCCESS) {
+            problems.push_back({"share/default-gui/gui.json", "", "malformed JSON in the built-in default GUI"});
+            return false;
+        }
+        PathFrame f{nullptr, "(default GUI)", -1};
+        CreateTree(r, guiRoot, &f, nullptr, false, withComponents, &roots);
     }
     for (auto& entry : withComponents) {
         GameObject& object = *entry.first;
@@ -287,6 +306,8 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
         PathFrame f{nullptr, "components", -1, objectPath};
         r.ForEachItem(entry.second, &f, [&](Element x, const PathFrame* cf) { ReadComponent(r, x, cf, object); });
     }
+    // References to components, now that every object has its own.
+    for (auto& step : deferred) step();
     std::unique_ptr<TaleonDataAsset> asset;
     for (auto [key, value] : top) {
         PathFrame f{nullptr, key, -1};
