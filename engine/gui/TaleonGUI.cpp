@@ -80,12 +80,18 @@ void TaleonGUI::Awake() {
     // The dialogue controller joins here once dialogue presentation exists.
 }
 
-void TaleonGUI::Start() {
-    FillSettingsWidgets();
-    ReziseUI(nullptr);
-}
+void TaleonGUI::Start() {}
 
 void TaleonGUI::Update() {
+    // The first frame's fill waits for the per-frame phase, after every
+    // first-frame call: the host applies the stored settings on its first
+    // frame and is made after the GUI, so filling earlier would show (and a
+    // first apply would store) the screen as it was before them.
+    if (!filled_) {
+        filled_ = true;
+        FillSettingsWidgets();
+        ReziseUI(nullptr);
+    }
     // A release over the GUI must not reach the stage or a click wait.
     if (world().IsPointerOverUI()) TaleonInputManager::MouseHandled = true;
 }

@@ -141,6 +141,7 @@ protected:
 private:
     GameObject* FindPanel(const std::string& name) const;
     void ShowResolutionLabel(int32_t width, int32_t height);
+    bool filled_ = false;  // the settings widgets were filled (first frame)
 };
 
 }  // namespace taleon
