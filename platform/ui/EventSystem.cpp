@@ -49,32 +49,68 @@ std::vector<Canvas*> EventSystem::CanvasesTopFirst() const {
 
 namespace {
 
+// What a component is to the hit test. The walk meets every component of
+// the UI tree twice a frame, so the answer is kept per C++ type (a short
+// list: a UI tree has few kinds) instead of being found by casts each time.
+enum Role : unsigned { kNone = 0, kRect = 1, kGroup = 2, kGraphic = 4, kHandler = 8 };
+unsigned RoleOf(const Component& c) {
+    struct Entry {
+        const std::type_info* type;
+        unsigned role;
+    };
+    static std::vector<Entry> known;
+    static Entry last{nullptr, kNone};
+    const std::type_info& type = typeid(c);
+    // By address: comparing type_info objects compares their names.
+    if (last.type == &type) return last.role;
+    for (const Entry& e : known)
+        if (e.type == &type) {
+            last = e;
+            return e.role;
+        }
+    unsigned role = kNone;
+    if (dynamic_cast<const RectTransform*>(&c)) role |= kRect;
+    if (dynamic_cast<const CanvasGroup*>(&c)) role |= kGroup;
+    if (dynamic_cast<const Graphic*>(&c)) role |= kGraphic;
+    if (dynamic_cast<const UIBehaviour*>(&c)) role |= kHandler;
+    known.push_back({&type, role});
+    last = known.back();
+    return role;
+}
+
 struct Walk {
     Vector2 point;
     float scale = 1;
     GameObject* hit = nullptr;
 
-    // Depth first in draw order: the last target that holds the point is
-    // the topmost. Returns nothing; `hit` keeps the latest.
-    void Visit(GameObject& o, const Rect& parentRect, bool blocks) {
+    // Draw order is depth first in child order, so the topmost object is
+    // found first by visiting the children last to first before the object
+    // itself; the walk ends at the first target that holds the point.
+    // Returns true once `hit` is set.
+    bool Visit(GameObject& o, const Rect& parentRect, bool blocks) {
         Rect rect = parentRect;
-        const Graphic* target = nullptr;
+        bool target = false;
         for (const auto& c : o.components()) {
             const Component* comp = c.get();
-            const std::type_info& type = typeid(*comp);
-            if (type == typeid(RectTransform)) {
+            const unsigned role = RoleOf(*comp);
+            if (role & kRect) {
                 rect = static_cast<const RectTransform*>(comp)->ScreenRectIn(parentRect, scale);
-            } else if (type == typeid(CanvasGroup)) {
+            } else if (role & kGroup) {
                 const auto* group = static_cast<const CanvasGroup*>(comp);
                 if (group->enabled()) blocks = (group->ignoreParentGroups || blocks) && group->blocksRaycasts;
-            } else if (target == nullptr) {
-                if (const auto* g = dynamic_cast<const Graphic*>(comp); g && g->raycastTarget && g->enabled())
-                    target = g;
+            } else if (role & kGraphic) {
+                const auto* g = static_cast<const Graphic*>(comp);
+                target = target || (g->raycastTarget && g->enabled());
             }
         }
-        if (blocks && target != nullptr && rect.Contains(point)) hit = &o;
-        for (GameObject* child : o.children())
-            if (child->activeSelf()) Visit(*child, rect, blocks);
+        const auto& children = o.children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if ((*it)->activeSelf() && Visit(**it, rect, blocks)) return true;
+        if (blocks && target && rect.Contains(point)) {
+            hit = &o;
+            return true;
+        }
+        return false;
     }
 };
 
@@ -96,8 +132,9 @@ GameObject* EventSystem::Raycast(Vector2 screenPoint) const {
 namespace {
 bool HandlesPointer(const GameObject& o) {
     for (const auto& c : o.components())
-        if (const auto* b = dynamic_cast<const UIBehaviour*>(c.get()); b && b->enabled() && b->HandlesPointer())
-            return true;
+        if (RoleOf(*c) & kHandler)
+            if (const auto* b = static_cast<const UIBehaviour*>(c.get()); b->enabled() && b->HandlesPointer())
+                return true;
     return false;
 }
 }  // namespace
