@@ -2,11 +2,17 @@
 // and the messages for each kind of bad input.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
 #include "common/loadsave/LoadSaveController.h"
 #include "engine/gui/TaleonGUI.h"
 #include "platform/store/PreferenceStore.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "content/GuiExport.h"
+#include "content/StringsExport.h"
 #include "tests/support/TestGame.h"
 
 namespace taleon {
@@ -137,6 +143,48 @@ TEST(GuiProject, AStoryOnlyGameGetsTheDefaultGui) {
     EXPECT_EQ(gui.activePanel, Handle<GameObject>());
     EXPECT_TRUE(g.world->Find("GUI/MainMenu"));
     EXPECT_FALSE(g.world->Find("GUI/InGameMenu"));
+}
+
+TEST(GuiProject, StringsExportCollectsTheUiTextsAndStoresTheirIds) {
+    testing::TempDir dir;
+    dir.Write("game/game.json", R"({ "story": { "scenes": [] },
+      "templates": [ { "name": "Ghost" } ],
+      "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" },
+        { "name": "UI", "components": [ { "type": "Canvas" }, { "type": "TaleonGUI" } ], "children": [
+          { "name": "Menu", "children": [
+            { "name": "Title", "components": [ { "type": "Text", "text": "Lighthouse" },
+                                               { "type": "Languages_UIText" } ] },
+            { "name": "Quit", "components": [ { "type": "Text", "text": "Quit" },
+                                              { "type": "Languages_UIText", "langId_text": 9 } ] } ] } ] } ] })");
+    StringsExportResult result;
+    std::string error;
+    ASSERT_TRUE(ExportStrings(dir.path() / "game", dir.path() / "ui.pot", result, error)) << error;
+    ASSERT_EQ(result.strings.size(), 2u);
+    EXPECT_EQ(result.strings[0], (LanguageString{1, "Lighthouse", "UI Text"}));
+    EXPECT_EQ(result.strings[1], (LanguageString{9, "Quit", "UI Text"}));
+    EXPECT_EQ(result.idsAssigned, 1);
+    std::ifstream in(dir.path() / "game/game.json");
+    const auto project = nlohmann::json::parse(in);
+    EXPECT_EQ(project["objects"][2]["children"][0]["children"][0]["components"][1]["langId_text"], 1);
+}
+
+TEST(GuiProject, TheDefaultGuiExportsIntoTheGameOnce) {
+    testing::TempDir dir;
+    dir.Write("game/game.json", R"({ "story": { "scenes": [] }, "objects": [ { "name": "_CustomScripts_" } ] })");
+    std::string error;
+    ASSERT_TRUE(ExportDefaultGui(dir.path() / "game", error)) << error;
+    EXPECT_FALSE(ExportDefaultGui(dir.path() / "game", error));
+    EXPECT_NE(error.find("the game has a GUI of its own (the object \"GUI\")"), std::string::npos) << error;
+
+    // The exported GUI is the game's own now, and loads as the default did.
+    World world;
+    std::vector<LoadProblem> problems;
+    LogCapture log;
+    ASSERT_TRUE(GameProject::Load(dir.path() / "game", world, problems)) << problems[0].ToString();
+    size_t guis = 0;
+    for (GameObject* root : world.Roots()) guis += root->GetComponent<TaleonGUI>() != nullptr;
+    EXPECT_EQ(guis, 1u);
+    EXPECT_EQ(TaleonGUI::Instance->panels.size(), 9u);
 }
 
 }  // namespace
