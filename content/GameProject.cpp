@@ -16,6 +16,10 @@
 #include "game/admobtest.h"
 #include "platform/ads/SimulatedAdsSdk.h"
 #include "platform/render/Sprite.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Widgets.h"
+#include "common/languages/LanguageAssets.h"
 
 namespace taleon {
 
@@ -219,6 +223,31 @@ void CreateTree(const Reader& r, Element e, const PathFrame* at, GameObject* par
     else if (!active) o.SetActive(false);
 }
 
+// The default GUI's language screen lists the game's languages: one
+// button for the base language, then one per translation.
+void AddLanguageButtons(World& world, const std::filesystem::path& folder) {
+    GameObject* list = world.FindIncludingInactive("GUI/Language/List");
+    if (list == nullptr) return;
+    std::string error;
+    const std::optional<LanguagesAsset> languages = ReadLanguagesAsset(folder, error);
+    if (!languages || languages->languages.empty()) return;
+    std::vector<std::pair<std::string, std::string>> entries{{"default", "Default"}};
+    for (const std::string& l : languages->languages) entries.emplace_back(l, l);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        GameObject& b = world.CreateObject("Language" + std::to_string(i), list);
+        auto& rt = b.AddComponent<RectTransform>();
+        rt.anchorMin = rt.anchorMax = {0.5f, 1};
+        rt.pivot = {0.5f, 1};
+        rt.offsetMin = {-120, -60.0f * static_cast<float>(i + 1) + 12};
+        rt.offsetMax = {120, -60.0f * static_cast<float>(i)};
+        b.AddComponent<Image>().color = {0.15f, 0.15f, 0.2f, 0.9f};
+        b.AddComponent<Button>().onClick.push_back({"SetLanguage", entries[i].first, {}});
+        GameObject& caption = world.CreateObject("Text", &b);
+        caption.AddComponent<RectTransform>().StretchToParent();
+        caption.AddComponent<Text>().text = entries[i].second;
+    }
+}
+
 }  // namespace
 
 AssetStore* GameProject::Assets() { return gAssets.get(); }
@@ -308,6 +337,7 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
     }
     // References to components, now that every object has its own.
     for (auto& step : deferred) step();
+    if (!hasGui && options.defaultGui) AddLanguageButtons(world, folder);
     std::unique_ptr<TaleonDataAsset> asset;
     for (auto [key, value] : top) {
         PathFrame f{nullptr, key, -1};
