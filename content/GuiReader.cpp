@@ -385,10 +385,16 @@ bool ReadUiComponent(const Reader& r, std::string_view type, Element e, const Pa
                 if (auto* c = h.Get()) c->Reset();
             };
         }
-        (void)target;
         // Without a target, the text widget on the same object (as when the
-        // component is attached in an editor).
-        if (!hasTarget) r.deferred->push_back(std::move(reset));
+        // component is attached in an editor); an object without one is
+        // reported, as the component would show nothing.
+        if (!hasTarget)
+            r.deferred->push_back([&r, reset = std::move(reset), target, type = std::string(type), where = PathText(at)] {
+                reset();
+                if (!*target)
+                    r.problems->push_back({r.file, where,
+                                           type + " has no \"target\" and its object has no Text component"});
+            });
         return true;
     }
     return false;

@@ -83,6 +83,8 @@ TEST(GuiProject, BadReferencesAndCallsAreReportedWithTheirPlace) {
          "game.json: components (UI/Menu/Start)[2].onClick[0].arg: QuitGame takes no argument"},
         {"", R"(, "onClick": [ { "call": "ShowPanel", "arg": "Extras" } ])",
          "game.json: components (UI/Menu/Start)[2].onClick[0].arg: the GUI UI has no panel named \"Extras\""},
+        {R"(}, { "type": "Languages_UIText")", "",
+         "game.json: components (UI)[2]: Languages_UIText has no \"target\" and its object has no Text component"},
     };
     for (const auto& c : cases) {
         // A case's onClick list is read after the button's own valid one.
