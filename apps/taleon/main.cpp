@@ -8,6 +8,7 @@
 
 #include "common/languages/PoFile.h"
 #include "content/GameProject.h"
+#include "content/GameSchema.h"
 #include "content/GuiExport.h"
 #include "content/StringsExport.h"
 #include "presenters/headless/HeadlessRunner.h"
@@ -89,6 +90,22 @@ int GuiExportCommand(const std::string& game) {
     return 0;
 }
 
+int SchemaCommand(const std::string& output) {
+    const std::string text = taleon::GameSchemaText();
+    if (output.empty()) {
+        std::cout << text;
+        return 0;
+    }
+    std::ofstream out(output, std::ios::binary);
+    out << text;
+    out.close();
+    if (!out) {
+        std::cerr << "error: " << output << ": cannot write the schema\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,7 +153,12 @@ int main(int argc, char** argv) {
         gui->add_subcommand("export", "Copy the built-in default GUI into game.json, to restyle it");
     guiExport->add_option("game", guiGame, "Game folder")->required()->check(CLI::ExistingDirectory);
 
+    std::string schemaOut;
+    CLI::App* schema = app.add_subcommand("schema", "Print the JSON Schema of game.json (for editors)");
+    schema->add_option("-o,--output", schemaOut, "Write it to this file instead");
+
     CLI11_PARSE(app, argc, argv);
+    if (*schema) return SchemaCommand(schemaOut);
     if (*guiExport) return GuiExportCommand(guiGame);
     if (*exportCmd) return ExportCommand(exportGame, pot);
     if (*importCmd) return ImportCommand(importGame, language, po);

@@ -4,7 +4,6 @@
 #include <typeinfo>
 
 #include "platform/core/Log.h"
-#include "platform/core/WorldService.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
@@ -17,7 +16,7 @@ EventSystem::EventSystem(World& world) : world_(world) {
     world_.SetPointerOverUITest([this] { return IsPointerOverUI(); });
 }
 
-EventSystem& EventSystem::Of(World& world) { return WorldService<EventSystem>(world); }
+EventSystem& EventSystem::Of(World& world) { return world.Service<EventSystem>(); }
 
 void EventSystem::AddCanvas(Canvas& canvas) {
     RemoveCanvas(canvas);

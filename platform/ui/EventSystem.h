@@ -14,7 +14,7 @@
 // object, from the hit one upward, with a UIBehaviour that handles them
 // (every such UIBehaviour on it gets them).
 //
-// Each frame (World::Step, after the per-frame calls; see WorldService.h),
+// Each frame (World::Step, after the per-frame calls, as a world service),
 // from the input snapshot: exit and enter when the handler under the
 // pointer changed; on a press, down to the handler under the pointer (and a
 // focused input field elsewhere ends its edit); while the button is held
@@ -31,15 +31,18 @@ namespace taleon {
 
 class Canvas;
 
-class EventSystem {
+class EventSystem final : public WorldService {
 public:
+    static constexpr std::string_view kServiceName = "ui events";
+    static constexpr int kServiceOrder = 50;  // before routines and tweens
+
     explicit EventSystem(World& world);
     // The world's event system, made on first use. Making it installs the
     // world's pointer-over-UI test.
     static EventSystem& Of(World& world);
 
     // Processes this frame's pointer input (see the top of the file).
-    void Step(float dt);
+    void Step(float dt) override;
 
     // The topmost raycast target under `screenPoint`, or nullptr.
     GameObject* Raycast(Vector2 screenPoint) const;
