@@ -213,7 +213,10 @@ void TaleonGUI::DeleteAllSaveData() {
 
 void TaleonGUI::QuitGame() { world().RequestQuit(); }
 
-void TaleonGUI::SetLanguage(const std::string& lang) { Languages::Instance().SetActiveLanguage(lang); }
+void TaleonGUI::SetLanguage(const std::string& lang) {
+    chosenLanguage = lang;
+    Languages::Instance().SetActiveLanguage(lang);
+}
 
 std::pair<float, float> TaleonGUI::ReziseUI(const SpriteRenderer* back) {
     const ScreenInfo& screen = world().screen();

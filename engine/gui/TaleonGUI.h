@@ -73,6 +73,9 @@ public:
     int32_t currRes = 0;
     int32_t currQlt = 0;
 
+    // The language last chosen with SetLanguage (none: the game's default).
+    std::optional<std::string> chosenLanguage;
+
     // Panels.
     // Active and previous become none; each registered panel with an
     // AutoPanelVisibility gets the visibility its option gives for play

@@ -186,7 +186,9 @@ void EventSystem::Step(float) {
             SetFocus(nullptr);
         pressed_ = underHandle;
         Send(pressed_.Get(), [&](UIBehaviour& b) { b.OnPointerDown(data); });
-    } else if (input.primaryHeld && pressed_ && !(input.pointer == lastPointer_)) {
+    } else if ((input.primaryHeld || input.primaryReleased) && pressed_ && !(input.pointer == lastPointer_)) {
+        // Held and moved, or moved and let go within one frame: the move
+        // reaches the pressed widget before the release does.
         Send(pressed_.Get(), [&](UIBehaviour& b) { b.OnDrag(data); });
     }
     if (input.primaryReleased) {

@@ -18,7 +18,8 @@
 // from the input snapshot: exit and enter when the handler under the
 // pointer changed; on a press, down to the handler under the pointer (and a
 // focused input field elsewhere ends its edit); while the button is held
-// after a press, drag to the pressed handler when the pointer moved; on a
+// after a press (or in the frame it is let go), drag to the pressed handler
+// when the pointer moved; on a
 // release, up to the pressed handler and, when the pointer is still over
 // it, click. A press and a release in the same frame make a whole click.
 #include <functional>
