@@ -2,7 +2,9 @@
 // project.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <iostream>
 #include <sstream>
 
@@ -11,7 +13,14 @@
 #include "content/GameSchema.h"
 #include "content/GuiExport.h"
 #include "content/StringsExport.h"
+#include "common/loadsave/LoadSaveController.h"
+#include "common/loadsave/LoadSaveProvider.h"
+#include "engine/host/TaleonGameGlobal.h"
+#include "engine/story/SavedGame.h"
+#include "presenters/common/GameSession.h"
 #include "presenters/headless/HeadlessRunner.h"
+#include "platform/core/Log.h"
+#include "platform/text/NumberFormat.h"
 
 namespace {
 
@@ -106,6 +115,49 @@ int SchemaCommand(const std::string& output) {
     return 0;
 }
 
+// Lists the save slots of a game's store, or prints one decoded as JSON.
+int SavesCommand(const std::string& game, const std::string& store, std::optional<int32_t> show) {
+    taleon::LogCapture quiet;  // the game's own start-up lines are not part of the listing
+    taleon::GameSession session;
+    taleon::SessionOptions options;
+    if (!store.empty()) options.store = store;
+    if (!session.Open(game, options)) {
+        if (!session.storeError().empty()) std::cerr << "error: " << session.storeError() << '\n';
+        for (const auto& p : session.problems())
+            if (!p.warning) std::cerr << "error: " << p.ToString() << '\n';
+        return 1;
+    }
+    const taleon::TaleonDataAsset* story =
+        taleon::TaleonGameGlobal::Instance != nullptr ? taleon::TaleonGameGlobal::Instance->asset() : nullptr;
+    taleon::LoadSave_PlayerPrefs provider;
+    if (show) {
+        if (!provider.HasKey(taleon::LoadSaveController::SlotDateKey(*show))) {
+            std::cerr << "error: slot " << *show << " holds no saved game\n";
+            return 1;
+        }
+        std::cout << taleon::savedgame::SlotToJson(provider, *show, story).dump(2) << '\n';
+        return 0;
+    }
+    std::vector<int32_t> slots;
+    const std::string suffix = ".savedate";
+    for (const std::string& key : taleon::PreferenceStore::Current().Keys())
+        if (key.size() > suffix.size() && key.ends_with(suffix))
+            if (auto n = taleon::numfmt::ParseInt32(std::string_view(key).substr(0, key.size() - suffix.size())))
+                slots.push_back(*n);
+    std::sort(slots.begin(), slots.end());
+    if (slots.empty()) std::cout << "no saved games\n";
+    for (int32_t slot : slots) {
+        const auto j = taleon::savedgame::SlotToJson(provider, slot, story);
+        const auto& at = j["resume"];
+        std::cout << "slot " << slot << "  " << j["date"].get<std::string>() << "  scene " << at["scene"].get<int>();
+        if (at.contains("sceneName")) std::cout << " \"" << at["sceneName"].get<std::string>() << '"';
+        std::cout << ", action " << at["action"].get<int>();
+        if (at.contains("label")) std::cout << " \"" << at["label"].get<std::string>() << '"';
+        std::cout << "  " << (j.contains("story") ? j["story"].get<std::string>() : std::string("no story")) << '\n';
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,7 +209,16 @@ int main(int argc, char** argv) {
     CLI::App* schema = app.add_subcommand("schema", "Print the JSON Schema of game.json (for editors)");
     schema->add_option("-o,--output", schemaOut, "Write it to this file instead");
 
+    std::string savesGame, savesStore;
+    std::optional<int32_t> savesShow;
+    CLI::App* saves = app.add_subcommand("saves", "List a game's save slots, or print one of them as JSON");
+    saves->add_option("game", savesGame, "Game folder")->required()->check(CLI::ExistingDirectory);
+    saves->add_option("--store", savesStore, "Preference store file; default: the game's file under "
+                                             "$XDG_DATA_HOME or ~/.local/share");
+    saves->add_option("--show", savesShow, "Print slot N decoded as JSON");
+
     CLI11_PARSE(app, argc, argv);
+    if (*saves) return SavesCommand(savesGame, savesStore, savesShow);
     if (*schema) return SchemaCommand(schemaOut);
     if (*guiExport) return GuiExportCommand(guiGame);
     if (*exportCmd) return ExportCommand(exportGame, pot);

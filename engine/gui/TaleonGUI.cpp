@@ -198,6 +198,9 @@ void TaleonGUI::StartNewGame() {
 void TaleonGUI::LoadGameFromSlot(int32_t slot) {
     LoadSaveController* saves = LoadSaveController::Instance();
     if (saves == nullptr || !saves->SlotHasData(slot)) return;
+    // A slot this story cannot resume is refused before anything of the
+    // running game is hidden or stopped.
+    if (auto* ctrl = TaleonSceneController::Instance; ctrl != nullptr && !ctrl->CheckSlotBeforeLoad(slot, false)) return;
     HideActivePanel();
     if (auto* host = TaleonGameGlobal::Instance) host->StopMusic(zelEasing());
     saves->LoadFromSlot(slot);

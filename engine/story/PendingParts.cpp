@@ -12,6 +12,9 @@ void Unsupported(std::string_view actionType) {
 }
 }  // namespace
 
+// No character can enter the stage in this build, so none is saved.
+std::string TaleonSceneController::CharactersSaveData() const { return ""; }
+
 void TaleonSceneController::SetBackground(TA_ChangeBackground&) { Unsupported("TA_ChangeBackground"); }
 void TaleonSceneController::EnterCharacter(TA_CharaEnter&) { Unsupported("TA_CharaEnter"); }
 void TaleonSceneController::ExitCharacter(const std::string&, TaleonSceneSide, const zelEasing&, const zelEasing&) {

@@ -1,5 +1,6 @@
 #include "engine/story/TaleonSceneController.h"
 
+#include "common/loadsave/LoadSaveController.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/host/TaleonGameGlobal.h"
 #include "platform/core/Log.h"
@@ -57,6 +58,10 @@ void TaleonSceneController::OnLanguageChanged(Languages& languages) {
 }
 
 void TaleonSceneController::Start() {
+    // The host makes the save controller when it wakes, before any Start.
+    if (LoadSaveController* saves = LoadSaveController::Instance())
+        saves->RegisterLoadSaveListener(LoadSaveListener::Bind<&TaleonSceneController::OnSave>(this),
+                                        LoadSaveListener::Bind<&TaleonSceneController::OnLoad>(this));
     // No frame ticks reach the runner until ClearScenes activates it.
     gameObject().SetActive(false);
 }

@@ -145,6 +145,21 @@ public:
     }
     bool DoBranchTail(const std::vector<TaleonBranchDef>& branches) { return DoBranchImpl(branches, true); }
 
+    // The saved game (SavedGame.cpp). OnSave writes the play state into slot
+    // `slot` as story positions; OnLoad refuses a slot that cannot be resumed
+    // in this story (an error naming the slot, nothing changed), otherwise
+    // stops everything the running game has going, replays the recorded
+    // positions in restore mode and resumes the story at the saved action.
+    // Both are the runner's listeners on the save controller.
+    void OnSave(int32_t slot);
+    void OnLoad(int32_t slot);
+    // Whether slot `slot` may be loaded into this story: logs the refusal
+    // (an error) and, with `warn`, the warning of an edited story; changes
+    // nothing.
+    bool CheckSlotBeforeLoad(int32_t slot, bool warn);
+    // True while a scene runs an action (what a save can resume).
+    bool GameInProgress() const;
+
     // Language change: UpdateStrings on every scene, in order.
     void OnLanguageChanged(Languages& languages);
 
@@ -167,6 +182,16 @@ private:
     bool GotoImpl(TaleonGotoOption opt, const std::string& sceneName, const std::string& labelName, bool tail);
     bool DoBranchImpl(const std::vector<TaleonBranchDef>& branches, bool tail);
     static void StartAction(TaleonAction* ac, bool tail);
+    // Restore steps of OnLoad, each given the stored text of one key.
+    void RestoreBackground(const std::string& data);
+    void RestoreCharacters(const std::string& data);
+    void RestoreMusic(const std::string& data);
+    template <class A>
+    void ReplayChanges(const std::string& text, void (TaleonSceneController::*replay)(A&), std::string_view error);
+    void StopEverythingRunning();
+    // The ".chars" value: the enter and pose positions of each character on
+    // stage, in character-table order.
+    std::string CharactersSaveData() const;
     // Replaces an "@name" by the value of variable `name` (logs when missing).
     std::string ApplyVariableIndirection(const std::string& name) const;
 };

@@ -1,0 +1,637 @@
+// The saved game: the runner's save and load handlers and the slot helpers.
+#include "engine/story/SavedGame.h"
+
+#include <cstdio>
+#include <tuple>
+
+#include "common/loadsave/LoadSaveController.h"
+#include "engine/gui/TaleonGUI.h"
+#include "engine/host/TaleonGameGlobal.h"
+#include "engine/story/TaleonSceneController.h"
+#include "platform/core/Log.h"
+#include "platform/text/NumberFormat.h"
+
+namespace taleon {
+
+namespace savedgame {
+
+namespace {
+
+constexpr char kUnit = '\x1F';
+constexpr char kRecord = '\x1E';
+constexpr int kFingerprintVersion = 1;
+
+void AppendPair(std::string& out, int32_t sceneIdx, int32_t actionIdx) {
+    out += std::to_string(sceneIdx);
+    out += kUnit;
+    out += std::to_string(actionIdx);
+}
+
+std::string PairList(const std::vector<ObjectSaveData>& list) {
+    std::string out;
+    for (const ObjectSaveData& d : list) {
+        AppendPair(out, d.sceneIdx, d.actionIdx);
+        out += kRecord;
+    }
+    return out;
+}
+
+std::optional<std::pair<int32_t, int32_t>> ParsePair(std::string_view a, std::string_view b) {
+    const auto s = numfmt::ParseInt32(a);
+    const auto c = numfmt::ParseInt32(b);
+    if (!s || !c) return std::nullopt;
+    return std::pair{*s, *c};
+}
+
+// The two-field value of the background and the music (no record separator).
+std::optional<std::pair<int32_t, int32_t>> ParseSinglePair(std::string_view text) {
+    const size_t at = text.find(kUnit);
+    if (at == std::string_view::npos || text.find(kUnit, at + 1) != std::string_view::npos) return std::nullopt;
+    return ParsePair(text.substr(0, at), text.substr(at + 1));
+}
+
+// FNV-1a, 64 bits: stable across runs and builds, which std::hash is not.
+struct Hasher {
+    uint64_t h = 1469598103934665603ull;
+    void Add(std::string_view s) {
+        for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+        h = (h ^ 0xFFu) * 1099511628211ull;  // ends each text, so "ab"+"c" differs from "a"+"bc"
+    }
+};
+
+std::string Hex(uint64_t v) {
+    char buffer[17];
+    std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(v));
+    return buffer;
+}
+
+std::optional<uint64_t> ParseHex(std::string_view s) {
+    if (s.empty() || s.size() > 16) return std::nullopt;
+    uint64_t v = 0;
+    for (char c : s) {
+        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (d < 0) return std::nullopt;
+        v = v * 16 + static_cast<uint64_t>(d);
+    }
+    return v;
+}
+
+const TaleonAction* ActionAt(const TaleonDataAsset& story, int32_t sceneIdx, int32_t actionIdx) {
+    if (sceneIdx < 0 || actionIdx < 0 || sceneIdx >= story.SceneCount()) return nullptr;
+    const auto& actions = story.scenes[static_cast<size_t>(sceneIdx)]->actions;
+    return static_cast<size_t>(actionIdx) < actions.size() ? actions[static_cast<size_t>(actionIdx)].get() : nullptr;
+}
+
+// A recorded position and the kind of action it was recorded from.
+struct Position {
+    int32_t sceneIdx, actionIdx;
+    std::string_view kind;
+};
+
+// Every position the slot records whose kind is known, in the order of the
+// layout: the resume action, the background, the characters, the music,
+// the four change lists and the seen lines.
+std::vector<Position> RecordedPositions(LoadSaveProviderBase& p, int32_t slot, std::string_view resumeKind) {
+    std::vector<Position> out;
+    const int32_t scene = p.GetInt(Key(slot, kScene), 0);
+    const int32_t action = p.GetInt(Key(slot, kAction), -1);
+    if (action >= 0 && !resumeKind.empty()) out.push_back({scene, action, resumeKind});
+    auto single = [&](std::string_view suffix, std::string_view kind) {
+        if (auto pair = ParseSinglePair(p.GetString(Key(slot, suffix))); pair && pair->first >= 0)
+            out.push_back({pair->first, pair->second, kind});
+    };
+    auto list = [&](std::string_view suffix, std::string_view kind) {
+        const std::string text = p.GetString(Key(slot, suffix));
+        for (const auto& r : Records(text, 2))
+            if (auto pair = ParsePair(r[0], r[1])) out.push_back({pair->first, pair->second, kind});
+    };
+    single(kBackground, "TA_ChangeBackground");
+    {
+        const std::string text = p.GetString(Key(slot, kCharacters));
+        for (const auto& r : Records(text, 4)) {
+            if (auto pair = ParsePair(r[0], r[1])) out.push_back({pair->first, pair->second, "TA_CharaEnter"});
+            if (auto pair = ParsePair(r[2], r[3]); pair && pair->first >= 0)
+                out.push_back({pair->first, pair->second, "TA_CharaPose"});
+        }
+    }
+    single(kMusic, "TA_StartMusic");
+    list(kTexts, "TA_UIText");
+    list(kImages, "TA_SetImage");
+    list(kAnimations, "TA_Animation");
+    list(kMoves, "TA_MoveObj");
+    list(kSeenDialogue, "TA_Dialogue");
+    return out;
+}
+
+constexpr std::string_view kAllSuffixes[] = {kSeenDialogue, kVariables, kSwitches, kBackground, kCharacters,
+                                              kMusic,        kPanels,    kObjects,  kTexts,      kImages,
+                                              kAnimations,   kMoves,     kStory};
+
+}  // namespace
+
+std::string Key(int32_t slot, std::string_view suffix) { return std::to_string(slot) + std::string(suffix); }
+
+std::vector<std::vector<std::string_view>> Records(std::string_view text, size_t fields) {
+    std::vector<std::vector<std::string_view>> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(kRecord, start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view piece = text.substr(start, end - start);
+        start = end + 1;
+        if (piece.empty()) continue;
+        std::vector<std::string_view> record;
+        size_t from = 0;
+        for (;;) {
+            const size_t at = piece.find(kUnit, from);
+            record.push_back(piece.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+            if (at == std::string_view::npos || record.size() > fields) break;
+            from = at + 1;
+        }
+        if (record.size() == fields) out.push_back(std::move(record));
+    }
+    return out;
+}
+
+StoryFingerprint FingerprintOf(const TaleonDataAsset& story) {
+    Hasher structure, content;
+    structure.Add(std::to_string(story.scenes.size()));
+    for (const auto& scene : story.scenes) {
+        structure.Add(std::to_string(scene->actions.size()));
+        content.Add(scene->name);
+        for (const auto& ac : scene->actions) {
+            structure.Add(ac->TypeName());
+            content.Add(ac->ToString());
+            // The label cuts long lines; a changed line must still count.
+            if (const auto* d = dynamic_cast<const TA_Dialogue*>(ac.get())) {
+                content.Add(d->characterName);
+                content.Add(d->text);
+            }
+        }
+    }
+    return {structure.h, content.h};
+}
+
+std::string SlotCheck::Message(int32_t slot) const {
+    const std::string name = "Slot " + std::to_string(slot);
+    const std::string at = "scene " + std::to_string(sceneIdx) + ", action " + std::to_string(actionIdx);
+    switch (verdict) {
+        case Verdict::Same:
+        case Verdict::NoFingerprint: return "";
+        case Verdict::TextsChanged:
+            return name + " was saved with another version of the story: texts have changed since, positions are "
+                          "the same.";
+        case Verdict::PositionsHold:
+            return name + " was saved with another version of the story: actions have moved since, but every saved "
+                          "position still holds the same kind of action.";
+        case Verdict::PositionChanged:
+            return name + " cannot be loaded: it was saved with another version of the story, and " + at +
+                   " is no longer a " + expectedKind + ".";
+        case Verdict::CannotResume:
+            return name + " cannot be loaded: it resumes at " + at + ", which the story does not have.";
+        case Verdict::Malformed:
+            return name + " cannot be loaded: its value " + key + " is too large to be a saved game.";
+    }
+    return "";
+}
+
+std::string_view SlotCheck::Label() const {
+    switch (verdict) {
+        case Verdict::Same: return "same story";
+        case Verdict::NoFingerprint: return "no fingerprint";
+        case Verdict::TextsChanged: return "texts changed";
+        case Verdict::PositionsHold: return "actions moved, positions hold";
+        case Verdict::PositionChanged: return "story changed, refused";
+        case Verdict::CannotResume: return "cannot resume, refused";
+        case Verdict::Malformed: return "malformed, refused";
+    }
+    return "";
+}
+
+SlotCheck CheckSlot(LoadSaveProviderBase& p, int32_t slot, const TaleonDataAsset& story) {
+    SlotCheck check;
+    for (std::string_view suffix : kAllSuffixes) {
+        const std::string key = Key(slot, suffix);
+        if (p.GetString(key).size() > kMaxValueBytes) {
+            check.verdict = SlotCheck::Verdict::Malformed;
+            check.key = key;
+            return check;
+        }
+    }
+    const std::string stored = p.GetString(Key(slot, kStory));
+    const auto fields = Records(stored, 4);
+    std::optional<uint64_t> structure, content;
+    if (fields.size() == 1 && numfmt::ParseInt32(fields[0][0]) == kFingerprintVersion) {
+        structure = ParseHex(fields[0][1]);
+        content = ParseHex(fields[0][2]);
+    }
+    // An edited story is judged first: its message says why the slot no
+    // longer fits better than a position that is out of range.
+    const StoryFingerprint now = FingerprintOf(story);
+    if (!structure || !content) check.verdict = SlotCheck::Verdict::NoFingerprint;
+    else if (*structure == now.structure)
+        check.verdict = *content == now.content ? SlotCheck::Verdict::Same : SlotCheck::Verdict::TextsChanged;
+    else check.verdict = SlotCheck::Verdict::PositionsHold;
+    if (check.verdict == SlotCheck::Verdict::PositionsHold) {
+        for (const Position& at : RecordedPositions(p, slot, fields[0][3])) {
+            const TaleonAction* ac = ActionAt(story, at.sceneIdx, at.actionIdx);
+            if (ac == nullptr || ac->TypeName() != at.kind) {
+                check.verdict = SlotCheck::Verdict::PositionChanged;
+                check.sceneIdx = at.sceneIdx;
+                check.actionIdx = at.actionIdx;
+                check.expectedKind = std::string(at.kind);
+                return check;
+            }
+        }
+    }
+    const int32_t scene = p.GetInt(Key(slot, kScene), 0);
+    const int32_t action = p.GetInt(Key(slot, kAction), -1);
+    const bool sceneOk = scene >= 0 && scene < story.SceneCount();
+    if (!sceneOk || action < -1 ||
+        (action >= 0 && static_cast<size_t>(action) >= story.scenes[static_cast<size_t>(scene)]->actions.size())) {
+        check.verdict = SlotCheck::Verdict::CannotResume;
+        check.sceneIdx = scene;
+        check.actionIdx = action;
+        return check;
+    }
+    return check;
+}
+
+nlohmann::ordered_json SlotToJson(LoadSaveProviderBase& p, int32_t slot, const TaleonDataAsset* story) {
+    using J = nlohmann::ordered_json;
+    auto position = [&](int32_t s, int32_t a) {
+        J j{{"scene", s}, {"action", a}};
+        if (story != nullptr) {
+            if (s >= 0 && s < story->SceneCount()) j["sceneName"] = story->scenes[static_cast<size_t>(s)]->name;
+            if (const TaleonAction* ac = ActionAt(*story, s, a)) j["label"] = ac->ToString();
+        }
+        return j;
+    };
+    auto pairs = [&](std::string_view suffix) {
+        J list = J::array();
+        const std::string text = p.GetString(Key(slot, suffix));
+        for (const auto& r : Records(text, 2))
+            if (auto pair = ParsePair(r[0], r[1])) list.push_back(position(pair->first, pair->second));
+        return list;
+    };
+    auto single = [&](std::string_view suffix) {
+        auto pair = ParseSinglePair(p.GetString(Key(slot, suffix)));
+        return pair && pair->first >= 0 ? position(pair->first, pair->second) : J(nullptr);
+    };
+    J out;
+    out["slot"] = slot;
+    out["date"] = p.GetString(LoadSaveController::SlotDateKey(slot));
+    out["resume"] = position(p.GetInt(Key(slot, kScene), 0), p.GetInt(Key(slot, kAction), -1));
+    J vars = J::object(), switches = J::object(), panels = J::object();
+    {
+        const std::string text = p.GetString(Key(slot, kVariables));
+        for (const auto& r : Records(text, 2))
+            if (!r[0].empty() && !vars.contains(r[0])) vars[std::string(r[0])] = std::string(r[1]);
+    }
+    {
+        const std::string text = p.GetString(Key(slot, kSwitches));
+        for (const auto& r : Records(text, 2))
+            if (!r[0].empty() && !switches.contains(r[0])) switches[std::string(r[0])] = r[1] == "1";
+    }
+    out["variables"] = std::move(vars);
+    out["switches"] = std::move(switches);
+    out["background"] = single(kBackground);
+    J chars = J::array();
+    {
+        const std::string text = p.GetString(Key(slot, kCharacters));
+        for (const auto& r : Records(text, 4)) {
+            auto enter = ParsePair(r[0], r[1]);
+            auto pose = ParsePair(r[2], r[3]);
+            if (!enter) continue;
+            chars.push_back({{"enter", position(enter->first, enter->second)},
+                             {"pose", pose && pose->first >= 0 ? position(pose->first, pose->second) : J(nullptr)}});
+        }
+    }
+    out["characters"] = std::move(chars);
+    out["music"] = single(kMusic);
+    {
+        const std::string text = p.GetString(Key(slot, kPanels));
+        for (const auto& r : Records(text, 2)) panels[std::string(r[0])] = r[1] == "1";
+    }
+    out["panels"] = std::move(panels);
+    J objects = J::array();
+    {
+        const std::string text = p.GetString(Key(slot, kObjects));
+        size_t from = 0;
+        while (from < text.size()) {
+            size_t at = text.find(kUnit, from);
+            if (at == std::string::npos) at = text.size();
+            if (at > from) objects.push_back(std::string_view(text).substr(from, at - from) == "1");
+            from = at + 1;
+        }
+    }
+    out["objects"] = std::move(objects);
+    out["texts"] = pairs(kTexts);
+    out["images"] = pairs(kImages);
+    out["animations"] = pairs(kAnimations);
+    out["moves"] = pairs(kMoves);
+    const std::string seen = p.GetString(Key(slot, kSeenDialogue));
+    out["seenLines"] = Records(seen, 2).size();
+    if (story != nullptr) out["story"] = CheckSlot(p, slot, *story).Label();
+    return out;
+}
+
+}  // namespace savedgame
+
+// ---------------------------------------------------------------- save
+
+using namespace savedgame;
+
+bool TaleonSceneController::GameInProgress() const {
+    const TaleonDataAsset* a = asset();
+    return a != nullptr && activeSceneIdx >= 0 && activeSceneIdx < a->SceneCount() &&
+           a->scenes[static_cast<size_t>(activeSceneIdx)]->activeAction != nullptr;
+}
+
+void TaleonSceneController::OnSave(int32_t slot) {
+    LoadSaveController* saves = LoadSaveController::Instance();
+    const TaleonDataAsset* a = asset();
+    if (saves == nullptr || a == nullptr) return;
+    // A save with no running action has nothing to resume: the slot is still
+    // written (its date already is), and loading it is refused by name.
+    if (!GameInProgress())
+        Log::Error("There is no game in progress: slot " + std::to_string(slot) + " holds no action to resume.");
+
+    saves->SetString(Key(slot, kSeenDialogue), PairList(dialogueSeen));
+    saves->SetInt(Key(slot, kScene), activeSceneIdx);
+    int32_t resume = -1;
+    const TaleonAction* resumeAction = nullptr;
+    if (activeSceneIdx >= 0 && activeSceneIdx < a->SceneCount()) {
+        const TaleonScene& scene = *a->scenes[static_cast<size_t>(activeSceneIdx)];
+        resume = scene.GetActiveActionIdx();
+        resumeAction = scene.activeAction;
+    }
+    saves->SetInt(Key(slot, kAction), resume);
+
+    std::string text;
+    variables.ForEach([&](const std::string& name, const std::string& value) {
+        text += name;
+        text += kUnit;
+        text += value;
+        text += kRecord;
+    });
+    saves->SetString(Key(slot, kVariables), text);
+    text.clear();
+    switches.ForEach([&](const std::string& name, bool on) {
+        text += name;
+        text += kUnit;
+        text += on ? '1' : '0';
+        text += kRecord;
+    });
+    saves->SetString(Key(slot, kSwitches), text);
+    text.clear();
+    AppendPair(text, backSetSceneIdx, backSetActionIdx);
+    saves->SetString(Key(slot, kBackground), text);
+    saves->SetString(Key(slot, kCharacters), CharactersSaveData());
+    text.clear();
+    AppendPair(text, musicSetSceneIdx, musicSetActionIdx);
+    saves->SetString(Key(slot, kMusic), text);
+
+    text.clear();
+    if (TaleonGUI* gui = TaleonGUI::Instance) {
+        for (GameObject* child : gui->gameObject().children()) {
+            const auto* visibility = child->GetComponent<AutoPanelVisibility>();
+            if (visibility == nullptr || visibility->option != AutoPanelVisibility::Option::RememberState) continue;
+            text += child->name;
+            text += kUnit;
+            text += child->activeSelf() ? '1' : '0';
+            text += kRecord;
+        }
+    }
+    saves->SetString(Key(slot, kPanels), text);
+    text.clear();
+    if (GameObject* root = gameObjectsRoot.Get())
+        for (GameObject* child : root->children()) {
+            text += child->activeSelf() ? '1' : '0';
+            text += kUnit;
+        }
+    saves->SetString(Key(slot, kObjects), text);
+
+    saves->SetString(Key(slot, kTexts), PairList(textActionChanges));
+    saves->SetString(Key(slot, kImages), PairList(imageActionChanges));
+    saves->SetString(Key(slot, kAnimations), PairList(animActionChanges));
+    saves->SetString(Key(slot, kMoves), PairList(moveActionChanges));
+
+    // The fingerprint: version, structure, content, the resume action's kind.
+    const StoryFingerprint print = FingerprintOf(*a);
+    text = std::to_string(kFingerprintVersion);
+    text += kUnit;
+    text += Hex(print.structure);
+    text += kUnit;
+    text += Hex(print.content);
+    text += kUnit;
+    if (resumeAction != nullptr) text += resumeAction->TypeName();
+    saves->SetString(Key(slot, kStory), text);
+}
+
+// ---------------------------------------------------------------- load
+
+bool TaleonSceneController::CheckSlotBeforeLoad(int32_t slot, bool warn) {
+    LoadSaveController* saves = LoadSaveController::Instance();
+    const TaleonDataAsset* a = asset();
+    if (saves == nullptr || a == nullptr) return false;
+    const SlotCheck check = CheckSlot(saves->provider(), slot, *a);
+    if (check.refused()) {
+        Log::Error(check.Message(slot));
+        return false;
+    }
+    if (const std::string message = check.Message(slot); warn && !message.empty()) Log::Warning(message);
+    return true;
+}
+
+void TaleonSceneController::StopEverythingRunning() {
+    // The loaded state replaces the running one: no countdown, timer or
+    // waiting action of the old game may fire into it later.
+    if (TaleonDataAsset* a = asset())
+        for (auto& scene : a->scenes) scene->Stop();
+    if (TaleonGameGlobal* host = TaleonGameGlobal::Instance)
+        while (!host->timers.empty()) host->RemoveTimer(static_cast<int32_t>(host->timers.size()) - 1);
+}
+
+void TaleonSceneController::OnLoad(int32_t slot) {
+    LoadSaveController* saves = LoadSaveController::Instance();
+    if (saves == nullptr || asset() == nullptr) return;
+    // Refusals come first, so that a refused slot leaves the game as it was.
+    if (!CheckSlotBeforeLoad(slot, true)) return;
+    StopEverythingRunning();
+
+    // 1. Restore mode and a cleared stage.
+    loading = true;
+    ClearScenes(true);
+
+    // 2. Seen lines, appended to those of the running game.
+    {
+        const std::string text = saves->GetString(Key(slot, kSeenDialogue));
+        for (const auto& r : Records(text, 2)) {
+            simSceneIdx = simActionIdx = -1;
+            if (auto pair = ParsePair(r[0], r[1])) {
+                std::tie(simSceneIdx, simActionIdx) = *pair;
+                ObjectSaveData seen;
+                seen.sceneIdx = simSceneIdx;
+                seen.actionIdx = simActionIdx;
+                dialogueSeen.push_back(std::move(seen));
+            }
+        }
+    }
+
+    // 3. Position.
+    activeSceneIdx = saves->GetInt(Key(slot, kScene), 0);
+    const int32_t resume = saves->GetInt(Key(slot, kAction), -1);
+
+    // 4. Variables and switches; the first occurrence of a name wins.
+    variables.Clear();
+    switches.Clear();
+    {
+        const std::string text = saves->GetString(Key(slot, kVariables));
+        for (const auto& r : Records(text, 2)) {
+            const std::string name(r[0]);
+            if (name.empty() || variables.Contains(name)) continue;
+            const std::string value(r[1]);
+            variables.Insert(name, value);
+            if (const auto* links = variableLinks.Find(name)) {
+                const auto copy = *links;  // a listener may link or unlink
+                for (const auto& link : copy) link.Invoke(value);
+            }
+        }
+    }
+    {
+        const std::string text = saves->GetString(Key(slot, kSwitches));
+        for (const auto& r : Records(text, 2)) {
+            const std::string name(r[0]);
+            if (name.empty() || switches.Contains(name)) continue;
+            const bool on = r[1] == "1";
+            switches.Insert(name, on);
+            if (const auto* links = switcheLinks.Find(name)) {
+                const auto copy = *links;
+                for (const auto& link : copy) link.Invoke(on);
+            }
+        }
+    }
+
+    // 5, 6. Background and characters.
+    if (const std::string text = saves->GetString(Key(slot, kBackground)); !text.empty()) RestoreBackground(text);
+    if (const std::string text = saves->GetString(Key(slot, kCharacters)); !text.empty()) RestoreCharacters(text);
+
+    // 7. Resume the story as in normal play; nothing more is cleared.
+    loading = false;
+    RunScene(activeSceneIdx, resume, true);
+    // 8.
+    loading = true;
+
+    // 9, 10. Music: stopped at once, then the saved start replayed.
+    if (TaleonGameGlobal* host = TaleonGameGlobal::Instance) {
+        zelEasing now;
+        now.time = 0;
+        host->StopMusic(now);
+    }
+    if (const std::string text = saves->GetString(Key(slot, kMusic)); !text.empty()) RestoreMusic(text);
+
+    // 11. Remembered panels.
+    if (TaleonGUI* gui = TaleonGUI::Instance) {
+        const std::string text = saves->GetString(Key(slot, kPanels));
+        for (const auto& r : Records(text, 2)) {
+            GameObject* found = nullptr;
+            for (GameObject* child : gui->gameObject().children())
+                if (child->name == r[0]) {
+                    found = child;
+                    break;
+                }
+            if (found != nullptr) found->SetActive(r[1] == "1");
+            else
+                Log::Error(
+                    "The saved Panel name was not found. You need to clean the saved data before testing again: " +
+                    std::string(r[0]));
+        }
+    }
+
+    // 12. Scene objects by child position.
+    if (GameObject* root = gameObjectsRoot.Get()) {
+        const std::string text = saves->GetString(Key(slot, kObjects));
+        if (!text.empty()) {
+            std::vector<std::string_view> states;
+            size_t from = 0;
+            while (from <= text.size()) {
+                size_t at = text.find(kUnit, from);
+                if (at == std::string::npos) at = text.size();
+                if (at > from) states.push_back(std::string_view(text).substr(from, at - from));
+                from = at + 1;
+            }
+            const std::vector<GameObject*> children = root->children();  // activation runs component code
+            for (size_t i = 0; i < children.size(); ++i) {
+                if (i >= states.size()) {
+                    Log::Error(
+                        "The saved GameObjects entries does not match. You need to clean the saved data before "
+                        "testing again.");
+                    break;
+                }
+                children[i]->SetActive(states[i] == "1");
+            }
+        }
+    }
+
+    // 13. The change lists, replayed in restore mode.
+    ReplayChanges<TA_UIText>(saves->GetString(Key(slot, kTexts)), &TaleonSceneController::SetUIText,
+                             "Error while restoring Text actions. You need to clean the saved data before testing again.");
+    ReplayChanges<TA_SetImage>(saves->GetString(Key(slot, kImages)), &TaleonSceneController::SetImage,
+                               "Error while restoring Image actions. You need to clean the saved data before testing "
+                               "again.");
+    ReplayChanges<TA_Animation>(saves->GetString(Key(slot, kAnimations)), &TaleonSceneController::PlayAnimation,
+                                "Error while restoring Animation actions. You need to clean the saved data before "
+                                "testing again.");
+    ReplayChanges<TA_MoveObj>(saves->GetString(Key(slot, kMoves)), &TaleonSceneController::MoveObject,
+                              "Error while restoring Object Move actions. You need to clean the saved data before "
+                              "testing again.");
+    // 14.
+    loading = false;
+}
+
+template <class A>
+void TaleonSceneController::ReplayChanges(const std::string& text, void (TaleonSceneController::*replay)(A&),
+                                          std::string_view error) {
+    for (const auto& r : Records(text, 2)) {
+        simSceneIdx = simActionIdx = -1;
+        auto pair = ParsePair(r[0], r[1]);
+        if (!pair) continue;
+        std::tie(simSceneIdx, simActionIdx) = *pair;
+        if (auto* ac = dynamic_cast<A*>(GetAction(simSceneIdx, simActionIdx))) (this->*replay)(*ac);
+        else Log::Error(error);
+    }
+}
+
+void TaleonSceneController::RestoreBackground(const std::string& data) {
+    simSceneIdx = simActionIdx = -1;
+    auto pair = ParseSinglePair(data);
+    if (!pair) return;
+    std::tie(simSceneIdx, simActionIdx) = *pair;
+    if (auto* ac = dynamic_cast<TA_ChangeBackground*>(GetAction(simSceneIdx, simActionIdx))) SetBackground(*ac);
+}
+
+void TaleonSceneController::RestoreCharacters(const std::string& data) {
+    for (const auto& r : Records(data, 4)) {
+        simSceneIdx = simActionIdx = -1;
+        if (auto pair = ParsePair(r[0], r[1])) {
+            std::tie(simSceneIdx, simActionIdx) = *pair;
+            if (auto* ac = dynamic_cast<TA_CharaEnter*>(GetAction(simSceneIdx, simActionIdx))) EnterCharacter(*ac);
+        }
+        simSceneIdx = simActionIdx = -1;
+        if (auto pair = ParsePair(r[2], r[3])) {
+            std::tie(simSceneIdx, simActionIdx) = *pair;
+            if (auto* ac = dynamic_cast<TA_CharaPose*>(GetAction(simSceneIdx, simActionIdx))) SetCharacterPose(*ac);
+        }
+    }
+}
+
+void TaleonSceneController::RestoreMusic(const std::string& data) {
+    simSceneIdx = simActionIdx = -1;
+    auto pair = ParseSinglePair(data);
+    if (!pair) return;
+    std::tie(simSceneIdx, simActionIdx) = *pair;
+    if (auto* ac = dynamic_cast<TA_StartMusic*>(GetAction(simSceneIdx, simActionIdx))) StartMusic(*ac);
+}
+
+}  // namespace taleon

@@ -1,0 +1,102 @@
+#pragma once
+// The saved game: the play state of the scene runner written into one slot of
+// the key/value store as story positions (the actions that last changed each
+// part of the stage), plus the variables, the switches, the remembered panels,
+// the scene objects' visibility and the dialogue lines seen. The runner's
+// OnSave and OnLoad (SavedGame.cpp) write and replay it; the helpers below
+// let tools read a slot without playing it.
+//
+// Keys of slot N, each "N" followed by a suffix, in the order they are
+// written: .seendlg .scn .act .vars .swch .backg .chars .music .pnls .objs
+// .text .imgs .anims .move, then .story (the story's fingerprint, see below).
+// Lists are packed with the unit separator (fields) and the record separator
+// (records) of LoadSaveController; the separators are never escaped.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace taleon {
+
+class LoadSaveProviderBase;
+class TaleonDataAsset;
+
+namespace savedgame {
+
+// Suffixes of the slot keys, in the order OnSave writes them.
+inline constexpr std::string_view kSeenDialogue = ".seendlg";
+inline constexpr std::string_view kScene = ".scn";
+inline constexpr std::string_view kAction = ".act";
+inline constexpr std::string_view kVariables = ".vars";
+inline constexpr std::string_view kSwitches = ".swch";
+inline constexpr std::string_view kBackground = ".backg";
+inline constexpr std::string_view kCharacters = ".chars";
+inline constexpr std::string_view kMusic = ".music";
+inline constexpr std::string_view kPanels = ".pnls";
+inline constexpr std::string_view kObjects = ".objs";
+inline constexpr std::string_view kTexts = ".text";
+inline constexpr std::string_view kImages = ".imgs";
+inline constexpr std::string_view kAnimations = ".anims";
+inline constexpr std::string_view kMoves = ".move";
+inline constexpr std::string_view kStory = ".story";
+
+// A stored value longer than this is not a save this runtime wrote (25,000
+// seen lines take about 250 kB): the slot is refused rather than parsed.
+inline constexpr size_t kMaxValueBytes = 16u << 20;
+
+// "N" + suffix.
+std::string Key(int32_t slot, std::string_view suffix);
+
+// The records of a list value: split at the record separator dropping empty
+// pieces, each piece split at the unit separator keeping empty fields; only
+// records of exactly `fields` fields are kept. The views point into `text`.
+std::vector<std::vector<std::string_view>> Records(std::string_view text, size_t fields);
+
+// The story's fingerprint. `structure` changes when a scene or an action is
+// added, removed or moved, or an action changes kind; `content` when
+// anything an action shows or names changes (texts, labels, scene names).
+struct StoryFingerprint {
+    uint64_t structure = 0;
+    uint64_t content = 0;
+};
+StoryFingerprint FingerprintOf(const TaleonDataAsset& story);
+
+// What the fingerprint of a slot says about the story it is loaded into.
+struct SlotCheck {
+    enum class Verdict {
+        Same,            // saved with this story
+        NoFingerprint,   // written before slots carried one: loads as it is
+        TextsChanged,    // same actions in the same places, other texts: loads with a warning
+        PositionsHold,   // actions moved, but every recorded position holds its kind: loads with a warning
+        PositionChanged, // a recorded position no longer holds its kind: refused
+        CannotResume,    // the resume position is not in the story: refused
+        Malformed,       // a value too large to be a save: refused
+    };
+    Verdict verdict = Verdict::Same;
+    // For PositionChanged and CannotResume: the position; for
+    // PositionChanged also the kind it was saved with; for Malformed the key.
+    int32_t sceneIdx = -1, actionIdx = -1;
+    std::string expectedKind;
+    std::string key;
+    bool refused() const {
+        return verdict == Verdict::PositionChanged || verdict == Verdict::CannotResume ||
+               verdict == Verdict::Malformed;
+    }
+    // The log line for a refusal or a warning (empty for Same and NoFingerprint).
+    std::string Message(int32_t slot) const;
+    // One word for listings: "same", "none", "texts changed", ...
+    std::string_view Label() const;
+};
+
+// Checks slot `slot` of `provider` against `story` without changing anything.
+SlotCheck CheckSlot(LoadSaveProviderBase& provider, int32_t slot, const TaleonDataAsset& story);
+
+// Slot `slot` decoded for people: every key as JSON, with the positions
+// resolved to scene names and action labels in `story` (may be null).
+nlohmann::ordered_json SlotToJson(LoadSaveProviderBase& provider, int32_t slot, const TaleonDataAsset* story);
+
+}  // namespace savedgame
+}  // namespace taleon

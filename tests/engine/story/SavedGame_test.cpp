@@ -1,0 +1,301 @@
+// The saved game: the slot layout, save and load round trips, edited
+// stories and tampered slots.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "common/loadsave/LoadSaveController.h"
+#include "engine/story/SavedGame.h"
+#include "platform/store/PreferenceStore.h"
+#include "tests/support/TestGame.h"
+
+namespace taleon {
+namespace {
+
+using testing::Console;
+using testing::Story;
+using testing::TestGame;
+using Lines = std::vector<std::string>;
+
+const std::string US = "\x1F", RS = "\x1E";
+
+std::string Wait(const std::string& opt, float seconds = 0) {
+    return R"({ "type": "TA_Wait", "opt": ")" + opt + R"(", "waitTime": )" + std::to_string(seconds) + " }";
+}
+std::string SetVar(const std::string& name, const std::string& value) {
+    return R"({ "type": "TA_Variable", "varName": ")" + name + R"(", "opt": "Set", "value": ")" + value + R"(" })";
+}
+std::string SwitchOn(const std::string& name) {
+    return R"({ "type": "TA_Switch", "varName": ")" + name + R"(", "opt": "On" })";
+}
+const std::string kMusic = R"({ "type": "TA_StartMusic", "clip": "sea.ogg", "fadeEasing": { "time": 0.5 } })";
+
+// Scene 0: gold, hero, lamp, music, then waits; scene 1 waits too.
+std::string StoryV1() {
+    return Story({{"Shore", SetVar("gold", "10") + "," + SetVar("hero", "Ann") + "," + SwitchOn("lamp") + "," +
+                                kMusic + "," + Wait("Seconds", 1) + "," + Console("after the first wait") + "," +
+                                Wait("Forever")},
+                  {"Tower", Console("in the tower") + "," + Wait("Forever")}});
+}
+
+// A test game with a music clip in its folder, on a store of its own.
+struct SaveGame {
+    PreferenceStore store;
+    ScopedPreferenceStore use{store};
+    TestGame g;
+    explicit SaveGame(const std::string& story) : g(story) { Reload(story); }
+    // Rewrites game.json (an edited story) and starts a fresh run on the same store.
+    void Reload(const std::string& story) {
+        const auto sea = g.dir.path() / "sea.ogg";
+        if (!std::filesystem::exists(sea))
+            std::filesystem::copy_file(std::filesystem::path(TALEON_SOURCE_DIR) / "tests/fixtures/audio/tone_500ms.ogg",
+                                       sea);
+        g.dir.Write("game.json", "{ \"story\": " + story + ", \"objects\": " + testing::kStandardObjects + " }");
+        g.session.reset();
+        g.log.reset();  // one capture at a time: the new one is made by Load
+        g.Load();
+        EXPECT_TRUE(g.loaded);
+    }
+    LoadSaveController& saves() const { return *LoadSaveController::Instance(); }
+    std::string Value(int32_t slot, std::string_view suffix) {
+        return saves().GetString(savedgame::Key(slot, suffix));
+    }
+    // The dump without what a load does not restore: the frame count, the
+    // music's play position and fade volume, and the sounds.
+    nlohmann::ordered_json Restorable() {
+        nlohmann::ordered_json d = g.session->Dump();
+        d.erase("frame");
+        d.erase("sounds");
+        for (auto& player : d["music"]) {
+            player.erase("position");
+            player.erase("volume");
+        }
+        return d;
+    }
+    // Every key of a slot but its date.
+    std::map<std::string, std::string> Slot(int32_t slot) {
+        std::map<std::string, std::string> out;
+        for (std::string_view s : {".seendlg", ".vars", ".swch", ".backg", ".chars", ".music", ".pnls", ".objs",
+                                   ".text", ".imgs", ".anims", ".move", ".story"})
+            out[std::string(s)] = Value(slot, s);
+        out[".scn"] = std::to_string(saves().GetInt(savedgame::Key(slot, ".scn"), -99));
+        out[".act"] = std::to_string(saves().GetInt(savedgame::Key(slot, ".act"), -99));
+        return out;
+    }
+};
+
+TEST(SavedGame, TheSlotHoldsThePositionsTablesAndStage) {
+    SaveGame s(StoryV1());
+    s.g.ctrl().StartNewGame();
+    s.saves().SaveToSlot(2);
+    EXPECT_EQ(s.Value(2, ".vars"), "gold" + US + "10" + RS + "hero" + US + "Ann" + RS);
+    EXPECT_EQ(s.Value(2, ".swch"), "lamp" + US + "1" + RS);
+    EXPECT_EQ(s.saves().GetInt("2.scn", -99), 0);
+    EXPECT_EQ(s.saves().GetInt("2.act", -99), 4);  // the first wait
+    EXPECT_EQ(s.Value(2, ".backg"), "-1" + US + "-1");
+    EXPECT_EQ(s.Value(2, ".music"), "0" + US + "3");
+    EXPECT_EQ(s.Value(2, ".objs"), "0" + US + "0" + US);  // both hidden by the start of play
+    for (const char* empty : {".seendlg", ".chars", ".text", ".imgs", ".anims", ".move"})
+        EXPECT_EQ(s.Value(2, empty), "") << empty;
+    EXPECT_FALSE(s.Value(2, ".story").empty());
+    // The integers are the store's own integers, not texts.
+    EXPECT_EQ(s.saves().GetString("2.scn", "text"), "text");
+}
+
+TEST(SavedGame, ALoadIntoAFreshRunRestoresTheStateAndSavingAgainGivesTheSameSlot) {
+    SaveGame s(StoryV1());
+    s.g.ctrl().StartNewGame();
+    s.g.Frame(70);  // past the first wait: the second one runs
+    s.g.ctrl().PerformOperationOnVariable("gold", "5", "", TaleonVarOperation::Add);
+    s.saves().SaveToSlot(1);
+    const auto atSave = s.Restorable();
+    const auto slot = s.Slot(1);
+
+    s.Reload(StoryV1());
+    s.g.ctrl().StartNewGame();  // another game is running when the load comes
+    s.saves().LoadFromSlot(1);
+    EXPECT_EQ(s.Restorable(), atSave);
+    EXPECT_EQ(s.g.ActiveLabel(), "Wait Forever");
+    s.saves().SaveToSlot(3);
+    EXPECT_EQ(s.Slot(3), slot);
+}
+
+TEST(SavedGame, ALoadStopsEverythingTheRunningGameHadGoing) {
+    // The running game waits in the tower with a timer of its own going (as
+    // a timed choice has); the slot was taken in the first wait. After the
+    // load the old timer never fires and only the loaded wait counts down.
+    SaveGame s(StoryV1());
+    s.g.ctrl().StartNewGame();
+    s.saves().SaveToSlot(1);
+    s.g.ctrl().RunScene(1, -1, false);
+    s.g.host().CreateTimer(0.5f, Callback::FromClosure([] { Log::Info("the old game's timer fired"); }));
+    s.g.log->Clear();
+    s.saves().LoadFromSlot(1);
+    s.g.Frame(200);
+    EXPECT_EQ(s.g.Lines(), (Lines{"log: after the first wait"}));
+    EXPECT_EQ(s.g.ctrl().activeSceneIdx, 0);
+}
+
+TEST(SavedGame, EditedStories) {
+    const std::string inserted = Story(
+        {{"Shore", Console("a new first line") + "," + SetVar("gold", "10") + "," + SetVar("hero", "Ann") + "," +
+                       SwitchOn("lamp") + "," + kMusic + "," + Wait("Seconds", 1) + "," +
+                       Console("after the first wait") + "," + Wait("Forever")},
+         {"Tower", Console("in the tower") + "," + Wait("Forever")}});
+    const std::string appended = Story(
+        {{"Shore", SetVar("gold", "10") + "," + SetVar("hero", "Ann") + "," + SwitchOn("lamp") + "," + kMusic + "," +
+                       Wait("Seconds", 1) + "," + Console("after the first wait") + "," + Wait("Forever") + "," +
+                       Console("an ending added later")},
+         {"Tower", Console("in the tower") + "," + Wait("Forever")}});
+    const std::string textChanged = Story(
+        {{"Shore", SetVar("gold", "10") + "," + SetVar("hero", "Ann") + "," + SwitchOn("lamp") + "," + kMusic + "," +
+                       Wait("Seconds", 1) + "," + Console("after the first wait, rewritten") + "," + Wait("Forever")},
+         {"Tower", Console("in the tower") + "," + Wait("Forever")}});
+    const std::string sceneRemoved = Story({{"Tower", Console("in the tower") + "," + Wait("Forever")}});
+    struct Case {
+        std::string name, story;
+        bool loads;
+        std::string line;  // the error or warning
+        std::string label; // the action that runs after the load
+    };
+    const std::vector<Case> cases = {
+        {"an action inserted before the saved one", inserted, false,
+         "error: Slot 4 cannot be loaded: it was saved with another version of the story, and scene 0, action 4 is "
+         "no longer a TA_Wait.",
+         ""},
+        {"a scene removed", sceneRemoved, false,
+         "error: Slot 4 cannot be loaded: it was saved with another version of the story, and scene 0, action 4 is "
+         "no longer a TA_Wait.",
+         ""},
+        {"an action appended after the saved positions", appended, true,
+         "warning: Slot 4 was saved with another version of the story: actions have moved since, but every saved "
+         "position still holds the same kind of action.",
+         "Wait for 1 second(s)"},
+        {"a text changed", textChanged, true,
+         "warning: Slot 4 was saved with another version of the story: texts have changed since, positions are the "
+         "same.",
+         "Wait for 1 second(s)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveGame s(StoryV1());
+        s.g.ctrl().StartNewGame();
+        s.saves().SaveToSlot(4);
+        s.Reload(c.story);
+        s.g.ctrl().StartNewGame();
+        const auto before = s.Restorable();
+        s.g.log->Clear();
+        s.saves().LoadFromSlot(4);
+        ASSERT_FALSE(s.g.Lines().empty());
+        EXPECT_EQ(s.g.Lines()[0], c.line);
+        if (c.loads) {
+            EXPECT_EQ(s.g.ActiveLabel(), c.label);
+            EXPECT_EQ(s.g.ctrl().variables.Find("hero") ? *s.g.ctrl().variables.Find("hero") : "", "Ann");
+        } else {
+            EXPECT_EQ(s.Restorable(), before);
+        }
+    }
+}
+
+TEST(SavedGame, TamperedSlotsAreRefusedWholeOrRestoredSoundly) {
+    struct Case {
+        std::string name;
+        std::string suffix;  // the key changed, or ".scn"/".act" for integers
+        std::string value;
+        bool refused;
+        Lines errors;  // error lines the load writes
+    };
+    const std::string huge(100u << 20, '7');
+    const std::vector<Case> cases = {
+        {"a huge value", ".vars", huge, true,
+         {"error: Slot 5 cannot be loaded: its value 5.vars is too large to be a saved game."}},
+        {"a scene outside the story", ".scn", "9", true,
+         {"error: Slot 5 cannot be loaded: it resumes at scene 9, action 4, which the story does not have."}},
+        {"a negative scene", ".scn", "-3", true,
+         {"error: Slot 5 cannot be loaded: it resumes at scene -3, action 4, which the story does not have."}},
+        {"an action outside the scene", ".act", "70000", true,
+         {"error: Slot 5 cannot be loaded: it resumes at scene 0, action 70000, which the story does not have."}},
+        {"an action below -1", ".act", "-2", true,
+         {"error: Slot 5 cannot be loaded: it resumes at scene 0, action -2, which the story does not have."}},
+        {"separators inside variable values", ".vars",
+         "gold" + US + "1" + US + "2" + RS + "hero" + US + "Ann" + RS + RS + US + RS + "x" + RS, false, {}},
+        {"non-numbers and odd fields in the background", ".backg", "one" + US + "two" + US + "three", false, {}},
+        {"negative and huge seen lines", ".seendlg", "-5" + US + "-9" + RS + "99999999999" + US + "1" + RS, false, {}},
+        {"a change record pointing to another kind", ".text", "0" + US + "4" + RS + "x" + US + "y" + RS, false,
+         {"error: Error while restoring Text actions. You need to clean the saved data before testing again."}},
+        {"a broken fingerprint", ".story", "1" + US + "zz" + US + RS, false, {}},
+        {"music pointing to no action", ".music", "0" + US + "-1", false, {}},
+        {"too few scene-object states", ".objs", "1" + US, false,
+         {"error: The saved GameObjects entries does not match. You need to clean the saved data before testing "
+          "again."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveGame s(StoryV1());
+        s.g.ctrl().StartNewGame();
+        s.saves().SaveToSlot(5);
+        if (c.suffix == ".scn" || c.suffix == ".act") s.saves().SetInt("5" + c.suffix, std::stoi(c.value));
+        else s.saves().SetString("5" + c.suffix, c.value);
+        s.g.ctrl().RunScene(1, -1, false);
+        s.g.ctrl().PerformOperationOnVariable("gold", "3", "", TaleonVarOperation::Set);
+        const auto before = s.Restorable();
+        s.g.log->Clear();
+        s.saves().LoadFromSlot(5);
+        Lines errors;
+        for (const std::string& l : s.g.Lines())
+            if (l.rfind("error: ", 0) == 0) errors.push_back(l);
+        EXPECT_EQ(errors, c.errors);
+        if (c.refused) {
+            EXPECT_EQ(s.Restorable(), before);
+        } else {
+            EXPECT_EQ(s.g.ctrl().activeSceneIdx, 0);
+            EXPECT_EQ(s.g.ActiveLabel(), "Wait for 1 second(s)");
+            s.g.Frame(3);
+        }
+    }
+}
+
+TEST(SavedGame, TheFirstOccurrenceOfANameWinsAndLinksHearTheLoadedValues) {
+    SaveGame s(StoryV1());
+    s.g.ctrl().StartNewGame();
+    s.saves().SaveToSlot(6);
+    s.saves().SetString("6.vars", "gold" + US + "1" + RS + "gold" + US + "2" + RS + US + "nameless" + RS);
+    std::vector<std::string> heard;
+    s.g.ctrl().LinkToVariable("gold", Delegate<const std::string&>::FromClosure(
+                                          [&heard](const std::string& v) { heard.push_back(v); }));
+    heard.clear();
+    s.saves().LoadFromSlot(6);
+    EXPECT_EQ(s.g.ctrl().variables.Keys(), (std::vector<std::string>{"gold"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"1"}));
+}
+
+TEST(SavedGame, ASaveWithNoGameInProgressIsReportedAndItsSlotRefused) {
+    SaveGame s(StoryV1());
+    s.saves().SaveToSlot(7);  // the menu is up, no scene runs
+    s.g.ctrl().StartNewGame();
+    const auto before = s.Restorable();
+    s.saves().LoadFromSlot(7);
+    EXPECT_EQ(s.Restorable(), before);
+    const Lines lines = s.g.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "error: There is no game in progress: slot 7 holds no action to resume."),
+              lines.end());
+    EXPECT_EQ(lines.back(),
+              "error: Slot 7 cannot be loaded: it resumes at scene -1, action -1, which the story does not have.");
+}
+
+TEST(SavedGame, ASlotWithoutItsKeysResumesTheFirstSceneFromTheTop) {
+    // A slot written before slots carried a fingerprint, or with keys lost:
+    // what is missing is skipped.
+    SaveGame s(StoryV1());
+    s.saves().SetString(LoadSaveController::SlotDateKey(8), "12/01/2026 10:00:00");
+    s.saves().LoadFromSlot(8);
+    EXPECT_EQ(s.g.ctrl().activeSceneIdx, 0);
+    EXPECT_EQ(s.g.ActiveLabel(), "Wait for 1 second(s)");  // the first actions ran again
+    EXPECT_EQ(*s.g.ctrl().variables.Find("gold"), "10");
+}
+
+}  // namespace
+}  // namespace taleon
