@@ -525,6 +525,14 @@ void TaleonSceneController::OnLoad(int32_t slot) {
 
     // 9, 10. Music: stopped at once, then the saved start replayed.
     if (TaleonGameGlobal* host = TaleonGameGlobal::Instance) {
+        // Both players, with any fade of the old game (the menu's
+        // fade-out, a cross-fade): no music of the old game goes on.
+        for (int32_t i = 0; i < 2; ++i) {
+            TweenHandle& fade = host->musicTweener[static_cast<size_t>(i)];
+            if (fade.IsActive()) fade.Kill(false);
+            fade = TweenHandle();
+            host->_StopMusic(i);
+        }
         zelEasing now;
         now.time = 0;
         host->StopMusic(now);

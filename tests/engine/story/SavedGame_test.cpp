@@ -7,6 +7,7 @@
 #include <map>
 
 #include "common/loadsave/LoadSaveController.h"
+#include "engine/gui/TaleonGUI.h"
 #include "engine/story/SavedGame.h"
 #include "platform/store/PreferenceStore.h"
 #include "tests/support/TestGame.h"
@@ -295,6 +296,110 @@ TEST(SavedGame, ASlotWithoutItsKeysResumesTheFirstSceneFromTheTop) {
     EXPECT_EQ(s.g.ctrl().activeSceneIdx, 0);
     EXPECT_EQ(s.g.ActiveLabel(), "Wait for 1 second(s)");  // the first actions ran again
     EXPECT_EQ(*s.g.ctrl().variables.Find("gold"), "10");
+}
+
+}  // namespace
+}  // namespace taleon
+
+namespace taleon {
+namespace {
+
+// One example game on a store of its own, as a player runs it.
+struct ExampleRun {
+    std::unique_ptr<LogCapture> log = std::make_unique<LogCapture>();
+    std::unique_ptr<GameSession> session = std::make_unique<GameSession>();
+    explicit ExampleRun(const std::filesystem::path& game) {
+        SessionOptions options;
+        options.keepInstalledStore = true;
+        options.seed = 7;
+        EXPECT_TRUE(session->Open(game, options));
+    }
+    void Step(bool click) {
+        InputState input;
+        input.primaryPressed = input.primaryReleased = click;
+        input.keysReleased = click ? std::set<std::string>{"space"} : std::set<std::string>{};
+        input.keysHeld = click ? std::set<std::string>{"space"} : std::set<std::string>{};
+        session->Step(1.0f / 60.0f, input);
+    }
+    void Call(std::string_view name, std::optional<std::string> argument = std::nullopt) {
+        std::string error;
+        ASSERT_TRUE(session->Call(name, argument, error)) << error;
+    }
+    // The dump without what a load does not restore: the frame, sounds,
+    // the music's position and fade volume and which of the two players
+    // holds it (only what plays counts), and panels the story shows that
+    // the GUI does not remember.
+    nlohmann::ordered_json Restorable() {
+        nlohmann::ordered_json d = session->Dump();
+        for (const char* key : {"frame", "sounds", "slots"}) d.erase(key);
+        std::vector<std::string> playing;
+        for (auto& player : d["music"])
+            if (player["playing"].get<bool>())
+                playing.push_back(player["clip"].dump() + (player["looping"].get<bool>() ? " looping" : ""));
+        std::sort(playing.begin(), playing.end());
+        d["music"] = playing;
+        if (TaleonGUI* gui = TaleonGUI::Instance)
+            for (auto it = d["panels"]["visible"].begin(); it != d["panels"]["visible"].end();) {
+                const Handle<GameObject>* found = gui->panels.Find(it.key());
+                const GameObject* panel = found != nullptr ? found->Get() : nullptr;
+                if (panel != nullptr && panel->GetComponent<AutoPanelVisibility>() == nullptr)
+                    it = d["panels"]["visible"].erase(it);
+                else ++it;
+            }
+        return d;
+    }
+};
+
+// For each example game, walk the story (frames and clicks) and, at each
+// new position it reaches, save; a fresh run that loads the slot through the
+// GUI has the state of the save, and saving it again gives the same slot.
+TEST(SavedGameRoundTrip, EveryPositionOfTheExampleGamesComesBackInAFreshRun) {
+    int positions = 0;
+    for (const char* name : {"demo", "branching", "menus"}) {
+        SCOPED_TRACE(name);
+        const auto game = std::filesystem::path(TALEON_SOURCE_DIR) / "examples" / name;
+        PreferenceStore store;
+        ScopedPreferenceStore use(store);
+        std::set<std::pair<int32_t, int32_t>> seen;
+        std::vector<std::pair<int32_t, nlohmann::ordered_json>> saved;
+        {
+            ExampleRun run(game);
+            run.Call("StartNewGame");
+            for (int step = 0; step < 400 && saved.size() < 12; ++step) {
+                const TaleonSceneController& c = *TaleonSceneController::Instance;
+                if (!c.GameInProgress()) break;
+                const TaleonDataAsset& a = *c.asset();
+                const std::pair at{c.activeSceneIdx, a.scenes[static_cast<size_t>(c.activeSceneIdx)]->GetActiveActionIdx()};
+                if (seen.insert(at).second) {
+                    const int32_t slot = static_cast<int32_t>(saved.size()) + 1;
+                    run.Call("SaveGameToSlot", std::to_string(slot));
+                    saved.emplace_back(slot, run.Restorable());
+                }
+                run.Step(step % 7 == 6);
+            }
+        }
+        ASSERT_FALSE(saved.empty());
+        for (const auto& [slot, atSave] : saved) {
+            SCOPED_TRACE("slot " + std::to_string(slot));
+            std::map<std::string, std::string> first;
+            for (const std::string& key : PreferenceStore::Current().Keys())
+                if (key.rfind(std::to_string(slot) + ".", 0) == 0 && !key.ends_with(".savedate"))
+                    first[key.substr(key.find('.'))] = PreferenceStore::Current().GetString(key, "#int") +
+                                                       std::to_string(PreferenceStore::Current().GetInt(key, 0));
+            ExampleRun fresh(game);
+            fresh.Call("LoadGameFromSlot", std::to_string(slot));
+            EXPECT_EQ(fresh.Restorable(), atSave);
+            fresh.Call("SaveGameToSlot", "99");
+            std::map<std::string, std::string> again;
+            for (const std::string& key : PreferenceStore::Current().Keys())
+                if (key.rfind("99.", 0) == 0 && !key.ends_with(".savedate"))
+                    again[key.substr(key.find('.'))] = PreferenceStore::Current().GetString(key, "#int") +
+                                                       std::to_string(PreferenceStore::Current().GetInt(key, 0));
+            EXPECT_EQ(again, first);
+            ++positions;
+        }
+    }
+    EXPECT_GE(positions, 6);
 }
 
 }  // namespace
