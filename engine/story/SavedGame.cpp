@@ -1,6 +1,8 @@
 // The saved game: the runner's save and load handlers and the slot helpers.
 #include "engine/story/SavedGame.h"
 
+#include <cassert>
+#include <charconv>
 #include <cstdio>
 #include <tuple>
 
@@ -21,14 +23,21 @@ constexpr char kUnit = '\x1F';
 constexpr char kRecord = '\x1E';
 constexpr int kFingerprintVersion = 1;
 
+void AppendInt(std::string& out, int32_t value) {
+    char buffer[12];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    out.append(buffer, end);
+}
+
 void AppendPair(std::string& out, int32_t sceneIdx, int32_t actionIdx) {
-    out += std::to_string(sceneIdx);
+    AppendInt(out, sceneIdx);
     out += kUnit;
-    out += std::to_string(actionIdx);
+    AppendInt(out, actionIdx);
 }
 
 std::string PairList(const std::vector<ObjectSaveData>& list) {
     std::string out;
+    out.reserve(list.size() * 10);
     for (const ObjectSaveData& d : list) {
         AppendPair(out, d.sceneIdx, d.actionIdx);
         out += kRecord;
@@ -133,22 +142,13 @@ std::string Key(int32_t slot, std::string_view suffix) { return std::to_string(s
 
 std::vector<std::vector<std::string_view>> Records(std::string_view text, size_t fields) {
     std::vector<std::vector<std::string_view>> out;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(kRecord, start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view piece = text.substr(start, end - start);
-        start = end + 1;
-        if (piece.empty()) continue;
-        std::vector<std::string_view> record;
-        size_t from = 0;
-        for (;;) {
-            const size_t at = piece.find(kUnit, from);
-            record.push_back(piece.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
-            if (at == std::string_view::npos || record.size() > fields) break;
-            from = at + 1;
-        }
-        if (record.size() == fields) out.push_back(std::move(record));
+    auto keep = [&out](auto record) { out.emplace_back(record.begin(), record.end()); };
+    switch (fields) {
+        case 1: ForEachRecord<1>(text, keep); break;
+        case 2: ForEachRecord<2>(text, keep); break;
+        case 3: ForEachRecord<3>(text, keep); break;
+        case 4: ForEachRecord<4>(text, keep); break;
+        default: assert(false && "records have 1 to 4 fields");
     }
     return out;
 }
@@ -467,7 +467,7 @@ void TaleonSceneController::OnLoad(int32_t slot) {
     // 2. Seen lines, appended to those of the running game.
     {
         const std::string text = saves->GetString(Key(slot, kSeenDialogue));
-        for (const auto& r : Records(text, 2)) {
+        ForEachRecord<2>(text, [&](auto r) {
             simSceneIdx = simActionIdx = -1;
             if (auto pair = ParsePair(r[0], r[1])) {
                 std::tie(simSceneIdx, simActionIdx) = *pair;
@@ -476,7 +476,7 @@ void TaleonSceneController::OnLoad(int32_t slot) {
                 seen.actionIdx = simActionIdx;
                 dialogueSeen.push_back(std::move(seen));
             }
-        }
+        });
     }
 
     // 3. Position.

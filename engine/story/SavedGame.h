@@ -11,7 +11,9 @@
 // .text .imgs .anims .move, then .story (the story's fingerprint, see below).
 // Lists are packed with the unit separator (fields) and the record separator
 // (records) of LoadSaveController; the separators are never escaped.
+#include <array>
 #include <cstdint>
+#include <span>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +56,33 @@ std::string Key(int32_t slot, std::string_view suffix);
 // pieces, each piece split at the unit separator keeping empty fields; only
 // records of exactly `fields` fields are kept. The views point into `text`.
 std::vector<std::vector<std::string_view>> Records(std::string_view text, size_t fields);
+
+// The same walk without building the list: calls `visit(fields)` with the
+// fields of each kept record (a span of `Fields` views into `text`).
+template <size_t Fields, class F>
+void ForEachRecord(std::string_view text, F&& visit) {
+    std::array<std::string_view, Fields> record;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\x1E', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view piece = text.substr(start, end - start);
+        start = end + 1;
+        if (piece.empty()) continue;
+        size_t count = 0, from = 0;
+        for (;;) {
+            const size_t at = piece.find('\x1F', from);
+            if (count == Fields) {
+                count = Fields + 1;  // one field too many
+                break;
+            }
+            record[count++] = piece.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from);
+            if (at == std::string_view::npos) break;
+            from = at + 1;
+        }
+        if (count == Fields) visit(std::span<const std::string_view, Fields>(record));
+    }
+}
 
 // The story's fingerprint. `structure` changes when a scene or an action is
 // added, removed or moved, or an action changes kind; `content` when

@@ -1,0 +1,105 @@
+// Saving and loading a game late in play: 25,000 dialogue lines seen and 50
+// stage changes recorded, on a real store file, the flush included.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/loadsave/LoadSaveController.h"
+#include "engine/story/TaleonSceneController.h"
+#include "platform/core/Log.h"
+#include "platform/store/PreferenceStore.h"
+#include "presenters/common/GameSession.h"
+
+namespace taleon {
+namespace {
+namespace fs = std::filesystem;
+
+constexpr int kSeenLines = 25000;
+constexpr int kChanges = 50;  // spread over the four change lists
+
+// A game folder and a store file of its own, removed at the end.
+struct LateGame {
+    fs::path dir = fs::temp_directory_path() / ("taleon-bench-savedgame-" + std::to_string(getpid()));
+    std::unique_ptr<PreferenceStore> store;
+    std::unique_ptr<ScopedPreferenceStore> use;
+    std::unique_ptr<LogCapture> quiet;
+    std::unique_ptr<GameSession> session;
+    std::vector<ObjectSaveData> seen;
+
+    LateGame() {
+        fs::create_directories(dir);
+        // Scene 0: a long run of dialogue, a few variables, then a wait.
+        std::string actions;
+        for (int i = 0; i < 200; ++i)
+            actions += R"({ "type": "TA_Dialogue", "characterName": "Keeper", "text": "Line )" + std::to_string(i) +
+                       R"( of the long night." }, )";
+        for (int i = 0; i < 20; ++i)
+            actions += R"({ "type": "TA_Variable", "varName": "v)" + std::to_string(i) +
+                       R"(", "opt": "Set", "value": "value )" + std::to_string(i) + R"(" }, )";
+        actions += R"({ "type": "TA_Wait", "opt": "Forever" })";
+        std::ofstream(dir / "game.json")
+            << R"({ "story": { "scenes": [ { "name": "Night", "actions": [ )" << actions
+            << R"( ] } ] }, "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })";
+        std::string error;
+        store = PreferenceStore::Open(dir / "store.sqlite", error);
+        use = std::make_unique<ScopedPreferenceStore>(*store);
+        quiet = std::make_unique<LogCapture>();
+        session = std::make_unique<GameSession>();
+        SessionOptions options;
+        options.keepInstalledStore = true;
+        session->Open(dir, options);
+        TaleonSceneController& c = *TaleonSceneController::Instance;
+        c.RunScene(0, 220, true);  // the wait
+        for (int i = 0; i < kSeenLines; ++i) {
+            ObjectSaveData d;
+            d.sceneIdx = 0;
+            d.actionIdx = i % 200;
+            seen.push_back(d);
+        }
+        c.dialogueSeen = seen;
+        std::vector<ObjectSaveData>* lists[] = {&c.textActionChanges, &c.imageActionChanges, &c.animActionChanges,
+                                                &c.moveActionChanges};
+        for (int i = 0; i < kChanges; ++i) {
+            ObjectSaveData d;
+            d.sceneIdx = 0;
+            d.actionIdx = 200 + i % 20;  // positions that hold no change action: replayed and reported
+            lists[i % 4]->push_back(d);
+        }
+        LoadSaveController::Instance()->SaveToSlot(1);
+    }
+    ~LateGame() {
+        session.reset();
+        use.reset();
+        store.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+void BM_SaveLateGame(benchmark::State& state) {
+    LateGame game;
+    LoadSaveController& saves = *LoadSaveController::Instance();
+    for (auto _ : state) saves.SaveToSlot(1);  // the flush is part of the save
+    state.counters["seenLines"] = kSeenLines;
+}
+BENCHMARK(BM_SaveLateGame)->Unit(benchmark::kMillisecond);
+
+void BM_LoadLateGame(benchmark::State& state) {
+    LateGame game;
+    LoadSaveController& saves = *LoadSaveController::Instance();
+    TaleonSceneController& c = *TaleonSceneController::Instance;
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.dialogueSeen.clear();  // a load appends: keep each one the same
+        game.quiet->Clear();
+        state.ResumeTiming();
+        saves.LoadFromSlot(1);
+    }
+    state.counters["seenLines"] = static_cast<double>(c.dialogueSeen.size());
+}
+BENCHMARK(BM_LoadLateGame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace taleon
