@@ -135,3 +135,38 @@ TEST(StringsRoundTrip, TheCommandReportsWhatItWrote) {
 
 }  // namespace
 }  // namespace taleon
+
+namespace taleon {
+namespace {
+
+TEST(SavesCommand, ListsTheSlotsAndShowsOneDecoded) {
+    testing::TempDir dir;
+    dir.Write("game/game.json", R"({ "story": { "scenes": [ { "name": "Shore", "actions": [
+        { "type": "TA_Variable", "varName": "gold", "opt": "Set", "value": "10" },
+        { "type": "TA_Wait", "opt": "Forever" } ] } ] },
+      "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })");
+    dir.Write("save.script", "call StartNewGame\ncall SaveGameToSlot 3\n");
+    const std::string game = (dir.path() / "game").string();
+    const std::string store = " --store " + (dir.path() / "s.sqlite").string();
+    int status = 0;
+    Capture("run " + game + store + " --script " + (dir.path() / "save.script").string(), status);
+    ASSERT_EQ(status, 0);
+
+    const std::string list = Capture("saves " + game + store, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(list.find("slot 3  "), std::string::npos) << list;
+    EXPECT_NE(list.find("scene 0 \"Shore\", action 1 \"Wait Forever\"  same story"), std::string::npos) << list;
+
+    const std::string shown = Capture("saves " + game + store + " --show 3", status);
+    EXPECT_EQ(status, 0);
+    const auto json = nlohmann::json::parse(shown);
+    EXPECT_EQ(json["variables"]["gold"], "10");
+    EXPECT_EQ(json["resume"]["label"], "Wait Forever");
+    EXPECT_EQ(json["story"], "same story");
+
+    Capture("saves " + game + store + " --show 4", status);
+    EXPECT_EQ(status, 1);
+}
+
+}  // namespace
+}  // namespace taleon
