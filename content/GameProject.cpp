@@ -82,6 +82,7 @@ bool ReadComponent(const Reader& r, Element e, const PathFrame* at, GameObject& 
             if (key == "sortingLayerName") return r.Read(v, f, sr.sortingLayerName) || true;
             if (key == "sortingOrder") return r.Read(v, f, sr.sortingOrder) || true;
             if (key == "flipX") return r.Read(v, f, sr.flipX) || true;
+            if (key == "flipY") return r.Read(v, f, sr.flipY) || true;
             if (key == "enabled") {
                 bool enabled = true;
                 if (r.Read(v, f, enabled)) sr.SetEnabled(enabled);

@@ -28,7 +28,9 @@ public:
     Color color = Color::White();
     std::string sortingLayerName = "Default";
     int sortingOrder = 0;
+    // Mirroring of the drawn image only; bounds and layout are unchanged.
     bool flipX = false;
+    bool flipY = false;
 
     // World-space bounds of the drawn sprite (empty without a sprite).
     Rect WorldBounds() const {
