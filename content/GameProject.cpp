@@ -9,6 +9,7 @@
 #include "content/detail/StoryReader.h"
 #include "common/languages/Languages.h"
 #include "engine/host/TaleonGameGlobal.h"
+#include "engine/stage/SpriteHelpers.h"
 #include "game/GameKinds.h"
 #include "game/admobtest.h"
 #include "platform/ads/SimulatedAdsSdk.h"
@@ -90,6 +91,33 @@ bool ReadComponent(const Reader& r, Element e, const PathFrame* at, GameObject& 
             }
             return false;
         });
+    }
+    if (type == "SpritePadding") {
+        auto& sp = object.AddComponent<SpritePadding>();
+        return r.ForEachField(e, at, [&](std::string_view key, Element v, const PathFrame* f) {
+            if (key == "type") return true;
+            if (key != "padding") return false;
+            r.ForEachField(v, f, [&](std::string_view side, Element x, const PathFrame* sf) {
+                if (side == "left") return r.Read(x, sf, sp.padding.left) || true;
+                if (side == "right") return r.Read(x, sf, sp.padding.right) || true;
+                if (side == "top") return r.Read(x, sf, sp.padding.top) || true;
+                if (side == "bottom") return r.Read(x, sf, sp.padding.bottom) || true;
+                return false;
+            });
+            return true;
+        });
+    }
+    if (type == "SizeGuide") {
+        auto& guide = object.AddComponent<SizeGuide>();
+        return r.ForEachField(e, at, [&](std::string_view key, Element v, const PathFrame* f) {
+            if (key == "type") return true;
+            if (key == "scaleType") return r.ReadEnum(v, f, guide.scaleType) || true;
+            return false;
+        });
+    }
+    if (type == "SpriteToScreenScaler") {
+        object.AddComponent<SpriteToScreenScaler>();
+        return r.ForEachField(e, at, [&](std::string_view key, Element, const PathFrame*) { return key == "type"; });
     }
     if (type == "ScriptTable") {
         auto& table = object.AddComponent<ScriptTable>();
