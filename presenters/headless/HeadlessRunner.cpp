@@ -11,6 +11,7 @@
 #include "engine/story/TaleonSceneController.h"
 #include "common/languages/Languages.h"
 #include "common/loadsave/LoadSaveController.h"
+#include "engine/stage/StageStateDump.h"
 #include "game/AdsStateDump.h"
 #include "platform/store/PreferenceStore.h"
 #include "platform/core/Log.h"
@@ -196,6 +197,10 @@ nlohmann::ordered_json HeadlessRunner::StateDump(World& world) const {
         state["sceneName"] = nullptr;
     }
     state["action"] = action;
+    if (ctrl != nullptr) {
+        state["background"] = BackgroundStateDump(*ctrl);
+        state["characters"] = CharactersStateDump(*ctrl);
+    }
     // Audio: both music players, then every pooled sound player.
     nlohmann::json music = nlohmann::json::array(), sounds = nlohmann::json::array();
     auto clipName = [](const AudioSource& a) {
