@@ -8,7 +8,9 @@
 
 #include "common/languages/PoFile.h"
 #include "content/GameProject.h"
+#include "content/PoseCheck.h"
 #include "content/StringsExport.h"
+#include "engine/story/TaleonAction.h"
 #include "presenters/headless/HeadlessRunner.h"
 
 namespace {
@@ -42,7 +44,10 @@ int CheckCommand(const std::string& game) {
     taleon::LoadOptions options;
     options.reportUnknownFields = true;
     options.createHost = false;
+    std::unique_ptr<taleon::TaleonDataAsset> story;
+    options.storyOut = &story;
     const bool ok = taleon::GameProject::Load(game, world, problems, options);
+    if (ok && story) taleon::CheckPoses(*story, "game.json", problems);
     size_t errors = 0, warnings = 0;
     for (const auto& p : problems) {
         (p.warning ? warnings : errors) += 1;
