@@ -22,7 +22,9 @@ std::optional<fs::path> AssetStore::Resolve(std::string_view relative) const {
     std::error_code ec;
     const fs::path full = root_ / rel;
     // Follow links, then check the target is still inside the root.
-    const fs::path canonicalRoot = fs::weakly_canonical(root_, ec);
+    // The root is resolved once: every asset of a game is looked up below it.
+    if (canonicalRoot_.empty()) canonicalRoot_ = fs::weakly_canonical(root_, ec);
+    const fs::path& canonicalRoot = canonicalRoot_;
     const fs::path canonicalFull = fs::weakly_canonical(full, ec);
     if (ec) return std::nullopt;
     auto [rootEnd, _] = std::mismatch(canonicalRoot.begin(), canonicalRoot.end(), canonicalFull.begin(), canonicalFull.end());

@@ -50,6 +50,7 @@ public:
 
 private:
     std::filesystem::path root_;
+    mutable std::filesystem::path canonicalRoot_;  // root_ with its links resolved, on first use
     std::map<std::string, SpriteRef> sprites_;
     std::map<std::string, AudioClipRef> clips_;
     std::shared_ptr<ImageDecoder> decoder_;
