@@ -230,6 +230,28 @@ TEST(CharacterLayoutTest, ANarrowerBackgroundSpreadsOnlyWhatSticksOut) {
     EXPECT_FLOAT_EQ(g.Chara("A").pos.x, -3);  // its left edge at -w = -4
 }
 
+TEST(CharacterLayoutTest, TheSceneBorderSetsTheEdgeOffsetAndScreenNeverReArranges) {
+    // A 3000 x 1000 screen: half the view is 15 units; the design area
+    // (2000 x 1000) is 10 units each side, the wide background 8.
+    struct Case {
+        const char* border;
+        float edgeOffs, x;
+    };
+    for (const Case& c : {Case{"Screen", 0, 14.5f}, Case{"Design", 5, -9}, Case{"Background", 7, -7}}) {
+        StageGame g("[ { \"name\": \"S\", \"actions\": [] } ]", c.border);
+        g.world->screen().width = 3000;
+        g.Custom("A", 14.5f);  // sticks out of every stage but the whole view
+        TA_ChangeBackground wide;
+        wide.image = g.Image("img/wide.png");
+        wide.scaleType = zel2DScaleType::None;
+        wide.fadeEasing->time = 0;
+        g.ctrl().edgeOffs = 0;
+        g.ctrl().SetBackground(wide);
+        EXPECT_FLOAT_EQ(g.ctrl().edgeOffs, c.edgeOffs) << c.border;
+        EXPECT_FLOAT_EQ(g.Chara("A").pos.x, c.x) << c.border;
+    }
+}
+
 TEST(CharacterLayoutTest, EveryEntrySideStartsJustOffScreenAndSlidesIn) {
     // Half the screen is 10 by 5 units; the sprite is 2 x 4 with a centred pivot.
     struct Case {
