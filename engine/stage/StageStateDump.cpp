@@ -45,14 +45,20 @@ nlohmann::ordered_json Character(const CharacterInfo& c, const char* state) {
 
 }  // namespace
 
-nlohmann::ordered_json BackgroundStateDump(const TaleonSceneController& ctrl) {
+nlohmann::ordered_json BackgroundStateDump() {
+    const TaleonSceneController* found = TaleonSceneController::Instance;
+    if (found == nullptr) return nullptr;
+    const TaleonSceneController& ctrl = *found;
     return {{"current", Layer(ctrl.background[0].Get())},
             {"incoming", Layer(ctrl.background[1].Get())},
             {"fading", ctrl.backgroundFadeTween.IsActive()}};
 }
 
-nlohmann::ordered_json CharactersStateDump(const TaleonSceneController& ctrl) {
+nlohmann::ordered_json CharactersStateDump() {
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    const TaleonSceneController* found = TaleonSceneController::Instance;
+    if (found == nullptr) return out;
+    const TaleonSceneController& ctrl = *found;
     ctrl.characters.ForEach([&](const std::string&, const CharacterInfo& c) {
         const auto* fade = c.fadeGroup.empty() ? nullptr : c.fadeGroup[0].Get();
         const char* state = "standing";

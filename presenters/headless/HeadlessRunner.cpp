@@ -197,10 +197,8 @@ nlohmann::ordered_json HeadlessRunner::StateDump(World& world) const {
         state["sceneName"] = nullptr;
     }
     state["action"] = action;
-    if (ctrl != nullptr) {
-        state["background"] = BackgroundStateDump(*ctrl);
-        state["characters"] = CharactersStateDump(*ctrl);
-    }
+    state["background"] = BackgroundStateDump();
+    state["characters"] = CharactersStateDump();
     // Audio: both music players, then every pooled sound player.
     nlohmann::json music = nlohmann::json::array(), sounds = nlohmann::json::array();
     auto clipName = [](const AudioSource& a) {
