@@ -4,9 +4,10 @@
 // stage, runs scenes, jumps to labels and scenes, performs the action lists of
 // buttons and hotspots and calls custom-script operations by name.
 //
-// The operations are spread over several files, one per subsystem:
-// TaleonSceneController.cpp (creation, frame tick, running and jumping),
-// and the files of the later subsystems (variables, music, stage, dialogue).
+// The operations are spread over several files of this folder, one per
+// subsystem: TaleonSceneController.cpp (creation, frame tick, running and
+// jumping, music), Variables.cpp, Background.cpp and Characters.cpp (the
+// stage, on the helpers of engine/stage), and those of the later subsystems.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -200,7 +201,7 @@ private:
     // The story position that a stage change records: the replayed one while
     // loading, else the running action's.
     void RecordSource(int32_t& sceneIdx, int32_t& actionIdx) const;
-    // Stage internals (engine/stage).
+    // Stage internals (Background.cpp, Characters.cpp).
     void OnBackgroundFadeComplete();
     void UpdateEdgeOffset();
     // Shows pose `poseName` of `chara`; `fade` null switches at once.
