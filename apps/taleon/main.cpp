@@ -18,6 +18,8 @@
 #include "engine/host/TaleonGameGlobal.h"
 #include "engine/story/SavedGame.h"
 #include "presenters/common/GameSession.h"
+#include "content/PoseCheck.h"
+#include "engine/story/TaleonAction.h"
 #include "presenters/headless/HeadlessRunner.h"
 #include "platform/core/Log.h"
 #include "platform/text/NumberFormat.h"
@@ -53,7 +55,10 @@ int CheckCommand(const std::string& game) {
     taleon::LoadOptions options;
     options.reportUnknownFields = true;
     options.createHost = false;
+    std::unique_ptr<taleon::TaleonDataAsset> story;
+    options.storyOut = &story;
     const bool ok = taleon::GameProject::Load(game, world, problems, options);
+    if (ok && story) taleon::CheckPoses(*story, "game.json", problems);
     size_t errors = 0, warnings = 0;
     for (const auto& p : problems) {
         (p.warning ? warnings : errors) += 1;

@@ -342,6 +342,17 @@ nlohmann::ordered_json SlotToJson(LoadSaveProviderBase& p, int32_t slot, const T
 
 using namespace savedgame;
 
+std::string TaleonSceneController::CharactersSaveData() const {
+    std::string out;
+    characters.ForEach([&](const std::string&, const CharacterInfo& c) {
+        AppendPair(out, c.enter_sceneIdx, c.enter_actionIdx);
+        out += kUnit;
+        AppendPair(out, c.pose_sceneIdx, c.pose_actionIdx);
+        out += kRecord;
+    });
+    return out;
+}
+
 bool TaleonSceneController::GameInProgress() const {
     const TaleonDataAsset* a = asset();
     return a != nullptr && activeSceneIdx >= 0 && activeSceneIdx < a->SceneCount() &&
