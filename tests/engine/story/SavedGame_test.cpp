@@ -338,6 +338,10 @@ struct ExampleRun {
                 playing.push_back(player["clip"].dump() + (player["looping"].get<bool>() ? " looping" : ""));
         std::sort(playing.begin(), playing.end());
         d["music"] = playing;
+        // A character caught entering or leaving comes back where it ends up.
+        for (auto& chara : d["characters"])
+            if (chara["state"] != "standing")
+                for (const char* key : {"x", "y", "alpha", "state"}) chara.erase(key);
         if (TaleonGUI* gui = TaleonGUI::Instance)
             for (auto it = d["panels"]["visible"].begin(); it != d["panels"]["visible"].end();) {
                 const Handle<GameObject>* found = gui->panels.Find(it.key());
