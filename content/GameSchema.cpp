@@ -707,7 +707,9 @@ void AddAction(Json& defs, Json& choices) {
                        {"id", {{"type", "integer"}}},
                        {"active", {{"type", "boolean"}, {"default", true}}},
                        {"_expanded", {{"type", "boolean"}, {"default", true}}}};
-    ForEachField<T>([&](const auto& field) { properties[std::string(field.name)] = FieldSchema(field, initial.*field.member); });
+    ForEachActionField<T>([&](const auto& field) {
+        properties[std::string(field.name)] = FieldSchema(field, initial.*field.member);
+    });
     defs[type] = {{"type", "object"},
                   {"required", Json::array({"type"})},
                   {"additionalProperties", false},

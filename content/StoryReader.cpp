@@ -123,7 +123,7 @@ void ReadField(const Reader& r, Element v, const PathFrame* f, M& out, FieldForm
 template <class T>
 bool Fields(const Reader& r, T& a, Key key, Element v, const PathFrame* f) {
     bool known = false;
-    ForEachField<T>([&](const auto& field) {
+    ForEachActionField<T>([&](const auto& field) {
         if (known || field.name != key) return;
         known = true;
         if (field.form != FieldForm::Ignored) ReadField(r, v, f, a.*field.member, field.form);

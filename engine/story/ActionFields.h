@@ -98,7 +98,7 @@ void CopyFields(const T& from, T& to) {
 
 // Calls `visit(field)` for every field of T, in list order.
 template <class T, class F>
-void ForEachField(F&& visit) {
+void ForEachActionField(F&& visit) {
     std::apply([&](const auto&... field) { (visit(field), ...); }, T::Fields());
 }
 
