@@ -80,8 +80,6 @@ void TaleonGUI::Awake() {
     // The dialogue controller joins here once dialogue presentation exists.
 }
 
-void TaleonGUI::Start() {}
-
 void TaleonGUI::Update() {
     // The first frame's fill waits for the per-frame phase, after every
     // first-frame call: the host applies the stored settings on its first
