@@ -337,8 +337,8 @@ void Layouter::PlaceWord() {
 
 void Layouter::PlaceCluster(const Cluster& c) {
     if (stopped_) return;
-    const float need = c.hanging ? 0 : c.advance;
-    if (wrap_ && !line_.empty() && penX_ + need > width_ + kSlack && !FinishLine()) return;
+    // A space may hang past the end of the line: no break before it.
+    if (wrap_ && !c.hanging && !line_.empty() && penX_ + c.advance > width_ + kSlack && !FinishLine()) return;
     Append(c);
 }
 

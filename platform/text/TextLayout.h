@@ -53,6 +53,7 @@ struct TextFit {
     size_t characters = 0;
     size_t bytes = 0;
     bool complete = false;
+    bool operator==(const TextFit&) const = default;
 };
 
 // One glyph to draw. `face` lives as long as the result's `font`.
