@@ -5,21 +5,22 @@
 
 #include "engine/gui/DialoguePaging.h"
 #include "platform/core/Log.h"
+#include "platform/text/RichText.h"
 #include "platform/text/TextLayout.h"
 #include "platform/text/Utf8.h"
 
 namespace taleon {
 namespace {
 
-// A box that shows the first `capacity` raw characters of any text.
+// A box that shows `capacity` characters, markup taking no room (the way
+// the real layout counts, with every character one cell wide).
 DialogueFitCount Capacity(size_t capacity) {
     return [capacity](std::string_view text) {
-        const size_t length = utf8::Length(text);
-        TextFit fit;
-        fit.characters = std::min(capacity, length);
-        fit.bytes = utf8::ByteOffset(text, fit.characters);
-        fit.complete = length <= capacity;
-        return fit;
+        RichTextReader reader(text, true, TextStyle{});
+        RichTextReader::Character c;
+        for (size_t shown = 0; reader.Next(c); ++shown)
+            if (shown == capacity) return TextFit{c.rawIndex, c.rawByte, false};
+        return TextFit{reader.rawCharacters(), text.size(), true};
     };
 }
 
@@ -76,15 +77,15 @@ TEST(DialoguePaging, TagsOpenAtACutAreClosedAndReopened) {
         std::vector<std::string> pages;
     };
     const Case cases[] = {
-        {"<i>Once upon a time</i>", 13, {"<i>Once upon</i>", "<i>a time</i>"}},
+        {"<i>Once upon a time</i>", 10, {"<i>Once upon</i>", "<i>a time</i>"}},
         // Closed in the order they were opened; reopened outermost first.
-        {"<color=red><b>Hello world</b></color>", 20,
+        {"<color=red><b>Hello world</b></color>", 6,
          {"<color=red><b>Hello</color></b>", "<color=red><b>world</b></color>"}},
         // Carried tags come back in lower case, also into later blocks.
-        {"<COLOR=#FF0000>aaa bbb\n\nccc", 18,
+        {"<COLOR=#FF0000>aaa bbb\n\nccc", 4,
          {"<COLOR=#FF0000>aaa</color>", "<color=#ff0000>bbb</color>", "<color=#ff0000>ccc</color>"}},
         // A tag closed on a later page ends there.
-        {"<b>one two</b> three four", 7, {"<b>one</b>", "<b>two</b>", "three", "four"}},
+        {"<b>one two</b> three four", 5, {"<b>one</b>", "<b>two</b>", "three", "four"}},
         // Nested tags of one kind close from the most recent.
         {"<size=20><size=30>a</size> b", 100, {"<size=20><size=30>a</size> b</size>"}},
         // A closing tag without a partner is kept and ignored.
@@ -111,7 +112,7 @@ TEST(DialoguePaging, BadMarkupDropsTheWholeLine) {
         {"<u>under</u>", 100, "<u>under</u>"},
         {"<b >x</b >", 100, "<b >x</b >"},
         {"x <color", 100, "x <color"},
-        {manyOpen, 130, "tags left open"},     // too many tags to reopen on the next page
+        {manyOpen, 10, "tags left"},     // too many tags to reopen on the next page
     };
     for (const auto& c : cases) {
         LogCapture log;
@@ -148,6 +149,17 @@ TEST(DialoguePaging, EveryPageFitsTheRealBox) {
     for (const auto& g : LayoutText(text, unbounded, 1e9f, 1e9f).glyphs) all += std::to_string(g.glyph) + ",";
     EXPECT_LE(shown.size(), all.size());
     EXPECT_GE(shown.size() + 4 * parts.size(), all.size());
+
+    // A larger size left open across cuts is measured as the later pages
+    // show it, so they fit too (and no word is lost off their bottom).
+    std::string big = "<size=30>";
+    for (int i = 0; i < 60; ++i) big += "word" + std::to_string(i) + " ";
+    const Parts bigParts = GenerateDialogueParts("N", big, fit);
+    ASSERT_GE(bigParts.size(), 4u);
+    for (const auto& p : bigParts) {
+        EXPECT_TRUE(p.text.starts_with("<size=30>")) << p.text;
+        EXPECT_TRUE(fit(p.text).complete) << p.text;
+    }
 
     // A cut inside italics: closed at the end of the page, reopened after.
     const float upon = LayoutText("Once upon", settings, 1e9f, 1e9f).lines[0].width;
