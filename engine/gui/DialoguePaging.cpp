@@ -67,7 +67,7 @@ TextFit Pager::Fit(std::string_view b) const {
     // Only a window of the rest is laid out behind the prefix (a box holds
     // far less), grown while all of it fits, so that paging a long block
     // stays linear.
-    for (size_t window = 4096;; window *= 4) {
+    for (size_t window = 512;; window *= 4) {
         const size_t w = std::min(b.size(), window);
         std::string candidate = prefix;
         candidate.append(b.substr(0, w));

@@ -4,6 +4,8 @@
 #include <linebreak.h>
 
 #include <algorithm>
+#include <array>
+#include <tuple>
 #include <cmath>
 #include <string>
 
@@ -29,6 +31,7 @@ bool IsHanging(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000 || IsHa
 // Invisible format characters: shaped with the font of their neighbour,
 // never reported as missing.
 bool IsIgnorable(char32_t c) {
+    if (c < 0xAD) return false;
     return c == 0xAD || c == 0x34F || c == 0x61C || (c >= 0x115F && c <= 0x1160) || (c >= 0x17B4 && c <= 0x17B5) ||
            (c >= 0x180B && c <= 0x180F) || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
            (c >= 0x2060 && c <= 0x206F) || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF ||
@@ -66,6 +69,14 @@ public:
         lineSpacing_ = std::clamp(Clean(settings.lineSpacing, 1), 0.0f, 100.0f);
         reader_ = RichTextReader(text, settings.richText, BaseStyle(settings));
         out_ = out;
+        for (size_t style = 0; style < styleFaces_.size(); ++style) {
+            styleFaces_[style].clear();
+            for (const auto& family : chain_->families) {
+                FontStyle synthetic;
+                const FontFace* face = family.FaceFor(static_cast<FontStyle>(style), synthetic);
+                styleFaces_[style].emplace_back(face, synthetic);
+            }
+        }
         chars_.clear();
         styles_.clear();
         styles_.push_back(reader_.style());
@@ -136,6 +147,8 @@ private:
         size_t rawIndex, rawByte;
     };
     std::vector<Char> chars_;
+    // For each font style, the face of each family of the chain that draws it.
+    std::array<std::vector<std::pair<const FontFace*, FontStyle>>, 4> styleFaces_;
     static constexpr uint8_t kMissing = 1, kControl = 2;
     std::vector<TextStyle> styles_;
     uint32_t seenVersion_ = 0;
@@ -184,7 +197,8 @@ void Layouter::Pick(size_t i) {
     uint8_t flags = 0;
     if (IsControl(c)) {
         flags = kControl;
-        if (!chain_->families.empty()) face = chain_->families.front().FaceFor(style.fontStyle, synthetic);
+        if (const auto& candidates = styleFaces_[static_cast<size_t>(style.fontStyle)]; !candidates.empty())
+            std::tie(face, synthetic) = candidates.front();
     } else {
         const char32_t shaped = c == '\t' ? U' ' : c;
         if (SticksToPrevious(c) && i > 0 && !(chars_[i - 1].flags & kControl) && chars_[i - 1].face &&
@@ -192,18 +206,16 @@ void Layouter::Pick(size_t i) {
             face = chars_[i - 1].face;
             synthetic = static_cast<FontStyle>(chars_[i - 1].flags >> 4);
         } else {
-            for (const auto& family : chain_->families) {
-                FontStyle s;
-                const FontFace* f = family.FaceFor(style.fontStyle, s);
+            const auto& candidates = styleFaces_[static_cast<size_t>(style.fontStyle)];
+            for (const auto& [f, s] : candidates)
                 if (f && f->GlyphIndex(shaped) != 0) {
                     face = f;
                     synthetic = s;
                     break;
                 }
-            }
             if (!face) {
                 if (!IsIgnorable(c)) flags |= kMissing;
-                if (!chain_->families.empty()) face = chain_->families.front().FaceFor(style.fontStyle, synthetic);
+                if (!candidates.empty()) std::tie(face, synthetic) = candidates.front();
             }
         }
     }
@@ -217,7 +229,7 @@ void Layouter::Pick(size_t i) {
 // prefix read so far is extended (doubling) until it covers i with margin.
 char Layouter::BreakAfter(size_t i) {
     while (i >= brkValid_) {
-        if (!exhausted_) HasChar(std::max({chars_.size() * 2, i + 64, size_t{256}}) - 1);
+        if (!exhausted_) HasChar(std::max({chars_.size() * 2, i + 16, size_t{64}}) - 1);
         brks_.resize(chars_.size());
         // The library takes U+FFFF for its end-of-text mark (and aborts on
         // meeting it early): that noncharacter breaks like U+FFFD.
