@@ -35,11 +35,12 @@ FontFace::~FontFace() {
     if (ftFace_) FT_Done_Face(ftFace_);
 }
 
-std::shared_ptr<const FontFace> FontFace::Load(const std::filesystem::path& file, int index, std::string& error) {
-    const std::string name = file.string();
+std::shared_ptr<const FontFace> FontFace::Load(const std::filesystem::path& file, int index, std::string& error,
+                                               std::string_view displayName) {
+    const std::string name = "'" + (displayName.empty() ? file.string() : std::string(displayName)) + "'";
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
-        error = "The font file " + name + " was not found.";
+        error = "the font file " + name + " was not found";
         return nullptr;
     }
     std::ifstream in(file, std::ios::binary | std::ios::ate);
@@ -50,12 +51,12 @@ std::shared_ptr<const FontFace> FontFace::Load(const std::filesystem::path& file
         in.read(data.data(), static_cast<std::streamsize>(data.size()));
     }
     if (!in) {
-        error = "The font file " + name + " could not be read.";
+        error = "the font file " + name + " could not be read";
         return nullptr;
     }
     FT_Library library = FreeType();
     if (!library) {
-        error = "The font file " + name + " could not be read: FreeType did not start.";
+        error = "the font file " + name + " could not be read: FreeType did not start";
         return nullptr;
     }
     std::shared_ptr<FontFace> face(new FontFace());
@@ -68,14 +69,14 @@ std::shared_ptr<const FontFace> FontFace::Load(const std::filesystem::path& file
     if (ftError != 0) {
         face->ftFace_ = nullptr;
         if (ftError == FT_Err_Invalid_Argument && index > 0)
-            error = "The font file " + name + " has no face number " + std::to_string(index) + ".";
+            error = "the font file " + name + " has no face number " + std::to_string(index);
         else
-            error = "The file " + name + " is not a font (FreeType cannot read it).";
+            error = "the file " + name + " is not a font (FreeType cannot read it)";
         return nullptr;
     }
     FT_Face ft = face->ftFace_;
     if (!FT_IS_SCALABLE(ft) || ft->units_per_EM == 0) {
-        error = "The font file " + name + " has no scalable outlines (only bitmap fonts at fixed sizes).";
+        error = "the font file " + name + " has no scalable outlines (only bitmaps at fixed sizes)";
         return nullptr;
     }
     face->familyName_ = ft->family_name ? ft->family_name : "";
@@ -180,7 +181,7 @@ FontFamily LoadFamily(const std::filesystem::path& regular, const std::filesyste
         if (file.empty()) return nullptr;
         std::string error;
         FontFaceRef face = FontLibrary::Instance().LoadFace(file, 0, error);
-        if (!face) Log::Error(error);
+        if (!face) Log::Error("A default font is missing: " + error + ".");
         return face;
     };
     family.regular = load(regular);
@@ -221,13 +222,14 @@ FontLibrary& FontLibrary::Instance() {
     return library;
 }
 
-FontFaceRef FontLibrary::LoadFace(const std::filesystem::path& file, int index, std::string& error) {
+FontFaceRef FontLibrary::LoadFace(const std::filesystem::path& file, int index, std::string& error,
+                                  std::string_view displayName) {
     std::error_code ec;
     std::filesystem::path key = std::filesystem::weakly_canonical(file, ec);
     if (ec) key = file;
     const std::string id = key.string() + "#" + std::to_string(index);
     if (auto it = faces_.find(id); it != faces_.end()) return it->second;
-    FontFaceRef face = FontFace::Load(file, index, error);
+    FontFaceRef face = FontFace::Load(file, index, error, displayName);
     if (face) faces_.emplace(id, face);
     return face;
 }

@@ -48,9 +48,11 @@ public:
     FontFace& operator=(const FontFace&) = delete;
 
     // Reads face `index` of a font file. On failure returns nullptr and sets
-    // `error` to a sentence naming the file and the problem (missing, not a
-    // font, no scalable outlines, no such face in the collection).
-    static std::shared_ptr<const FontFace> Load(const std::filesystem::path& file, int index, std::string& error);
+    // `error` to a phrase naming the file (as `displayName` when given) and
+    // the problem: missing, not a font, no scalable outlines, no such face in
+    // the collection.
+    static std::shared_ptr<const FontFace> Load(const std::filesystem::path& file, int index, std::string& error,
+                                                std::string_view displayName = {});
 
     const std::filesystem::path& path() const { return path_; }
     int faceIndex() const { return index_; }
@@ -132,7 +134,8 @@ class FontLibrary {
 public:
     static FontLibrary& Instance();
     // As FontFace::Load, returning the face already loaded from the same file.
-    FontFaceRef LoadFace(const std::filesystem::path& file, int index, std::string& error);
+    FontFaceRef LoadFace(const std::filesystem::path& file, int index, std::string& error,
+                         std::string_view displayName = {});
 
 private:
     std::unordered_map<std::string, FontFaceRef> faces_;

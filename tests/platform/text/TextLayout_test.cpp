@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/assets/AssetStore.h"
 #include "platform/text/Font.h"
 #include "platform/text/TextLayout.h"
 #include "platform/text/Utf8.h"
@@ -251,20 +252,36 @@ TEST(TextLayout, HostileTextIsLaidOutSafely) {
 TEST(Font, AFileThatIsMissingOrNotAFontIsAClearError) {
     testing::TempDir dir;
     dir.Write("notes.ttf", "these are not glyphs");
+    dir.Write("fonts/Serif.ttf", "");
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", dir / "fonts/Serif.ttf",
+                               std::filesystem::copy_options::overwrite_existing);
+    AssetStore assets(dir.path());
     std::string error;
+    struct Case {
+        const char* path;
+        int index;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"missing.ttf", 0, "the font file 'missing.ttf' was not found in the game folder"},
+        {"../outside.ttf", 0, "the font file '../outside.ttf' was not found in the game folder"},
+        {"notes.ttf", 0, "the file 'notes.ttf' is not a font (FreeType cannot read it)"},
+        {"fonts/Serif.ttf", 3, "the font file 'fonts/Serif.ttf' has no face number 3"},
+    };
+    for (const auto& c : cases) {
+        error.clear();
+        EXPECT_EQ(assets.LoadFont(c.path, c.index, error), nullptr) << c.path;
+        EXPECT_EQ(error, c.error);
+    }
     EXPECT_EQ(FontFace::Load(dir / "missing.ttf", 0, error), nullptr);
-    EXPECT_NE(error.find("missing.ttf was not found"), std::string::npos) << error;
-    EXPECT_EQ(FontFace::Load(dir / "notes.ttf", 0, error), nullptr);
-    EXPECT_NE(error.find("notes.ttf is not a font"), std::string::npos) << error;
-    EXPECT_EQ(FontFace::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 3, error), nullptr);
-    EXPECT_NE(error.find("no face number 3"), std::string::npos) << error;
+    EXPECT_EQ(error, "the font file '" + (dir / "missing.ttf").string() + "' was not found");
 
     // A game's own font leads its chain; the defaults fill what it lacks.
     FontFamily own;
-    own.regular = FontLibrary::Instance().LoadFace("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", 0, error);
+    own.regular = assets.LoadFont("fonts/Serif.ttf", 0, error);
     ASSERT_TRUE(own.regular) << error;
-    EXPECT_EQ(FontLibrary::Instance().LoadFace("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", 0, error),
-              own.regular);
+    EXPECT_EQ(own.regular->familyName(), "DejaVu Serif");
+    EXPECT_EQ(assets.LoadFont("fonts/Serif.ttf", 0, error), own.regular);  // read once
     TextSettings s = At(20);
     s.font = FontChain::WithFallback(own);
     const auto r = LayoutText("<b>a</b>日", s, kWide, kWide);
