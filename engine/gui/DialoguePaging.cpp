@@ -85,18 +85,22 @@ bool Pager::AddBlock(std::string_view b) {
     while (!fit.complete) {
         size_t headBytes = std::min(fit.bytes, b.size());
         if (headBytes == 0) {
-            // The box cannot show even the first character: take it anyway
-            // (with any tags in front of it), so every page moves the text on.
+            // The box cannot show even the first character: take it anyway,
+            // with the tags around it, so every page moves the text on.
             if (!warned_)
                 Log::Warning("The conversation text box cannot show a single character; the line is paged one "
                              "character at a time.");
             warned_ = true;
-            while (headBytes < b.size() && b[headBytes] == '<') {
-                const size_t gt = b.find('>', headBytes);
-                if (gt == std::string_view::npos) break;
-                headBytes = gt + 1;
-            }
+            const auto skipTags = [&] {
+                while (headBytes < b.size() && b[headBytes] == '<') {
+                    const size_t gt = b.find('>', headBytes);
+                    if (gt == std::string_view::npos) break;
+                    headBytes = gt + 1;
+                }
+            };
+            skipTags();
             if (headBytes < b.size()) headBytes += utf8::SequenceLength(b, headBytes);
+            skipTags();
         }
         const std::string_view head = b.substr(0, headBytes);
         const size_t p = head.rfind(' ');

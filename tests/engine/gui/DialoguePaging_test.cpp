@@ -13,13 +13,14 @@ namespace taleon {
 namespace {
 
 // A box that shows `capacity` characters, markup taking no room (the way
-// the real layout counts, with every character one cell wide).
+// the real layout counts, with every character one cell wide; nothing at
+// all fits a box of no capacity).
 DialogueFitCount Capacity(size_t capacity) {
     return [capacity](std::string_view text) {
         RichTextReader reader(text, true, TextStyle{});
         RichTextReader::Character c;
         for (size_t shown = 0; reader.Next(c); ++shown)
-            if (shown == capacity) return TextFit{c.rawIndex, c.rawByte, false};
+            if (shown == capacity) return capacity == 0 ? TextFit{} : TextFit{c.rawIndex, c.rawByte, false};
         return TextFit{reader.rawCharacters(), text.size(), true};
     };
 }
@@ -88,10 +89,13 @@ TEST(DialoguePaging, TagsOpenAtACutAreClosedAndReopened) {
         {"<b>one two</b> three four", 5, {"<b>one</b>", "<b>two</b>", "three", "four"}},
         // Nested tags of one kind close from the most recent.
         {"<size=20><size=30>a</size> b", 100, {"<size=20><size=30>a</size> b</size>"}},
+        // A box that shows nothing: a character a page, with its tags.
+        {"<b>ab</b> <i>c</i>", 0, {"<b>a</b>", "<b>b</b>", "<i>c</i>"}},
         // A closing tag without a partner is kept and ignored.
         {"</b>alone", 100, {"</b>alone"}},
     };
     for (const auto& c : cases) {
+        LogCapture log;
         std::vector<std::string> pages;
         for (const auto& p : GenerateDialogueParts("", c.text, Capacity(c.capacity))) pages.push_back(p.text);
         EXPECT_EQ(pages, c.pages) << c.text;

@@ -5,6 +5,7 @@
 
 #include "platform/assets/AssetStore.h"
 #include "platform/text/Font.h"
+#include "platform/text/GlyphRaster.h"
 #include "platform/text/TextLayout.h"
 #include "platform/text/Utf8.h"
 #include "platform/ui/Text.h"
@@ -303,6 +304,37 @@ TEST(TextWidget, LaysOutWithItsOwnSettings) {
     EXPECT_EQ(text.Layout(upon + 1, 2 * lineHeight).lines.size(), 1u);
     text.text = "a\nb\nc";
     EXPECT_EQ(text.Layout(upon + 1, 2 * lineHeight).lines.size(), 3u);
+}
+
+}  // namespace
+}  // namespace taleon
+
+namespace taleon {
+namespace {
+
+TEST(GlyphRaster, DrawsTheGlyphsOfTheLayoutAtTheirSizeAndStyle) {
+    const auto ink = [](const GlyphBitmap& b) {
+        long sum = 0;
+        for (uint8_t c : b.coverage) sum += c;
+        return sum;
+    };
+    TextSettings s;
+    s.fontSize = 40;
+    const auto r = LayoutText("H <b>H</b>", s, 1000, 1000);
+    ASSERT_EQ(r.glyphs.size(), 3u);
+    const GlyphBitmap regular = RasterizeGlyph(r.glyphs[0]);
+    EXPECT_EQ(RasterizeGlyph(r.glyphs[1]).width, 0);  // a space has no image
+    // An H of 40 pixels: about 29 pixels tall standing on the baseline.
+    EXPECT_NEAR(regular.top, 29, 2);
+    EXPECT_NEAR(regular.height, 29, 2);
+    EXPECT_GT(regular.width, 15);
+    EXPECT_GT(ink(RasterizeGlyph(r.glyphs[2])), ink(regular));  // the bold face
+
+    // No italic in the CJK font: slanted here, so wider than upright.
+    const auto cjk = LayoutText("日<i>日</i>", s, 1000, 1000);
+    ASSERT_EQ(cjk.glyphs.size(), 2u);
+    ASSERT_EQ(cjk.glyphs[1].synthetic, FontStyle::Italic);
+    EXPECT_GT(RasterizeGlyph(cjk.glyphs[1]).width, RasterizeGlyph(cjk.glyphs[0]).width);
 }
 
 }  // namespace
