@@ -6,12 +6,18 @@
 #include <iostream>
 #include <sstream>
 
+#include "common/languages/LanguageAssets.h"
 #include "common/languages/PoFile.h"
 #include "content/GameProject.h"
 #include "content/StringsExport.h"
 #include "presenters/headless/HeadlessRunner.h"
 
 namespace {
+
+// Exit status of a command that stopped on a failure it could not go past
+// (out of memory, a save that did not reach the disk); 1 is a game that
+// does not load, 2 a malformed run script.
+constexpr int kFailed = 3;
 
 int RunCommand(const std::string& game, const std::string& scriptPath, float dt, const std::string& store,
                std::uint32_t seed) {
@@ -42,11 +48,17 @@ int CheckCommand(const std::string& game) {
     taleon::LoadOptions options;
     options.reportUnknownFields = true;
     options.createHost = false;
-    const bool ok = taleon::GameProject::Load(game, world, problems, options);
+    bool ok = taleon::GameProject::Load(game, world, problems, options);
     size_t errors = 0, warnings = 0;
     for (const auto& p : problems) {
         (p.warning ? warnings : errors) += 1;
         std::cout << (p.warning ? "warning: " : "error: ") << p.ToString() << '\n';
+    }
+    // The language files a run reads when the player picks a language.
+    for (const auto& problem : taleon::CheckLanguageFiles(game)) {
+        ++errors;
+        ok = false;
+        std::cout << "error: " << problem << '\n';
     }
     if (ok) std::cout << game << ": ok (" << warnings << " warning" << (warnings == 1 ? "" : "s") << ")\n";
     else std::cout << game << ": " << errors << " error" << (errors == 1 ? "" : "s") << '\n';
@@ -118,9 +130,22 @@ int main(int argc, char** argv) {
     importCmd->add_option("po", po, "Translated .po file")->required()->check(CLI::ExistingFile);
 
     CLI11_PARSE(app, argc, argv);
-    if (*exportCmd) return ExportCommand(exportGame, pot);
-    if (*importCmd) return ImportCommand(importGame, language, po);
-    if (*run) return RunCommand(game, script, dt, store, seed);
-    if (*check) return CheckCommand(checkGame);
+    // Every reader of outside data reports its own failures; this is the
+    // last stop for what none of them could foresee (memory running out,
+    // a library that throws), so the command never ends in an abort.
+    try {
+        if (*exportCmd) return ExportCommand(exportGame, pot);
+        if (*importCmd) return ImportCommand(importGame, language, po);
+        if (*run) return RunCommand(game, script, dt, store, seed);
+        if (*check) return CheckCommand(checkGame);
+    } catch (const std::bad_alloc&) {
+        std::cout.flush();
+        std::cerr << "error: out of memory\n";
+        return kFailed;
+    } catch (const std::exception& e) {
+        std::cout.flush();
+        std::cerr << "error: " << e.what() << '\n';
+        return kFailed;
+    }
     return 1;
 }

@@ -1,0 +1,148 @@
+// Game folders from strangers: links planted to make a command write or read
+// outside the folder, and numbers no reader can hold. Every command reports
+// them and exits; none writes outside the game, none aborts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/RunTaleon.h"
+#include "tests/support/TempDir.h"
+
+namespace taleon {
+namespace {
+namespace fs = std::filesystem;
+
+const char* kGame = R"({ "story": { "scenes": [ { "name": "One", "actions": [
+    { "type": "TA_Dialogue", "characterName": "Keeper", "text": "The lamp is lit." } ] } ] },
+  "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })";
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct HostileFolder : ::testing::Test {
+    testing::TempDir dir;
+    fs::path game;
+    void SetUp() override {
+        game = dir / "game";
+        dir.Write("game/game.json", kGame);
+        dir.Write("victim", "precious");
+        dir.Write("fr.po", "#: id:1\nmsgid \"Keeper\"\nmsgstr \"Gardien\"\n");
+        dir.Write("lang.script", "call SetLanguage fr\ndump\n");
+    }
+    testing::CommandResult Taleon(const std::string& command, const std::string& arguments = "") {
+        if (command == "run")
+            return testing::RunTaleon("run " + game.string() + " --store " + (dir / "s.sqlite").string() +
+                                      " --script " + (dir / "lang.script").string());
+        if (command == "check") return testing::RunTaleon("check " + game.string());
+        if (command == "export") return testing::RunTaleon("strings export " + game.string() + " " + arguments);
+        return testing::RunTaleon("strings import " + game.string() + " " + arguments + " " + (dir / "fr.po").string());
+    }
+};
+
+TEST_F(HostileFolder, PlantedTemporaryLinksDoNotRedirectTheWrites) {
+    fs::create_directories(game / "Resources/Languages/fr");
+    for (const char* name : {"strings.pot.tmp", "game.json.tmp", "Resources/Languages/languages.json.tmp",
+                             "Resources/Languages/fr/strings.json.tmp"})
+        fs::create_symlink(dir / "victim", game / name);
+    auto exported = Taleon("export");
+    EXPECT_EQ(exported.status, 0) << exported.output;
+    auto imported = Taleon("import", "fr");
+    EXPECT_EQ(imported.status, 0) << imported.output;
+    EXPECT_EQ(Read(dir / "victim"), "precious");
+    EXPECT_NE(Read(game / "game.json").find("\"langId_characterName\": 1"), std::string::npos);
+    EXPECT_NE(Read(game / "Resources/Languages/fr/strings.json").find("Gardien"), std::string::npos);
+}
+
+TEST_F(HostileFolder, AResourcesFolderThatLeadsOutIsNeitherReadNorWritten) {
+    // A complete, valid translation outside the game, reached by a link.
+    dir.Write("outside/Languages/languages.json", R"({ "languages": ["fr"], "nextStringId": 2 })");
+    dir.Write("outside/Languages/fr/strings.json", R"({ "strings": [ { "id": 1, "str": "Dehors" } ] })");
+    const std::string before = Read(dir / "outside/Languages/languages.json");
+    fs::create_symlink(dir / "outside", game / "Resources");
+
+    auto run = Taleon("run");
+    EXPECT_NE(run.output.find("error: Failed to load asset for Language: [fr]"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Dehors"), std::string::npos) << run.output;
+    for (const char* command : {"export", "import"}) {
+        SCOPED_TRACE(command);
+        auto r = Taleon(command, std::string(command) == "import" ? "de" : "");
+        EXPECT_NE(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("error: "), std::string::npos) << r.output;
+    }
+    EXPECT_EQ(Read(dir / "outside/Languages/languages.json"), before);
+    EXPECT_FALSE(fs::exists(dir / "outside/Languages/de"));
+    auto check = Taleon("check");
+    EXPECT_EQ(check.status, 1) << check.output;
+    EXPECT_NE(check.output.find("leads out of the game folder"), std::string::npos) << check.output;
+}
+
+TEST_F(HostileFolder, UnreadableLanguageFilesAreReportedByEveryCommand) {
+    struct Case {
+        const char* what;
+        const char* file;  // under Resources/Languages; empty: Resources is a link to itself
+        const char* text;
+        const char* message;  // in what check prints
+        std::vector<const char*> failing;  // the commands that read the file and must report it
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a list id beyond a double", "languages.json", R"({ "languages": ["fr"], "nextStringId": 1e400 })",
+              "languages.json: [json.exception.out_of_range.406] number overflow parsing '1e400'",
+              {"run", "export", "import"}},
+             // Importing replaces the broken table, which is how it is mended.
+             {"a string id beyond a double", "fr/strings.json", R"({ "strings": [ { "id": 1e400, "str": "x" } ] })",
+              "strings.json: [json.exception.out_of_range.406] number overflow parsing '1e400'", {"run"}},
+             {"a link loop", "", "", "Too many levels of symbolic links", {"run", "export", "import"}},
+         }) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(game / "Resources");
+        if (*c.file) {
+            dir.Write("game/Resources/Languages/languages.json", R"({ "languages": ["fr"], "nextStringId": 2 })");
+            dir.Write("game/Resources/Languages/fr/strings.json", R"({ "strings": [] })");
+            dir.Write(std::string("game/Resources/Languages/") + c.file, c.text);
+        } else {
+            fs::create_symlink("Resources", game / "Resources");
+        }
+        const std::string list = Read(game / "Resources/Languages/languages.json");
+        auto check = Taleon("check");
+        EXPECT_EQ(check.status, 1) << check.output;
+        EXPECT_NE(check.output.find(c.message), std::string::npos) << check.output;
+        for (const char* command : c.failing) {
+            SCOPED_TRACE(command);
+            auto r = Taleon(command, std::string(command) == "import" ? "fr" : "");
+            EXPECT_GE(r.status, 0) << r.output;  // exited, no signal
+            EXPECT_NE(r.output.find("error: "), std::string::npos) << r.output;
+        }
+        if (c.failing.size() > 1) {  // nothing rewritten over a list that does not read
+            EXPECT_EQ(Read(game / "Resources/Languages/languages.json"), list);
+        }
+    }
+}
+
+TEST_F(HostileFolder, LanguageNamesThatAreNotOneFolderNameAreRefused) {
+    dir.Write("game/Resources/Languages/fr/x/strings.json", R"({ "strings": [ { "id": 1, "str": "Nested" } ] })");
+    dir.Write("lang.script", "call SetLanguage fr/x\ndump\n");
+    auto run = Taleon("run");
+    EXPECT_NE(run.output.find("error: Failed to load asset for Language: [fr/x]"), std::string::npos) << run.output;
+    for (const char* name : {"fr/y", "'fr\nx'"}) {
+        SCOPED_TRACE(name);
+        auto r = Taleon("import", name);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("cannot name a language folder"), std::string::npos) << r.output;
+    }
+    EXPECT_FALSE(fs::exists(game / "Resources/Languages/fr/y"));
+    EXPECT_FALSE(fs::exists(game / "Resources/Languages/languages.json"));
+    dir.Write("game/Resources/Languages/languages.json", "{ \"languages\": [\"de\\n\", \"a/b\"] }");
+    auto check = Taleon("check");
+    EXPECT_EQ(check.status, 1) << check.output;
+    EXPECT_NE(check.output.find("the language name 'a/b' cannot name a language folder"), std::string::npos)
+        << check.output;
+}
+
+}  // namespace
+}  // namespace taleon
