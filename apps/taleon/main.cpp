@@ -9,7 +9,9 @@
 #include "common/languages/LanguageAssets.h"
 #include "common/languages/PoFile.h"
 #include "content/GameProject.h"
+#include "content/ScriptTable.h"
 #include "content/StringsExport.h"
+#include "engine/story/StoryLoops.h"
 #include "presenters/headless/HeadlessRunner.h"
 
 namespace {
@@ -48,7 +50,21 @@ int CheckCommand(const std::string& game) {
     taleon::LoadOptions options;
     options.reportUnknownFields = true;
     options.createHost = false;
+    std::unique_ptr<taleon::TaleonDataAsset> story;
+    options.storyOut = &story;
     bool ok = taleon::GameProject::Load(game, world, problems, options);
+    if (ok) {
+        // What loads but would never end once started.
+        if (story)
+            for (const auto& loop : taleon::FindLoopsWithoutWait(*story))
+                problems.push_back({"game.json",
+                                    "story.scenes[" + std::to_string(loop.sceneIdx) + "].actions[" +
+                                        std::to_string(loop.actionIdx) + "]",
+                                    "these actions loop without a wait: " + loop.description, true});
+        for (const auto& cycle : taleon::FindSendCycles(world))
+            problems.push_back({"game.json", "objects", "script operations send to each other in a cycle: " + cycle,
+                                true});
+    }
     size_t errors = 0, warnings = 0;
     for (const auto& p : problems) {
         (p.warning ? warnings : errors) += 1;

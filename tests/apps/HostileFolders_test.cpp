@@ -144,5 +144,24 @@ TEST_F(HostileFolder, LanguageNamesThatAreNotOneFolderNameAreRefused) {
         << check.output;
 }
 
+TEST_F(HostileFolder, CheckWarnsAboutWhatWouldNeverEnd) {
+    dir.Write("game/game.json", R"({ "story": { "scenes": [ { "name": "A", "actions": [
+        { "type": "TA_Label", "labelName": "L" }, { "type": "TA_Goto", "labelName": "L" } ] } ] },
+      "objects": [ { "name": "_CustomScripts_", "components": [ { "type": "ScriptTable", "operations": {
+        "Ping": [ { "send": { "object": "_CustomScripts_", "operation": "Ping" } } ] } } ] },
+        { "name": "_GameObjects_" } ] })");
+    auto check = Taleon("check");
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find("warning: game.json: story.scenes[0].actions[0]: these actions loop without a wait: "
+                                "A[0] TA_Label 'L' -> A[1] TA_Goto -> A[0] TA_Label 'L'\n"),
+              std::string::npos)
+        << check.output;
+    EXPECT_NE(check.output.find("warning: game.json: objects: script operations send to each other in a cycle: "
+                                "_CustomScripts_/Ping -> _CustomScripts_/Ping\n"),
+              std::string::npos)
+        << check.output;
+    EXPECT_NE(check.output.find("ok (2 warnings)"), std::string::npos) << check.output;
+}
+
 }  // namespace
 }  // namespace taleon
