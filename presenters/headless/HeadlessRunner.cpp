@@ -56,11 +56,12 @@ bool ParseSlot(const std::string& s, int32_t& slot) {
     return true;
 }
 
-// The slots that hold a save, from their date keys ("3.savedate").
+// The slots that hold a save on disk, from their date keys ("3.savedate"):
+// a save whose flush failed is not listed.
 nlohmann::json SlotsWithData() {
     nlohmann::json slots = nlohmann::json::array();
     std::vector<int32_t> found;
-    for (const std::string& key : PreferenceStore::Current().Keys()) {
+    for (const std::string& key : PreferenceStore::Current().SavedKeys()) {
         const auto dot = key.find(".savedate");
         int32_t slot = 0;
         if (dot != std::string::npos && dot + 9 == key.size() && ParseSlot(key.substr(0, dot), slot))
@@ -332,7 +333,10 @@ int HeadlessRunner::Run(const std::filesystem::path& game, const std::vector<Scr
         }
     }
     out_.flush();
-    return 0;
+    // A save or a setting that did not reach the disk fails the run, though
+    // the script ran to its end: the log has said what went wrong.
+    store->Save();
+    return store->failedSaves() > 0 ? 3 : 0;
 }
 
 }  // namespace taleon

@@ -46,7 +46,9 @@ public:
     HeadlessRunner(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 
     // Loads the game and plays the script. Returns the exit status: 0 when
-    // it ran, 1 when the game did not load, 2 when the script was malformed.
+    // it ran, 1 when the game did not load (or its store could not be
+    // opened), 2 when the script was malformed, 3 when it ran but a save or
+    // a setting did not reach the store file.
     int Run(const std::filesystem::path& game, const std::vector<ScriptCommand>& commands, const RunOptions& options);
 
     // The state of the running game as one JSON object: sorted keys, with
