@@ -59,7 +59,9 @@ int CheckCommand(const std::string& game) {
             for (const auto& loop : taleon::FindLoopsWithoutWait(*story))
                 problems.push_back({"game.json",
                                     "story.scenes[" + std::to_string(loop.sceneIdx) + "].actions[" +
-                                        std::to_string(loop.actionIdx) + "]",
+                                        std::to_string(loop.actionIdx) + "] (" +
+                                        std::string(story->scenes[loop.sceneIdx]->actions[loop.actionIdx]->TypeName()) +
+                                        ")",
                                     "these actions loop without a wait: " + loop.description, true});
         for (const auto& cycle : taleon::FindSendCycles(world))
             problems.push_back({"game.json", "objects", "script operations send to each other in a cycle: " + cycle,

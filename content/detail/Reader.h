@@ -82,6 +82,14 @@ struct Reader {
         int32_t number = 0;
         if (e.is_int64() || e.is_uint64()) {
             if (!Read(e, at, number)) return false;
+            // A number past the members loads as it stands (the runtime
+            // gives such values their fallback behaviour), but it is almost
+            // certainly a slip: the check says so.
+            if (number < 0 || number >= EnumCount<E>())
+                Problem(at,
+                        std::string(EnumNames<E>::kTypeName) + " has no member numbered " + std::to_string(number) +
+                            " (0 to " + std::to_string(EnumCount<E>() - 1) + ")",
+                        true);
             out = static_cast<E>(number);
             return true;
         }

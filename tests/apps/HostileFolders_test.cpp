@@ -152,7 +152,7 @@ TEST_F(HostileFolder, CheckWarnsAboutWhatWouldNeverEnd) {
         { "name": "_GameObjects_" } ] })");
     auto check = Taleon("check");
     EXPECT_EQ(check.status, 0) << check.output;
-    EXPECT_NE(check.output.find("warning: game.json: story.scenes[0].actions[0]: these actions loop without a wait: "
+    EXPECT_NE(check.output.find("warning: game.json: story.scenes[0].actions[0] (TA_Label): these actions loop without a wait: "
                                 "A[0] TA_Label 'L' -> A[1] TA_Goto -> A[0] TA_Label 'L'\n"),
               std::string::npos)
         << check.output;
@@ -161,6 +161,19 @@ TEST_F(HostileFolder, CheckWarnsAboutWhatWouldNeverEnd) {
               std::string::npos)
         << check.output;
     EXPECT_NE(check.output.find("ok (2 warnings)"), std::string::npos) << check.output;
+}
+
+TEST_F(HostileFolder, CheckWarnsAboutEnumerationNumbersPastTheMembers) {
+    dir.Write("game/game.json", R"({ "story": { "scenes": [ { "name": "A", "actions": [
+        { "type": "TA_Goto", "gotoOpt": 1000 }, { "type": "TA_Console", "opt": -1 },
+        { "type": "TA_Wait", "opt": 3 } ] } ] } })");
+    auto check = Taleon("check");
+    EXPECT_EQ(check.status, 0) << check.output;
+    for (const char* warning :
+         {"warning: game.json: story.scenes[0].actions[0] (TA_Goto).gotoOpt: TaleonGotoOption has no member numbered 1000 (0 to 3)",
+          "warning: game.json: story.scenes[0].actions[1] (TA_Console).opt: ConsoleVarOpt has no member numbered -1 (0 to 2)"})
+        EXPECT_NE(check.output.find(warning), std::string::npos) << check.output;
+    EXPECT_NE(check.output.find("ok (2 warnings)"), std::string::npos) << check.output;  // Forever (3) is a member
 }
 
 }  // namespace
