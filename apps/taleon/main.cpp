@@ -2,6 +2,11 @@
 // project.
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -107,9 +112,29 @@ int ImportCommand(const std::string& game, const std::string& language, const st
     return 0;
 }
 
+// The last resort for an exception that cannot be caught where it is (one
+// thrown while another unwinds, from a destructor that frees a store or a
+// world on the way out): an error line instead of an abort. It allocates
+// nothing, since running out of memory is the likely cause.
+[[noreturn]] void OnTerminate() {
+    std::cout.flush();
+    const char* message = "error: the command stopped on an unexpected failure\n";
+    if (auto current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::bad_alloc&) {
+            message = "error: out of memory\n";
+        } catch (...) {
+        }
+    }
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, message, std::strlen(message));
+    std::_Exit(kFailed);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::set_terminate(OnTerminate);
     CLI::App app{"taleon: plays visual-novel games made of story data"};
     app.require_subcommand(1);
 

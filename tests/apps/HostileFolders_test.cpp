@@ -2,6 +2,7 @@
 // outside the folder, and numbers no reader can hold. Every command reports
 // them and exits; none writes outside the game, none aborts.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -174,6 +175,32 @@ TEST_F(HostileFolder, CheckWarnsAboutEnumerationNumbersPastTheMembers) {
           "warning: game.json: story.scenes[0].actions[1] (TA_Console).opt: ConsoleVarOpt has no member numbered -1 (0 to 2)"})
         EXPECT_NE(check.output.find(warning), std::string::npos) << check.output;
     EXPECT_NE(check.output.find("ok (2 warnings)"), std::string::npos) << check.output;  // Forever (3) is a member
+}
+
+// Running out of memory ends the command with an error line and status 3,
+// not an abort. (A sanitizer build reserves far more address space than any
+// limit this test could set, so it runs in the plain build only.)
+TEST_F(HostileFolder, RunningOutOfMemoryEndsWithAnErrorLine) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address space limits do not apply under AddressSanitizer";
+#endif
+    std::string actions;
+    for (int i = 0; i < 300000; ++i)
+        actions += std::string(i ? "," : "") + R"({ "type": "TA_Console", "message": "a line of the story" })";
+    dir.Write("game/game.json", R"({ "story": { "scenes": [ { "name": "A", "actions": [)" + actions + "] } ] } }");
+    dir.Write("start.script", "call StartNewGame\n");
+    const std::string command = "ulimit -v 150000; " + std::string(TALEON_BINARY) + " run " + game.string() +
+                                " --store " + (dir / "s.sqlite").string() + " --script " +
+                                (dir / "start.script").string() + " 2>&1 >/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 3) << output;
+    EXPECT_EQ(output, "error: out of memory\n");
 }
 
 }  // namespace
