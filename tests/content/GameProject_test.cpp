@@ -139,11 +139,16 @@ TEST(GameProjectLoad, BadInputIsReportedWithFileAndPlaceAndNothingStarts) {
     const std::string objects = R"(, "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })";
     const std::vector<Case> cases = {
         {"malformed JSON", "{\n  \"story\": {\n    \"scenes\": [ , ]\n  }\n}",
-         {"game.json:3:17: malformed JSON: syntax error while parsing value - unexpected ','; expected '[', '{', or a "
-          "literal"}},
+         {"game.json:3:17: malformed JSON: expected a value (an object, array, string, number, true, false or null)"}},
         {"unterminated", "{ \"story\": { \"scenes\": [",
-         {"game.json:1:25: malformed JSON: syntax error while parsing value - unexpected end of input; expected '[', "
-          "'{', or a literal"}},
+         {"game.json:1:25: malformed JSON: the text ends where a value was expected"}},
+        // Valid JSON to some readers, not to the loader: each with its place.
+        {"byte order mark", "\xEF\xBB\xBF{ }",
+         {"game.json:1:1: malformed JSON: the file starts with a byte order mark; save it as UTF-8 without one"}},
+        {"integer beyond 64 bits", "{ \"story\": {\n \"designHeight\": 18446744073709551616 } }",
+         {"game.json:2:18: malformed JSON: the number 18446744073709551616 is beyond the range of a 64-bit integer"}},
+        {"number beyond a double", "{ \"story\": { \"scenes\": [ { \"actions\": [ { \"waitTime\": 1e400 } ] } ] } }",
+         {"game.json:1:55: malformed JSON: the number 1e400 is beyond the range of a double"}},
         {"unknown action type",
          R"({ "story": { "scenes": [ { "name": "A", "actions": [ { "type": "TA_Label" }, { "type": "TA_Dance" } ] } ] })" +
              objects,
