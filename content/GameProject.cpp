@@ -224,7 +224,8 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
     simdjson::dom::parser parser;
     Element root;
     if (auto error = parser.parse(text).get(root); error != simdjson::SUCCESS) {
-        problems.push_back(SyntaxProblem(file, std::string_view(text.data(), text.size()), simdjson::error_message(error)));
+        if (error == simdjson::MEMALLOC) problems.push_back({path.string(), "", "not enough memory to read it"});
+        else problems.push_back(SyntaxProblem(file, std::string_view(text.data(), text.size()), simdjson::error_message(error)));
         return false;
     }
 

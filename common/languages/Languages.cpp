@@ -59,15 +59,18 @@ bool Languages::SetActiveLanguage(const std::optional<std::string>& language) {
     // A name that is not one folder name ("fr/x", a line break) selects
     // nothing, like a missing language.
     const bool named = !language || IsLanguageName(*language);
-    if (auto text = named ? ReadResource(assetPath) : std::nullopt) {
-        std::string error;
+    std::string error;
+    if (auto text = named ? ReadResource(assetPath) : std::nullopt)
         stringsAsset = ParseStringsAsset(*text, "Resources/" + assetPath + ".json", error);
-        if (!stringsAsset) Log::Error(error);
-    }
     const bool loaded = stringsAsset.has_value();
     if (!loaded) {
-        if (assetPath == "Languages/strings") Log::Error("Failed to load asset for language : [Default]");
-        else Log::Error("Failed to load asset for Language: [" + language.value_or("") + "]");
+        // One line: the failure, then, for a table that is there but not
+        // valid, the file, place and problem that the author has to fix.
+        std::string message = assetPath == "Languages/strings"
+                                  ? "Failed to load asset for language : [Default]"
+                                  : "Failed to load asset for Language: [" + language.value_or("") + "]";
+        if (!error.empty()) message += ": " + error;
+        Log::Error(message);
     }
     // Listeners may register others while they run; they are called as the
     // list stood when the change happened. Dead ones are dropped.

@@ -198,9 +198,13 @@ TEST_F(HostileFolder, RunningOutOfMemoryEndsWithAnErrorLine) {
     char buffer[4096];
     for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
     const int status = pclose(pipe);
+    // Where memory runs out decides which reader reports it: the project
+    // loader (the game does not load) or the last-resort handler.
     ASSERT_TRUE(WIFEXITED(status)) << output;
-    EXPECT_EQ(WEXITSTATUS(status), 3) << output;
-    EXPECT_EQ(output, "error: out of memory\n");
+    EXPECT_TRUE(WEXITSTATUS(status) == 1 || WEXITSTATUS(status) == 3) << output;
+    EXPECT_TRUE(output == "error: out of memory\n" ||
+                output == "error: " + (game / "game.json").string() + ": not enough memory to read it\n")
+        << output;
 }
 
 }  // namespace
