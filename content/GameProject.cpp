@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "content/ScriptTable.h"
+#include "content/detail/DuplicateKeys.h"
 #include "content/detail/JsonSyntax.h"
 #include "content/detail/Reader.h"
 #include "content/detail/StoryReader.h"
@@ -237,6 +238,7 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
     r.world = &world;
     r.reportUnknownFields = options.reportUnknownFields;
 
+    ReportDuplicateKeys(r, root);
     Object top;
     if (root.get_object().get(top) != simdjson::SUCCESS) {
         r.WrongType(nullptr, "an object with \"story\", \"objects\" and \"templates\"", root);

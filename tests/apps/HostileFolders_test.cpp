@@ -207,5 +207,22 @@ TEST_F(HostileFolder, RunningOutOfMemoryEndsWithAnErrorLine) {
         << output;
 }
 
+// A key twice: readers disagree on which one counts, so neither check nor
+// export goes on (export would rewrite the file with one of them).
+TEST_F(HostileFolder, DuplicateKeysStopCheckAndExport) {
+    const std::string project = R"({ "objects": [ { "name": "_CustomScripts_" } ],
+      "story": { "scenes": [ { "name": "A", "actions": [ { "type": "TA_Dialogue", "text": "Hi" } ] } ] },
+      "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })";
+    dir.Write("game/game.json", project);
+    auto check = Taleon("check");
+    EXPECT_EQ(check.status, 1) << check.output;
+    EXPECT_NE(check.output.find("error: game.json: objects: the key \"objects\" appears more than once in this object"),
+              std::string::npos)
+        << check.output;
+    auto exported = Taleon("export");
+    EXPECT_EQ(exported.status, 1) << exported.output;
+    EXPECT_EQ(Read(game / "game.json"), project);
+}
+
 }  // namespace
 }  // namespace taleon

@@ -149,6 +149,10 @@ TEST(GameProjectLoad, BadInputIsReportedWithFileAndPlaceAndNothingStarts) {
          {"game.json:2:18: malformed JSON: the number 18446744073709551616 is beyond the range of a 64-bit integer"}},
         {"number beyond a double", "{ \"story\": { \"scenes\": [ { \"actions\": [ { \"waitTime\": 1e400 } ] } ] } }",
          {"game.json:1:55: malformed JSON: the number 1e400 is beyond the range of a double"}},
+        {"duplicate keys",
+         R"({ "objects": [], "story": { "scenes": [ { "name": "A", "name": "B", "actions": [] } ] })" + objects,
+         {"game.json: story.scenes[0].name: the key \"name\" appears more than once in this object",
+          "game.json: objects: the key \"objects\" appears more than once in this object"}},
         {"unknown action type",
          R"({ "story": { "scenes": [ { "name": "A", "actions": [ { "type": "TA_Label" }, { "type": "TA_Dance" } ] } ] })" +
              objects,
