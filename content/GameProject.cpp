@@ -280,6 +280,7 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
         }
     }
 
+    r.ReportHowManyMore();
     for (const auto& p : problems)
         if (!p.warning) return false;
     if (!options.createHost) {

@@ -41,7 +41,15 @@ struct Reader {
     World* world = nullptr;
     bool reportUnknownFields = false;  // unknown fields are warnings, for check only
 
+    // At most this many problems are kept with their text; the rest are only
+    // counted (a broken generator can make millions), and the load ends with
+    // one line saying how many more there were.
+    static constexpr size_t kMaxProblems = 100;
+    mutable size_t moreErrors = 0, moreWarnings = 0;
+
     void Problem(const PathFrame* at, std::string message, bool warning = false) const;
+    // The line about the problems past kMaxProblems, when there were any.
+    void ReportHowManyMore() const;
     // "expected X but found Y" at `at`.
     void WrongType(const PathFrame* at, std::string_view expected, Element found) const;
 

@@ -213,6 +213,23 @@ TEST(GameProjectLoad, BadInputIsReportedWithFileAndPlaceAndNothingStarts) {
     }
 }
 
+TEST(GameProjectLoad, ProblemsPastTheFirstHundredAreCountedInOneLine) {
+    std::string actions;
+    for (int i = 0; i < 250; ++i) actions += std::string(i ? "," : "") + R"({ "type": "TA_Dance" })";
+    actions += R"(, { "type": "TA_Wait", "waitTime": 1, "colour": 2 })";  // and one warning
+    testing::TempDir dir;
+    dir.Write("game.json", R"({ "story": { "scenes": [ { "name": "A", "actions": [)" + actions + "] } ] } }");
+    World world;
+    std::vector<LoadProblem> problems;
+    LoadOptions options;
+    options.reportUnknownFields = true;
+    EXPECT_FALSE(GameProject::Load(dir.path(), world, problems, options));
+    ASSERT_EQ(problems.size(), 101u);
+    EXPECT_EQ(problems[99].ToString(), "game.json: story.scenes[0].actions[99].type: unknown action type \"TA_Dance\"");
+    EXPECT_EQ(problems[100].ToString(), "game.json: and 151 more problems (150 errors, 1 warnings) after the first 100");
+    EXPECT_FALSE(problems[100].warning);
+}
+
 TEST(GameProjectLoad, AMissingProjectFileIsReported) {
     TempDir dir;
     World world;
