@@ -15,6 +15,7 @@
 #include "common/languages/PoFile.h"
 #include "content/GameProject.h"
 #include "content/ScriptTable.h"
+#include "content/GameSchema.h"
 #include "content/StringsExport.h"
 #include "engine/story/StoryLoops.h"
 #include "presenters/headless/HeadlessRunner.h"
@@ -37,7 +38,8 @@ int RunCommand(const std::string& game, const std::string& scriptPath, float dt,
     text << in.rdbuf();
     std::vector<taleon::ScriptCommand> commands;
     std::string error;
-    if (!taleon::ParseRunScript(text.str(), scriptPath, commands, error)) {
+    if (!taleon::ParseRunScript(text.str(), scriptPath, commands, error) ||
+        !taleon::CheckRunScript(commands, scriptPath, dt, error)) {
         std::cerr << "error: " << error << '\n';
         return 2;
     }
@@ -131,6 +133,22 @@ int ImportCommand(const std::string& game, const std::string& language, const st
     std::_Exit(kFailed);
 }
 
+int SchemaCommand(const std::string& output) {
+    const std::string text = taleon::GameSchemaText();
+    if (output.empty()) {
+        std::cout << text;
+        return 0;
+    }
+    std::ofstream out(output, std::ios::binary);
+    out << text;
+    out.close();
+    if (!out) {
+        std::cerr << "error: " << output << ": cannot write the schema\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,11 +190,16 @@ int main(int argc, char** argv) {
         ->required();
     importCmd->add_option("po", po, "Translated .po file")->required()->check(CLI::ExistingFile);
 
+    std::string schemaOut;
+    CLI::App* schema = app.add_subcommand("schema", "Print the JSON Schema of game.json (for editors)");
+    schema->add_option("-o,--output", schemaOut, "Write it to this file instead");
+
     CLI11_PARSE(app, argc, argv);
     // Every reader of outside data reports its own failures; this is the
     // last stop for what none of them could foresee (memory running out,
     // a library that throws), so the command never ends in an abort.
     try {
+        if (*schema) return SchemaCommand(schemaOut);
         if (*exportCmd) return ExportCommand(exportGame, pot);
         if (*importCmd) return ImportCommand(importGame, language, po);
         if (*run) return RunCommand(game, script, dt, store, seed);

@@ -6,30 +6,71 @@
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/World.h"
+#include "presenters/common/GameSession.h"
 
 namespace taleon {
 
-// One line of a run script.
+struct RunScriptCommand;
+
+// One line of a run script, with its arguments read by its command.
 struct ScriptCommand {
-    enum class Kind { Frames, Seconds, Pointer, Click, ClickOn, Key, Hold, Release, Call, Dump, Quit };
-    Kind kind = Kind::Frames;
+    const RunScriptCommand* command = nullptr;
     int line = 0;           // 1-based line in the script
     double number = 0;      // frames, seconds
     Vector2 point;          // pointer, click
     bool hasPoint = false;  // click X Y
     std::string text;       // key name, path, operation
     std::optional<std::string> argument;  // call OPERATION ARG
+    std::string_view name() const;
 };
+
+// What a command runs against while the script plays.
+struct ScriptRun {
+    GameSession& session;
+    std::ostream& out;
+    float dt;  // seconds per frame
+    // The input the next frame sees; what lasts one frame is cleared after it.
+    InputState input;
+    // Runs `frames` frames, fewer when the game quits.
+    void Frames(std::int64_t frames);
+    // Presses and releases the primary button at `point` for the next frame.
+    void ClickAt(Vector2 point);
+};
+
+// A run-script command: its name, the reading of its arguments and what it
+// does. Add a row to the table in HeadlessRunner.cpp to add a command.
+struct RunScriptCommand {
+    std::string_view name;
+    // Reads the arguments (the words after the name) into `c`; returns the
+    // problem, or an empty text when they are right.
+    std::string (*parse)(const std::vector<std::string>& args, ScriptCommand& c);
+    void (*run)(ScriptRun& run, const ScriptCommand& c);
+};
+std::span<const RunScriptCommand> RunScriptCommands();
+
+// The longest a command may run: `frames` takes at most 10 million frames
+// (46 hours at 60 frames a second), `seconds` at most a million seconds and
+// no more frames than that at the run's step. A count past them is a slip
+// (or a hostile script), not a run anyone waits for.
+constexpr std::int64_t kMaxScriptFrames = 10'000'000;
+constexpr std::int64_t kMaxScriptSeconds = 1'000'000;
 
 // Parses a run script; on a malformed line returns false with `error`
 // naming the line and the problem.
 bool ParseRunScript(const std::string& text, const std::string& fileName, std::vector<ScriptCommand>& commands,
+                    std::string& error);
+// What the step of the run decides: false with `error` ("file:line: ...")
+// when a `seconds` command would run more than kMaxScriptFrames frames at
+// `dt` seconds a frame.
+bool CheckRunScript(const std::vector<ScriptCommand>& commands, const std::string& fileName, float dt,
                     std::string& error);
 
 struct RunOptions {
@@ -46,22 +87,13 @@ public:
     HeadlessRunner(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 
     // Loads the game and plays the script. Returns the exit status: 0 when
-    // it ran, 1 when the game did not load (or its store could not be
-    // opened), 2 when the script was malformed, 3 when it ran but a save or
-    // a setting did not reach the store file.
+    // it ran, 1 when the game did not load (or its store did not open), 3
+    // when it ran but a save or a setting did not reach the store file.
     int Run(const std::filesystem::path& game, const std::vector<ScriptCommand>& commands, const RunOptions& options);
 
-    // The state of the running game as one JSON object: sorted keys, with
-    // `variables` and `switches` as objects in table order.
-    nlohmann::ordered_json StateDump(World& world) const;
-
 private:
-    void Step(World& world, float dt);
-    bool Call(World& world, const ScriptCommand& command);
     std::ostream& out_;
     std::ostream& err_;
-    // The language last chosen with `call SetLanguage` (none: the default).
-    std::optional<std::string> language_;
 };
 
 }  // namespace taleon
