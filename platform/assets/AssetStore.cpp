@@ -20,8 +20,10 @@ std::optional<fs::path> AssetStore::Resolve(std::string_view relative) const {
         if (part == "..") return std::nullopt;
     std::error_code ec;
     const fs::path full = root_ / rel;
-    // Follow links, then check the target is still inside the root.
-    const fs::path canonicalRoot = fs::weakly_canonical(root_, ec);
+    // Follow links, then check the target is still inside the boundary. A
+    // link loop or a folder that cannot be searched reads as missing.
+    const fs::path canonicalRoot = fs::weakly_canonical(boundary_, ec);
+    if (ec) return std::nullopt;
     const fs::path canonicalFull = fs::weakly_canonical(full, ec);
     if (ec) return std::nullopt;
     auto [rootEnd, _] = std::mismatch(canonicalRoot.begin(), canonicalRoot.end(), canonicalFull.begin(), canonicalFull.end());

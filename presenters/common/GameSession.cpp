@@ -84,6 +84,12 @@ GameSession::GameSession() {
     });
 }
 
+bool GameSession::FlushStore() {
+    PreferenceStore& store = store_ ? *store_ : PreferenceStore::Current();
+    store.Save();
+    return store.failedSaves() == 0;
+}
+
 GameSession::~GameSession() {
     // The world goes first: its objects may still write to the store.
     world_.reset();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "presenters/headless/HeadlessRunner.h"
 #include "tests/support/RunTaleon.h"
 #include "tests/support/TestGame.h"
 
@@ -89,6 +90,37 @@ TEST(TaleonRun, ScriptAndGameProblemsGiveTheirExitStatus) {
     EXPECT_NE(check.output.find("1 error"), std::string::npos);
     EXPECT_EQ(RunTaleon("--help").status, 0);
     EXPECT_NE(RunTaleon("run --help").output.find("--script"), std::string::npos);
+}
+
+// Counts no run could finish are refused with the script's file and line,
+// before anything runs (and before a double is cast to a count it does not
+// fit in).
+TEST(TaleonRun, CountsPastTheLimitAreRefusedWithTheirLine) {
+    testing::TempDir dir;
+    dir.Write("game/game.json", R"({ "story": { "scenes": [] } })");
+    struct Case {
+        const char* script;
+        const char* dt;
+        const char* error;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"frames 1e19\n", "", "s.script:1: frames takes at most 10000000 frames"},
+             {"dump\nframes 1e18\n", "", "s.script:2: frames takes at most 10000000 frames"},
+             {"seconds 1e30\n", "", "s.script:1: seconds takes at most 1000000 seconds"},
+             {"seconds 100\n", " --dt 0.00001", "s.script:1: seconds 100 at a step of 0.00001 s is more than the 10000000 frames a command may run"},
+         }) {
+        SCOPED_TRACE(c.script);
+        dir.Write("s.script", c.script);
+        Result r = RunTaleon("run " + (dir.path() / "game").string() + " --store " + (dir.path() / "st.sqlite").string() +
+                             " --script " + (dir.path() / "s.script").string() + c.dt);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.output, "error: " + dir.path().string() + "/" + c.error + "\n");
+    }
+    // The limits themselves are fine.
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    EXPECT_TRUE(ParseRunScript("frames 10000000\nseconds 1000000\n", "s.script", commands, error)) << error;
+    EXPECT_TRUE(CheckRunScript(commands, "s.script", 0.1f, error)) << error;
 }
 
 }  // namespace
