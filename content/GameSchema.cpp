@@ -506,8 +506,70 @@ constexpr const char* kStructure = R"json({
      "flipX": {
       "type": "boolean"
      },
+     "flipY": {
+      "type": "boolean"
+     },
      "enabled": {
       "type": "boolean"
+     }
+    }
+   },
+   {
+    "type": "object",
+    "required": [
+     "type"
+    ],
+    "additionalProperties": false,
+    "properties": {
+     "type": {
+      "const": "SpritePadding"
+     },
+     "padding": {
+      "type": "object",
+      "additionalProperties": false,
+      "description": "the empty margin of the sprite on the same object, in world units",
+      "properties": {
+       "left": {
+        "type": "number"
+       },
+       "right": {
+        "type": "number"
+       },
+       "top": {
+        "type": "number"
+       },
+       "bottom": {
+        "type": "number"
+       }
+      }
+     }
+    }
+   },
+   {
+    "type": "object",
+    "required": [
+     "type"
+    ],
+    "additionalProperties": false,
+    "properties": {
+     "type": {
+      "const": "SpriteToScreenScaler"
+     }
+    }
+   },
+   {
+    "type": "object",
+    "required": [
+     "type"
+    ],
+    "additionalProperties": false,
+    "properties": {
+     "type": {
+      "const": "SizeGuide"
+     },
+     "scaleType": {
+      "$ref": "#/$defs/zel2DScaleType",
+      "default": "FitToHeight"
      }
     }
    },

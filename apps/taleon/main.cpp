@@ -16,8 +16,10 @@
 #include "content/GameProject.h"
 #include "content/ScriptTable.h"
 #include "content/GameSchema.h"
+#include "content/PoseCheck.h"
 #include "content/StringsExport.h"
 #include "engine/story/StoryLoops.h"
+#include "engine/story/TaleonAction.h"
 #include "presenters/headless/HeadlessRunner.h"
 
 namespace {
@@ -73,6 +75,7 @@ int CheckCommand(const std::string& game) {
         for (const auto& cycle : taleon::FindSendCycles(world))
             problems.push_back({"game.json", "objects", "script operations send to each other in a cycle: " + cycle,
                                 true});
+        if (story) taleon::CheckPoses(*story, "game.json", problems);
     }
     size_t errors = 0, warnings = 0;
     for (const auto& p : problems) {

@@ -5,6 +5,7 @@
 #include "common/loadsave/SlotsStateDump.h"
 #include "engine/host/HostStateDump.h"
 #include "engine/host/TaleonGameGlobal.h"
+#include "engine/stage/StageStateDump.h"
 #include "engine/story/StoryStateDump.h"
 #include "engine/story/TaleonSceneController.h"
 #include "game/AdsStateDump.h"
@@ -73,6 +74,8 @@ GameSession::GameSession() {
     dump_.Add("scene", [](World&) { return SceneStateDump(); });
     dump_.Add("sceneName", [](World&) { return SceneNameStateDump(); });
     dump_.Add("action", [](World&) { return ActionStateDump(); });
+    dump_.Add("background", [](World&) { return BackgroundStateDump(); });
+    dump_.Add("characters", [](World&) { return CharactersStateDump(); });
     dump_.Add("variables", [](World&) { return VariablesStateDump(); });
     dump_.Add("switches", [](World&) { return SwitchesStateDump(); });
     dump_.Add("music", [](World&) { return MusicStateDump(); });
