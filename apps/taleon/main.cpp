@@ -10,30 +10,48 @@
 #include "content/GameProject.h"
 #include "content/StringsExport.h"
 #include "presenters/headless/HeadlessRunner.h"
+#include "presenters/sdl/FrameRender.h"
 
 namespace {
 
-int RunCommand(const std::string& game, const std::string& scriptPath, float dt, const std::string& store,
-               std::uint32_t seed) {
+// Reads and parses a run script; false after printing the problem.
+bool ReadScript(const std::string& scriptPath, std::vector<taleon::ScriptCommand>& commands) {
     std::ifstream in(scriptPath, std::ios::binary);
     if (!in) {
         std::cerr << "error: " << scriptPath << ": cannot read the run script\n";
-        return 2;
+        return false;
     }
     std::ostringstream text;
     text << in.rdbuf();
-    std::vector<taleon::ScriptCommand> commands;
     std::string error;
     if (!taleon::ParseRunScript(text.str(), scriptPath, commands, error)) {
         std::cerr << "error: " << error << '\n';
-        return 2;
+        return false;
     }
+    return true;
+}
+
+taleon::RunOptions MakeRunOptions(float dt, const std::string& store, std::uint32_t seed) {
     taleon::RunOptions options;
     options.dt = dt;
     if (!store.empty()) options.store = store;
     options.seed = seed;
+    return options;
+}
+
+int RunCommand(const std::string& game, const std::string& scriptPath, float dt, const std::string& store,
+               std::uint32_t seed) {
+    std::vector<taleon::ScriptCommand> commands;
+    if (!ReadScript(scriptPath, commands)) return 2;
     taleon::HeadlessRunner runner(std::cout, std::cerr);
-    return runner.Run(game, commands, options);
+    return runner.Run(game, commands, MakeRunOptions(dt, store, seed));
+}
+
+int RenderCommand(const std::string& game, const std::string& scriptPath, const std::string& outDir, float dt,
+                  const std::string& store, std::uint32_t seed) {
+    std::vector<taleon::ScriptCommand> commands;
+    if (!ReadScript(scriptPath, commands)) return 2;
+    return taleon::RenderShots(game, commands, MakeRunOptions(dt, store, seed), outDir, std::cout, std::cerr);
 }
 
 int CheckCommand(const std::string& game) {
@@ -98,6 +116,19 @@ int main(int argc, char** argv) {
                     "Preference store file (saves and settings); default: the game's file under "
                     "$XDG_DATA_HOME or ~/.local/share");
 
+    std::string renderGame, renderScript, outDir;
+    float renderDt = 1.0f / 60.0f;
+    std::uint32_t renderSeed = 0;
+    std::string renderStore;
+    CLI::App* render = app.add_subcommand(
+        "render", "Play a game headless under a run script and write a PNG of the frame at each 'shot NAME'");
+    render->add_option("game", renderGame, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
+    render->add_option("--script", renderScript, "Run script, as for run, with 'shot NAME' lines")->required();
+    render->add_option("--out", outDir, "Folder for the pictures (NAME.png); made when missing")->required();
+    render->add_option("--dt", renderDt, "Seconds per frame")->check(CLI::PositiveNumber)->capture_default_str();
+    render->add_option("--seed", renderSeed, "Seed of the story's random numbers")->capture_default_str();
+    render->add_option("--store", renderStore, "Preference store file (saves and settings)");
+
     std::string checkGame;
     CLI::App* check = app.add_subcommand("check", "Load and validate a game project without running it");
     check->add_option("game", checkGame, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
@@ -121,6 +152,7 @@ int main(int argc, char** argv) {
     if (*exportCmd) return ExportCommand(exportGame, pot);
     if (*importCmd) return ImportCommand(importGame, language, po);
     if (*run) return RunCommand(game, script, dt, store, seed);
+    if (*render) return RenderCommand(renderGame, renderScript, outDir, renderDt, renderStore, renderSeed);
     if (*check) return CheckCommand(checkGame);
     return 1;
 }

@@ -1,6 +1,7 @@
 #include "presenters/headless/HeadlessRunner.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <ostream>
@@ -133,6 +134,17 @@ bool ParseRunScript(const std::string& text, const std::string& fileName, std::v
                 !ParseSlot(words[2], number))
                 return fail(c.text + " takes a whole number");
             if (args == 2) c.argument = words[2];
+        } else if (w == "shot") {
+            c.kind = ScriptCommand::Kind::Shot;
+            if (args != 1) return fail("shot takes one name (the picture's file name without .png)");
+            c.text = words[1];
+            // The name becomes a file name in the output folder: it may not
+            // name a folder or leave it.
+            const bool plain = std::all_of(c.text.begin(), c.text.end(), [](char ch) {
+                return std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' || ch == '_' || ch == '.';
+            });
+            if (!plain || c.text.front() == '.')
+                return fail("a shot name may hold only letters, digits, '-', '_' and '.', and not begin with '.'");
         } else if (w == "dump" || w == "quit") {
             c.kind = w == "dump" ? ScriptCommand::Kind::Dump : ScriptCommand::Kind::Quit;
             if (args != 0) return fail(w + " takes no argument");
@@ -327,6 +339,9 @@ int HeadlessRunner::Run(const std::filesystem::path& game, const std::vector<Scr
                 // variable) are written as U+FFFD instead of ending the run.
                 out_ << "state: " << StateDump(world).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
                      << '\n';
+                break;
+            case ScriptCommand::Kind::Shot:
+                if (options.shot) options.shot(world, c.text);
                 break;
             case ScriptCommand::Kind::Quit: world.RequestQuit(); break;
         }

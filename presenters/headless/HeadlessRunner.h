@@ -4,6 +4,7 @@
 // frame has the same fixed step.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -17,13 +18,13 @@ namespace taleon {
 
 // One line of a run script.
 struct ScriptCommand {
-    enum class Kind { Frames, Seconds, Pointer, Click, ClickOn, Key, Hold, Release, Call, Dump, Quit };
+    enum class Kind { Frames, Seconds, Pointer, Click, ClickOn, Key, Hold, Release, Call, Dump, Shot, Quit };
     Kind kind = Kind::Frames;
     int line = 0;           // 1-based line in the script
     double number = 0;      // frames, seconds
     Vector2 point;          // pointer, click
     bool hasPoint = false;  // click X Y
-    std::string text;       // key name, path, operation
+    std::string text;       // key name, path, operation, shot name
     std::optional<std::string> argument;  // call OPERATION ARG
 };
 
@@ -38,6 +39,9 @@ struct RunOptions {
     // when none is given.
     std::optional<std::filesystem::path> store;
     std::uint32_t seed = 0;  // of the random source: the same seed, the same picks
+    // Called at each `shot NAME` with the world as the last frame left it;
+    // without one a shot does nothing (`taleon run` ignores shots).
+    std::function<void(World& world, const std::string& name)> shot;
 };
 
 class HeadlessRunner {
