@@ -11,6 +11,8 @@
 #include "content/StringsExport.h"
 #include "presenters/headless/HeadlessRunner.h"
 #include "presenters/sdl/FrameRender.h"
+#include "presenters/sdl/WindowPlayer.h"
+#include "presenters/terminal/TerminalPlayer.h"
 
 namespace {
 
@@ -52,6 +54,19 @@ int RenderCommand(const std::string& game, const std::string& scriptPath, const 
     std::vector<taleon::ScriptCommand> commands;
     if (!ReadScript(scriptPath, commands)) return 2;
     return taleon::RenderShots(game, commands, MakeRunOptions(dt, store, seed), outDir, std::cout, std::cerr);
+}
+
+int PlayCommand(const std::string& game, bool window, bool terminal, const std::string& store, std::uint32_t seed) {
+    const taleon::RunOptions options = MakeRunOptions(1.0f / 60.0f, store, seed);
+    if (window || (!terminal && taleon::WindowAvailable())) {
+        taleon::WindowOptions w;
+        w.run = options;
+        const int status = taleon::PlayInWindow(game, w, std::cerr);
+        // Without a window (and none was asked for) the terminal is next.
+        if (status != taleon::kNoWindow || window) return status == taleon::kNoWindow ? 1 : status;
+        std::cerr << "note: playing in the terminal instead\n";
+    }
+    return taleon::PlayInTerminal(game, options, std::cerr);
 }
 
 int CheckCommand(const std::string& game) {
@@ -129,6 +144,17 @@ int main(int argc, char** argv) {
     render->add_option("--seed", renderSeed, "Seed of the story's random numbers")->capture_default_str();
     render->add_option("--store", renderStore, "Preference store file (saves and settings)");
 
+    std::string playGame, playStore;
+    std::uint32_t playSeed = 0;
+    bool playWindow = false, playTerminal = false;
+    CLI::App* play = app.add_subcommand(
+        "play", "Play a game: in a window when there is a display, else in the terminal");
+    play->add_option("game", playGame, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
+    auto* windowFlag = play->add_flag("--window", playWindow, "Play in a window (SDL2)");
+    play->add_flag("--terminal", playTerminal, "Play in the terminal (text art)")->excludes(windowFlag);
+    play->add_option("--store", playStore, "Preference store file (saves and settings)");
+    play->add_option("--seed", playSeed, "Seed of the story's random numbers")->capture_default_str();
+
     std::string checkGame;
     CLI::App* check = app.add_subcommand("check", "Load and validate a game project without running it");
     check->add_option("game", checkGame, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
@@ -154,5 +180,6 @@ int main(int argc, char** argv) {
     if (*run) return RunCommand(game, script, dt, store, seed);
     if (*render) return RenderCommand(renderGame, renderScript, outDir, renderDt, renderStore, renderSeed);
     if (*check) return CheckCommand(checkGame);
+    if (*play) return PlayCommand(playGame, playWindow, playTerminal, playStore, playSeed);
     return 1;
 }
