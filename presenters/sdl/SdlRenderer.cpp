@@ -12,6 +12,17 @@ namespace taleon {
 
 namespace {
 
+// Whether every pixel of an ARGB8888 surface is fully opaque: such an image
+// is copied without blending while it is drawn at full alpha.
+bool IsOpaque(const SDL_Surface& surface) {
+    for (int y = 0; y < surface.h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface.pixels) + y * surface.pitch);
+        for (int x = 0; x < surface.w; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 }  // namespace
@@ -30,24 +41,43 @@ SDL_Texture* SdlRenderer::TextureFor(const Sprite& sprite) {
     // loaded; it is relative to the folder.
     const std::filesystem::path file = assetRoot_ / sprite.path;
     SDL_Texture* texture = nullptr;
-    if (SDL_Surface* surface = IMG_Load(file.string().c_str())) {
-        texture = SDL_CreateTextureFromSurface(renderer_, surface);
-        SDL_FreeSurface(surface);
+    bool opaque = false;
+    if (SDL_Surface* loaded = IMG_Load(file.string().c_str())) {
+        // In the renderer's own pixel layout blits copy rows instead of
+        // converting every pixel, every frame.
+        SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+        if (surface != nullptr) {
+            opaque = IsOpaque(*surface);
+            texture = SDL_CreateTextureFromSurface(renderer_, surface);
+            SDL_FreeSurface(surface);
+        }
         if (texture == nullptr)
             Log::Warning("The image '" + sprite.path + "' could not be made a texture: " + SDL_GetError());
-        else
-            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     } else {
         Log::Warning("The image '" + sprite.path + "' could not be decoded: " + IMG_GetError());
     }
+    if (texture != nullptr) opaqueTextures_.emplace(texture, opaque);
     textures_.emplace(sprite.path, texture);
     return texture;
 }
 
 void SdlRenderer::Paint(const DrawList& list) {
-    SDL_SetRenderDrawColor(renderer_, Channel(list.background.r), Channel(list.background.g),
-                           Channel(list.background.b), 255);
-    SDL_RenderClear(renderer_);
+    // A first image that is opaque and covers the screen (a background)
+    // hides the clear colour: the clear is left out.
+    bool covered = false;
+    if (!list.items.empty()) {
+        const DrawItem& first = list.items.front();
+        if (first.kind == DrawItem::Kind::Image && first.sprite != nullptr && Channel(first.color.a) == 255 &&
+            first.dest.x <= 0 && first.dest.y <= 0 && first.dest.x + first.dest.width >= static_cast<float>(list.width) &&
+            first.dest.y + first.dest.height >= static_cast<float>(list.height))
+            if (SDL_Texture* t = TextureFor(*first.sprite)) covered = opaqueTextures_[t];
+    }
+    if (!covered) {
+        SDL_SetRenderDrawColor(renderer_, Channel(list.background.r), Channel(list.background.g),
+                               Channel(list.background.b), 255);
+        SDL_RenderClear(renderer_);
+    }
     for (const DrawItem& item : list.items) {
         const SDL_FRect dest{item.dest.x, item.dest.y, item.dest.width, item.dest.height};
         if (item.kind == DrawItem::Kind::Fill) {
@@ -61,7 +91,10 @@ void SdlRenderer::Paint(const DrawList& list) {
         SDL_Texture* texture = TextureFor(*item.sprite);
         if (texture == nullptr) continue;
         SDL_SetTextureColorMod(texture, Channel(item.color.r), Channel(item.color.g), Channel(item.color.b));
-        SDL_SetTextureAlphaMod(texture, Channel(item.color.a));
+        const Uint8 alpha = Channel(item.color.a);
+        SDL_SetTextureAlphaMod(texture, alpha);
+        SDL_SetTextureBlendMode(texture,
+                                alpha == 255 && opaqueTextures_[texture] ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         const int flip = (item.flipX ? SDL_FLIP_HORIZONTAL : 0) | (item.flipY ? SDL_FLIP_VERTICAL : 0);
         if (flip == 0)
             SDL_RenderCopyF(renderer_, texture, nullptr, &dest);

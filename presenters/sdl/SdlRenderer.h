@@ -39,6 +39,8 @@ private:
     std::filesystem::path assetRoot_;
     // By image path; nullptr remembers an image that failed to decode.
     std::unordered_map<std::string, SDL_Texture*> textures_;
+    // Whether a texture's image has no transparent pixel.
+    std::unordered_map<SDL_Texture*, bool> opaqueTextures_;
 };
 
 // A software renderer on a memory surface of a given size: no display, no

@@ -182,7 +182,7 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
                     screen.height = shownHeight = event.window.data2;
                     MatchDrawableScale(sdl.window, sdl.renderer);
                     repaint = true;
-                } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN) {
                     repaint = true;
                 }
             }

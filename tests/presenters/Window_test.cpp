@@ -43,7 +43,7 @@ testing::CommandResult PlayAndShoot(const std::filesystem::path& game, const std
                                (dir.path() / "store.sqlite").string();
     const std::string inner = "SDL_AUDIODRIVER=dummy " + player + " & pid=$!; " +
                               "WINDOW=$(xdotool search --sync --onlyvisible --name Taleon | head -n 1); " +
-                              "sleep 0.5; " + actions + " " +
+                              "sleep 1; " + actions + " " +
                               "import -window $WINDOW " + shot.string() + "; " +
                               "kill -TERM $pid; wait $pid; echo status: $?";
     std::ofstream(dir.path() / "play.sh") << inner << '\n';
