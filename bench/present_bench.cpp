@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "platform/render/Camera.h"
@@ -16,7 +18,8 @@ namespace {
 // A busy stage: a full-screen background and four characters (images
 // with transparency), in a world of 1280x720 screen pixels.
 struct BusyStage {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "taleon-present-bench";
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("taleon-present-bench-" + std::to_string(::getpid()));
     World world;
     std::vector<SpriteRef> sprites;
 
@@ -34,6 +37,12 @@ struct BusyStage {
             }
         IMG_SavePNG(s, file.string().c_str());
         SDL_FreeSurface(s);
+    }
+
+    // The images are written for the run and removed with the stage.
+    ~BusyStage() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
     }
 
     BusyStage() {
