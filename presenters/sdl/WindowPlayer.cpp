@@ -8,7 +8,8 @@
 #include <ostream>
 
 #include "presenters/draw/DrawList.h"
-#include "presenters/draw/LiveGame.h"
+#include "content/GameProject.h"
+#include "presenters/common/GameSession.h"
 #include "presenters/sdl/SdlAudio.h"
 #include "presenters/sdl/SdlRenderer.h"
 
@@ -52,6 +53,19 @@ struct SdlSession {
         SDL_Quit();
     }
 };
+
+// Opens the game for play as `taleon run` would (store, seed, load, first
+// frame); false after writing why not to `err`.
+bool OpenSession(GameSession& session, const std::filesystem::path& game, const RunOptions& options,
+                 std::ostream& err) {
+    SessionOptions s;
+    s.store = options.store;
+    s.seed = options.seed;
+    s.firstFrameDt = options.dt;
+    if (session.Open(game, s)) return true;
+    session.WriteOpenProblems(err);
+    return false;
+}
 
 }  // namespace
 
@@ -128,13 +142,14 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
     const bool audioUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!audioUp) err << "warning: no sound: " << SDL_GetError() << '\n';
 
-    LiveGame live;
-    if (!live.Open(game, options.run, err)) return 1;
-    World& world = live.world();
-    // The game's first frame: host and runner start, the settings apply
-    // (they may set the size and full screen the window opens with).
-    world.Step(static_cast<float>(kFrameSeconds));
-    world.input().EndFrame();
+    // Opening runs the game's first frame: host and runner start, the
+    // settings apply (they may set the size and full screen the window
+    // opens with).
+    GameSession session;
+    if (!OpenSession(session, game, options.run, err)) return 1;
+    World& world = session.world();
+    AssetStore* assets = GameProject::Assets();
+    InputState input;
 
     ScreenInfo& screen = world.screen();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -160,10 +175,10 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
     int shownWidth = screen.width, shownHeight = screen.height;
     bool shownFullScreen = screen.fullScreen;
 
-    SdlRenderer painter(sdl.renderer, live.assetRoot());
+    SdlRenderer painter(sdl.renderer, assets->root());
     std::unique_ptr<SdlAudio> audio;
     if (audioUp) {
-        audio = std::make_unique<SdlAudio>(live.assetRoot());
+        audio = std::make_unique<SdlAudio>(assets->root());
         if (!audio->ok()) err << "warning: no sound: " << audio->error() << '\n';
     }
 
@@ -186,15 +201,15 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
                     repaint = true;
                 }
             }
-            ApplyEvent(event, world.input(), screen.width, screen.height);
+            ApplyEvent(event, input, screen.width, screen.height);
         }
         if (closed) break;
 
         const double dt = std::min(static_cast<double>(frameStart - last) / ticksPerSecond, kLongestFrame);
         last = frameStart;
-        world.Step(static_cast<float>(dt));
-        world.input().EndFrame();
-        if (world.quitRequested()) break;
+        session.Step(static_cast<float>(dt), input);
+        input.EndFrame();
+        if (session.quitRequested()) break;
 
         // The game set a resolution or full screen: the window follows.
         if (screen.fullScreen != shownFullScreen) {

@@ -17,7 +17,8 @@
 #include "platform/text/Utf8.h"
 #include "platform/ui/Text.h"
 #include "presenters/draw/DrawList.h"
-#include "presenters/draw/LiveGame.h"
+#include "content/GameProject.h"
+#include "presenters/common/GameSession.h"
 #include "presenters/sdl/SdlRenderer.h"
 
 namespace taleon {
@@ -122,6 +123,19 @@ struct Curses {
     ~Curses() { endwin(); }
 };
 
+// Opens the game for play as `taleon run` would (store, seed, load, first
+// frame); false after writing why not to `err`.
+bool OpenSession(GameSession& session, const std::filesystem::path& game, const RunOptions& options,
+                 std::ostream& err) {
+    SessionOptions s;
+    s.store = options.store;
+    s.seed = options.seed;
+    s.firstFrameDt = options.dt;
+    if (session.Open(game, s)) return true;
+    session.WriteOpenProblems(err);
+    return false;
+}
+
 }  // namespace
 
 int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options, std::ostream& err) {
@@ -140,14 +154,14 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
         ~RestoreSink() { Log::SetSink(std::move(sink)); }
     } restore{std::move(previous)};
 
-    LiveGame live;
-    if (!live.Open(game, options, err)) return 1;
-    World& world = live.world();
-    world.Step(static_cast<float>(kFrameSeconds));
-    world.input().EndFrame();
+    GameSession session;
+    if (!OpenSession(session, game, options, err)) return 1;
+    World& world = session.world();
+    AssetStore* assets = GameProject::Assets();
+    InputState input;
 
     Curses curses;
-    OffscreenCanvas image(world.screen().width, world.screen().height, live.assetRoot());
+    OffscreenCanvas image(world.screen().width, world.screen().height, assets->root());
     TextArt art;
     DrawList list, shown;
     std::vector<std::string> texts, shownTexts;
@@ -157,7 +171,6 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     while (true) {
-        InputState& input = world.input();
         const ScreenInfo& screen = world.screen();
         for (int key = getch(); key != ERR; key = getch()) {
             if (key == 'q' || key == 'Q') return 0;
@@ -189,9 +202,9 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
         const auto now = Clock::now();
         const double dt = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
         last = now;
-        world.Step(static_cast<float>(dt));
+        session.Step(static_cast<float>(dt), input);
         input.EndFrame();
-        if (world.quitRequested()) return 0;
+        if (session.quitRequested()) return 0;
 
         BuildDrawList(world, list);
         texts.clear();
