@@ -133,6 +133,12 @@ void ApplyEvent(const SDL_Event& event, InputState& input, int width, int height
 }
 
 int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options, std::ostream& err) {
+    // SDL would fall back on a driver that shows nothing; without a display
+    // (or a driver asked for by name) there is no window to play in.
+    if (!WindowAvailable()) {
+        err << "error: no window can be shown here: there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n";
+        return kNoWindow;
+    }
     SdlSession sdl;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         err << "error: no window can be shown here: " << SDL_GetError() << '\n';

@@ -84,5 +84,29 @@ TEST(TerminalPlayer, DrawsTheStageAsTextArtAndQuitsOnQ) {
     EXPECT_EQ(player.ExitStatus(), 0) << player.Screen();
 }
 
+// Without a display and without a terminal (standard output is a pipe
+// here) there is nothing to play in: each way says why and fails.
+TEST(TaleonPlay, WithNeitherDisplayNorTerminalSaysWhy) {
+    testing::TempDir dir;
+    // A player that does not give up in time fails the test (status 124).
+    const std::string player = "timeout 30 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(TALEON_BINARY) +
+                               " play " + (kSource / "tests/fixtures/render").string() + " --store " +
+                               (dir.path() / "store.sqlite").string();
+    struct Case {
+        const char* flag;
+        const char* says;
+    } const cases[] = {
+        {"", "the terminal player needs a terminal"},
+        {" --terminal", "the terminal player needs a terminal"},
+        {" --window", "no window can be shown here"},
+    };
+    for (const Case& c : cases) {
+        int status = 0;
+        const std::string out = Shell(player + c.flag + " < /dev/null", &status);
+        EXPECT_EQ(status, 1) << c.flag << ": " << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << c.flag << ": " << out;
+    }
+}
+
 }  // namespace
 }  // namespace taleon
