@@ -4,6 +4,7 @@
 #include <simdjson.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,9 @@ struct Reader {
     AssetStore* assets = nullptr;
     World* world = nullptr;
     bool reportUnknownFields = false;  // unknown fields are warnings, for check only
+    // Steps run once every object has all its components (references to a
+    // component on another object are resolved there).
+    std::vector<std::function<void()>>* deferred = nullptr;
 
     // At most this many problems are kept with their text; the rest are only
     // counted (a broken generator can make millions), and the load ends with
