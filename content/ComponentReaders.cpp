@@ -1,10 +1,18 @@
 #include "content/detail/ComponentSource.h"
 
+#include "common/languages/Languages_Behaviour.h"
+#include "common/loadsave/LoadSave_DateTimeReader.h"
 #include "content/ScriptTable.h"
+#include "content/detail/GuiReader.h"
+#include "engine/gui/TaleonGUI.h"
 #include "game/admobtest.h"
 #include "platform/ads/SimulatedAdsSdk.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/render/Sprite.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Widgets.h"
 
 namespace taleon::detail {
 
@@ -107,6 +115,13 @@ bool Readadmobtest(ComponentSource& source, GameObject& object) {
     return true;
 }
 
+// The UI kinds share one reader that goes by the kind's name.
+bool ReadUi(ComponentSource& source, GameObject& object) {
+    std::string_view type;
+    if (source.e["type"].get_string().get(type) != simdjson::SUCCESS) return false;
+    return ReadUiComponent(source.r, type, source.e, source.at, object);
+}
+
 }  // namespace
 
 void RegisterComponentReaders() {
@@ -118,6 +133,20 @@ void RegisterComponentReaders() {
     registry.Register<ScriptTable>("ScriptTable", "", game, &ReadScriptTable);
     // The game's scripts live in no namespace: the full name is the name.
     registry.Register<admobtest>("admobtest", "", game, &Readadmobtest);
+    // The UI model and the GUI.
+    registry.Register<Canvas>("Canvas", engine, engine, &ReadUi);
+    registry.Register<RectTransform>("RectTransform", engine, engine, &ReadUi);
+    registry.Register<CanvasGroup>("CanvasGroup", engine, engine, &ReadUi);
+    registry.Register<Text>("Text", engine, engine, &ReadUi);
+    registry.Register<Image>("Image", engine, engine, &ReadUi);
+    registry.Register<Button>("Button", engine, engine, &ReadUi);
+    registry.Register<Toggle>("Toggle", engine, engine, &ReadUi);
+    registry.Register<Slider>("Slider", engine, engine, &ReadUi);
+    registry.Register<InputField>("InputField", engine, engine, &ReadUi);
+    registry.Register<TaleonGUI>("TaleonGUI", "", game, &ReadUi);
+    registry.Register<AutoPanelVisibility>("AutoPanelVisibility", "", game, &ReadUi);
+    registry.Register<Languages_UIText>("Languages_UIText", "", game, &ReadUi);
+    registry.Register<LoadSave_DateTimeReader>("LoadSave_DateTimeReader", "", game, &ReadUi);
 }
 
 }  // namespace taleon::detail

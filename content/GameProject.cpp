@@ -3,13 +3,20 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <functional>
 
+#include "content/DefaultGui.h"
 #include "content/detail/ComponentSource.h"
+#include "content/detail/GuiReader.h"
 #include "content/detail/Reader.h"
 #include "content/detail/StoryReader.h"
 #include "common/languages/Languages.h"
 #include "engine/host/TaleonGameGlobal.h"
 #include "game/GameKinds.h"
+#include "common/languages/LanguageAssets.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Widgets.h"
 
 namespace taleon {
 
@@ -132,6 +139,31 @@ void CreateTree(const Reader& r, Element e, const PathFrame* at, GameObject* par
     else if (!active) o.SetActive(false);
 }
 
+// The default GUI's language screen lists the game's languages: one
+// button for the base language, then one per translation.
+void AddLanguageButtons(World& world, const std::filesystem::path& folder) {
+    GameObject* list = world.FindIncludingInactive("GUI/Language/List");
+    if (list == nullptr) return;
+    std::string error;
+    const std::optional<LanguagesAsset> languages = ReadLanguagesAsset(folder, error);
+    if (!languages || languages->languages.empty()) return;
+    std::vector<std::pair<std::string, std::string>> entries{{"default", "Default"}};
+    for (const std::string& l : languages->languages) entries.emplace_back(l, l);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        GameObject& b = world.CreateObject("Language" + std::to_string(i), list);
+        auto& rt = b.AddComponent<RectTransform>();
+        rt.anchorMin = rt.anchorMax = {0.5f, 1};
+        rt.pivot = {0.5f, 1};
+        rt.offsetMin = {-120, -60.0f * static_cast<float>(i + 1) + 12};
+        rt.offsetMax = {120, -60.0f * static_cast<float>(i)};
+        b.AddComponent<Image>().color = {0.15f, 0.15f, 0.2f, 0.9f};
+        b.AddComponent<Button>().onClick.push_back({"SetLanguage", entries[i].first, {}});
+        GameObject& caption = world.CreateObject("Text", &b);
+        caption.AddComponent<RectTransform>().StretchToParent();
+        caption.AddComponent<Text>().text = entries[i].second;
+    }
+}
+
 }  // namespace
 
 AssetStore* GameProject::Assets() { return gAssets.get(); }
@@ -176,6 +208,8 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
     r.assets = gAssets.get();
     r.world = &world;
     r.reportUnknownFields = options.reportUnknownFields;
+    std::vector<std::function<void()>> deferred;
+    r.deferred = &deferred;
 
     Object top;
     if (root.get_object().get(top) != simdjson::SUCCESS) {
@@ -193,11 +227,24 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
         PathFrame f{nullptr, "templates", -1};
         r.ForEachItem(e, &f, [&](Element x, const PathFrame* tf) { CreateTree(r, x, tf, nullptr, true, withComponents); });
     }
+    bool hasGui = false;
     if (top["objects"].get(e) == simdjson::SUCCESS) {
         PathFrame f{nullptr, "objects", -1};
         r.ForEachItem(e, &f, [&](Element x, const PathFrame* of) {
             CreateTree(r, x, of, nullptr, false, withComponents, &roots);
         });
+        hasGui = HasGuiRoot(e);
+    }
+    // A game without a GUI of its own plays with the runtime's default GUI.
+    simdjson::dom::parser guiParser;
+    Element guiRoot;
+    if (!hasGui && options.defaultGui) {
+        if (auto error = guiParser.parse(DefaultGuiJson()).get(guiRoot); error != simdjson::SUCCESS) {
+            problems.push_back({"share/default-gui/gui.json", "", "malformed JSON in the built-in default GUI"});
+            return false;
+        }
+        PathFrame f{nullptr, "(default GUI)", -1};
+        CreateTree(r, guiRoot, &f, nullptr, false, withComponents, &roots);
     }
     for (auto& entry : withComponents) {
         GameObject& object = *entry.first;
@@ -205,6 +252,9 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
         PathFrame f{nullptr, "components", -1, objectPath};
         r.ForEachItem(entry.second, &f, [&](Element x, const PathFrame* cf) { ReadComponent(r, x, cf, object); });
     }
+    // References to components, now that every object has its own.
+    for (auto& step : deferred) step();
+    if (!hasGui && options.defaultGui) AddLanguageButtons(world, folder);
     std::unique_ptr<TaleonDataAsset> asset;
     for (auto [key, value] : top) {
         PathFrame f{nullptr, key, -1};

@@ -27,6 +27,9 @@ struct LoadOptions {
     bool reportUnknownFields = false;
     // Create the host object at the end (off for a check that runs nothing).
     bool createHost = true;
+    // Add the built-in default GUI when the project has no GUI root (an
+    // object with a TaleonGUI component) of its own.
+    bool defaultGui = true;
     // Without a host: where the story asset goes (tools that read the story).
     std::unique_ptr<class TaleonDataAsset>* storyOut = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "content/GuiSchema.h"
 #include "engine/story/Actions.h"
 #include "platform/tween/Ease.h"
 
@@ -775,6 +776,7 @@ nlohmann::ordered_json GameSchema() {
     defs["action"] = {{"description", "one story action, chosen by its \"type\""}, {"oneOf", std::move(choices)}};
     const Json structure = Json::parse(kStructure);
     for (const auto& [key, value] : structure.items()) defs[key] = value;
+    AddGuiSchema(defs);
     doc["$defs"] = std::move(defs);
     return doc;
 }

@@ -3,8 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "common/languages/Languages_Behaviour.h"
 #include "common/languages/PoFile.h"
 #include "content/GameProject.h"
 #include "engine/story/Actions.h"
@@ -42,6 +44,7 @@ bool ExportStrings(const std::filesystem::path& gameFolder, const std::filesyste
     std::unique_ptr<TaleonDataAsset> story;
     LoadOptions options;
     options.createHost = false;
+    options.defaultGui = false;  // its texts are not the game's until it is exported into the game
     options.storyOut = &story;
     if (!GameProject::Load(gameFolder, world, problems, options)) {
         for (const auto& p : problems)
@@ -83,6 +86,32 @@ bool ExportStrings(const std::filesystem::path& gameFolder, const std::filesyste
                 }
             }
         }
+    }
+    // The UI texts of the scene's objects, walking the project's object
+    // tree and the loaded one side by side (the loader keeps the order).
+    std::function<void(nlohmann::ordered_json&, GameObject&)> collect = [&](nlohmann::ordered_json& node,
+                                                                            GameObject& object) {
+        if (node.contains("components") && node["components"].is_array()) {
+            const auto texts = object.GetComponents<Languages_UIText>();
+            size_t n = 0;
+            for (auto& component : node["components"]) {
+                if (!component.is_object() || component.value("type", "") != "Languages_UIText") continue;
+                if (n >= texts.size()) break;
+                Languages_UIText& text = *texts[n++];
+                for (auto& str : text.GetStrings(*languages)) result.strings.push_back(str);
+                if (text.langId_text > 0) component["langId_text"] = text.langId_text;
+            }
+        }
+        if (node.contains("children") && node["children"].is_array())
+            for (size_t i = 0; i < node["children"].size() && i < object.childCount(); ++i)
+                collect(node["children"][i], *object.GetChild(i));
+    };
+    if (project.contains("objects") && project["objects"].is_array()) {
+        std::vector<GameObject*> roots;
+        for (GameObject* root : world.Roots())
+            if (!root->isTemplate()) roots.push_back(root);
+        for (size_t i = 0; i < project["objects"].size() && i < roots.size(); ++i)
+            if (project["objects"][i].value("name", "") == roots[i]->name) collect(project["objects"][i], *roots[i]);
     }
     result.idsAssigned = languages->nextStringId - firstNewId;
 

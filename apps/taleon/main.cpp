@@ -9,6 +9,7 @@
 #include "common/languages/PoFile.h"
 #include "content/GameProject.h"
 #include "content/GameSchema.h"
+#include "content/GuiExport.h"
 #include "content/StringsExport.h"
 #include "presenters/headless/HeadlessRunner.h"
 
@@ -78,6 +79,17 @@ int ImportCommand(const std::string& game, const std::string& language, const st
     return 0;
 }
 
+int GuiExportCommand(const std::string& game) {
+    std::string error;
+    if (!taleon::ExportDefaultGui(game, error)) {
+        std::cerr << "error: " << error << '\n';
+        return 1;
+    }
+    std::cout << "copied the default GUI into " << (std::filesystem::path(game) / "game.json").string()
+              << " (the object \"GUI\")\n";
+    return 0;
+}
+
 int SchemaCommand(const std::string& output) {
     const std::string text = taleon::GameSchemaText();
     if (output.empty()) {
@@ -134,12 +146,20 @@ int main(int argc, char** argv) {
         ->required();
     importCmd->add_option("po", po, "Translated .po file")->required()->check(CLI::ExistingFile);
 
+    CLI::App* gui = app.add_subcommand("gui", "Work with a game's user interface");
+    gui->require_subcommand(1);
+    std::string guiGame;
+    CLI::App* guiExport =
+        gui->add_subcommand("export", "Copy the built-in default GUI into game.json, to restyle it");
+    guiExport->add_option("game", guiGame, "Game folder")->required()->check(CLI::ExistingDirectory);
+
     std::string schemaOut;
     CLI::App* schema = app.add_subcommand("schema", "Print the JSON Schema of game.json (for editors)");
     schema->add_option("-o,--output", schemaOut, "Write it to this file instead");
 
     CLI11_PARSE(app, argc, argv);
     if (*schema) return SchemaCommand(schemaOut);
+    if (*guiExport) return GuiExportCommand(guiGame);
     if (*exportCmd) return ExportCommand(exportGame, pot);
     if (*importCmd) return ImportCommand(importGame, language, po);
     if (*run) return RunCommand(game, script, dt, store, seed);

@@ -4,6 +4,7 @@
 #include <simdjson.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,9 @@ struct Reader {
     AssetStore* assets = nullptr;
     World* world = nullptr;
     bool reportUnknownFields = false;  // unknown fields are warnings, for check only
+    // Steps run once every object has all its components (references to a
+    // component on another object are resolved there).
+    std::vector<std::function<void()>>* deferred = nullptr;
 
     void Problem(const PathFrame* at, std::string message, bool warning = false) const;
     // "expected X but found Y" at `at`.

@@ -74,13 +74,8 @@ void TaleonGameGlobal::ApplySettings() {
         }
     }
     ScreenInfo& screen = world().screen();
-    const int last = static_cast<int>(screen.qualityNames.size()) - 1;
-    screen.qualityLevel = std::clamp(setting_quality, 0, std::max(last, 0));
-    if (a->resolutionSettingsActive) {
-        screen.width = setting_width;
-        screen.height = setting_height;
-        screen.fullScreen = setting_fullscreen;
-    }
+    screen.SetQualityLevel(setting_quality);
+    if (a->resolutionSettingsActive) screen.SetResolution(setting_width, setting_height, setting_fullscreen);
 }
 
 }  // namespace taleon

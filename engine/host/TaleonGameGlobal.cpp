@@ -1,6 +1,7 @@
 #include "engine/host/TaleonGameGlobal.h"
 
 #include "common/loadsave/LoadSaveController.h"
+#include "engine/gui/TaleonGUI.h"
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
@@ -91,6 +92,7 @@ void TaleonGameGlobal::OnDestroy() {
 
 void TaleonGameGlobal::PlayTestScene(int32_t idx) {
     TaleonSceneController* ctrl = TaleonSceneController::Instance;
+    if (TaleonGUI* gui = TaleonGUI::Instance) gui->ResetPanels(true);
     if (ctrl == nullptr) return;
     ctrl->ClearScenes(true);
     ctrl->RunScene(idx, -1, false);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/gui/TaleonGUI.h"
 #include "engine/host/TaleonGameGlobal.h"
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
@@ -270,8 +271,11 @@ void TA_Switch::Run() {
 }
 
 void TA_UIPanel::Run() {
-    // Panels come with the GUI; until then the story goes on.
-    ReportUnsupported();
+    if (TaleonGUI* gui = TaleonGUI::Instance) {
+        if (viewOpt == TaleonViewOption::Hide) gui->HidePanel(panelName);
+        else if (additive) gui->ShowPanelAdditive(panelName);
+        else gui->ShowPanel(panelName);
+    }
     Done();
 }
 

@@ -1,5 +1,6 @@
 #include "engine/story/TaleonSceneController.h"
 
+#include "engine/gui/TaleonGUI.h"
 #include "engine/host/TaleonGameGlobal.h"
 #include "platform/core/Log.h"
 
@@ -80,12 +81,18 @@ void TaleonSceneController::StartNewGame() {
     imageActionChanges.clear();
     animActionChanges.clear();
     moveActionChanges.clear();
+    if (TaleonGUI* gui = TaleonGUI::Instance) gui->ResetPanels(true);
     ClearScenes(true);
     RunScene(0, -1, false);
 }
 
 void TaleonSceneController::ClearScenes(bool forced) {
     gameObject().SetActive(true);
+    if (TaleonGUI* gui = TaleonGUI::Instance) {
+        gui->ResetPanels(true);
+        if (GameObject* panel = gui->dialoguePanel.Get()) panel->SetActive(false);
+        if (GameObject* panel = gui->responseButtonsPanel.Get()) panel->SetActive(false);
+    }
     for (const auto& layer : background)
         if (SpriteRenderer* r = layer.Get()) r->gameObject().SetActive(false);
     backSetSceneIdx = backSetActionIdx = -1;
@@ -146,6 +153,7 @@ void TaleonSceneController::RunNextSceneImpl(bool tail) {
     }
     Log::Info("Reached end of game.");
     if (auto* host = TaleonGameGlobal::Instance) host->StartMenuMusic();
+    if (TaleonGUI* gui = TaleonGUI::Instance) gui->ResetPanels(false);
 }
 
 std::string TaleonSceneController::ApplyVariableIndirection(const std::string& name) const {

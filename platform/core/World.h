@@ -7,8 +7,9 @@
 //      not started yet, in creation order;
 //   3. Update of every started component, in creation order;
 //   4. the world services, each stepped once, in the order of their
-//      `kServiceOrder` (see WorldService below): routines (100), then tweens
-//      and their completion steps (200), then audio play time (300);
+//      `kServiceOrder` (see WorldService below): UI pointer events (50), then
+//      routines (100), then tweens and their completion steps (200), then
+//      audio play time (300);
 //   5. LateUpdate of every started component, in creation order;
 //   6. destroys whose delay has run out, then every destroy queued this frame.
 // Components get their per-frame calls only while enabled on an object that
@@ -207,6 +208,8 @@ private:
 //   static constexpr int kServiceOrder = 200;
 // Services step in ascending kServiceOrder whatever order they were made
 // in, so every presenter and every test steps them alike. The orders in use:
+//    50 ui events (platform/ui/EventSystem.h): the pointer's clicks of this
+//                 frame run before the routines and tweens they start advance;
 //   100 routines  (platform/core/Routine.cpp): a routine's wait of one frame
 //                 ends before the tweens it started advance;
 //   200 tweens    (platform/tween/Tween.h): completion steps run in the frame
@@ -221,13 +224,32 @@ public:
     virtual void Step(float dt) = 0;
 };
 
+// The display: the current screen size and mode, the sizes the display
+// supports and the named graphics quality levels. A window presenter fills
+// it from the real display; a headless world keeps these defaults, a fixed
+// list: 800x600, 1024x768, 1280x720, 1366x768, 1600x900, 1920x1080 (the
+// screen starting at 1024x768, windowed) and the levels "Low", "Medium",
+// "High" (starting at "High").
 struct ScreenInfo {
     int width = 1024;
     int height = 768;
     bool fullScreen = false;
-    std::vector<std::pair<int, int>> resolutions{{1024, 768}};
+    std::vector<std::pair<int, int>> resolutions{{800, 600},  {1024, 768}, {1280, 720},
+                                                 {1366, 768}, {1600, 900}, {1920, 1080}};
     std::vector<std::string> qualityNames{"Low", "Medium", "High"};
     int qualityLevel = 2;
+
+    // Asks for a screen size and mode (a presenter resizes its window).
+    void SetResolution(int w, int h, bool full) {
+        width = w;
+        height = h;
+        fullScreen = full;
+    }
+    // Sets the quality level, held within the list of levels.
+    void SetQualityLevel(int level) {
+        const int last = static_cast<int>(qualityNames.size()) - 1;
+        qualityLevel = level < 0 ? 0 : level > last ? (last < 0 ? 0 : last) : level;
+    }
 };
 
 class World {

@@ -3,6 +3,8 @@
 #include "common/languages/Languages.h"
 #include "common/loadsave/LoadSaveController.h"
 #include "common/loadsave/SlotsStateDump.h"
+#include "engine/gui/GuiStateDump.h"
+#include "engine/gui/TaleonGUI.h"
 #include "engine/host/HostStateDump.h"
 #include "engine/host/TaleonGameGlobal.h"
 #include "engine/story/StoryStateDump.h"
@@ -27,43 +29,31 @@ TaleonGameGlobal* HostFor(std::string_view operation) {
 
 int32_t WholeNumber(const std::optional<std::string>& argument) { return numfmt::ParseInt32(*argument).value_or(0); }
 
-void SaveOrLoad(bool save, int32_t slot) {
-    if (LoadSaveController* saves = LoadSaveController::Instance()) {
-        if (save) saves->SaveToSlot(slot);
-        else saves->LoadFromSlot(slot);
-    }
+void RunPlayTestScene(GameSession&, std::string_view name, const std::optional<std::string>& arg) {
+    if (TaleonGameGlobal* host = HostFor(name)) host->PlayTestScene(WholeNumber(arg));
 }
 
-// Until the GUI offers them, these reach the operations behind its entry
-// points directly.
-constexpr SessionCall kCalls[] = {
-    {"StartNewGame", SessionCall::Argument::None,
-     [](GameSession&, const std::optional<std::string>&) {
-         if (TaleonGameGlobal* host = HostFor("StartNewGame")) {
-             // As the GUI's new-game entry point: the music stops first.
-             host->StopMusic(zelEasing());
-             TaleonSceneController::Instance->StartNewGame();
-         }
-     }},
-    {"PlayTestScene", SessionCall::Argument::WholeNumber,
-     [](GameSession&, const std::optional<std::string>& arg) {
-         if (TaleonGameGlobal* host = HostFor("PlayTestScene")) host->PlayTestScene(WholeNumber(arg));
-     }},
-    {"SaveGameToSlot", SessionCall::Argument::WholeNumber,
-     [](GameSession&, const std::optional<std::string>& arg) {
-         if (HostFor("SaveGameToSlot")) SaveOrLoad(true, WholeNumber(arg));
-     }},
-    {"LoadGameFromSlot", SessionCall::Argument::WholeNumber,
-     [](GameSession&, const std::optional<std::string>& arg) {
-         if (HostFor("LoadGameFromSlot")) SaveOrLoad(false, WholeNumber(arg));
-     }},
-    {"SetLanguage", SessionCall::Argument::Text,
-     [](GameSession& session, const std::optional<std::string>& arg) {
-         if (!HostFor("SetLanguage")) return;
-         session.SetChosenLanguage(*arg);
-         Languages::Instance().SetActiveLanguage(*arg);
-     }},
-};
+// A GUI entry point, through the GUI as a button would call it.
+void RunViaGui(GameSession&, std::string_view name, const std::optional<std::string>& arg) {
+    if (!HostFor(name)) return;
+    if (TaleonGUI* gui = TaleonGUI::Instance) gui->Call(name, arg, nullptr);
+    else Log::Error("There is no GUI to call " + std::string(name) + " on.");
+}
+
+const std::vector<SessionCall>& CallTable() {
+    static const std::vector<SessionCall> table = [] {
+        std::vector<SessionCall> t{{"PlayTestScene", SessionCall::Argument::WholeNumber, &RunPlayTestScene}};
+        using A = TaleonGUI::EntryPoint::Argument;
+        for (const auto& e : TaleonGUI::EntryPoints()) {
+            const auto argument = e.argument == A::Int    ? SessionCall::Argument::WholeNumber
+                                  : e.argument == A::Text ? SessionCall::Argument::Text
+                                                          : SessionCall::Argument::None;
+            t.push_back({e.name, argument, &RunViaGui});
+        }
+        return t;
+    }();
+    return table;
+}
 
 }  // namespace
 
@@ -80,8 +70,13 @@ GameSession::GameSession() {
     dump_.Add("slots", [](World&) { return SlotsStateDump(); });
     dump_.Add("ads", [](World&) { return AdsStateDump(); });
     dump_.Add("language", [this](World&) {
-        return language_ ? nlohmann::ordered_json(*language_) : nlohmann::ordered_json(nullptr);
+        // The GUI knows every language choice, clicked or called.
+        const std::optional<std::string>& chosen =
+            TaleonGUI::Instance != nullptr ? TaleonGUI::Instance->chosenLanguage : language_;
+        return chosen ? nlohmann::ordered_json(*chosen) : nlohmann::ordered_json(nullptr);
     });
+    dump_.Add("panels", [](World&) { return PanelsStateDump(); });
+    dump_.Add("settings", [](World& world) { return SettingsStateDump(world); });
 }
 
 GameSession::~GameSession() {
@@ -111,10 +106,10 @@ void GameSession::Step(float dt, InputState input) {
     world_->Step(dt);
 }
 
-std::span<const SessionCall> GameSession::Calls() { return kCalls; }
+std::span<const SessionCall> GameSession::Calls() { return CallTable(); }
 
 const SessionCall* GameSession::FindCall(std::string_view name) {
-    for (const SessionCall& c : kCalls)
+    for (const SessionCall& c : CallTable())
         if (c.name == name) return &c;
     return nullptr;
 }
@@ -123,7 +118,7 @@ bool GameSession::CheckCall(std::string_view name, const std::optional<std::stri
     const SessionCall* call = FindCall(name);
     if (call == nullptr) {
         std::string known;
-        for (const SessionCall& c : kCalls) known += (known.empty() ? "" : ", ") + std::string(c.name);
+        for (const SessionCall& c : CallTable()) known += (known.empty() ? "" : ", ") + std::string(c.name);
         error = "unknown operation '" + std::string(name) + "' (this build offers " + known + ")";
         return false;
     }
@@ -145,7 +140,8 @@ bool GameSession::CheckCall(std::string_view name, const std::optional<std::stri
 
 bool GameSession::Call(std::string_view name, const std::optional<std::string>& argument, std::string& error) {
     if (!CheckCall(name, argument, error)) return false;
-    FindCall(name)->run(*this, argument);
+    const SessionCall* call = FindCall(name);
+    call->run(*this, call->name, argument);
     return true;
 }
 

@@ -44,8 +44,8 @@ struct SessionCall {
     std::string_view name;
     Argument argument = Argument::None;
     // Runs it; the argument is there (and, for WholeNumber, a 32-bit whole
-    // number) as `argument` asks.
-    void (*run)(GameSession& session, const std::optional<std::string>& argument) = nullptr;
+    // number) as `argument` asks. `name` is the call's own name.
+    void (*run)(GameSession& session, std::string_view name, const std::optional<std::string>& argument) = nullptr;
 };
 
 class GameSession {
@@ -80,7 +80,9 @@ public:
     bool quitRequested() const { return world_ && world_->quitRequested(); }
 
     // The operations offered by name, in the order `taleon --help` lists
-    // them. Add a row in GameSession.cpp to offer one more.
+    // them: the host's test entry point, then every entry point of the GUI
+    // (TaleonGUI::EntryPoints), run as a widget would run it. Add a row in
+    // GameSession.cpp to offer one more.
     static std::span<const SessionCall> Calls();
     static const SessionCall* FindCall(std::string_view name);
     // Whether `name` with `argument` is a call this build offers; `error`

@@ -4,9 +4,11 @@
 #include <ostream>
 #include <sstream>
 
+#include "engine/gui/GuiStateDump.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/text/NumberFormat.h"
+#include "presenters/common/UiInput.h"
 
 namespace taleon {
 
@@ -71,14 +73,47 @@ constexpr RunScriptCommand kCommands[] = {
      [](ScriptRun& run, const ScriptCommand& c) { run.ClickAt(c.hasPoint ? c.point : run.input.pointer); }},
     {"click-on", [](const std::vector<std::string>& args, ScriptCommand& c) { return OneName(args, c, "click-on"); },
      [](ScriptRun& run, const ScriptCommand& c) {
-         World& world = run.session.world();
-         GameObject* target = world.Find(c.text);
-         if (target == nullptr) {
-             Log::Error("click-on: no active object at the path " + c.text);
+         // A widget is clicked at the centre of its rectangle, a scene
+         // object where the camera shows its position.
+         std::string problem;
+         if (auto point = ClickPointOf(run.session.world(), c.text, problem)) run.ClickAt(*point);
+         else Log::Error("click-on: " + problem);
+     }},
+    {"drag",
+     [](const std::vector<std::string>& args, ScriptCommand& c) {
+         if (args.size() != 2 || !ParseNumber(args[1], c.number)) return std::string("drag takes a path and a value");
+         c.text = args[0];
+         return std::string();
+     },
+     [](ScriptRun& run, const ScriptCommand& c) {
+         // A press at the slider's current value, then, a frame later, the
+         // pointer moved to the new value and let go (seen by the next frame).
+         std::string problem;
+         const auto drag = SliderDragFor(run.session.world(), c.text, static_cast<float>(c.number), problem);
+         if (!drag) {
+             Log::Error("drag: " + problem);
              return;
          }
-         // A scene object is clicked where the camera shows its centre.
-         run.ClickAt(world.MainCamera().WorldToScreenPoint(target->WorldPosition()));
+         run.input.pointer = drag->from;
+         run.input.primaryPressed = true;
+         run.input.primaryHeld = true;
+         run.Frames(1);
+         run.input.pointer = drag->to;
+         run.input.primaryReleased = true;
+         run.input.primaryHeld = false;
+     }},
+    {"type",
+     [](const std::vector<std::string>& args, ScriptCommand& c) {
+         if (args.size() < 2) return std::string("type takes a path and the text to type");
+         c.text = args[0];
+         std::string text;
+         for (size_t i = 1; i < args.size(); ++i) text += (i > 1 ? " " : "") + args[i];
+         c.argument = text;
+         return std::string();
+     },
+     [](ScriptRun& run, const ScriptCommand& c) {
+         std::string problem;
+         if (!TypeInto(run.session.world(), c.text, *c.argument, problem)) Log::Error("type: " + problem);
      }},
     {"key", [](const std::vector<std::string>& args, ScriptCommand& c) { return OneName(args, c, "key"); },
      [](ScriptRun& run, const ScriptCommand& c) { run.input.keysReleased.insert(c.text); }},
@@ -102,12 +137,28 @@ constexpr RunScriptCommand kCommands[] = {
          std::string problem;  // checked when the script was read
          run.session.Call(c.text, c.argument, problem);
      }},
-    {"dump", [](const std::vector<std::string>& args, ScriptCommand&) { return NoArgument(args, "dump"); },
-     [](ScriptRun& run, const ScriptCommand&) {
+    {"dump",
+     [](const std::vector<std::string>& args, ScriptCommand& c) {
+         if (args.size() > 1) return std::string("dump takes nothing or the path of an object");
+         if (args.size() == 1) c.text = args[0];
+         return std::string();
+     },
+     [](ScriptRun& run, const ScriptCommand& c) {
          // Bytes that are not UTF-8 (a game may store any bytes in a
          // variable) are written as U+FFFD instead of ending the run.
-         run.out << "state: "
-                 << run.session.Dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+         if (c.text.empty()) {
+             run.out << "state: "
+                     << run.session.Dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+             return;
+         }
+         // One object subtree, found active or not.
+         const GameObject* o = run.session.world().FindIncludingInactive(c.text);
+         if (o == nullptr) {
+             Log::Error("dump: no object at the path " + c.text);
+             return;
+         }
+         run.out << "object: " << c.text << " "
+                 << ObjectStateDump(*o).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
      }},
     {"quit", [](const std::vector<std::string>& args, ScriptCommand&) { return NoArgument(args, "quit"); },
      [](ScriptRun& run, const ScriptCommand&) { run.session.world().RequestQuit(); }},

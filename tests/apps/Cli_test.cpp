@@ -48,6 +48,41 @@ TEST(TaleonRun, TheBranchingExamplePlaysAsRecorded) {
     EXPECT_EQ(r.output, ReadFile(game / "branching.expected"));
 }
 
+TEST(TaleonRun, TheMenusExamplePlaysAsRecorded) {
+    // A player goes through a game's own GUI with the pointer: typing a
+    // name, stepping and applying settings, a new game, a notice that lets
+    // clicks through, saving from the in-game menu, the menu at the end.
+    const auto game = kSource / "examples/menus";
+    testing::TempDir dir;
+    const Result r = RunTaleon("run " + game.string() + " --script " + (game / "menus.script").string() +
+                               " --store " + (dir.path() / "store.sqlite").string());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, ReadFile(game / "menus.expected"));
+}
+
+TEST(TaleonRun, PointerCommandsOnObjectsThatCannotTakeThemAreReported) {
+    testing::TempDir dir;
+    dir.Write("game/game.json", R"({ "story": { "scenes": [] },
+        "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })");
+    dir.Write("bad.script",
+              "type GUI/Nowhere hello\nclick-on GUI/Settings/Apply\ndump GUI/Nowhere\n"
+              "call ShowPanel Settings\ndrag GUI/Settings/Apply 0.5\ntype GUI/Settings/Apply hello\n"
+              "drag GUI/Settings/SfxVolume/Slider 0\nframes 1\ndump GUI/Settings/SfxVolume/Slider\n");
+    const Result r = RunTaleon("run " + (dir.path() / "game").string() + " --script " +
+                               (dir.path() / "bad.script").string() + " --store " +
+                               (dir.path() / "store.sqlite").string());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output,
+              "error: type: no active object at the path GUI/Nowhere\n"
+              "error: click-on: no active object at the path GUI/Settings/Apply\n"  // the panel is hidden
+              "error: dump: no object at the path GUI/Nowhere\n"
+              "error: drag: the object GUI/Settings/Apply is not a slider\n"
+              "error: type: the object GUI/Settings/Apply is not an input field\n"
+              "object: GUI/Settings/SfxVolume/Slider {\"active\":true,\"image\":{\"raycastTarget\":true,"
+              "\"sprite\":null},\"name\":\"Slider\",\"rect\":[438.099,314.718,397.217,27.713],\"slider\":{"
+              "\"interactable\":true,\"value\":0.0}}\n");
+}
+
 TEST(TaleonRun, ScriptAndGameProblemsGiveTheirExitStatus) {
     testing::TempDir dir;
     dir.Write("game/game.json", R"({ "story": { "scenes": [ { "name": "A", "actions": [

@@ -43,7 +43,9 @@ TEST(RunScriptSaves, ASavedSlotSurvivesTheNextRun) {
     int status = 0;
     const std::string first = Capture("run " + common + " --script " + (dir.path() / "save.script").string(), status);
     EXPECT_EQ(status, 0);
-    EXPECT_NE(first.find("log: There is no data saved to slot: 5\n"), std::string::npos) << first;
+    // Loading an empty slot through the GUI does nothing and says nothing.
+    EXPECT_EQ(first.find("slot: 5"), std::string::npos) << first;
+    EXPECT_NE(first.find("\"active\":\"MainMenu\""), std::string::npos) << first;
     EXPECT_NE(first.find("\"slots\":[2]"), std::string::npos) << first;
     const std::string second = Capture("run " + common + " --script " + (dir.path() / "look.script").string(), status);
     EXPECT_NE(second.find("\"slots\":[2]"), std::string::npos) << second;

@@ -1,0 +1,71 @@
+// One frame of the UI event system with 200 widgets and the pointer moving
+// across them: the hit test, enter and exit, and the pointer-over-UI test.
+#include <benchmark/benchmark.h>
+
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Widgets.h"
+
+namespace taleon {
+namespace {
+
+// 10 panels of 20 buttons (each an image, a button and a caption text):
+// 200 widgets, 400 objects below the canvas.
+void BuildGui(World& world) {
+    world.screen().width = 1280;
+    world.screen().height = 720;
+    GameObject& root = world.CreateObject("GUI");
+    root.AddComponent<Canvas>().referenceResolution = {1280, 720};
+    for (int p = 0; p < 10; ++p) {
+        GameObject& panel = world.CreateObject("Panel" + std::to_string(p), &root);
+        auto& prt = panel.AddComponent<RectTransform>();
+        prt.StretchToParent();
+        panel.AddComponent<CanvasGroup>();
+        for (int b = 0; b < 20; ++b) {
+            GameObject& button = world.CreateObject("Button" + std::to_string(b), &panel);
+            auto& rt = button.AddComponent<RectTransform>();
+            rt.anchorMin = rt.anchorMax = {0, 0};
+            rt.offsetMin = {static_cast<float>(b * 60 + p * 3), static_cast<float>(p * 70)};
+            rt.offsetMax = rt.offsetMin + Vector2{55, 60};
+            button.AddComponent<Image>();
+            button.AddComponent<Button>();
+            GameObject& caption = world.CreateObject("Text", &button);
+            caption.AddComponent<RectTransform>().StretchToParent();
+            caption.AddComponent<Text>().text = "Button";
+        }
+    }
+}
+
+void BM_UiFramePointerMoving(benchmark::State& state) {
+    World world;
+    BuildGui(world);
+    EventSystem& events = EventSystem::Of(world);
+    float x = 0;
+    for (auto _ : state) {
+        x = x >= 1280 ? 0 : x + 7;
+        world.input().pointer = {x, 300};
+        events.Step(1.0f / 60);
+        benchmark::DoNotOptimize(world.IsPointerOverUI());
+    }
+}
+BENCHMARK(BM_UiFramePointerMoving);
+
+}  // namespace
+}  // namespace taleon
+
+namespace taleon {
+namespace {
+
+// The hit test alone, at a point over no widget: the whole tree is walked.
+void BM_UiRaycastMiss(benchmark::State& state) {
+    World world;
+    BuildGui(world);
+    EventSystem& events = EventSystem::Of(world);
+    for (auto _ : state) benchmark::DoNotOptimize(events.Raycast({1270, 710}));
+}
+BENCHMARK(BM_UiRaycastMiss);
+
+}  // namespace
+}  // namespace taleon

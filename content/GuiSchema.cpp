@@ -1,0 +1,97 @@
+// The JSON Schema of the UI components, added to the schema of game.json.
+#include "content/GuiSchema.h"
+
+#include "engine/gui/TaleonGUI.h"
+
+namespace taleon {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json Object(const std::string& type, Json properties) {
+    Json p = {{"type", {{"const", type}}}};
+    for (auto& [key, value] : properties.items()) p[key] = value;
+    return {{"type", "object"}, {"required", Json::array({"type"})}, {"additionalProperties", false}, {"properties", p}};
+}
+Json Ref(const std::string& def) { return {{"$ref", "#/$defs/" + def}}; }
+Json Type(const std::string& type) { return {{"type", type}}; }
+Json Enum(std::initializer_list<const char*> names) {
+    Json list = Json::array();
+    for (const char* n : names) list.push_back(n);
+    return {{"oneOf", Json::array({{{"enum", list}}, {{"type", "integer"}, {"minimum", 0}}})}};
+}
+Json Calls() { return {{"type", "array"}, {"items", Ref("uiCall")}}; }
+Json WidgetPath(const std::string& widget) {
+    return {{"$ref", "#/$defs/objectPath"}, {"description", "object path of an object with a " + widget}};
+}
+
+}  // namespace
+
+void AddGuiSchema(nlohmann::ordered_json& defs) {
+    Json calls = Json::array();
+    for (const auto& e : TaleonGUI::EntryPoints()) calls.push_back(std::string(e.name));
+    defs["uiCall"] = {
+        {"type", "object"},
+        {"required", Json::array({"call"})},
+        {"additionalProperties", false},
+        {"properties",
+         {{"call", {{"type", "string"}, {"description", "a GUI operation, or with a target an operation of its scripts"},
+                    {"anyOf", Json::array({{{"enum", calls}}, Type("string")})}}},
+          {"arg", {{"type", Json::array({"integer", "string"})}, {"description", "slot number, panel or language name"}}},
+          {"target", Ref("objectPath")}}}};
+    Json& choices = defs["component"]["oneOf"];
+    const Json selectable = {{"interactable", Type("boolean")}, {"enabled", Type("boolean")}};
+    auto with = [](Json a, const Json& b) {
+        for (auto& [k, v] : b.items()) a[k] = v;
+        return a;
+    };
+    choices.push_back(Object("Canvas", {{"scaleMode", Enum({"ConstantPixelSize", "ScaleWithScreenSize"})},
+                                        {"referenceResolution", Ref("vector")},
+                                        {"matchWidthOrHeight", Type("number")},
+                                        {"scaleFactor", Type("number")},
+                                        {"sortingOrder", Type("integer")}}));
+    choices.push_back(Object("RectTransform", {{"anchorMin", Ref("vector")}, {"anchorMax", Ref("vector")},
+                                               {"offsetMin", Ref("vector")}, {"offsetMax", Ref("vector")},
+                                               {"pivot", Ref("vector")}, {"position", Ref("vector")},
+                                               {"size", Ref("vector")}}));
+    choices.push_back(Object("CanvasGroup", {{"alpha", Type("number")}, {"interactable", Type("boolean")},
+                                             {"blocksRaycasts", Type("boolean")},
+                                             {"ignoreParentGroups", Type("boolean")}}));
+    choices.push_back(Object("Text", {{"text", Type("string")}}));
+    choices.push_back(Object("Image", {{"sprite", Ref("image")}, {"color", Ref("color")},
+                                       {"raycastTarget", Type("boolean")}, {"preserveAspect", Type("boolean")},
+                                       {"enabled", Type("boolean")}}));
+    choices.push_back(Object("Button", with({{"onClick", Calls()}}, selectable)));
+    choices.push_back(Object("Toggle", with({{"isOn", Type("boolean")}, {"graphic", Ref("objectPath")},
+                                             {"onValueChanged", Calls()}},
+                                            selectable)));
+    choices.push_back(Object("Slider", with({{"minValue", Type("number")}, {"maxValue", Type("number")},
+                                             {"value", Type("number")}, {"wholeNumbers", Type("boolean")},
+                                             {"direction", Enum({"LeftToRight", "RightToLeft", "BottomToTop",
+                                                                 "TopToBottom"})},
+                                             {"onValueChanged", Calls()}},
+                                            selectable)));
+    choices.push_back(Object("InputField", with({{"text", Type("string")}, {"characterLimit", Type("integer")},
+                                                 {"textComponent", WidgetPath("Text")},
+                                                 {"placeholder", Ref("objectPath")},
+                                                 {"onValueChanged", Calls()}, {"onEndEdit", Calls()}},
+                                                selectable)));
+    choices.push_back(Object("AutoPanelVisibility",
+                             {{"option", Enum({"AlwaysVisible", "VisibleDuringGameScenes",
+                                               "VisibleDuringNotGameScenes", "RememberState"})}}));
+    choices.push_back(Object(
+        "TaleonGUI",
+        {{"resolutionLabel", WidgetPath("Text")}, {"qualityLabel", WidgetPath("Text")},
+         {"fullscreenToggle", WidgetPath("Toggle")}, {"mainVolumeSlider", WidgetPath("Slider")},
+         {"sfxVolumeSlider", WidgetPath("Slider")}, {"musicVolumeSlider", WidgetPath("Slider")},
+         {"dialoguePanel", Ref("objectPath")}, {"conversationName", WidgetPath("Text")},
+         {"conversationText", WidgetPath("Text")}, {"responseButtonsPanel", Ref("objectPath")},
+         {"responseButtons", {{"type", "array"}, {"items", WidgetPath("Button")}}}}));
+    choices.push_back(Object("Languages_UIText", {{"target", WidgetPath("Text")}, {"langId_text", Type("integer")}}));
+    choices.push_back(Object("LoadSave_DateTimeReader",
+                             {{"target", WidgetPath("Text")}, {"slot", Type("integer")},
+                              {"dateTimeFormat", Type("string")}, {"emptyText", Type("string")}}));
+}
+
+}  // namespace taleon

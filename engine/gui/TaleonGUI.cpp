@@ -1,0 +1,288 @@
+#include "engine/gui/TaleonGUI.h"
+
+#include <algorithm>
+
+#include "common/languages/Languages.h"
+#include "common/loadsave/LoadSaveController.h"
+#include "engine/host/TaleonGameGlobal.h"
+#include "engine/story/TaleonSceneController.h"
+#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/text/NumberFormat.h"
+#include "platform/ui/EventSystem.h"
+
+namespace taleon {
+
+TaleonGUI* TaleonGUI::Instance = nullptr;
+
+namespace {
+using Arg = TaleonGUI::EntryPoint::Argument;
+constexpr TaleonGUI::EntryPoint kEntryPoints[] = {
+    {"StartNewGame", Arg::None},
+    {"LoadGameFromSlot", Arg::Int},
+    {"SaveGameToSlot", Arg::Int},
+    {"DeleteAllSaveData", Arg::None},
+    {"QuitGame", Arg::None},
+    {"SetLanguage", Arg::Text},
+    {"ShowPanel", Arg::Text},
+    {"ShowPanelAdditive", Arg::Text},
+    {"HidePanel", Arg::Text},
+    {"HideActivePanel", Arg::None},
+    {"HideActiveAndShowPreviousPanel", Arg::None},
+    {"HideAllPanels", Arg::None},
+    {"IncreaseResolution", Arg::None},
+    {"DecreaseResolution", Arg::None},
+    {"IncreaseQuality", Arg::None},
+    {"DecreaseQuality", Arg::None},
+    {"ApplySettings", Arg::None},
+};
+}  // namespace
+
+std::span<const TaleonGUI::EntryPoint> TaleonGUI::EntryPoints() { return kEntryPoints; }
+
+const TaleonGUI::EntryPoint* TaleonGUI::FindEntryPoint(std::string_view name) {
+    for (const auto& e : kEntryPoints)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void TaleonGUI::Awake() {
+    Instance = this;
+    gameObject().DontDestroyOnLoad();
+
+    // Panels: the direct children, the first one being the start panel.
+    GameObject* startPanel = nullptr;
+    for (GameObject* child : gameObject().children()) {
+        if (startPanel == nullptr) startPanel = child;
+        if (panels.Contains(child->name)) {
+            Log::Error("The panel named [" + child->name +
+                       "] was already added. You should not use duplicate names for the UI panels.");
+            continue;
+        }
+        panels.Insert(child->name, Handle<GameObject>(child));
+    }
+    if (!panels.empty()) {
+        panels.ForEach([](const std::string&, Handle<GameObject>& p) {
+            if (GameObject* o = p.Get()) o->SetActive(false);
+        });
+        activePanel = startPanel;
+        previousPanel = {};
+        if (startPanel != nullptr) startPanel->SetActive(true);
+    }
+
+    // Widgets call the entry points by name.
+    const Handle<TaleonGUI> self(this);
+    EventSystem::Of(world()).SetCallDispatcher([self](const UiCall& call, Component& sender) {
+        if (TaleonGUI* gui = self.Get()) gui->Call(call.call, call.arg, &sender);
+    });
+    // The dialogue controller joins here once dialogue presentation exists.
+}
+
+void TaleonGUI::Start() {}
+
+void TaleonGUI::Update() {
+    // The first frame's fill waits for the per-frame phase, after every
+    // first-frame call: the host applies the stored settings on its first
+    // frame and is made after the GUI, so filling earlier would show (and a
+    // first apply would store) the screen as it was before them.
+    if (!filled_) {
+        filled_ = true;
+        FillSettingsWidgets();
+        ReziseUI(nullptr);
+    }
+    // A release over the GUI must not reach the stage or a click wait.
+    if (world().IsPointerOverUI()) TaleonInputManager::MouseHandled = true;
+}
+
+void TaleonGUI::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+// ---------------------------------------------------------------- panels
+
+GameObject* TaleonGUI::FindPanel(const std::string& name) const {
+    const Handle<GameObject>* p = panels.Find(name);
+    return p != nullptr ? p->Get() : nullptr;
+}
+
+void TaleonGUI::ResetPanels(bool gameScenesActive) {
+    activePanel = {};
+    previousPanel = {};
+    panels.ForEach([&](const std::string&, Handle<GameObject>& p) {
+        GameObject* panel = p.Get();
+        if (panel == nullptr) return;
+        const auto* auto_ = panel->GetComponent<AutoPanelVisibility>();
+        if (auto_ == nullptr) return;
+        switch (auto_->option) {
+            case AutoPanelVisibility::Option::AlwaysVisible: panel->SetActive(true); break;
+            case AutoPanelVisibility::Option::VisibleDuringGameScenes: panel->SetActive(gameScenesActive); break;
+            case AutoPanelVisibility::Option::VisibleDuringNotGameScenes: panel->SetActive(!gameScenesActive); break;
+            case AutoPanelVisibility::Option::RememberState: break;
+        }
+    });
+}
+
+void TaleonGUI::HideAllPanels() {
+    activePanel = {};
+    previousPanel = {};
+    panels.ForEach([](const std::string&, Handle<GameObject>& p) {
+        if (GameObject* o = p.Get()) o->SetActive(false);
+    });
+}
+
+void TaleonGUI::ShowPanel(const std::string& panelName) {
+    if (panelName.empty()) return;
+    GameObject* panel = FindPanel(panelName);
+    if (panel == nullptr) {
+        Log::Error("ShowPanel failed. The panel [" + panelName + "] could not be found in the list of panels.");
+        return;
+    }
+    const Handle<GameObject> former = activePanel;
+    if (GameObject* active = former.Get()) active->SetActive(false);
+    panel->SetActive(true);
+    previousPanel = former;
+    activePanel = panel;
+}
+
+void TaleonGUI::ShowPanelAdditive(const std::string& panelName) {
+    GameObject* panel = FindPanel(panelName);
+    if (panel == nullptr) {
+        Log::Error("ShowPanelAdditive failed. The panel [" + panelName +
+                   "] could not be found in the list of panels.");
+        return;
+    }
+    panel->SetActive(true);
+}
+
+void TaleonGUI::HidePanel(const std::string& panelName) {
+    if (panelName.empty()) return;
+    GameObject* panel = FindPanel(panelName);
+    if (panel == nullptr) {
+        Log::Error("HidePanel failed. The panel [" + panelName + "] could not be found in the list of panels.");
+        return;
+    }
+    if (activePanel == Handle<GameObject>(panel)) {
+        previousPanel = panel;
+        activePanel = {};
+    }
+    panel->SetActive(false);
+}
+
+void TaleonGUI::HideActivePanel() {
+    if (GameObject* active = activePanel.Get()) active->SetActive(false);
+    activePanel = {};
+    previousPanel = {};
+}
+
+void TaleonGUI::HideActiveAndShowPreviousPanel() {
+    if (GameObject* active = activePanel.Get()) {
+        active->SetActive(false);
+        activePanel = {};
+    }
+    if (GameObject* previous = previousPanel.Get()) {
+        previous->SetActive(true);
+        activePanel = previous;
+    }
+    previousPanel = {};
+}
+
+// ---------------------------------------------------------------- game entry points
+
+void TaleonGUI::StartNewGame() {
+    if (auto* host = TaleonGameGlobal::Instance) host->StopMusic(zelEasing());
+    if (auto* ctrl = TaleonSceneController::Instance) ctrl->StartNewGame();
+}
+
+void TaleonGUI::LoadGameFromSlot(int32_t slot) {
+    LoadSaveController* saves = LoadSaveController::Instance();
+    if (saves == nullptr || !saves->SlotHasData(slot)) return;
+    HideActivePanel();
+    if (auto* host = TaleonGameGlobal::Instance) host->StopMusic(zelEasing());
+    saves->LoadFromSlot(slot);
+}
+
+void TaleonGUI::SaveGameToSlot(int32_t slot) {
+    if (LoadSaveController* saves = LoadSaveController::Instance()) saves->SaveToSlot(slot);
+}
+
+void TaleonGUI::DeleteAllSaveData() {
+    if (LoadSaveController* saves = LoadSaveController::Instance()) saves->DeleteAll();
+}
+
+void TaleonGUI::QuitGame() { world().RequestQuit(); }
+
+void TaleonGUI::SetLanguage(const std::string& lang) {
+    chosenLanguage = lang;
+    Languages::Instance().SetActiveLanguage(lang);
+}
+
+std::pair<float, float> TaleonGUI::ReziseUI(const SpriteRenderer* back) {
+    const ScreenInfo& screen = world().screen();
+    float imgOffs = 0;
+    if (back != nullptr) {
+        // The screen x of the background image's left edge.
+        const Rect bounds = back->WorldBounds();
+        const float leftWorld = back->gameObject().WorldPosition().x - bounds.width * 0.5f;
+        Camera& cam = world().MainCamera();
+        const float halfW = cam.orthographicSize * cam.aspect();
+        const float camX = cam.gameObject().WorldPosition().x;
+        if (halfW > 0)
+            imgOffs = (leftWorld - camX) / (2 * halfW) * static_cast<float>(screen.width) +
+                      static_cast<float>(screen.width) * 0.5f;
+    }
+    float designOffs = 0;
+    if (const auto* host = TaleonGameGlobal::Instance; host != nullptr && host->asset() != nullptr) {
+        const TaleonDataAsset& a = *host->asset();
+        if (a.designHeight > 0) {
+            const double aspect = static_cast<double>(a.designWidth) / static_cast<double>(a.designHeight);
+            designOffs = static_cast<float>(
+                std::max(0.0, (static_cast<double>(screen.width) - aspect * screen.height) * 0.5));
+        }
+    }
+    // The width adapters of the panels take these offsets once the stage
+    // offers them.
+    return {std::max(imgOffs, 0.0f), designOffs};
+}
+
+// ---------------------------------------------------------------- calls by name
+
+bool TaleonGUI::Call(std::string_view name, const std::optional<std::string>& arg, Component*) {
+    const EntryPoint* entry = FindEntryPoint(name);
+    if (entry == nullptr) {
+        Log::Error("The GUI has no operation named " + std::string(name) + ".");
+        return false;
+    }
+    int32_t number = 0;
+    if (entry->argument == Arg::Int) {
+        const auto parsed = arg ? numfmt::ParseInt32(*arg) : std::nullopt;
+        if (!parsed) {
+            Log::Error(std::string(name) + " takes a slot number, but was given " +
+                       (arg ? "\"" + *arg + "\"" : std::string("nothing")) + ".");
+            return false;
+        }
+        number = *parsed;
+    }
+    const std::string text = arg.value_or("");
+    if (name == "StartNewGame") StartNewGame();
+    else if (name == "LoadGameFromSlot") LoadGameFromSlot(number);
+    else if (name == "SaveGameToSlot") SaveGameToSlot(number);
+    else if (name == "DeleteAllSaveData") DeleteAllSaveData();
+    else if (name == "QuitGame") QuitGame();
+    else if (name == "SetLanguage") SetLanguage(text);
+    else if (name == "ShowPanel") ShowPanel(text);
+    else if (name == "ShowPanelAdditive") ShowPanelAdditive(text);
+    else if (name == "HidePanel") HidePanel(text);
+    else if (name == "HideActivePanel") HideActivePanel();
+    else if (name == "HideActiveAndShowPreviousPanel") HideActiveAndShowPreviousPanel();
+    else if (name == "HideAllPanels") HideAllPanels();
+    else if (name == "IncreaseResolution") IncreaseResolution();
+    else if (name == "DecreaseResolution") DecreaseResolution();
+    else if (name == "IncreaseQuality") IncreaseQuality();
+    else if (name == "DecreaseQuality") DecreaseQuality();
+    else if (name == "ApplySettings") ApplySettings();
+    return true;
+}
+
+}  // namespace taleon

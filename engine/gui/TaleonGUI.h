@@ -1,0 +1,150 @@
+#pragma once
+// The GUI root: the one persistent component on the GUI canvas object. Its
+// direct children are the UI panels (main menu, save and load screens,
+// settings, in-game overlays), one of which is the active screen and one
+// the screen to go back to. It holds the author's references to the
+// settings, dialogue and choice widgets, and offers the entry points that
+// the author binds to the GUI's buttons (see EntryPoints()).
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/story/StoryTypes.h"
+#include "platform/core/Delegate.h"
+#include "platform/core/OrderedMap.h"
+#include "platform/core/World.h"
+#include "platform/render/Sprite.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Widgets.h"
+
+namespace taleon {
+
+// Put on a panel: what a panel reset (the start and the end of play) does
+// to the panel's visibility. A panel without it keeps its visibility.
+class AutoPanelVisibility final : public CloneableComponent<AutoPanelVisibility> {
+public:
+    enum class Option : int32_t {
+        AlwaysVisible = 0,
+        VisibleDuringGameScenes = 1,
+        VisibleDuringNotGameScenes = 2,
+        RememberState = 3,
+    };
+    Option option = Option::VisibleDuringGameScenes;
+    std::string_view KindName() const override { return "AutoPanelVisibility"; }
+};
+
+class TaleonGUI final : public Component {
+public:
+    // One operation that widgets (and run scripts) may call by name.
+    struct EntryPoint {
+        enum class Argument { None, Int, Text, Toggle };
+        std::string_view name;
+        Argument argument;  // Toggle: the toggle widget that calls it
+    };
+    // Every entry point, in a fixed order.
+    static std::span<const EntryPoint> EntryPoints();
+    static const EntryPoint* FindEntryPoint(std::string_view name);
+
+    static TaleonGUI* Instance;
+
+    // Author's references.
+    Handle<Text> resolutionLabel;  // optional
+    Handle<Text> qualityLabel;     // optional
+    Handle<Toggle> fullscreenToggle;
+    Handle<Slider> mainVolumeSlider;
+    Handle<Slider> sfxVolumeSlider;
+    Handle<Slider> musicVolumeSlider;
+    Handle<GameObject> dialoguePanel;
+    Handle<Text> conversationName;  // optional
+    Handle<Text> conversationText;
+    Handle<GameObject> responseButtonsPanel;
+    std::vector<Handle<Button>> responseButtons = std::vector<Handle<Button>>(5);
+
+    // Panel state: always registered panels or none.
+    Handle<GameObject> activePanel;
+    Handle<GameObject> previousPanel;
+    OrderedMap<std::string, Handle<GameObject>> panels;  // never changes after creation
+
+    // Settings screen state: indices into the display's resolutions and
+    // quality levels.
+    int32_t currRes = 0;
+    int32_t currQlt = 0;
+
+    // The language last chosen with SetLanguage (none: the game's default).
+    std::optional<std::string> chosenLanguage;
+
+    // Panels.
+    // Active and previous become none; each registered panel with an
+    // AutoPanelVisibility gets the visibility its option gives for play
+    // (`gameScenesActive`) or the menu.
+    void ResetPanels(bool gameScenesActive);
+    // Active and previous become none; every registered panel is hidden.
+    void HideAllPanels();
+    // Hides the active panel, shows `panelName`, which becomes the active
+    // one, the former active becoming the previous. An empty name does
+    // nothing; an unknown one logs an error and changes nothing.
+    void ShowPanel(const std::string& panelName);
+    // Shows the panel; active and previous stay. Unknown (or empty): error.
+    void ShowPanelAdditive(const std::string& panelName);
+    // Hides the panel; when it was the active one it becomes the previous
+    // and there is no active panel. Empty: nothing; unknown: error.
+    void HidePanel(const std::string& panelName);
+    // Hides the active panel; active and previous become none.
+    void HideActivePanel();
+    // Hides the active panel and shows the previous one, which becomes the
+    // active one; previous becomes none.
+    void HideActiveAndShowPreviousPanel();
+
+    // Game entry points.
+    // Stops the music (one-second fade) and starts a new game.
+    void StartNewGame();
+    // A slot that holds a save: hides the active panel, stops the music
+    // and loads it. A slot without data: nothing.
+    void LoadGameFromSlot(int32_t slot);
+    void SaveGameToSlot(int32_t slot);
+    // Erases every save and the stored settings (the whole store).
+    void DeleteAllSaveData();
+    void QuitGame();
+    void SetLanguage(const std::string& lang);
+
+    // Keeps panels with a width adapter clear of the side bars of a screen
+    // wider than the design; `back` is the background renderer whose left
+    // edge bounds them, optional. Returns the two offsets in screen pixels:
+    // left of the background image (never below 0) and left of the design
+    // area (never below 0).
+    std::pair<float, float> ReziseUI(const SpriteRenderer* back);
+
+    // Settings screen.
+    void IncreaseResolution();
+    void DecreaseResolution();
+    void IncreaseQuality();
+    void DecreaseQuality();
+    // Takes the widgets' values into the settings, stores and applies them.
+    void ApplySettings();
+    // Fills the settings widgets from the current settings (first frame).
+    void FillSettingsWidgets();
+
+    // Runs entry point `name` as a widget would: `arg` is its argument as
+    // text, `sender` the widget that calls (a toggle for Toggle entry
+    // points). Logs an error and returns false for an unknown entry point
+    // or an argument that does not fit it.
+    bool Call(std::string_view name, const std::optional<std::string>& arg, Component* sender = nullptr);
+
+    std::string_view KindName() const override { return "TaleonGUI"; }
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    GameObject* FindPanel(const std::string& name) const;
+    void ShowResolutionLabel(int32_t width, int32_t height);
+    bool filled_ = false;  // the settings widgets were filled (first frame)
+};
+
+}  // namespace taleon

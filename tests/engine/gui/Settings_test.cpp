@@ -1,0 +1,160 @@
+// The settings screen of the default GUI: filling its widgets, stepping
+// through resolutions and quality levels, and applying them into a real
+// store that the next start reads back.
+#include <gtest/gtest.h>
+
+#include "content/GameProject.h"
+#include "engine/gui/TaleonGUI.h"
+#include "engine/host/TaleonGameGlobal.h"
+#include "platform/core/Log.h"
+#include "platform/store/PreferenceStore.h"
+#include "tests/support/TempDir.h"
+
+namespace taleon {
+namespace {
+
+// One start of a game on the store file in `dir`: the store opened, the
+// world made with the given screen size, the game loaded, the first frame
+// run; the store is saved when the start ends (as a run does).
+struct Start {
+    std::unique_ptr<PreferenceStore> store;
+    std::unique_ptr<ScopedPreferenceStore> scope;
+    std::unique_ptr<World> world;
+    LogCapture log;
+    Start(const testing::TempDir& dir, const std::string& options, std::pair<int, int> screen = {1024, 768}) {
+        std::string error;
+        store = PreferenceStore::Open(dir.path() / "prefs.sqlite", error);
+        EXPECT_TRUE(store) << error;
+        scope = std::make_unique<ScopedPreferenceStore>(*store);
+        dir.Write("game/game.json", "{ \"story\": { " + options +
+                                        (options.empty() ? "" : ", ") +
+                                        "\"scenes\": [] }, \"objects\": [ { \"name\": \"_CustomScripts_\" }, "
+                                        "{ \"name\": \"_GameObjects_\" } ] }");
+        world = std::make_unique<World>();
+        world->screen().width = screen.first;
+        world->screen().height = screen.second;
+        std::vector<LoadProblem> problems;
+        EXPECT_TRUE(GameProject::Load(dir.path() / "game", *world, problems));
+        for (const auto& p : problems) ADD_FAILURE() << p.ToString();
+        world->Step(1.0f / 60);
+    }
+    ~Start() {
+        store->Save();
+        world.reset();
+        scope.reset();
+    }
+    TaleonGUI& gui() const { return *TaleonGUI::Instance; }
+    std::string Resolution() const { return gui().resolutionLabel->text; }
+    std::string Quality() const { return gui().qualityLabel->text; }
+};
+
+TEST(SettingsScreen, AFirstStartShowsTheCurrentScreenAndFullVolumes) {
+    testing::TempDir dir;
+    Start s(dir, "");
+    EXPECT_EQ(s.Resolution(), "1024x768");
+    EXPECT_EQ(s.gui().currRes, 1);
+    EXPECT_EQ(s.Quality(), "High");
+    EXPECT_FALSE(s.gui().fullscreenToggle->isOn());
+    EXPECT_FLOAT_EQ(s.gui().mainVolumeSlider->value(), 1);
+    EXPECT_FLOAT_EQ(s.gui().musicVolumeSlider->value(), 1);
+    EXPECT_FALSE(s.store->HasKey("Quality"));  // nothing is stored before an apply
+}
+
+TEST(SettingsScreen, SteppingStopsAtTheEndsOfTheLists) {
+    testing::TempDir dir;
+    Start s(dir, "");
+    struct Step {
+        void (TaleonGUI::*op)();
+        const char* resolution;
+        const char* quality;
+    } steps[] = {
+        {&TaleonGUI::DecreaseResolution, "800x600", "High"},
+        {&TaleonGUI::DecreaseResolution, "800x600", "High"},  // index 0 stays
+        {&TaleonGUI::IncreaseQuality, "800x600", "High"},     // the last level stays
+        {&TaleonGUI::DecreaseQuality, "800x600", "Medium"},
+        {&TaleonGUI::DecreaseQuality, "800x600", "Low"},
+        {&TaleonGUI::DecreaseQuality, "800x600", "Low"},
+    };
+    for (const auto& step : steps) {
+        (s.gui().*step.op)();
+        EXPECT_EQ(s.Resolution(), step.resolution);
+        EXPECT_EQ(s.Quality(), step.quality);
+    }
+    for (int i = 0; i < 10; ++i) s.gui().IncreaseResolution();
+    EXPECT_EQ(s.Resolution(), "1920x1080");
+    EXPECT_EQ(s.gui().currRes, 5);
+    // Stepping selects only; the screen changes on apply.
+    EXPECT_EQ(s.world->screen().width, 1024);
+    EXPECT_EQ(s.world->screen().qualityLevel, 2);
+}
+
+TEST(SettingsScreen, AppliedSettingsAreStoredAndComeBackAtTheNextStart) {
+    testing::TempDir dir;
+    {
+        Start s(dir, "");
+        s.gui().DecreaseQuality();
+        s.gui().IncreaseResolution();  // 1280x720
+        s.gui().fullscreenToggle->SetIsOn(true);
+        s.gui().mainVolumeSlider->SetValue(0.5f);
+        s.gui().sfxVolumeSlider->SetValue(0.25f);
+        s.gui().musicVolumeSlider->SetValue(0);
+        s.gui().ApplySettings();
+        EXPECT_EQ(s.world->screen().qualityLevel, 1);
+        EXPECT_EQ(s.world->screen().width, 1280);
+        EXPECT_TRUE(s.world->screen().fullScreen);
+        EXPECT_FLOAT_EQ(TaleonGameGlobal::setting_sfxVolume, 0.25f);
+    }
+    Start again(dir, "");
+    EXPECT_EQ(again.store->GetInt("Quality", -1), 1);
+    EXPECT_EQ(again.store->GetInt("ScreenWidth", -1), 1280);
+    EXPECT_EQ(again.store->GetInt("Fullscreen", -1), 1);
+    EXPECT_EQ(again.world->screen().qualityLevel, 1);
+    EXPECT_EQ(again.world->screen().height, 720);
+    EXPECT_EQ(again.Quality(), "Medium");
+    EXPECT_EQ(again.Resolution(), "1280x720");
+    EXPECT_TRUE(again.gui().fullscreenToggle->isOn());
+    EXPECT_FLOAT_EQ(again.gui().mainVolumeSlider->value(), 0.5f);
+    EXPECT_FLOAT_EQ(again.gui().musicVolumeSlider->value(), 0);
+}
+
+TEST(SettingsScreen, WithoutResolutionSettingsTheScreenIsNeverTouched) {
+    testing::TempDir dir;
+    Start s(dir, "\"resolutionSettingsActive\": false");
+    s.gui().IncreaseResolution();
+    EXPECT_EQ(s.gui().currRes, 0);
+    EXPECT_EQ(s.Resolution(), "");  // not filled either
+    s.gui().fullscreenToggle->SetIsOn(true);
+    s.gui().DecreaseQuality();
+    s.gui().ApplySettings();
+    EXPECT_TRUE(s.store->HasKey("Quality"));
+    EXPECT_FALSE(s.store->HasKey("Fullscreen"));
+    EXPECT_FALSE(s.store->HasKey("ScreenWidth"));
+    EXPECT_FALSE(s.world->screen().fullScreen);
+    EXPECT_EQ(s.world->screen().width, 1024);
+    EXPECT_EQ(s.world->screen().qualityLevel, 1);
+}
+
+TEST(SettingsScreen, AnUnmanagedGameKeepsTheVolumesInMemoryOnly) {
+    testing::TempDir dir;
+    Start s(dir, "\"manageGameSettings\": false");
+    s.gui().DecreaseQuality();
+    s.gui().sfxVolumeSlider->SetValue(0.3f);
+    s.gui().ApplySettings();
+    EXPECT_FLOAT_EQ(TaleonGameGlobal::setting_sfxVolume, 0.3f);
+    EXPECT_FALSE(s.store->HasKey("SFXVolume"));
+    EXPECT_FALSE(s.store->HasKey("Quality"));
+    EXPECT_EQ(s.world->screen().qualityLevel, 2);
+}
+
+TEST(SettingsScreen, AScreenSizeOutsideTheListSelectsTheFirstEntryOnApply) {
+    testing::TempDir dir;
+    Start s(dir, "", {1000, 700});
+    EXPECT_EQ(s.Resolution(), "1000x700");
+    EXPECT_EQ(s.gui().currRes, 0);
+    s.gui().ApplySettings();
+    EXPECT_EQ(s.world->screen().width, 800);
+    EXPECT_EQ(s.world->screen().height, 600);
+}
+
+}  // namespace
+}  // namespace taleon
