@@ -81,6 +81,15 @@ sf_count_t CountFrames(SNDFILE* snd, const SF_INFO& info) {
 
 }  // namespace
 
+FontFaceRef AssetStore::LoadFont(std::string_view relative, int index, std::string& error) {
+    auto file = Resolve(relative);
+    if (!file) {
+        error = "the font file '" + std::string(relative) + "' was not found in the game folder";
+        return nullptr;
+    }
+    return FontLibrary::Instance().LoadFace(*file, index, error, relative);
+}
+
 AudioClipRef AssetStore::LoadAudioClip(std::string_view relative, std::string& error) {
     if (auto it = clips_.find(std::string(relative)); it != clips_.end()) return it->second;
     auto file = Resolve(relative);

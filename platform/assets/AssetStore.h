@@ -8,6 +8,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/render/Sprite.h"
+#include "platform/text/Font.h"
 
 namespace taleon {
 
@@ -34,6 +35,9 @@ public:
     // Loads (once) an audio file (WAV, Ogg Vorbis, Opus, FLAC) and reads its
     // duration; nullptr and `error` on failure.
     AudioClipRef LoadAudioClip(std::string_view relative, std::string& error);
+    // Loads (once per process) face `index` of a font file (TrueType,
+    // OpenType, a collection); nullptr and `error` on failure.
+    FontFaceRef LoadFont(std::string_view relative, int index, std::string& error);
 
 private:
     std::filesystem::path root_;
