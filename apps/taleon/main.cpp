@@ -1,6 +1,7 @@
 // The taleon command: run a game headless under a script, check a game
 // project.
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include "content/GameSchema.h"
 #include "content/GuiExport.h"
 #include "content/StringsExport.h"
+#include "content/TextCheck.h"
 #include "presenters/headless/HeadlessRunner.h"
 
 namespace {
@@ -38,21 +40,43 @@ int RunCommand(const std::string& game, const std::string& scriptPath, float dt,
     return runner.Run(game, commands, options);
 }
 
-int CheckCommand(const std::string& game) {
-    taleon::World world;
-    std::vector<taleon::LoadProblem> problems;
-    taleon::LoadOptions options;
-    options.reportUnknownFields = true;
-    options.createHost = false;
-    const bool ok = taleon::GameProject::Load(game, world, problems, options);
+// Loads the game without running it, then lays out every dialogue line and
+// button caption in every language it ships. Text problems are warnings.
+int CheckCommand(const std::string& game, bool json, std::optional<int32_t> maxPages) {
+    taleon::TextCheckOptions options;
+    options.maxPages = maxPages;
+    const taleon::TextCheckResult result = taleon::CheckGameTexts(game, options);
     size_t errors = 0, warnings = 0;
-    for (const auto& p : problems) {
+    for (const auto& p : result.loadProblems) {
         (p.warning ? warnings : errors) += 1;
-        std::cout << (p.warning ? "warning: " : "error: ") << p.ToString() << '\n';
+        if (json)
+            std::cout << nlohmann::json{{"level", p.warning ? "warning" : "error"},
+                                        {"file", p.file},
+                                        {"location", p.location},
+                                        {"message", p.message}}
+                             .dump()
+                      << '\n';
+        else std::cout << (p.warning ? "warning: " : "error: ") << p.ToString() << '\n';
     }
-    if (ok) std::cout << game << ": ok (" << warnings << " warning" << (warnings == 1 ? "" : "s") << ")\n";
+    for (const auto& p : result.problems) {
+        ++warnings;
+        if (json)
+            std::cout << nlohmann::json{{"level", "warning"},
+                                        {"kind", taleon::TextProblem::KindName(p.kind)},
+                                        {"scene", p.scene},
+                                        {"sceneIndex", p.sceneIndex},
+                                        {"action", p.actionIndex},
+                                        {"language", p.language},
+                                        {"stringId", p.stringId},
+                                        {"message", p.message}}
+                             .dump()
+                      << '\n';
+        else std::cout << "warning: " << p.ToString() << '\n';
+    }
+    if (json) return result.loaded ? 0 : 1;
+    if (result.loaded) std::cout << game << ": ok (" << warnings << " warning" << (warnings == 1 ? "" : "s") << ")\n";
     else std::cout << game << ": " << errors << " error" << (errors == 1 ? "" : "s") << '\n';
-    return ok ? 0 : 1;
+    return result.loaded ? 0 : 1;
 }
 
 int ExportCommand(const std::string& game, std::string pot) {
@@ -130,6 +154,11 @@ int main(int argc, char** argv) {
     std::string checkGame;
     CLI::App* check = app.add_subcommand("check", "Load and validate a game project without running it");
     check->add_option("game", checkGame, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
+    bool checkJson = false;
+    std::optional<int32_t> maxPages;
+    check->add_flag("--json", checkJson, "Print every problem as one line of JSON (for editors)");
+    check->add_option("--max-pages", maxPages, "Report dialogue lines that need more pages than this")
+        ->check(CLI::PositiveNumber);
 
     CLI::App* strings = app.add_subcommand("strings", "Exchange translatable texts with translators (gettext files)");
     strings->require_subcommand(1);
@@ -163,6 +192,6 @@ int main(int argc, char** argv) {
     if (*exportCmd) return ExportCommand(exportGame, pot);
     if (*importCmd) return ImportCommand(importGame, language, po);
     if (*run) return RunCommand(game, script, dt, store, seed);
-    if (*check) return CheckCommand(checkGame);
+    if (*check) return CheckCommand(checkGame, checkJson, maxPages);
     return 1;
 }
