@@ -69,11 +69,7 @@ void TaleonDialogueController::Start() {
         portrait->SetActive(false);
     }
     auto* group = panel->GetComponent<CanvasGroup>();
-    if (group == nullptr) {
-        Log::Warning("The Dialogue Panel has no CanvasGroup component, so clicks on it do not advance the "
-                     "dialogue (the space key and auto mode still do).");
-        return;
-    }
+    if (group == nullptr) return;  // said when the first line is shown
     canvasGroup = group;
     group->blocksRaycasts = true;
     group->interactable = true;
@@ -97,6 +93,11 @@ void TaleonDialogueController::StartDialogue(const std::string& name, const std:
     if (textWidget == nullptr) {
         Log::Error("The Conversation Text is not set in the TaleonGUI component.");
         return;
+    }
+    if (!pointerOverDetect && !warnedNoClicks_) {
+        warnedNoClicks_ = true;
+        Log::Warning("The Dialogue Panel has no CanvasGroup component, so clicks on it do not advance the "
+                     "dialogue (the space key and auto mode still do).");
     }
     GameObject* portraitObject = portraitGo.Get();
     if (portraitObject != nullptr) portraitObject->SetActive(false);

@@ -76,6 +76,7 @@ private:
     void _StartDialogue();
     void UpdateDialogue();
     float AutoDialogueSpeed() const;
+    bool warnedNoClicks_ = false;  // the panel without a canvas group was reported
 };
 
 // The fit count of a text widget: how many leading raw characters of a text

@@ -50,7 +50,7 @@ TEST(DialogueLog, TheTextKeepsItsLastCharactersAndALimitOfZeroIsTheDefault) {
     };
     const Case cases[] = {
         {10, "Halt.\n\n"},  // fewer than the limit: all of it
-        {5, "t.\n\n"},
+        {5, "lt.\n\n"},  // the cut may fall anywhere, even inside markup
     };
     for (const auto& c : cases) {
         LogGame g(Line("", "Halt."));
