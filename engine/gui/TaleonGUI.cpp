@@ -87,8 +87,6 @@ void TaleonGUI::Awake() {
     dialogueController = &gameObject().AddComponent<TaleonDialogueController>();
 }
 
-void TaleonGUI::Start() {}
-
 void TaleonGUI::Update() {
     // The first frame's fill waits for the per-frame phase, after every
     // first-frame call: the host applies the stored settings on its first

@@ -167,7 +167,6 @@ public:
 
 protected:
     void Awake() override;
-    void Start() override;
     void Update() override;
     void OnDestroy() override;
 

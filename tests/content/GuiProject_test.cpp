@@ -147,6 +147,23 @@ TEST(GuiProject, AStoryOnlyGameGetsTheDefaultGui) {
     EXPECT_FALSE(g.world->Find("GUI/InGameMenu"));
 }
 
+TEST(GuiProject, TheDefaultLanguageScreenListsTheGamesLanguages) {
+    testing::TestGame g(R"({ "scenes": [] })");
+    g.dir.Write("Resources/Languages/languages.json", R"({ "languages": ["fr", "de"], "nextStringId": 1 })");
+    g.dir.Write("Resources/Languages/fr/strings.json", R"({ "strings": [] })");
+    g.Load();  // again, with the language list
+    ASSERT_TRUE(g.loaded);
+    std::vector<std::string> captions;
+    for (GameObject* b : g.world->FindIncludingInactive("GUI/Language/List")->children())
+        captions.push_back(b->FindChild("Text")->GetComponent<Text>()->text);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Default", "fr", "de"}));
+    // Its buttons choose the language, as a call does.
+    TaleonGUI::Instance->ShowPanel("Language");
+    g.world->FindIncludingInactive("GUI/Language/List/Language1")->GetComponent<Button>()->Press();
+    EXPECT_EQ(TaleonGUI::Instance->chosenLanguage, std::optional<std::string>("fr"));
+    EXPECT_TRUE(g.log->Lines().empty()) << g.Lines().front();
+}
+
 TEST(GuiProject, StringsExportCollectsTheUiTextsAndStoresTheirIds) {
     testing::TempDir dir;
     dir.Write("game/game.json", R"({ "story": { "scenes": [] },
