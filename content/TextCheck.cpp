@@ -126,7 +126,13 @@ TextCheckResult CheckGameTexts(const std::filesystem::path& folder, const TextCh
         result.loaded = GameProject::Load(folder, world, result.loadProblems, load);
     }
     if (!result.loaded || !story) return result;
+    result.problems = CheckTexts(folder, world, *story, options, &result.linesChecked);
+    return result;
+}
 
+std::vector<TextProblem> CheckTexts(const std::filesystem::path& folder, World& world, const TaleonDataAsset& story,
+                                    const TextCheckOptions& options, size_t* linesChecked) {
+    TextCheckResult result;
     const TaleonGUI* gui = nullptr;
     for (GameObject* root : world.Roots())
         if (const auto* g = root->GetComponent<TaleonGUI>()) gui = g;
@@ -145,8 +151,8 @@ TextCheckResult CheckGameTexts(const std::filesystem::path& folder, const TextCh
         if (language && !languages.SetActiveLanguage(language)) continue;
         if (!language) languages.SetActiveLanguage(std::nullopt);
         const std::string languageName = language.value_or("default");
-        for (size_t s = 0; s < story->scenes.size(); ++s) {
-            const TaleonScene& scene = *story->scenes[s];
+        for (size_t s = 0; s < story.scenes.size(); ++s) {
+            const TaleonScene& scene = *story.scenes[s];
             for (size_t a = 0; a < scene.actions.size(); ++a) {
                 const TaleonAction* ac = scene.actions[a].get();
                 const auto si = static_cast<int32_t>(s), ai = static_cast<int32_t>(a);
@@ -176,7 +182,8 @@ TextCheckResult CheckGameTexts(const std::filesystem::path& folder, const TextCh
         }
     }
     Languages::Reset();
-    return result;
+    if (linesChecked != nullptr) *linesChecked = result.linesChecked;
+    return std::move(result.problems);
 }
 
 }  // namespace taleon

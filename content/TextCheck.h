@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/GameProject.h"
+#include "engine/story/TaleonAction.h"
 
 namespace taleon {
 
@@ -40,6 +41,11 @@ struct TextCheckResult {
     std::vector<TextProblem> problems;      // in story order, languages within an action
     size_t linesChecked = 0;                // dialogue lines and captions, over every language
 };
+
+// Checks the texts of a game loaded (without a host) from `folder` into
+// `world`, its story asset `story`; the languages come from the folder.
+std::vector<TextProblem> CheckTexts(const std::filesystem::path& folder, World& world, const TaleonDataAsset& story,
+                                    const TextCheckOptions& options, size_t* linesChecked = nullptr);
 
 // Loads the game at `folder` (without running it) and checks its texts.
 TextCheckResult CheckGameTexts(const std::filesystem::path& folder, const TextCheckOptions& options);

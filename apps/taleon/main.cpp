@@ -3,19 +3,34 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
+#include "common/languages/LanguageAssets.h"
 #include "common/languages/PoFile.h"
 #include "content/GameProject.h"
+#include "content/ScriptTable.h"
 #include "content/GameSchema.h"
 #include "content/GuiExport.h"
+#include "content/PoseCheck.h"
 #include "content/StringsExport.h"
 #include "content/TextCheck.h"
+#include "engine/story/StoryLoops.h"
+#include "engine/story/TaleonAction.h"
 #include "presenters/headless/HeadlessRunner.h"
 
 namespace {
+
+// Exit status of a command that stopped on a failure it could not go past
+// (out of memory, a save that did not reach the disk); 1 is a game that
+// does not load, 2 a malformed run script.
+constexpr int kFailed = 3;
 
 int RunCommand(const std::string& game, const std::string& scriptPath, float dt, const std::string& store,
                std::uint32_t seed) {
@@ -28,7 +43,8 @@ int RunCommand(const std::string& game, const std::string& scriptPath, float dt,
     text << in.rdbuf();
     std::vector<taleon::ScriptCommand> commands;
     std::string error;
-    if (!taleon::ParseRunScript(text.str(), scriptPath, commands, error)) {
+    if (!taleon::ParseRunScript(text.str(), scriptPath, commands, error) ||
+        !taleon::CheckRunScript(commands, scriptPath, dt, error)) {
         std::cerr << "error: " << error << '\n';
         return 2;
     }
@@ -40,14 +56,41 @@ int RunCommand(const std::string& game, const std::string& scriptPath, float dt,
     return runner.Run(game, commands, options);
 }
 
-// Loads the game without running it, then lays out every dialogue line and
-// button caption in every language it ships. Text problems are warnings.
+// Loads the game without running it and lists what is wrong; then lays out
+// every dialogue line and button caption in every language it ships (text
+// problems are warnings). With `json`, one JSON object a line.
 int CheckCommand(const std::string& game, bool json, std::optional<int32_t> maxPages) {
-    taleon::TextCheckOptions options;
-    options.maxPages = maxPages;
-    const taleon::TextCheckResult result = taleon::CheckGameTexts(game, options);
+    taleon::World world;
+    std::vector<taleon::LoadProblem> problems;
+    taleon::LoadOptions options;
+    options.reportUnknownFields = true;
+    options.createHost = false;
+    std::unique_ptr<taleon::TaleonDataAsset> story;
+    options.storyOut = &story;
+    bool ok = taleon::GameProject::Load(game, world, problems, options);
+    if (ok) {
+        // What loads but would never end once started.
+        if (story)
+            for (const auto& loop : taleon::FindLoopsWithoutWait(*story))
+                problems.push_back({"game.json",
+                                    "story.scenes[" + std::to_string(loop.sceneIdx) + "].actions[" +
+                                        std::to_string(loop.actionIdx) + "] (" +
+                                        std::string(story->scenes[loop.sceneIdx]->actions[loop.actionIdx]->TypeName()) +
+                                        ")",
+                                    "these actions loop without a wait: " + loop.description, true});
+        for (const auto& cycle : taleon::FindSendCycles(world))
+            problems.push_back({"game.json", "objects", "script operations send to each other in a cycle: " + cycle,
+                                true});
+        if (story) taleon::CheckPoses(*story, "game.json", problems);
+    }
+    std::vector<taleon::TextProblem> texts;
+    if (ok && story) {
+        taleon::TextCheckOptions textOptions;
+        textOptions.maxPages = maxPages;
+        texts = taleon::CheckTexts(game, world, *story, textOptions);
+    }
     size_t errors = 0, warnings = 0;
-    for (const auto& p : result.loadProblems) {
+    for (const auto& p : problems) {
         (p.warning ? warnings : errors) += 1;
         if (json)
             std::cout << nlohmann::json{{"level", p.warning ? "warning" : "error"},
@@ -58,7 +101,7 @@ int CheckCommand(const std::string& game, bool json, std::optional<int32_t> maxP
                       << '\n';
         else std::cout << (p.warning ? "warning: " : "error: ") << p.ToString() << '\n';
     }
-    for (const auto& p : result.problems) {
+    for (const auto& p : texts) {
         ++warnings;
         if (json)
             std::cout << nlohmann::json{{"level", "warning"},
@@ -73,10 +116,17 @@ int CheckCommand(const std::string& game, bool json, std::optional<int32_t> maxP
                       << '\n';
         else std::cout << "warning: " << p.ToString() << '\n';
     }
-    if (json) return result.loaded ? 0 : 1;
-    if (result.loaded) std::cout << game << ": ok (" << warnings << " warning" << (warnings == 1 ? "" : "s") << ")\n";
+    // The language files a run reads when the player picks a language.
+    for (const auto& problem : taleon::CheckLanguageFiles(game)) {
+        ++errors;
+        ok = false;
+        if (json) std::cout << nlohmann::json{{"level", "error"}, {"message", problem}}.dump() << '\n';
+        else std::cout << "error: " << problem << '\n';
+    }
+    if (json) return ok ? 0 : 1;
+    if (ok) std::cout << game << ": ok (" << warnings << " warning" << (warnings == 1 ? "" : "s") << ")\n";
     else std::cout << game << ": " << errors << " error" << (errors == 1 ? "" : "s") << '\n';
-    return result.loaded ? 0 : 1;
+    return ok ? 0 : 1;
 }
 
 int ExportCommand(const std::string& game, std::string pot) {
@@ -114,6 +164,25 @@ int GuiExportCommand(const std::string& game) {
     return 0;
 }
 
+// The last resort for an exception that cannot be caught where it is (one
+// thrown while another unwinds, from a destructor that frees a store or a
+// world on the way out): an error line instead of an abort. It allocates
+// nothing, since running out of memory is the likely cause.
+[[noreturn]] void OnTerminate() {
+    std::cout.flush();
+    const char* message = "error: the command stopped on an unexpected failure\n";
+    if (auto current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::bad_alloc&) {
+            message = "error: out of memory\n";
+        } catch (...) {
+        }
+    }
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, message, std::strlen(message));
+    std::_Exit(kFailed);
+}
+
 int SchemaCommand(const std::string& output) {
     const std::string text = taleon::GameSchemaText();
     if (output.empty()) {
@@ -133,6 +202,7 @@ int SchemaCommand(const std::string& output) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::set_terminate(OnTerminate);
     CLI::App app{"taleon: plays visual-novel games made of story data"};
     app.require_subcommand(1);
 
@@ -187,11 +257,24 @@ int main(int argc, char** argv) {
     schema->add_option("-o,--output", schemaOut, "Write it to this file instead");
 
     CLI11_PARSE(app, argc, argv);
-    if (*schema) return SchemaCommand(schemaOut);
-    if (*guiExport) return GuiExportCommand(guiGame);
-    if (*exportCmd) return ExportCommand(exportGame, pot);
-    if (*importCmd) return ImportCommand(importGame, language, po);
-    if (*run) return RunCommand(game, script, dt, store, seed);
-    if (*check) return CheckCommand(checkGame, checkJson, maxPages);
+    // Every reader of outside data reports its own failures; this is the
+    // last stop for what none of them could foresee (memory running out,
+    // a library that throws), so the command never ends in an abort.
+    try {
+        if (*schema) return SchemaCommand(schemaOut);
+        if (*guiExport) return GuiExportCommand(guiGame);
+        if (*exportCmd) return ExportCommand(exportGame, pot);
+        if (*importCmd) return ImportCommand(importGame, language, po);
+        if (*run) return RunCommand(game, script, dt, store, seed);
+        if (*check) return CheckCommand(checkGame, checkJson, maxPages);
+    } catch (const std::bad_alloc&) {
+        std::cout.flush();
+        std::cerr << "error: out of memory\n";
+        return kFailed;
+    } catch (const std::exception& e) {
+        std::cout.flush();
+        std::cerr << "error: " << e.what() << '\n';
+        return kFailed;
+    }
     return 1;
 }
