@@ -1,6 +1,7 @@
 // The taleon command: run a game headless under a script, check a game
 // project.
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "content/PoseCheck.h"
 #include "content/GuiExport.h"
 #include "content/StringsExport.h"
+#include "content/TextCheck.h"
 #include "engine/story/StoryLoops.h"
 #include "engine/story/TaleonAction.h"
 #include "presenters/headless/HeadlessRunner.h"
@@ -88,7 +90,10 @@ int PlayCommand(const std::string& game, bool window, bool terminal, const std::
     return taleon::PlayInTerminal(game, options, std::cerr);
 }
 
-int CheckCommand(const std::string& game) {
+// Loads the game without running it and lists what is wrong; then lays out
+// every dialogue line and button caption in every language it ships (text
+// problems are warnings). With `json`, one JSON object a line.
+int CheckCommand(const std::string& game, bool json, std::optional<int32_t> maxPages) {
     taleon::World world;
     std::vector<taleon::LoadProblem> problems;
     taleon::LoadOptions options;
@@ -112,17 +117,47 @@ int CheckCommand(const std::string& game) {
                                 true});
         if (story) taleon::CheckPoses(*story, "game.json", problems);
     }
+    std::vector<taleon::TextProblem> texts;
+    if (ok && story) {
+        taleon::TextCheckOptions textOptions;
+        textOptions.maxPages = maxPages;
+        texts = taleon::CheckTexts(game, world, *story, textOptions);
+    }
     size_t errors = 0, warnings = 0;
     for (const auto& p : problems) {
         (p.warning ? warnings : errors) += 1;
-        std::cout << (p.warning ? "warning: " : "error: ") << p.ToString() << '\n';
+        if (json)
+            std::cout << nlohmann::json{{"level", p.warning ? "warning" : "error"},
+                                        {"file", p.file},
+                                        {"location", p.location},
+                                        {"message", p.message}}
+                             .dump()
+                      << '\n';
+        else std::cout << (p.warning ? "warning: " : "error: ") << p.ToString() << '\n';
+    }
+    for (const auto& p : texts) {
+        ++warnings;
+        if (json)
+            std::cout << nlohmann::json{{"level", "warning"},
+                                        {"kind", taleon::TextProblem::KindName(p.kind)},
+                                        {"scene", p.scene},
+                                        {"sceneIndex", p.sceneIndex},
+                                        {"action", p.actionIndex},
+                                        {"language", p.language},
+                                        {"stringId", p.stringId},
+                                        {"message", p.message}}
+                             .dump()
+                      << '\n';
+        else std::cout << "warning: " << p.ToString() << '\n';
     }
     // The language files a run reads when the player picks a language.
     for (const auto& problem : taleon::CheckLanguageFiles(game)) {
         ++errors;
         ok = false;
-        std::cout << "error: " << problem << '\n';
+        if (json) std::cout << nlohmann::json{{"level", "error"}, {"message", problem}}.dump() << '\n';
+        else std::cout << "error: " << problem << '\n';
     }
+    if (json) return ok ? 0 : 1;
     if (ok) std::cout << game << ": ok (" << warnings << " warning" << (warnings == 1 ? "" : "s") << ")\n";
     else std::cout << game << ": " << errors << " error" << (errors == 1 ? "" : "s") << '\n';
     return ok ? 0 : 1;
@@ -247,6 +282,11 @@ int main(int argc, char** argv) {
     std::string checkGame;
     CLI::App* check = app.add_subcommand("check", "Load and validate a game project without running it");
     check->add_option("game", checkGame, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
+    bool checkJson = false;
+    std::optional<int32_t> maxPages;
+    check->add_flag("--json", checkJson, "Print every problem as one line of JSON (for editors)");
+    check->add_option("--max-pages", maxPages, "Report dialogue lines that need more pages than this")
+        ->check(CLI::PositiveNumber);
 
     CLI::App* strings = app.add_subcommand("strings", "Exchange translatable texts with translators (gettext files)");
     strings->require_subcommand(1);
@@ -285,7 +325,7 @@ int main(int argc, char** argv) {
         if (*importCmd) return ImportCommand(importGame, language, po);
         if (*run) return RunCommand(game, script, dt, store, seed);
         if (*render) return RenderCommand(renderGame, renderScript, outDir, renderDt, renderStore, renderSeed);
-        if (*check) return CheckCommand(checkGame);
+        if (*check) return CheckCommand(checkGame, checkJson, maxPages);
         if (*play) return PlayCommand(playGame, playWindow, playTerminal, playStore, playSeed);
     } catch (const std::bad_alloc&) {
         std::cout.flush();

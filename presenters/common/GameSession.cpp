@@ -5,6 +5,7 @@
 #include "common/languages/Languages.h"
 #include "common/loadsave/LoadSaveController.h"
 #include "common/loadsave/SlotsStateDump.h"
+#include "engine/gui/DialogueStateDump.h"
 #include "engine/gui/GuiStateDump.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/host/HostStateDump.h"
@@ -82,6 +83,9 @@ GameSession::GameSession() {
     });
     dump_.Add("panels", [](World&) { return PanelsStateDump(); });
     dump_.Add("settings", [](World& world) { return SettingsStateDump(world); });
+    dump_.Add("dialogue", [](World&) { return DialogueStateDump(); });
+    dump_.Add("buttons", [](World&) { return ButtonsStateDump(); });
+    dump_.Add("log", [](World&) { return LogStateDump(); });
 }
 
 bool GameSession::FlushStore() {
