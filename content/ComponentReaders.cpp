@@ -3,8 +3,13 @@
 #include "common/languages/Languages_Behaviour.h"
 #include "common/loadsave/LoadSave_DateTimeReader.h"
 #include "content/ScriptTable.h"
+#include "content/detail/DialogueReaders.h"
 #include "content/detail/GuiReader.h"
+#include "engine/gui/LogTextUpdater.h"
+#include "engine/gui/MouseOverDetect.h"
 #include "engine/gui/TaleonGUI.h"
+#include "engine/gui/TaleonTypewriter.h"
+#include "engine/gui/UIBindings.h"
 #include "engine/stage/SpriteHelpers.h"
 #include "game/admobtest.h"
 #include "platform/ads/SimulatedAdsSdk.h"
@@ -185,6 +190,15 @@ void RegisterComponentReaders() {
     registry.Register<AutoPanelVisibility>("AutoPanelVisibility", "", game, &ReadUi);
     registry.Register<Languages_UIText>("Languages_UIText", "", game, &ReadUi);
     registry.Register<LoadSave_DateTimeReader>("LoadSave_DateTimeReader", "", game, &ReadUi);
+    // Dialogue, its log and the widget bindings.
+    registry.Register<TaleonTypewriter>("TaleonTypewriter", "", game, &ReadTaleonTypewriter);
+    registry.Register<LogTextUpdater>("LogTextUpdater", "", game, &ReadLogTextUpdater);
+    registry.Register<MouseOverDetect>("MouseOverDetect", "", game, &ReadMouseOverDetect);
+    registry.Register<UIActiveStateUpdater>("UIActiveStateUpdater", "", game, &ReadUIActiveStateUpdater);
+    registry.Register<UITextUpdater>("UITextUpdater", "", game, &ReadUITextUpdater);
+    registry.Register<UIInputUpdater>("UIInputUpdater", "", game, &ReadUIInputUpdater);
+    registry.Register<UISliderUpdater>("UISliderUpdater", "", game, &ReadUISliderUpdater);
+    registry.Register<UIToggleUpdater>("UIToggleUpdater", "", game, &ReadUIToggleUpdater);
 }
 
 }  // namespace taleon::detail

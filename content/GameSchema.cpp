@@ -693,8 +693,11 @@ void AddEnum(Json& defs) {
     Json names = Json::array();
     for (auto n : EnumNames<E>::kNames) names.push_back(std::string(n));
     const std::string type(EnumNames<E>::kTypeName);
+    // The number of a member, no other: the loader takes others too but
+    // check warns about them.
+    const Json number = {{"type", "integer"}, {"minimum", 0}, {"maximum", EnumCount<E>() - 1}};
     defs[type] = {{"description", type + ": a member name, or its number"},
-                  {"oneOf", Json::array({Json{{"enum", names}}, Json{{"type", "integer"}}})}};
+                  {"oneOf", Json::array({Json{{"enum", names}}, number})}};
 }
 
 // A number as the schema writes it: whole numbers without a fraction.

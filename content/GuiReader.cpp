@@ -3,6 +3,7 @@
 #include "common/languages/Languages_Behaviour.h"
 #include "common/loadsave/LoadSave_DateTimeReader.h"
 #include "engine/gui/TaleonGUI.h"
+#include "platform/assets/AssetStore.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -21,6 +22,28 @@ struct EnumNames<Slider::Direction> {
     static constexpr std::string_view kNames[] = {"LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"};
 };
 template <>
+struct EnumNames<FontStyle> {
+    static constexpr std::string_view kTypeName = "FontStyle";
+    static constexpr std::string_view kNames[] = {"Normal", "Bold", "Italic", "BoldAndItalic"};
+};
+template <>
+struct EnumNames<TextAnchor> {
+    static constexpr std::string_view kTypeName = "TextAnchor";
+    static constexpr std::string_view kNames[] = {"UpperLeft",  "UpperCenter",  "UpperRight",
+                                                  "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                                  "LowerLeft",  "LowerCenter",  "LowerRight"};
+};
+template <>
+struct EnumNames<HorizontalWrapMode> {
+    static constexpr std::string_view kTypeName = "HorizontalWrapMode";
+    static constexpr std::string_view kNames[] = {"Wrap", "Overflow"};
+};
+template <>
+struct EnumNames<VerticalWrapMode> {
+    static constexpr std::string_view kTypeName = "VerticalWrapMode";
+    static constexpr std::string_view kNames[] = {"Truncate", "Overflow"};
+};
+template <>
 struct EnumNames<AutoPanelVisibility::Option> {
     static constexpr std::string_view kTypeName = "AutoPanelVisibility.Option";
     static constexpr std::string_view kNames[] = {"AlwaysVisible", "VisibleDuringGameScenes",
@@ -31,41 +54,42 @@ namespace detail {
 
 namespace {
 
-template <class T>
-constexpr std::string_view WidgetName() {
-    if constexpr (std::is_same_v<T, Text>) return "Text";
-    else if constexpr (std::is_same_v<T, Button>) return "Button";
-    else if constexpr (std::is_same_v<T, Toggle>) return "Toggle";
-    else if constexpr (std::is_same_v<T, Slider>) return "Slider";
-    else if constexpr (std::is_same_v<T, InputField>) return "InputField";
-    else return "Image";
-}
-
-// A reference to the widget T on the object at a path. Objects exist when
-// components are read, their components only once all are: the look-up is
-// deferred to then.
-template <class T>
-bool ReadWidget(const Reader& r, Element e, const PathFrame* at, Handle<T>& out) {
+// A text's font: a font file of the game ("fonts/Serif.ttf") or its faces
+// by style ({"regular": ..., "bold": ..., "italic": ..., "boldItalic": ...}),
+// followed by the default chain for the characters it lacks.
+bool ReadFont(const Reader& r, Element e, const PathFrame* at, FontChainRef& out) {
     if (e.is_null()) {
-        out = {};
+        out = nullptr;
         return true;
     }
-    std::string path;
-    if (!r.Read(e, at, path)) return false;
-    r.deferred->push_back([&r, &out, path, where = PathText(at)] {
-        GameObject* o = r.world->FindIncludingInactive(path);
-        if (o == nullptr) {
-            r.problems->push_back({r.file, where, "no scene object at the path \"" + path + "\""});
-            return;
+    FontFamily family;
+    auto face = [&](Element v, const PathFrame* f, FontFaceRef& slot) {
+        std::string path;
+        if (!r.Read(v, f, path)) return false;
+        std::string error;
+        slot = r.assets != nullptr ? r.assets->LoadFont(path, 0, error) : nullptr;
+        if (!slot) r.Problem(f, error.empty() ? "the font \"" + path + "\" could not be read" : error);
+        return static_cast<bool>(slot);
+    };
+    if (e.is_string()) {
+        if (!face(e, at, family.regular)) return false;
+    } else if (e.is_object()) {
+        r.ForEachField(e, at, [&](std::string_view key, Element v, const PathFrame* f) {
+            if (key == "regular") return face(v, f, family.regular) || true;
+            if (key == "bold") return face(v, f, family.bold) || true;
+            if (key == "italic") return face(v, f, family.italic) || true;
+            if (key == "boldItalic") return face(v, f, family.boldItalic) || true;
+            return false;
+        });
+        if (!family.regular) {
+            r.Problem(at, "a font needs its \"regular\" face");
+            return false;
         }
-        T* widget = o->GetComponent<T>();
-        if (widget == nullptr) {
-            r.problems->push_back(
-                {r.file, where, "the object \"" + path + "\" has no " + std::string(WidgetName<T>()) + " component"});
-            return;
-        }
-        out = widget;
-    });
+    } else {
+        r.WrongType(at, "a font file path or {\"regular\": ..}", e);
+        return false;
+    }
+    out = FontChain::WithFallback(std::move(family));
     return true;
 }
 
@@ -252,6 +276,15 @@ bool ReadUiComponent(const Reader& r, std::string_view type, Element e, const Pa
         auto& t = object.AddComponent<Text>();
         fields([&](std::string_view key, Element v, const PathFrame* f) {
             if (key == "text") return r.Read(v, f, t.text) || true;
+            if (key == "font") return ReadFont(r, v, f, t.font) || true;
+            if (key == "fontSize") return r.Read(v, f, t.fontSize) || true;
+            if (key == "fontStyle") return r.ReadEnum(v, f, t.fontStyle) || true;
+            if (key == "lineSpacing") return r.Read(v, f, t.lineSpacing) || true;
+            if (key == "supportRichText") return r.Read(v, f, t.supportRichText) || true;
+            if (key == "alignment") return r.ReadEnum(v, f, t.alignment) || true;
+            if (key == "horizontalOverflow") return r.ReadEnum(v, f, t.horizontalOverflow) || true;
+            if (key == "verticalOverflow") return r.ReadEnum(v, f, t.verticalOverflow) || true;
+            if (key == "color") return r.Read(v, f, t.color) || true;
             return false;
         });
         return true;

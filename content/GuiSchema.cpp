@@ -58,7 +58,21 @@ void AddGuiSchema(nlohmann::ordered_json& defs) {
     choices.push_back(Object("CanvasGroup", {{"alpha", Type("number")}, {"interactable", Type("boolean")},
                                              {"blocksRaycasts", Type("boolean")},
                                              {"ignoreParentGroups", Type("boolean")}}));
-    choices.push_back(Object("Text", {{"text", Type("string")}}));
+    const Json fontFile = {{"type", "string"}, {"description", "a font file of the game"}};
+    const Json font = {{"oneOf", Json::array({fontFile, {{"type", "object"},
+                                                         {"required", Json::array({"regular"})},
+                                                         {"additionalProperties", false},
+                                                         {"properties", {{"regular", fontFile}, {"bold", fontFile},
+                                                                         {"italic", fontFile},
+                                                                         {"boldItalic", fontFile}}}}})}};
+    choices.push_back(Object(
+        "Text", {{"text", Type("string")}, {"font", font}, {"fontSize", Type("number")},
+                 {"fontStyle", Enum({"Normal", "Bold", "Italic", "BoldAndItalic"})}, {"lineSpacing", Type("number")},
+                 {"supportRichText", Type("boolean")},
+                 {"alignment", Enum({"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
+                                     "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"})},
+                 {"horizontalOverflow", Enum({"Wrap", "Overflow"})}, {"verticalOverflow", Enum({"Truncate", "Overflow"})},
+                 {"color", Ref("color")}}));
     choices.push_back(Object("Image", {{"sprite", Ref("image")}, {"color", Ref("color")},
                                        {"raycastTarget", Type("boolean")}, {"preserveAspect", Type("boolean")},
                                        {"enabled", Type("boolean")}}));
@@ -92,6 +106,19 @@ void AddGuiSchema(nlohmann::ordered_json& defs) {
     choices.push_back(Object("LoadSave_DateTimeReader",
                              {{"target", WidgetPath("Text")}, {"slot", Type("integer")},
                               {"dateTimeFormat", Type("string")}, {"emptyText", Type("string")}}));
+    choices.push_back(Object("TaleonTypewriter", {{"targetUIText", WidgetPath("Text")}, {"delay", Type("number")},
+                                                  {"perWord", Type("boolean")}}));
+    choices.push_back(Object("LogTextUpdater", {{"MaxCharacters", Type("integer")}}));
+    choices.push_back(Object("MouseOverDetect", Json::object()));
+    const auto binding = [&](const char* kind, Json target, const char* nameKey) {
+        choices.push_back(Object(kind, {{"target", std::move(target)}, {nameKey, Type("string")},
+                                        {"twoWayLink", Type("boolean")}}));
+    };
+    binding("UIActiveStateUpdater", Ref("objectPath"), "switchName");
+    binding("UITextUpdater", WidgetPath("Text"), "variableName");
+    binding("UIInputUpdater", WidgetPath("InputField"), "variableName");
+    binding("UISliderUpdater", WidgetPath("Slider"), "variableName");
+    binding("UIToggleUpdater", WidgetPath("Toggle"), "switchName");
 }
 
 }  // namespace taleon

@@ -1,15 +1,23 @@
 // The taleon command: run a game headless under a script, check a game
 // project.
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <fstream>
 #include <optional>
 #include <iostream>
 #include <sstream>
 
+#include "common/languages/LanguageAssets.h"
 #include "common/languages/PoFile.h"
 #include "content/GameProject.h"
+#include "content/ScriptTable.h"
 #include "content/GameSchema.h"
 #include "content/GuiExport.h"
 #include "content/StringsExport.h"
@@ -23,33 +31,78 @@
 #include "presenters/headless/HeadlessRunner.h"
 #include "platform/core/Log.h"
 #include "platform/text/NumberFormat.h"
+#include "content/TextCheck.h"
+#include "engine/story/StoryLoops.h"
+#include "presenters/sdl/FrameRender.h"
+#include "presenters/sdl/WindowPlayer.h"
+#include "presenters/terminal/TerminalPlayer.h"
 
 namespace {
 
-int RunCommand(const std::string& game, const std::string& scriptPath, float dt, const std::string& store,
-               std::uint32_t seed) {
+// Exit status of a command that stopped on a failure it could not go past
+// (out of memory, a save that did not reach the disk); 1 is a game that
+// does not load, 2 a malformed run script.
+constexpr int kFailed = 3;
+
+// Reads, parses and checks a run script for frames of `dt` seconds; false
+// after printing the problem.
+bool ReadScript(const std::string& scriptPath, float dt, std::vector<taleon::ScriptCommand>& commands) {
     std::ifstream in(scriptPath, std::ios::binary);
     if (!in) {
         std::cerr << "error: " << scriptPath << ": cannot read the run script\n";
-        return 2;
+        return false;
     }
     std::ostringstream text;
     text << in.rdbuf();
-    std::vector<taleon::ScriptCommand> commands;
     std::string error;
-    if (!taleon::ParseRunScript(text.str(), scriptPath, commands, error)) {
+    if (!taleon::ParseRunScript(text.str(), scriptPath, commands, error) ||
+        !taleon::CheckRunScript(commands, scriptPath, dt, error)) {
         std::cerr << "error: " << error << '\n';
-        return 2;
+        return false;
     }
+    return true;
+}
+
+taleon::RunOptions MakeRunOptions(float dt, const std::string& store, std::uint32_t seed) {
     taleon::RunOptions options;
     options.dt = dt;
     if (!store.empty()) options.store = store;
     options.seed = seed;
-    taleon::HeadlessRunner runner(std::cout, std::cerr);
-    return runner.Run(game, commands, options);
+    return options;
 }
 
-int CheckCommand(const std::string& game) {
+int RunCommand(const std::string& game, const std::string& scriptPath, float dt, const std::string& store,
+               std::uint32_t seed) {
+    std::vector<taleon::ScriptCommand> commands;
+    if (!ReadScript(scriptPath, dt, commands)) return 2;
+    taleon::HeadlessRunner runner(std::cout, std::cerr);
+    return runner.Run(game, commands, MakeRunOptions(dt, store, seed));
+}
+
+int RenderCommand(const std::string& game, const std::string& scriptPath, const std::string& outDir, float dt,
+                  const std::string& store, std::uint32_t seed) {
+    std::vector<taleon::ScriptCommand> commands;
+    if (!ReadScript(scriptPath, dt, commands)) return 2;
+    return taleon::RenderShots(game, commands, MakeRunOptions(dt, store, seed), outDir, std::cout, std::cerr);
+}
+
+int PlayCommand(const std::string& game, bool window, bool terminal, const std::string& store, std::uint32_t seed) {
+    const taleon::RunOptions options = MakeRunOptions(1.0f / 60.0f, store, seed);
+    if (window || (!terminal && taleon::WindowAvailable())) {
+        taleon::WindowOptions w;
+        w.run = options;
+        const int status = taleon::PlayInWindow(game, w, std::cerr);
+        // Without a window (and none was asked for) the terminal is next.
+        if (status != taleon::kNoWindow || window) return status == taleon::kNoWindow ? 1 : status;
+        std::cerr << "note: playing in the terminal instead\n";
+    }
+    return taleon::PlayInTerminal(game, options, std::cerr);
+}
+
+// Loads the game without running it and lists what is wrong; then lays out
+// every dialogue line and button caption in every language it ships (text
+// problems are warnings). With `json`, one JSON object a line.
+int CheckCommand(const std::string& game, bool json, std::optional<int32_t> maxPages) {
     taleon::World world;
     std::vector<taleon::LoadProblem> problems;
     taleon::LoadOptions options;
@@ -57,13 +110,63 @@ int CheckCommand(const std::string& game) {
     options.createHost = false;
     std::unique_ptr<taleon::TaleonDataAsset> story;
     options.storyOut = &story;
-    const bool ok = taleon::GameProject::Load(game, world, problems, options);
-    if (ok && story) taleon::CheckPoses(*story, "game.json", problems);
+    bool ok = taleon::GameProject::Load(game, world, problems, options);
+    if (ok) {
+        // What loads but would never end once started.
+        if (story)
+            for (const auto& loop : taleon::FindLoopsWithoutWait(*story))
+                problems.push_back({"game.json",
+                                    "story.scenes[" + std::to_string(loop.sceneIdx) + "].actions[" +
+                                        std::to_string(loop.actionIdx) + "] (" +
+                                        std::string(story->scenes[loop.sceneIdx]->actions[loop.actionIdx]->TypeName()) +
+                                        ")",
+                                    "these actions loop without a wait: " + loop.description, true});
+        for (const auto& cycle : taleon::FindSendCycles(world))
+            problems.push_back({"game.json", "objects", "script operations send to each other in a cycle: " + cycle,
+                                true});
+        if (story) taleon::CheckPoses(*story, "game.json", problems);
+    }
+    std::vector<taleon::TextProblem> texts;
+    if (ok && story) {
+        taleon::TextCheckOptions textOptions;
+        textOptions.maxPages = maxPages;
+        texts = taleon::CheckTexts(game, world, *story, textOptions);
+    }
     size_t errors = 0, warnings = 0;
     for (const auto& p : problems) {
         (p.warning ? warnings : errors) += 1;
-        std::cout << (p.warning ? "warning: " : "error: ") << p.ToString() << '\n';
+        if (json)
+            std::cout << nlohmann::json{{"level", p.warning ? "warning" : "error"},
+                                        {"file", p.file},
+                                        {"location", p.location},
+                                        {"message", p.message}}
+                             .dump()
+                      << '\n';
+        else std::cout << (p.warning ? "warning: " : "error: ") << p.ToString() << '\n';
     }
+    for (const auto& p : texts) {
+        ++warnings;
+        if (json)
+            std::cout << nlohmann::json{{"level", "warning"},
+                                        {"kind", taleon::TextProblem::KindName(p.kind)},
+                                        {"scene", p.scene},
+                                        {"sceneIndex", p.sceneIndex},
+                                        {"action", p.actionIndex},
+                                        {"language", p.language},
+                                        {"stringId", p.stringId},
+                                        {"message", p.message}}
+                             .dump()
+                      << '\n';
+        else std::cout << "warning: " << p.ToString() << '\n';
+    }
+    // The language files a run reads when the player picks a language.
+    for (const auto& problem : taleon::CheckLanguageFiles(game)) {
+        ++errors;
+        ok = false;
+        if (json) std::cout << nlohmann::json{{"level", "error"}, {"message", problem}}.dump() << '\n';
+        else std::cout << "error: " << problem << '\n';
+    }
+    if (json) return ok ? 0 : 1;
     if (ok) std::cout << game << ": ok (" << warnings << " warning" << (warnings == 1 ? "" : "s") << ")\n";
     else std::cout << game << ": " << errors << " error" << (errors == 1 ? "" : "s") << '\n';
     return ok ? 0 : 1;
@@ -91,6 +194,25 @@ int ImportCommand(const std::string& game, const std::string& language, const st
     }
     std::cout << "imported " << po << " as the language " << language << '\n';
     return 0;
+}
+
+// The last resort for an exception that cannot be caught where it is (one
+// thrown while another unwinds, from a destructor that frees a store or a
+// world on the way out): an error line instead of an abort. It allocates
+// nothing, since running out of memory is the likely cause.
+[[noreturn]] void OnTerminate() {
+    std::cout.flush();
+    const char* message = "error: the command stopped on an unexpected failure\n";
+    if (auto current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::bad_alloc&) {
+            message = "error: out of memory\n";
+        } catch (...) {
+        }
+    }
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, message, std::strlen(message));
+    std::_Exit(kFailed);
 }
 
 int GuiExportCommand(const std::string& game) {
@@ -166,6 +288,7 @@ int SavesCommand(const std::string& game, const std::string& store, std::optiona
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::set_terminate(OnTerminate);
     CLI::App app{"taleon: plays visual-novel games made of story data"};
     app.require_subcommand(1);
 
@@ -184,9 +307,38 @@ int main(int argc, char** argv) {
                     "Preference store file (saves and settings); default: the game's file under "
                     "$XDG_DATA_HOME or ~/.local/share");
 
+    std::string renderGame, renderScript, outDir;
+    float renderDt = 1.0f / 60.0f;
+    std::uint32_t renderSeed = 0;
+    std::string renderStore;
+    CLI::App* render = app.add_subcommand(
+        "render", "Play a game headless under a run script and write a PNG of the frame at each 'shot NAME'");
+    render->add_option("game", renderGame, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
+    render->add_option("--script", renderScript, "Run script, as for run, with 'shot NAME' lines")->required();
+    render->add_option("--out", outDir, "Folder for the pictures (NAME.png); made when missing")->required();
+    render->add_option("--dt", renderDt, "Seconds per frame")->check(CLI::PositiveNumber)->capture_default_str();
+    render->add_option("--seed", renderSeed, "Seed of the story's random numbers")->capture_default_str();
+    render->add_option("--store", renderStore, "Preference store file (saves and settings)");
+
+    std::string playGame, playStore;
+    std::uint32_t playSeed = 0;
+    bool playWindow = false, playTerminal = false;
+    CLI::App* play = app.add_subcommand(
+        "play", "Play a game: in a window when there is a display, else in the terminal");
+    play->add_option("game", playGame, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
+    auto* windowFlag = play->add_flag("--window", playWindow, "Play in a window (SDL2)");
+    play->add_flag("--terminal", playTerminal, "Play in the terminal (text art)")->excludes(windowFlag);
+    play->add_option("--store", playStore, "Preference store file (saves and settings)");
+    play->add_option("--seed", playSeed, "Seed of the story's random numbers")->capture_default_str();
+
     std::string checkGame;
     CLI::App* check = app.add_subcommand("check", "Load and validate a game project without running it");
     check->add_option("game", checkGame, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
+    bool checkJson = false;
+    std::optional<int32_t> maxPages;
+    check->add_flag("--json", checkJson, "Print every problem as one line of JSON (for editors)");
+    check->add_option("--max-pages", maxPages, "Report dialogue lines that need more pages than this")
+        ->check(CLI::PositiveNumber);
 
     CLI::App* strings = app.add_subcommand("strings", "Exchange translatable texts with translators (gettext files)");
     strings->require_subcommand(1);
@@ -223,12 +375,27 @@ int main(int argc, char** argv) {
     saves->add_option("--show", savesShow, "Print slot N decoded as JSON");
 
     CLI11_PARSE(app, argc, argv);
-    if (*saves) return SavesCommand(savesGame, savesStore, savesShow);
-    if (*schema) return SchemaCommand(schemaOut);
-    if (*guiExport) return GuiExportCommand(guiGame);
-    if (*exportCmd) return ExportCommand(exportGame, pot);
-    if (*importCmd) return ImportCommand(importGame, language, po);
-    if (*run) return RunCommand(game, script, dt, store, seed);
-    if (*check) return CheckCommand(checkGame);
+    // Every reader of outside data reports its own failures; this is the
+    // last stop for what none of them could foresee (memory running out,
+    // a library that throws), so the command never ends in an abort.
+    try {
+        if (*saves) return SavesCommand(savesGame, savesStore, savesShow);
+        if (*schema) return SchemaCommand(schemaOut);
+        if (*guiExport) return GuiExportCommand(guiGame);
+        if (*exportCmd) return ExportCommand(exportGame, pot);
+        if (*importCmd) return ImportCommand(importGame, language, po);
+        if (*run) return RunCommand(game, script, dt, store, seed);
+        if (*render) return RenderCommand(renderGame, renderScript, outDir, renderDt, renderStore, renderSeed);
+        if (*check) return CheckCommand(checkGame, checkJson, maxPages);
+        if (*play) return PlayCommand(playGame, playWindow, playTerminal, playStore, playSeed);
+    } catch (const std::bad_alloc&) {
+        std::cout.flush();
+        std::cerr << "error: out of memory\n";
+        return kFailed;
+    } catch (const std::exception& e) {
+        std::cout.flush();
+        std::cerr << "error: " << e.what() << '\n';
+        return kFailed;
+    }
     return 1;
 }

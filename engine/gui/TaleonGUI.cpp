@@ -4,6 +4,8 @@
 
 #include "common/languages/Languages.h"
 #include "common/loadsave/LoadSaveController.h"
+#include "engine/gui/IDialogueTextHandler.h"
+#include "engine/gui/TaleonDialogueController.h"
 #include "engine/host/TaleonGameGlobal.h"
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
@@ -35,6 +37,8 @@ constexpr TaleonGUI::EntryPoint kEntryPoints[] = {
     {"IncreaseQuality", Arg::None},
     {"DecreaseQuality", Arg::None},
     {"ApplySettings", Arg::None},
+    {"OnResponseButton", Arg::Int},
+    {"ToggleDialogueAuto", Arg::Toggle},
 };
 }  // namespace
 
@@ -77,7 +81,10 @@ void TaleonGUI::Awake() {
     EventSystem::Of(world()).SetCallDispatcher([self](const UiCall& call, Component& sender) {
         if (TaleonGUI* gui = self.Get()) gui->Call(call.call, call.arg, &sender);
     });
-    // The dialogue controller joins here once dialogue presentation exists.
+
+    if (Text* text = conversationText.Get())
+        dialogueTextHandler = text->gameObject().GetComponent<IDialogueTextHandler>();
+    dialogueController = &gameObject().AddComponent<TaleonDialogueController>();
 }
 
 void TaleonGUI::Update() {
@@ -92,6 +99,7 @@ void TaleonGUI::Update() {
     }
     // A release over the GUI must not reach the stage or a click wait.
     if (world().IsPointerOverUI()) TaleonInputManager::MouseHandled = true;
+    TickButtonsTimeout();
 }
 
 void TaleonGUI::OnDestroy() {
@@ -249,7 +257,7 @@ std::pair<float, float> TaleonGUI::ReziseUI(const SpriteRenderer* back) {
 
 // ---------------------------------------------------------------- calls by name
 
-bool TaleonGUI::Call(std::string_view name, const std::optional<std::string>& arg, Component*) {
+bool TaleonGUI::Call(std::string_view name, const std::optional<std::string>& arg, Component* sender) {
     const EntryPoint* entry = FindEntryPoint(name);
     if (entry == nullptr) {
         Log::Error("The GUI has no operation named " + std::string(name) + ".");
@@ -283,6 +291,8 @@ bool TaleonGUI::Call(std::string_view name, const std::optional<std::string>& ar
     else if (name == "IncreaseQuality") IncreaseQuality();
     else if (name == "DecreaseQuality") DecreaseQuality();
     else if (name == "ApplySettings") ApplySettings();
+    else if (name == "OnResponseButton") OnResponseButton(number);
+    else if (name == "ToggleDialogueAuto") ToggleDialogueAuto(dynamic_cast<const Toggle*>(sender));
     return true;
 }
 

@@ -22,6 +22,9 @@
 
 namespace taleon {
 
+class IDialogueTextHandler;
+class TaleonDialogueController;
+
 // Put on a panel: what a panel reset (the start and the end of play) does
 // to the panel's visibility. A panel without it keeps its visibility.
 class AutoPanelVisibility final : public CloneableComponent<AutoPanelVisibility> {
@@ -62,6 +65,17 @@ public:
     Handle<Text> conversationText;
     Handle<GameObject> responseButtonsPanel;
     std::vector<Handle<Button>> responseButtons = std::vector<Handle<Button>>(5);
+
+    // Made at creation: the dialogue controller on this object, and the page
+    // sink found on the conversation text's object (the typewriter), if any.
+    Handle<TaleonDialogueController> dialogueController;
+    IDialogueTextHandler* dialogueTextHandler = nullptr;
+
+    // The choice on screen (see ShowButtons).
+    std::optional<Callback> buttonsCallback;        // called when a choice makes no jump
+    std::optional<std::vector<TaleonButtonDef>> buttonsDefs;  // none when no choice is open
+    float buttonsTimer = 0;    // seconds before the default button is chosen; 0: no timeout
+    int32_t defaultButton = -1;  // 0-based; -1 for none
 
     // Panel state: always registered panels or none.
     Handle<GameObject> activePanel;
@@ -127,6 +141,22 @@ public:
     // Fills the settings widgets from the current settings (first frame).
     void FillSettingsWidgets();
 
+    // Choices.
+    // Shows one response button per definition, in order, labelled with its
+    // localised, substituted text (the button's "Text" child), and waits.
+    // `defaultButtonIdx` (0-based, -1 for none) is chosen by itself after
+    // `buttonsTimeout` seconds; an index beyond the definitions logs a
+    // warning and runs no timeout.
+    void ShowButtons(const std::vector<TaleonButtonDef>& defs, int32_t defaultButtonIdx, float buttonsTimeout,
+                     Callback callback);
+    // The choice of button `id` (from 1): hides the panel, performs the
+    // button's variable operations in order, then makes its first jump or,
+    // without one, calls the choice's callback. Cancels the timeout in any
+    // case; an id that is not shown (or a second press) logs an error.
+    void OnResponseButton(int32_t id);
+    // Sets the dialogue controller's auto mode to the toggle's state.
+    void ToggleDialogueAuto(const Toggle* toggle);
+
     // Runs entry point `name` as a widget would: `arg` is its argument as
     // text, `sender` the widget that calls (a toggle for Toggle entry
     // points). Logs an error and returns false for an unknown entry point
@@ -143,6 +173,8 @@ protected:
 private:
     GameObject* FindPanel(const std::string& name) const;
     void ShowResolutionLabel(int32_t width, int32_t height);
+    // The choice timeout's share of the GUI's frame (after the pointer check).
+    void TickButtonsTimeout();
     bool filled_ = false;  // the settings widgets were filled (first frame)
 };
 

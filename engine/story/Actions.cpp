@@ -134,10 +134,11 @@ void TA_Branch::Run() {
 }
 
 void TA_Buttons::Run() {
-    // The choice panel comes with the GUI; until then the story goes on.
-    ReportUnsupported();
-    Done();
+    if (TaleonGUI* gui = TaleonGUI::Instance)
+        gui->ShowButtons(buttons, timeoutOpt, timeoutTime, Callback::FromClosure([this] { OnButton(); }));
 }
+
+void TA_Buttons::OnButton() { Done(); }
 
 void TA_ChangeBackground::Run() {
     if (auto* c = Ctrl()) c->SetBackground(*this);

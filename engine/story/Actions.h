@@ -72,6 +72,8 @@ public:
     }
     std::optional<std::vector<LanguageString>> GetStrings(LanguagesAsset& asset) override;
     void UpdateStrings(Languages&) override {}  // labels are localised each time they are shown
+    // The completion the choice calls when the chosen button makes no jump.
+    void OnButton();
 };
 
 class TA_ChangeBackground final : public TaleonAction {

@@ -20,9 +20,5 @@ void TaleonSceneController::SetHotspotsOverlay(TA_Hotspots& ac, Callback callbac
     Unsupported("TA_Hotspots");
     if (ac.wait) callback.Invoke();
 }
-void TaleonSceneController::ShowDialogue(TA_Dialogue&, Callback callback) {
-    Unsupported("TA_Dialogue");
-    callback.Invoke();
-}
 
 }  // namespace taleon

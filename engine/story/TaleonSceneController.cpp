@@ -1,6 +1,7 @@
 #include "engine/story/TaleonSceneController.h"
 
 #include "common/loadsave/LoadSaveController.h"
+#include "engine/gui/TaleonDialogueController.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/host/TaleonGameGlobal.h"
 #include "platform/core/Log.h"
@@ -96,6 +97,7 @@ void TaleonSceneController::ClearScenes(bool forced) {
     gameObject().SetActive(true);
     if (TaleonGUI* gui = TaleonGUI::Instance) {
         gui->ResetPanels(true);
+        if (TaleonDialogueController* dialogue = gui->dialogueController.Get()) dialogue->ClearAll();
         if (GameObject* panel = gui->dialoguePanel.Get()) panel->SetActive(false);
         if (GameObject* panel = gui->responseButtonsPanel.Get()) panel->SetActive(false);
     }

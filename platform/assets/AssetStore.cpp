@@ -21,9 +21,11 @@ std::optional<fs::path> AssetStore::Resolve(std::string_view relative) const {
         if (part == "..") return std::nullopt;
     std::error_code ec;
     const fs::path full = root_ / rel;
-    // Follow links, then check the target is still inside the root.
-    // The root is resolved once: every asset of a game is looked up below it.
-    if (canonicalRoot_.empty()) canonicalRoot_ = fs::weakly_canonical(root_, ec);
+    // Follow links, then check the target is still inside the boundary. A
+    // link loop or a folder that cannot be searched reads as missing. The
+    // boundary is resolved once: every asset of a game is looked up below it.
+    if (canonicalRoot_.empty()) canonicalRoot_ = fs::weakly_canonical(boundary_, ec);
+    if (ec) return std::nullopt;
     const fs::path& canonicalRoot = canonicalRoot_;
     const fs::path canonicalFull = fs::weakly_canonical(full, ec);
     if (ec) return std::nullopt;
@@ -111,6 +113,15 @@ sf_count_t CountFrames(SNDFILE* snd, const SF_INFO& info) {
 }
 
 }  // namespace
+
+FontFaceRef AssetStore::LoadFont(std::string_view relative, int index, std::string& error) {
+    auto file = Resolve(relative);
+    if (!file) {
+        error = "the font file '" + std::string(relative) + "' was not found in the game folder";
+        return nullptr;
+    }
+    return FontLibrary::Instance().LoadFace(*file, index, error, relative);
+}
 
 AudioClipRef AssetStore::LoadAudioClip(std::string_view relative, std::string& error) {
     if (auto it = clips_.find(std::string(relative)); it != clips_.end()) return it->second;

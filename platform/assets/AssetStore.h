@@ -1,6 +1,7 @@
 #pragma once
 // Assets by path, confined to one folder: a path that would leave it (an
-// absolute path, a ".." step) is refused exactly like a missing file.
+// absolute path, a ".." step, a link that leads out) is refused exactly like
+// a missing file.
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/render/ImageDecoder.h"
 #include "platform/render/Sprite.h"
+#include "platform/text/Font.h"
 
 namespace taleon {
 
@@ -19,7 +21,13 @@ struct SpriteOptions {
 
 class AssetStore {
 public:
-    explicit AssetStore(std::filesystem::path root) : root_(std::move(root)) {}
+    explicit AssetStore(std::filesystem::path root) : root_(root), boundary_(std::move(root)) {}
+    // Paths are relative to `root`, and every file, links followed, must lie
+    // inside `boundary` (a folder holding `root`): the game folder for its
+    // Resources/, so that a Resources/ that is a link out of the game is
+    // refused like any other link out.
+    AssetStore(std::filesystem::path root, std::filesystem::path boundary)
+        : root_(std::move(root)), boundary_(std::move(boundary)) {}
     const std::filesystem::path& root() const { return root_; }
 
     // The file for a relative path inside the root, or none when the path is
@@ -47,9 +55,13 @@ public:
     // Loads (once) an audio file (WAV, Ogg Vorbis, Opus, FLAC) and reads its
     // duration; nullptr and `error` on failure.
     AudioClipRef LoadAudioClip(std::string_view relative, std::string& error);
+    // Loads (once per process) face `index` of a font file (TrueType,
+    // OpenType, a collection); nullptr and `error` on failure.
+    FontFaceRef LoadFont(std::string_view relative, int index, std::string& error);
 
 private:
     std::filesystem::path root_;
+    std::filesystem::path boundary_;
     mutable std::filesystem::path canonicalRoot_;  // root_ with its links resolved, on first use
     std::map<std::string, SpriteRef> sprites_;
     std::map<std::string, AudioClipRef> clips_;

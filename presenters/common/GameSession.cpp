@@ -1,8 +1,11 @@
 #include "presenters/common/GameSession.h"
 
+#include <ostream>
+
 #include "common/languages/Languages.h"
 #include "common/loadsave/LoadSaveController.h"
 #include "common/loadsave/SlotsStateDump.h"
+#include "engine/gui/DialogueStateDump.h"
 #include "engine/gui/GuiStateDump.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/host/HostStateDump.h"
@@ -80,6 +83,15 @@ GameSession::GameSession() {
     });
     dump_.Add("panels", [](World&) { return PanelsStateDump(); });
     dump_.Add("settings", [](World& world) { return SettingsStateDump(world); });
+    dump_.Add("dialogue", [](World&) { return DialogueStateDump(); });
+    dump_.Add("buttons", [](World&) { return ButtonsStateDump(); });
+    dump_.Add("log", [](World&) { return LogStateDump(); });
+}
+
+bool GameSession::FlushStore() {
+    PreferenceStore& store = store_ ? *store_ : PreferenceStore::Current();
+    store.Save();
+    return store.failedSaves() == 0;
 }
 
 GameSession::~GameSession() {
@@ -101,6 +113,11 @@ bool GameSession::Open(const std::filesystem::path& game, const SessionOptions& 
     loaded_ = true;
     Step(options.firstFrameDt, InputState{});
     return true;
+}
+
+void GameSession::WriteOpenProblems(std::ostream& err) const {
+    if (!storeError_.empty()) err << "error: " << storeError_ << '\n';
+    for (const auto& p : problems_) err << (p.warning ? "warning: " : "error: ") << p.ToString() << '\n';
 }
 
 void GameSession::Step(float dt, InputState input) {

@@ -1,5 +1,7 @@
 #include "presenters/headless/HeadlessRunner.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <ostream>
 #include <sstream>
@@ -52,13 +54,23 @@ constexpr RunScriptCommand kCommands[] = {
      [](const std::vector<std::string>& args, ScriptCommand& c) {
          std::string problem = OneNumber(args, c, "frames");
          if (problem.empty() && c.number != std::floor(c.number)) problem = "frames takes a whole number";
+         if (problem.empty() && c.number > kMaxScriptFrames)
+             problem = "frames takes at most " + std::to_string(kMaxScriptFrames) + " frames";
          return problem;
      },
      [](ScriptRun& run, const ScriptCommand& c) { run.Frames(static_cast<std::int64_t>(c.number)); }},
-    {"seconds", [](const std::vector<std::string>& args, ScriptCommand& c) { return OneNumber(args, c, "seconds"); },
+    {"seconds",
+     [](const std::vector<std::string>& args, ScriptCommand& c) {
+         std::string problem = OneNumber(args, c, "seconds");
+         if (problem.empty() && c.number > kMaxScriptSeconds)
+             problem = "seconds takes at most " + std::to_string(kMaxScriptSeconds) + " seconds";
+         return problem;
+     },
      [](ScriptRun& run, const ScriptCommand& c) {
-         // As many frames as cover the time.
-         run.Frames(static_cast<std::int64_t>(std::ceil(c.number / run.dt - 1e-6)));
+         // As many frames as cover the time; a step so small that this is
+         // past the frame limit was refused with the script (CheckRunScript).
+         const double frames = std::ceil(c.number / run.dt - 1e-6);
+         run.Frames(static_cast<std::int64_t>(std::min(frames, static_cast<double>(kMaxScriptFrames))));
      }},
     {"pointer",
      [](const std::vector<std::string>& args, ScriptCommand& c) {
@@ -160,6 +172,22 @@ constexpr RunScriptCommand kCommands[] = {
          run.out << "object: " << c.text << " "
                  << ObjectStateDump(*o).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
      }},
+    {"shot",
+     [](const std::vector<std::string>& args, ScriptCommand& c) {
+         if (args.size() != 1) return std::string("shot takes one name (the picture's file name without .png)");
+         c.text = args[0];
+         // The name becomes a file name in the output folder: it may not
+         // name a folder or leave it.
+         const bool plain = std::all_of(c.text.begin(), c.text.end(), [](char ch) {
+             return std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' || ch == '_' || ch == '.';
+         });
+         if (!plain || c.text.front() == '.')
+             return std::string("a shot name may hold only letters, digits, '-', '_' and '.', and not begin with '.'");
+         return std::string();
+     },
+     [](ScriptRun& run, const ScriptCommand& c) {
+         if (run.shot) run.shot(run.session.world(), c.text);
+     }},
     {"quit", [](const std::vector<std::string>& args, ScriptCommand&) { return NoArgument(args, "quit"); },
      [](ScriptRun& run, const ScriptCommand&) { run.session.world().RequestQuit(); }},
 };
@@ -209,6 +237,21 @@ bool ParseRunScript(const std::string& text, const std::string& fileName, std::v
     return true;
 }
 
+bool CheckRunScript(const std::vector<ScriptCommand>& commands, const std::string& fileName, float dt,
+                    std::string& error) {
+    for (const ScriptCommand& c : commands) {
+        if (c.name() != "seconds") continue;
+        const double frames = std::ceil(c.number / dt - 1e-6);
+        if (frames > static_cast<double>(kMaxScriptFrames)) {
+            error = fileName + ":" + std::to_string(c.line) + ": seconds " + numfmt::General(c.number) +
+                    " at a step of " + numfmt::General(dt) + " s is more than the " +
+                    std::to_string(kMaxScriptFrames) + " frames a command may run";
+            return false;
+        }
+    }
+    return true;
+}
+
 int HeadlessRunner::Run(const std::filesystem::path& game, const std::vector<ScriptCommand>& commands,
                         const RunOptions& options) {
     // Every log line goes out in order, with its level.
@@ -232,13 +275,15 @@ int HeadlessRunner::Run(const std::filesystem::path& game, const std::vector<Scr
         for (const auto& p : session.problems()) err_ << (p.warning ? "warning: " : "error: ") << p.ToString() << '\n';
         return 1;
     }
-    ScriptRun run{session, out_, options.dt, {}};
+    ScriptRun run{session, out_, options.dt, {}, options.shot};
     for (const ScriptCommand& c : commands) {
         if (session.quitRequested()) break;
         c.command->run(run, c);
     }
     out_.flush();
-    return 0;
+    // A save or a setting that did not reach the disk fails the run, though
+    // the script ran to its end: the log has said what went wrong.
+    return session.FlushStore() ? 0 : 3;
 }
 
 }  // namespace taleon

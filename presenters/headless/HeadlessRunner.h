@@ -4,6 +4,7 @@
 // frame has the same fixed step.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <span>
@@ -27,7 +28,7 @@ struct ScriptCommand {
     double number = 0;      // frames, seconds
     Vector2 point;          // pointer, click
     bool hasPoint = false;  // click X Y
-    std::string text;       // key name, path, operation
+    std::string text;       // key name, path, operation, shot name
     std::optional<std::string> argument;  // call OPERATION ARG
     std::string_view name() const;
 };
@@ -39,6 +40,8 @@ struct ScriptRun {
     float dt;  // seconds per frame
     // The input the next frame sees; what lasts one frame is cleared after it.
     InputState input;
+    // What `shot NAME` does with the frame (see RunOptions::shot).
+    std::function<void(World& world, const std::string& name)> shot;
     // Runs `frames` frames, fewer when the game quits.
     void Frames(std::int64_t frames);
     // Presses and releases the primary button at `point` for the next frame.
@@ -56,9 +59,21 @@ struct RunScriptCommand {
 };
 std::span<const RunScriptCommand> RunScriptCommands();
 
+// The longest a command may run: `frames` takes at most 10 million frames
+// (46 hours at 60 frames a second), `seconds` at most a million seconds and
+// no more frames than that at the run's step. A count past them is a slip
+// (or a hostile script), not a run anyone waits for.
+constexpr std::int64_t kMaxScriptFrames = 10'000'000;
+constexpr std::int64_t kMaxScriptSeconds = 1'000'000;
+
 // Parses a run script; on a malformed line returns false with `error`
 // naming the line and the problem.
 bool ParseRunScript(const std::string& text, const std::string& fileName, std::vector<ScriptCommand>& commands,
+                    std::string& error);
+// What the step of the run decides: false with `error` ("file:line: ...")
+// when a `seconds` command would run more than kMaxScriptFrames frames at
+// `dt` seconds a frame.
+bool CheckRunScript(const std::vector<ScriptCommand>& commands, const std::string& fileName, float dt,
                     std::string& error);
 
 struct RunOptions {
@@ -67,6 +82,9 @@ struct RunOptions {
     // when none is given.
     std::optional<std::filesystem::path> store;
     std::uint32_t seed = 0;  // of the random source: the same seed, the same picks
+    // Called at each `shot NAME` with the world as the last frame left it;
+    // without one a shot does nothing (`taleon run` passes over shots).
+    std::function<void(World& world, const std::string& name)> shot;
 };
 
 class HeadlessRunner {
@@ -75,7 +93,8 @@ public:
     HeadlessRunner(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 
     // Loads the game and plays the script. Returns the exit status: 0 when
-    // it ran, 1 when the game did not load.
+    // it ran, 1 when the game did not load (or its store did not open), 3
+    // when it ran but a save or a setting did not reach the store file.
     int Run(const std::filesystem::path& game, const std::vector<ScriptCommand>& commands, const RunOptions& options);
 
 private:

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "presenters/headless/HeadlessRunner.h"
 #include "tests/support/Png.h"
 #include "tests/support/RunTaleon.h"
 #include "tests/support/TestGame.h"
@@ -111,6 +112,60 @@ TEST(TaleonRun, TheMenusExamplePlaysAsRecorded) {
     EXPECT_EQ(r.output, ReadFile(game / "menus.expected"));
 }
 
+TEST(TaleonRun, TheDialogueExamplePlaysAsRecorded) {
+    // Lines paged and revealed in the default GUI, space, clicks on the
+    // panel, a choice made by its timeout, one clicked, auto mode, the log.
+    const auto game = kSource / "examples/dialogue";
+    testing::TempDir dir;
+    const Result r = RunTaleon("run " + game.string() + " --script " + (game / "dialogue.script").string() +
+                               " --store " + (dir.path() / "store.sqlite").string());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, ReadFile(game / "dialogue.expected"));
+}
+
+TEST(TaleonCheck, TextsThatDoNotFitOrHaveNoGlyphAreReportedPerLanguage) {
+    // GIVEN a caption far too long for its button, a line with a character no
+    // font draws, a long line, and a French table whose caption overflows
+    testing::TempDir dir;
+    std::string longLine;
+    for (int i = 0; i < 200; ++i) longLine += "word ";
+    dir.Write("game/game.json", R"({ "story": { "scenes": [ { "name": "Hall", "actions": [
+        { "type": "TA_Buttons", "buttons": [ { "text": "Yes", "langId_text": 1 },
+          { "text": ")" + std::string(300, 'x') + R"(" } ] },
+        { "type": "TA_Dialogue", "characterName": "Ann", "text": "Odd \ue000 sign" },
+        { "type": "TA_Dialogue", "characterName": "Ann", "text": ")" + longLine + R"(" } ] } ] },
+        "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })");
+    dir.Write("game/Resources/Languages/languages.json", R"({ "languages": ["fr"] })");
+    dir.Write("game/Resources/Languages/fr/strings.json",
+              R"({ "strings": [ { "id": 1, "str": ")" + std::string(300, 'o') + R"(" } ] })");
+    const std::string game = (dir.path() / "game").string();
+    // WHEN it is checked with a page limit
+    const Result text = RunTaleon("check " + game + " --max-pages 1");
+    // THEN each problem names scene, action, language and string id
+    EXPECT_EQ(text.status, 0) << text.output;
+    EXPECT_NE(text.output.find("warning: scene \"Hall\" action 0, language default: the caption of button 2 does "
+                               "not fit its button"),
+              std::string::npos)
+        << text.output;
+    EXPECT_NE(text.output.find("action 0, language fr, string 1: the caption of button 1 does not fit"),
+              std::string::npos)
+        << text.output;
+    EXPECT_NE(text.output.find("action 1, language default: no font has a glyph for U+E000"), std::string::npos)
+        << text.output;
+    EXPECT_NE(text.output.find("action 2, language default: the line needs"), std::string::npos) << text.output;
+    EXPECT_EQ(text.output.find("language fr: no font"), std::string::npos);  // untranslated lines once
+    // AND --json gives one object a line
+    const Result json = RunTaleon("check " + game + " --json --max-pages 1");
+    std::istringstream lines(json.output);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        const auto j = nlohmann::json::parse(line);
+        EXPECT_EQ(j["level"], "warning");
+        EXPECT_TRUE(j.contains("kind") && j.contains("scene") && j.contains("stringId")) << line;
+    }
+    EXPECT_EQ(count, 4) << json.output;
+}
+
 TEST(TaleonRun, PointerCommandsOnObjectsThatCannotTakeThemAreReported) {
     testing::TempDir dir;
     dir.Write("game/game.json", R"({ "story": { "scenes": [] },
@@ -175,6 +230,37 @@ TEST(TaleonRun, ScriptAndGameProblemsGiveTheirExitStatus) {
     EXPECT_NE(check.output.find("1 error"), std::string::npos);
     EXPECT_EQ(RunTaleon("--help").status, 0);
     EXPECT_NE(RunTaleon("run --help").output.find("--script"), std::string::npos);
+}
+
+// Counts no run could finish are refused with the script's file and line,
+// before anything runs (and before a double is cast to a count it does not
+// fit in).
+TEST(TaleonRun, CountsPastTheLimitAreRefusedWithTheirLine) {
+    testing::TempDir dir;
+    dir.Write("game/game.json", R"({ "story": { "scenes": [] } })");
+    struct Case {
+        const char* script;
+        const char* dt;
+        const char* error;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"frames 1e19\n", "", "s.script:1: frames takes at most 10000000 frames"},
+             {"dump\nframes 1e18\n", "", "s.script:2: frames takes at most 10000000 frames"},
+             {"seconds 1e30\n", "", "s.script:1: seconds takes at most 1000000 seconds"},
+             {"seconds 100\n", " --dt 0.00001", "s.script:1: seconds 100 at a step of 0.00001 s is more than the 10000000 frames a command may run"},
+         }) {
+        SCOPED_TRACE(c.script);
+        dir.Write("s.script", c.script);
+        Result r = RunTaleon("run " + (dir.path() / "game").string() + " --store " + (dir.path() / "st.sqlite").string() +
+                             " --script " + (dir.path() / "s.script").string() + c.dt);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.output, "error: " + dir.path().string() + "/" + c.error + "\n");
+    }
+    // The limits themselves are fine.
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    EXPECT_TRUE(ParseRunScript("frames 10000000\nseconds 1000000\n", "s.script", commands, error)) << error;
+    EXPECT_TRUE(CheckRunScript(commands, "s.script", 0.1f, error)) << error;
 }
 
 }  // namespace

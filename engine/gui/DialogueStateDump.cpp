@@ -1,0 +1,72 @@
+#include "engine/gui/DialogueStateDump.h"
+
+#include <cmath>
+
+#include "common/languages/Languages.h"
+#include "engine/gui/TaleonDialogueController.h"
+#include "engine/gui/TaleonGUI.h"
+#include "engine/story/TaleonSceneController.h"
+#include "platform/text/Utf8.h"
+#include "platform/ui/Text.h"
+
+namespace taleon {
+
+namespace {
+double Round3(double v) { return std::round(v * 1000.0) / 1000.0; }
+bool Visible(const Handle<GameObject>& o) { return o && o->activeInHierarchy(); }
+}  // namespace
+
+nlohmann::json DialogueStateDump() {
+    const TaleonGUI* gui = TaleonGUI::Instance;
+    if (gui == nullptr) return nullptr;
+    const TaleonDialogueController* d = gui->dialogueController.Get();
+    nlohmann::json out = {{"visible", Visible(gui->dialoguePanel)}, {"speaker", nullptr}, {"text", nullptr},
+                          {"page", -1},  {"pages", 0}, {"shown", 0}, {"auto", d != nullptr && d->autoOn}};
+    if (d == nullptr || d->curr < 0) return out;
+    out["speaker"] = d->parts[static_cast<size_t>(d->curr)].name;
+    out["text"] = d->PageText();
+    out["page"] = d->curr;
+    out["pages"] = d->parts.size();
+    if (const Text* t = gui->conversationText.Get()) out["shown"] = utf8::Length(t->text);
+    return out;
+}
+
+nlohmann::json ButtonsStateDump() {
+    const TaleonGUI* gui = TaleonGUI::Instance;
+    if (gui == nullptr) return nullptr;
+    nlohmann::json captions = nlohmann::json::array();
+    const bool visible = Visible(gui->responseButtonsPanel);
+    if (visible)
+        for (const Handle<Button>& b : gui->responseButtons) {
+            const Button* button = b.Get();
+            if (button == nullptr || !button->gameObject().activeSelf()) continue;
+            const GameObject* label = button->gameObject().FindChild("Text");
+            const Text* text = label != nullptr ? label->GetComponent<Text>() : nullptr;
+            captions.push_back(text != nullptr ? nlohmann::json(text->text) : nlohmann::json(nullptr));
+        }
+    return {{"visible", visible},
+            {"captions", captions},
+            {"defaultButton", gui->defaultButton},
+            {"timeLeft", Round3(std::max(0.0f, gui->buttonsTimer))}};
+}
+
+nlohmann::json LogStateDump() {
+    const TaleonSceneController* ctrl = TaleonSceneController::Instance;
+    if (ctrl == nullptr) return nullptr;
+    nlohmann::json last = nlohmann::json::array();
+    const size_t n = ctrl->dialogueSeen.size();
+    const Languages& languages = Languages::Instance();
+    for (size_t i = n > 3 ? n - 3 : 0; i < n; ++i) {
+        const ObjectSaveData& seen = ctrl->dialogueSeen[i];
+        const auto* line = dynamic_cast<const TA_Dialogue*>(ctrl->GetAction(seen.sceneIdx, seen.actionIdx));
+        if (line == nullptr) {
+            last.push_back(nullptr);
+            continue;
+        }
+        last.push_back({{"speaker", languages.GetString(line->langId_characterName, line->characterName)},
+                        {"text", languages.GetString(line->langId_text, line->text)}});
+    }
+    return {{"lines", n}, {"last", last}};
+}
+
+}  // namespace taleon

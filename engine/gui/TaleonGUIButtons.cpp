@@ -1,0 +1,108 @@
+// The GUI's choice buttons: showing a choice, its timeout and the choice.
+#include "common/languages/Languages.h"
+#include "engine/gui/TaleonDialogueController.h"
+#include "engine/gui/TaleonGUI.h"
+#include "engine/story/TaleonSceneController.h"
+#include "platform/core/Log.h"
+#include "platform/ui/Text.h"
+
+namespace taleon {
+
+void TaleonGUI::ShowButtons(const std::vector<TaleonButtonDef>& defs, int32_t defaultButtonIdx, float buttonsTimeout,
+                            Callback callback) {
+    buttonsCallback = std::move(callback);
+    buttonsDefs = defs;
+    float timeout = 0;
+    if (defaultButtonIdx < static_cast<int32_t>(defs.size())) {
+        defaultButton = defaultButtonIdx;
+        timeout = defaultButtonIdx >= 0 ? buttonsTimeout : 0;
+    } else {
+        Log::Warning(
+            "A timeout was chosen for the buttons but the selected button is not in the set of defined buttons. "
+            "Please check that one of the buttons are marked as the one to use when the timeout is reached.");
+        defaultButton = -1;
+    }
+    buttonsTimer = timeout;
+
+    for (const Handle<Button>& b : responseButtons)
+        if (Button* button = b.Get()) button->gameObject().SetActive(false);
+    if (GameObject* panel = responseButtonsPanel.Get()) panel->SetActive(true);
+
+    const TaleonSceneController* ctrl = TaleonSceneController::Instance;
+    for (size_t i = 0; i < defs.size() && i < responseButtons.size(); ++i) {
+        Button* button = responseButtons[i].Get();
+        if (button == nullptr) break;  // an empty slot: nothing to show the choice on
+        button->gameObject().SetActive(true);
+        GameObject* label = nullptr;
+        for (GameObject* child : button->gameObject().children())
+            if (child->name == "Text") {
+                label = child;
+                break;
+            }
+        Text* text = label != nullptr ? label->GetComponent<Text>() : nullptr;
+        if (text == nullptr) {
+            Log::Error("The Button should have a child object called Text that has a Text component on it.");
+            break;
+        }
+        const std::string caption = Languages::Instance().GetString(defs[i].langId_text, defs[i].text);
+        text->text = ctrl != nullptr ? ctrl->ParseTextForVariables(caption) : caption;
+    }
+}
+
+void TaleonGUI::TickButtonsTimeout() {
+    if (buttonsTimer > 0 && defaultButton >= 0) {
+        buttonsTimer -= world().deltaTime();
+        if (buttonsTimer <= 0) OnResponseButton(defaultButton + 1);
+    }
+}
+
+void TaleonGUI::OnResponseButton(int32_t id) {
+    buttonsTimer = 0;
+    defaultButton = -1;
+    const int32_t i = id - 1;
+    if (i < 0 || !buttonsDefs || i >= static_cast<int32_t>(buttonsDefs->size())) {
+        Log::Error("The button ID is invalid, it should be from 1 to the number of buttons shown.");
+        return;
+    }
+    if (GameObject* panel = responseButtonsPanel.Get()) {
+        panel->SetActive(false);
+        if (activePanel == Handle<GameObject>(panel)) {
+            activePanel = {};
+            previousPanel = {};
+        }
+    }
+    const std::vector<TaleonActionOptDef> actions = std::move((*buttonsDefs)[static_cast<size_t>(i)].actions);
+    buttonsDefs.reset();
+
+    // Every variable operation comes first, also those listed after a jump.
+    TaleonSceneController* ctrl = TaleonSceneController::Instance;
+    const TaleonActionOptDef* jump = nullptr;
+    size_t jumps = 0;
+    for (const TaleonActionOptDef& entry : actions) {
+        if (entry.act == Action::Variable) {
+            if (ctrl != nullptr) ctrl->PerformOperationOnVariable(entry.s_opt1, entry.s_opt2, entry.s_opt3, entry.varOpt);
+        } else if (entry.act == Action::Goto) {
+            if (jump == nullptr) jump = &entry;
+            ++jumps;
+        }
+    }
+    if (jump == nullptr) {
+        // The callback may open the next choice at once: take it first.
+        std::optional<Callback> done = std::move(buttonsCallback);
+        buttonsCallback.reset();
+        if (done) done->Invoke();
+        return;
+    }
+    if (jumps > 1)
+        Log::Warning(
+            "There can be only one goto action in a button. The first one will now be performed and the rest "
+            "ignored.");
+    if (ctrl != nullptr) ctrl->Goto(jump->goOpt, jump->s_opt1, jump->s_opt2);
+}
+
+void TaleonGUI::ToggleDialogueAuto(const Toggle* toggle) {
+    if (toggle == nullptr) return;
+    if (TaleonDialogueController* dialogue = dialogueController.Get()) dialogue->SetDialogueAuto(toggle->isOn());
+}
+
+}  // namespace taleon

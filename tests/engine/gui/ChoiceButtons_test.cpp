@@ -1,0 +1,132 @@
+// Choices on the default GUI's response buttons: labels, the chosen
+// button's operations and jump, the callback, the timeout, bad presses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/gui/TaleonGUI.h"
+#include "tests/support/TestGame.h"
+
+namespace taleon {
+namespace {
+
+using testing::Console;
+using testing::Story;
+using testing::TestGame;
+
+bool Logged(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::string SetVar(const std::string& name, const std::string& value) {
+    return R"({ "act": "Variable", "s_opt1": ")" + name + R"(", "s_opt2": ")" + value + R"(", "varOpt": "Set" })";
+}
+std::string Jump(const std::string& label) {
+    return R"({ "act": "Goto", "goOpt": "Label", "s_opt2": ")" + label + R"(" })";
+}
+std::string Button(const std::string& text, const std::string& actions) {
+    return R"({ "text": ")" + text + R"(", "actions": [)" + actions + "] }";
+}
+std::string Choice(const std::vector<std::string>& buttons, int timeoutOpt = -1, float timeoutTime = 2) {
+    std::string list;
+    for (const auto& b : buttons) list += (list.empty() ? "" : ",") + b;
+    return R"({ "type": "TA_Buttons", "timeoutOpt": )" + std::to_string(timeoutOpt) +
+           R"(, "timeoutTime": )" + std::to_string(timeoutTime) + R"(, "buttons": [)" + list + "] }";
+}
+
+struct ChoiceGame : TestGame {
+    explicit ChoiceGame(const std::string& actions) : TestGame(Story({{"Hall", actions}})) {
+        EXPECT_TRUE(loaded);
+        host().PlayTestScene(0);
+    }
+    TaleonGUI& gui() const { return *TaleonGUI::Instance; }
+    nlohmann::json Buttons() { return session->Dump()["buttons"]; }
+    std::string Var(const std::string& name) {
+        std::string v = "-";
+        ctrl().TryGetVariableValue(name, v);
+        return v;
+    }
+};
+
+TEST(ChoiceButtons, LabelsShowInOrderAndAChoiceRunsItsOperationsThenTheNextAction) {
+    ChoiceGame g(R"({ "type": "TA_Variable", "varName": "who", "value": "Ann" },)" +
+                 Choice({Button("Go left", SetVar("a", "1")), Button("Greet _who_", SetVar("a", "2") + "," + SetVar("b", "3"))}) +
+                 "," + Console("after"));
+    auto b = g.Buttons();
+    EXPECT_EQ(b["visible"], true);
+    EXPECT_EQ(b["captions"], nlohmann::json::array({"Go left", "Greet Ann"}));
+    EXPECT_EQ(b["defaultButton"], -1);
+    g.gui().OnResponseButton(2);
+    EXPECT_EQ(g.Var("a"), "2");
+    EXPECT_EQ(g.Var("b"), "3");
+    EXPECT_EQ(g.Buttons()["visible"], false);
+    EXPECT_TRUE(Logged(g.Lines(), "log: after"));
+    // A second press on the same choice is refused and performs nothing.
+    g.gui().OnResponseButton(1);
+    EXPECT_EQ(g.Lines().back(),
+              "error: The button ID is invalid, it should be from 1 to the number of buttons shown.");
+    EXPECT_EQ(g.Var("a"), "2");
+}
+
+TEST(ChoiceButtons, AJumpComesAfterEveryOperationAndSkipsTheCallback) {
+    ChoiceGame g(Choice({Button("Run", Jump("end") + "," + SetVar("x", "7") + "," + Jump("never"))}) + "," +
+                 Console("skipped") + R"(, { "type": "TA_Label", "labelName": "end" },)" + Console("at end"));
+    g.gui().OnResponseButton(1);
+    EXPECT_EQ(g.Var("x"), "7");
+    const auto lines = g.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "warning: There can be only one goto action in a button. The first one will now be performed "
+                        "and the rest ignored."),
+              lines.end());
+    EXPECT_TRUE(Logged(lines, "log: at end"));
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "log: skipped"), lines.end());
+}
+
+TEST(ChoiceButtons, TheTimeoutChoosesTheDefaultButtonAndAClickCancelsIt) {
+    const std::string three =
+        Choice({Button("A", SetVar("c", "1")), Button("B", SetVar("c", "2")), Button("C", SetVar("c", "3"))}, 1, 3);
+    {
+        ChoiceGame g(three + "," + Console("chosen"));
+        g.Frame(90);
+        EXPECT_NEAR(static_cast<double>(g.Buttons()["timeLeft"]), 1.5, 0.02);
+        g.Frame(91);  // 3 s of frame time (and the float rounding of 180 steps)
+        EXPECT_EQ(g.Var("c"), "2");
+        EXPECT_TRUE(Logged(g.Lines(), "log: chosen"));
+    }
+    {
+        ChoiceGame g(three);
+        g.Frame(30);
+        g.gui().OnResponseButton(9);  // an invalid press cancels the timeout too
+        g.Frame(300);
+        EXPECT_EQ(g.Var("c"), "-");
+        EXPECT_EQ(g.Buttons()["timeLeft"], 0.0);
+    }
+}
+
+TEST(ChoiceButtons, ADefaultButtonOutsideTheChoiceWarnsAndRunsNoTimeout) {
+    struct Case {
+        std::vector<std::string> buttons;
+        int timeoutOpt;
+        float time;
+        bool warns;
+    };
+    const Case cases[] = {
+        {{Button("A", ""), Button("B", ""), Button("C", "")}, 3, 2, true},
+        {{}, 0, 2, true},
+        {{Button("A", SetVar("c", "1"))}, 0, 0, false},  // no time: no timeout
+    };
+    for (const auto& c : cases) {
+        ChoiceGame g(Choice(c.buttons, c.timeoutOpt, c.time));
+        g.Frame(600);
+        const auto lines = g.Lines();
+        const bool warned = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.starts_with("warning: A timeout was chosen for the buttons");
+        });
+        EXPECT_EQ(warned, c.warns) << c.timeoutOpt;
+        EXPECT_EQ(g.Buttons()["visible"], true);  // still waiting
+        EXPECT_EQ(g.Var("c"), "-");
+    }
+}
+
+}  // namespace
+}  // namespace taleon
