@@ -149,7 +149,10 @@ public:
     int32_t _cachedIdx = -1;
     std::string _cachedName = "-none-";
     TALEON_ACTION_CLASS(TA_Hotspots)
-    void OnHotspot() { Done(); }
+    // The completion callback: finishes the action while it is the running
+    // action of the active scene; later calls (the story went on, a new game
+    // started) do nothing, so it never finishes twice.
+    void OnHotspot();
 };
 
 class TA_Label final : public TaleonAction {

@@ -18,14 +18,6 @@ void TaleonSceneController::ExitCharacter(const std::string&, TaleonSceneSide, c
     Unsupported("TA_CharaExit");
 }
 void TaleonSceneController::SetCharacterPose(TA_CharaPose&) { Unsupported("TA_CharaPose"); }
-void TaleonSceneController::SetUIText(TA_UIText&) { Unsupported("TA_UIText"); }
-void TaleonSceneController::SetImage(TA_SetImage&) { Unsupported("TA_SetImage"); }
-void TaleonSceneController::PlayAnimation(TA_Animation&) { Unsupported("TA_Animation"); }
-void TaleonSceneController::MoveObject(TA_MoveObj&) { Unsupported("TA_MoveObj"); }
-void TaleonSceneController::SetHotspotsOverlay(TA_Hotspots& ac, Callback callback) {
-    Unsupported("TA_Hotspots");
-    if (ac.wait) callback.Invoke();
-}
 void TaleonSceneController::ShowDialogue(TA_Dialogue&, Callback callback) {
     Unsupported("TA_Dialogue");
     callback.Invoke();

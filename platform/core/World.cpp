@@ -420,7 +420,9 @@ void World::Step(float dt) {
             c->Start();
         }
 
-    // Phase 3: Update.
+    // Phase 3: pointer events first (a click handled there is seen as
+    // handled by the frame code), then Update.
+    for (size_t i = 0; i < pointerHooks_.size(); ++i) pointerHooks_[i](dt);
     for (size_t i = 0; i < count; ++i)
         if (auto* c = static_cast<Component*>(Resolve(behaviours_[i])); c && c->started_ && c->isActiveAndEnabled())
             c->Update();

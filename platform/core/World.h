@@ -5,7 +5,8 @@
 //   1. time and the input snapshot (the presenter sets input before the step);
 //   2. Start of every component that is enabled on an active object and has
 //      not started yet, in creation order;
-//   3. Update of every started component, in creation order;
+//   3. the pointer hooks (collider enter, exit and click events), then
+//      Update of every started component, in creation order;
 //   4. the after-update hooks (frame-stepped routines, then tweens and their
 //      completion steps), in the order they were added;
 //   5. LateUpdate of every started component, in creation order;
@@ -250,6 +251,10 @@ public:
     using Hook = std::function<void(float dt)>;
     // Adds an after-update hook (phase 4); hooks run in the order added.
     void AddAfterUpdateHook(Hook hook) { afterUpdateHooks_.push_back(std::move(hook)); }
+    // Adds a pointer hook: run after every Start and before any Update of the
+    // frame, in the order added, so that pointer events reach components
+    // before their frame code reads the same input.
+    void AddPointerHook(Hook hook) { pointerHooks_.push_back(std::move(hook)); }
     using ComponentHook = std::function<void(ObjectId component)>;
     // Adds a hook run right after a component's OnDisable (deactivation,
     // disabling, or destruction of an enabled component). It gets the id, as
@@ -305,6 +310,7 @@ private:
     std::vector<Handle<GameObject>> endOfFrame_;
     std::vector<Handle<Component>> endOfFrameComponents_;
     std::vector<Hook> afterUpdateHooks_;
+    std::vector<Hook> pointerHooks_;
     std::vector<ComponentHook> disableHooks_;
     InputState input_;
     std::function<bool()> pointerOverUI_;

@@ -1,7 +1,8 @@
 #pragma once
-// Per-world services (the tween manager, the audio system): one instance per
-// world, made on first use. The world owns it through the after-update hook
-// that steps it (phase 4 of World::Step), so the service lives exactly as
+// Per-world services (the tween manager, the audio system, the collider
+// pointer events): one instance per world, made on first use. The world owns
+// it through the hook that steps it (phase 4 of World::Step, or the pointer
+// hooks of phase 3), so the service lives exactly as
 // long as its world and is stepped once a frame in the order hooks were
 // added. Main thread only, like the world itself.
 #include <memory>
@@ -11,7 +12,9 @@
 
 namespace taleon {
 
-// T is constructible from World& and has `void Step(float dt)`.
+// T is constructible from World& and has `void Step(float dt)`. A service
+// that declares `static constexpr bool kPointerPhase = true` is stepped in
+// the pointer phase (before Update) instead.
 template <class T>
 T& WorldService(World& world) {
     struct Entry {
@@ -32,7 +35,10 @@ T& WorldService(World& world) {
     }
     auto service = std::make_shared<T>(world);
     entries.push_back({&world, service});
-    world.AddAfterUpdateHook([service](float dt) { service->Step(dt); });
+    if constexpr (requires { T::kPointerPhase; })
+        world.AddPointerHook([service](float dt) { service->Step(dt); });
+    else
+        world.AddAfterUpdateHook([service](float dt) { service->Step(dt); });
     return *service;
 }
 

@@ -1,0 +1,111 @@
+#include "platform/physics/Collider2D.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/WorldService.h"
+#include "platform/render/Camera.h"
+
+namespace taleon {
+
+Rect BoxCollider2D::WorldRect() const {
+    const Vector3 pos = gameObject().WorldPosition();
+    const Vector3 scale = gameObject().WorldScale();
+    const float w = size.x * std::abs(scale.x), h = size.y * std::abs(scale.y);
+    const float cx = pos.x + offset.x * scale.x, cy = pos.y + offset.y * scale.y;
+    return {cx - w * 0.5f, cy - h * 0.5f, w, h};
+}
+
+void BoxCollider2D::OnEnable() { ColliderPointer2D::Of(world()).Add(*this); }
+void BoxCollider2D::OnDisable() { ColliderPointer2D::Of(world()).Remove(*this); }
+
+ColliderPointer2D& ColliderPointer2D::Of(World& world) { return WorldService<ColliderPointer2D>(world); }
+
+void ColliderPointer2D::Add(BoxCollider2D& collider) { colliders_.push_back({&collider, nextOrder_++}); }
+
+void ColliderPointer2D::Remove(BoxCollider2D& collider) {
+    const Handle<BoxCollider2D> h(&collider);
+    // Keeps the order of the others: it breaks ties between equal depths.
+    std::erase_if(colliders_, [&](const Entry& e) { return e.collider == h; });
+}
+
+BoxCollider2D* ColliderPointer2D::HitTest(Vector2 p) const {
+    BoxCollider2D* best = nullptr;
+    float bestZ = 0;
+    for (const Entry& e : colliders_) {
+        BoxCollider2D* c = e.collider.Get();
+        if (c == nullptr) continue;
+        if (!c->WorldRect().Contains(p)) continue;
+        // Entries are in enabling order, so a later one wins a tie.
+        const float z = c->gameObject().WorldPosition().z;
+        if (best == nullptr || z <= bestZ) {
+            best = c;
+            bestZ = z;
+        }
+    }
+    return best;
+}
+
+void ColliderPointer2D::Send(BoxCollider2D* collider, Event event) {
+    if (collider == nullptr) return;
+    // Handles first: a handler may add or destroy components.
+    std::vector<Handle<Component>> receivers;
+    for (const auto& c : collider->gameObject().components())
+        if (dynamic_cast<PointerHandler2D*>(c.get()) != nullptr) receivers.emplace_back(c.get());
+    for (const auto& h : receivers) {
+        Component* c = h.Get();
+        if (c == nullptr || !c->isActiveAndEnabled()) continue;
+        auto* handler = dynamic_cast<PointerHandler2D*>(c);
+        switch (event) {
+            case Event::Enter: handler->OnPointerEnter2D(); break;
+            case Event::Exit: handler->OnPointerExit2D(); break;
+            case Event::Click: handler->OnPointerClick2D(); break;
+        }
+    }
+}
+
+void ColliderPointer2D::Step(float) {
+    const InputState& input = world_.input();
+    BoxCollider2D* hit = nullptr;
+    if (!colliders_.empty()) hit = HitTest(ScreenToWorldPoint(world_.MainCamera(), input.pointer));
+
+    BoxCollider2D* previous = hovered_.Get();
+    if (hit != previous) {
+        hovered_ = hit;
+        // A collider that went away (disabled, destroyed) gets no exit: its
+        // object is no longer there to react.
+        if (previous != nullptr && previous->isActiveAndEnabled()) Send(previous, Event::Exit);
+        if (hit != nullptr && hit->isActiveAndEnabled()) Send(hit, Event::Enter);
+    }
+    if (input.primaryPressed) pressed_ = hit;
+    if (input.primaryReleased) {
+        BoxCollider2D* pressed = pressed_.Get();
+        pressed_ = Handle<BoxCollider2D>();
+        // The press may have destroyed or hidden the collider since.
+        if (pressed != nullptr && pressed == hit && pressed->isActiveAndEnabled()) Send(pressed, Event::Click);
+    }
+}
+
+Vector2 ScreenToWorldPoint(const Camera& camera, Vector2 screen) {
+    const auto& s = camera.world().screen();
+    const Vector3 c = camera.gameObject().WorldPosition();
+    const float halfH = camera.orthographicSize, halfW = halfH * camera.aspect();
+    const auto w = static_cast<float>(std::max(1, s.width)), h = static_cast<float>(std::max(1, s.height));
+    return {c.x + (screen.x / w - 0.5f) * 2 * halfW, c.y + (screen.y / h - 0.5f) * 2 * halfH};
+}
+
+Vector2 WorldToScreenPoint(const Camera& camera, Vector2 world) {
+    const auto& s = camera.world().screen();
+    const Vector3 c = camera.gameObject().WorldPosition();
+    const float halfH = camera.orthographicSize, halfW = halfH * camera.aspect();
+    return {((world.x - c.x) / (2 * halfW) + 0.5f) * static_cast<float>(s.width),
+            ((world.y - c.y) / (2 * halfH) + 0.5f) * static_cast<float>(s.height)};
+}
+
+Rect WorldToScreenRect(const Camera& camera, const Rect& world) {
+    const Vector2 a = WorldToScreenPoint(camera, {world.x, world.y});
+    const Vector2 b = WorldToScreenPoint(camera, {world.xMax(), world.yMax()});
+    return {a.x, a.y, b.x - a.x, b.y - a.y};
+}
+
+}  // namespace taleon
