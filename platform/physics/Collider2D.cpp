@@ -8,13 +8,26 @@
 
 namespace taleon {
 
-Rect BoxCollider2D::WorldRect() const {
-    const Vector3 pos = gameObject().WorldPosition();
-    const Vector3 scale = gameObject().WorldScale();
-    const float w = size.x * std::abs(scale.x), h = size.y * std::abs(scale.y);
-    const float cx = pos.x + offset.x * scale.x, cy = pos.y + offset.y * scale.y;
+namespace {
+
+// The box in world units and the depth of its object, in one walk up the
+// parents (the hit test runs this for every collider every frame).
+Rect WorldBox(const BoxCollider2D& box, float* z) {
+    const GameObject& o = box.gameObject();
+    Vector3 pos = o.transform.localPosition, scale = o.transform.localScale;
+    for (const GameObject* p = o.parent(); p != nullptr; p = p->parent()) {
+        pos = p->transform.localPosition + pos.Scaled(p->transform.localScale);
+        scale = scale.Scaled(p->transform.localScale);
+    }
+    if (z != nullptr) *z = pos.z;
+    const float w = box.size.x * std::abs(scale.x), h = box.size.y * std::abs(scale.y);
+    const float cx = pos.x + box.offset.x * scale.x, cy = pos.y + box.offset.y * scale.y;
     return {cx - w * 0.5f, cy - h * 0.5f, w, h};
 }
+
+}  // namespace
+
+Rect BoxCollider2D::WorldRect() const { return WorldBox(*this, nullptr); }
 
 void BoxCollider2D::OnEnable() { ColliderPointer2D::Of(world()).Add(*this); }
 void BoxCollider2D::OnDisable() { ColliderPointer2D::Of(world()).Remove(*this); }
@@ -35,9 +48,9 @@ BoxCollider2D* ColliderPointer2D::HitTest(Vector2 p) const {
     for (const Entry& e : colliders_) {
         BoxCollider2D* c = e.collider.Get();
         if (c == nullptr) continue;
-        if (!c->WorldRect().Contains(p)) continue;
+        float z = 0;
+        if (!WorldBox(*c, &z).Contains(p)) continue;
         // Entries are in enabling order, so a later one wins a tie.
-        const float z = c->gameObject().WorldPosition().z;
         if (best == nullptr || z <= bestZ) {
             best = c;
             bestZ = z;
