@@ -8,7 +8,9 @@
 
 #include "common/languages/PoFile.h"
 #include "content/GameProject.h"
+#include "content/StoryCheck.h"
 #include "content/StringsExport.h"
+#include "engine/story/TaleonAction.h"
 #include "presenters/headless/HeadlessRunner.h"
 
 namespace {
@@ -42,7 +44,13 @@ int CheckCommand(const std::string& game) {
     taleon::LoadOptions options;
     options.reportUnknownFields = true;
     options.createHost = false;
-    const bool ok = taleon::GameProject::Load(game, world, problems, options);
+    std::unique_ptr<taleon::TaleonDataAsset> story;
+    options.storyOut = &story;
+    bool ok = taleon::GameProject::Load(game, world, problems, options);
+    if (ok && story) {
+        taleon::CheckStory(*story, "game.json", problems);
+        for (const auto& p : problems) ok = ok && p.warning;
+    }
     size_t errors = 0, warnings = 0;
     for (const auto& p : problems) {
         (p.warning ? warnings : errors) += 1;
