@@ -18,14 +18,19 @@ void TaleonHotspotObj::OnPointerExit2D() {
     if (SpriteRenderer* r = sr.Get()) r->SetEnabled(false);
 }
 
+// A click that acted marks the release as handled: the actions it starts
+// (a wait for a click, a dialogue line) run in this same frame and must not
+// take the same release as their own.
 void TaleonHotspotObj::OnPointerClick2D() {
     if (!onClick || TaleonInputManager::MouseHandled || world().IsPointerOverUI()) return;
+    TaleonInputManager::MouseHandled = true;
     onClick.Invoke(overlayIdent, hs ? &*hs : nullptr);
 }
 
 void TaleonClickObj::OnPointerClick2D() {
     if (actions.empty() || TaleonInputManager::MouseHandled || world().IsPointerOverUI()) return;
     if (TaleonSceneController* ctrl = TaleonSceneController::Instance) {
+        TaleonInputManager::MouseHandled = true;
         // A copy: the jump may run code that changes or destroys this object.
         const std::vector<TaleonActionOptDef> list = actions;
         ctrl->PerformActions(list);

@@ -172,6 +172,15 @@ TEST(Hotspots, AClickPerformsTheHotspotsActionsRemovesTheOverlayAndFinishesTheAc
     EXPECT_EQ(g.Var("door"), "1");
 }
 
+TEST(Hotspots, TheClickOnAHotspotIsNotTakenAgainByTheActionsItStarts) {
+    Play g(Show(3) + R"(, { "type": "TA_Wait", "opt": "MouseClick" }, )" + Console("after the wait"));
+    g.Click(kDoor);
+    EXPECT_EQ(g.ActiveLabel(), "Wait for Mouse Click");
+    EXPECT_TRUE(g.Lines().empty());
+    g.Click(kNowhere);
+    EXPECT_EQ(g.Lines(), (Lines{"log: after the wait", "log: in two", "log: Reached end of game."}));
+}
+
 TEST(Hotspots, PressOnOneHotspotAndReleaseOnAnotherClicksNeither) {
     Play g(Show(3));
     g.world->input().pointer = kDoor;
