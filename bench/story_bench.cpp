@@ -84,11 +84,13 @@ void BM_GotoLoop(benchmark::State& state) {
 BENCHMARK(BM_GotoLoop)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 // A novel-sized story: 50,000 lines of dialogue of about 60 characters and a
-// choice every 50 lines, about 5 MB of JSON.
-const std::filesystem::path& NovelFolder() {
-    static const std::filesystem::path folder = [] {
-        auto dir = std::filesystem::temp_directory_path() / ("taleon-bench-novel-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
+// choice every 50 lines, about 5 MB of JSON, written once to a temporary
+// folder that is removed when the program ends.
+class NovelProject {
+public:
+    NovelProject() {
+        dir_ = std::filesystem::temp_directory_path() / ("taleon-bench-novel-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_);
         std::ostringstream j;
         j << R"({"story":{"scenes":[)";
         int line = 0;
@@ -107,10 +109,23 @@ const std::filesystem::path& NovelFolder() {
             j << "]}";
         }
         j << R"(]},"objects":[{"name":"_CustomScripts_"},{"name":"_GameObjects_"}]})";
-        std::ofstream(dir / "game.json") << j.str();
-        return dir;
-    }();
-    return folder;
+        std::ofstream(dir_ / "game.json") << j.str();
+    }
+    ~NovelProject() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    NovelProject(const NovelProject&) = delete;
+    NovelProject& operator=(const NovelProject&) = delete;
+    const std::filesystem::path& folder() const { return dir_; }
+
+private:
+    std::filesystem::path dir_;
+};
+
+const std::filesystem::path& NovelFolder() {
+    static const NovelProject project;
+    return project.folder();
 }
 
 long PeakRssKb() {

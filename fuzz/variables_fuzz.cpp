@@ -87,14 +87,14 @@ bool SameFloat(float a, float b) { return (std::isnan(a) && std::isnan(b)) || st
 
 void CheckNumber(const std::string& text) {
     const float fast = numfmt::DecimalOrZero(text);
-    Check(SameFloat(fast, numfmt::ParseFloat(text).value_or(0.0f)));
+    Check(SameFloat(fast, numfmt::ParseDecimal(text).value_or(0.0f)));
+    Check(!std::isnan(fast));  // no text reads as NaN in story arithmetic
     Check(numfmt::IntegerOrZero(text) == numfmt::ParseInt32(text).value_or(0));
     // What is written reads back, to 7 significant digits.
     const std::string written = numfmt::General(fast);
     const auto back = numfmt::ParseFloat(written);
     Check(back.has_value());
     if (std::isfinite(fast) && fast != 0) Check(std::fabs((*back - fast) / fast) < 1e-6f);
-    if (std::isnan(fast)) Check(std::isnan(*back));
 }
 
 }  // namespace

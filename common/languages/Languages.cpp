@@ -57,15 +57,18 @@ void Languages::RegisterLanguageChangeListener(LanguageChangeListener listener) 
 bool Languages::SetActiveLanguage(const std::optional<std::string>& language) {
     const std::string assetPath = StringsAssetPath(language);
     stringsAsset.reset();
-    if (auto text = ReadResource(assetPath)) {
-        std::string error;
+    std::string error;
+    if (auto text = ReadResource(assetPath))
         stringsAsset = ParseStringsAsset(*text, "Resources/" + assetPath + ".json", error);
-        if (!stringsAsset) Log::Error(error);
-    }
     const bool loaded = stringsAsset.has_value();
     if (!loaded) {
-        if (assetPath == "Languages/strings") Log::Error("Failed to load asset for language : [Default]");
-        else Log::Error("Failed to load asset for Language: [" + language.value_or("") + "]");
+        // One line: the failure, then, for a table that is there but not
+        // valid, the file, place and problem that the author has to fix.
+        std::string message = assetPath == "Languages/strings"
+                                  ? "Failed to load asset for language : [Default]"
+                                  : "Failed to load asset for Language: [" + language.value_or("") + "]";
+        if (!error.empty()) message += ": " + error;
+        Log::Error(message);
     }
     // Listeners may register others while they run; they are called as the
     // list stood when the change happened. Dead ones are dropped.

@@ -54,7 +54,11 @@ void TaleonGameGlobal::StartMusic(const AudioClipRef& music, bool loop, const ze
         TweenOptions options;
         options.duration = fade.time;
         options.ease = EaseFromId(fade.ease);
-        musicTweener[idx] = TweenVolume(*player, setting_musicVolume, std::move(options));
+        // From 0 toward the music volume as it stands at each step: a
+        // setting applied during the fade (which leaves this player to its
+        // fade) is where the fade ends.
+        musicTweener[idx] = TweenManager::Of(world()).Start(
+            player->Id(), [player](float f) { player->SetVolume(setting_musicVolume * f); }, std::move(options));
     } else {
         player->SetVolume(setting_musicVolume);
     }
@@ -62,6 +66,12 @@ void TaleonGameGlobal::StartMusic(const AudioClipRef& music, bool loop, const ze
     player->loop = loop;
     player->SetClip(music);
     player->Play();
+}
+
+bool TaleonGameGlobal::IsFadingMusic(const AudioSource& player) const {
+    for (size_t i = 0; i < musicSources.size(); ++i)
+        if (musicSources[i].Get() == &player && musicTweener[i].IsActive()) return true;
+    return false;
 }
 
 void TaleonGameGlobal::PlaySound(const AudioClipRef& clip, const std::string& name, float balance, bool loop) {

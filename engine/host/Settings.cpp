@@ -9,8 +9,17 @@ namespace taleon {
 void SoundVolumeHandler::UpdateVolume() {
     const float volume = soundType == SoundType::Music ? TaleonGameGlobal::setting_musicVolume
                                                        : TaleonGameGlobal::setting_sfxVolume;
-    for (const auto& target : targetAudioSources)
-        if (AudioSource* source = target.Get()) source->SetVolume(volume);
+    const TaleonGameGlobal* host = TaleonGameGlobal::Instance;
+    for (const auto& target : targetAudioSources) {
+        AudioSource* source = target.Get();
+        if (source == nullptr) continue;
+        // A music fade sets its player's volume frame by frame; setting it
+        // here would be heard above the fade for a frame (the menu music's
+        // fade-in starts in the same first frame as this handler). A fade-in
+        // ends at the music volume in force when it ends.
+        if (host != nullptr && host->IsFadingMusic(*source)) continue;
+        source->SetVolume(volume);
+    }
 }
 
 void TaleonGameGlobal::LoadSettings() {

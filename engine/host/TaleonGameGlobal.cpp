@@ -65,17 +65,24 @@ void TaleonGameGlobal::Start() {
 void TaleonGameGlobal::Update() {
     const float dt = world().deltaTime();
     // Downward, so a fired timer is removed without skipping another; a
-    // timer created by a callback lands at the end and waits a frame.
+    // timer created by a callback lands at the end and waits a frame. A
+    // callback may remove timers (DestroyTimer, RemoveTimer): RemoveTimer
+    // keeps counterIdx on the timer being fired, so the walk goes on with
+    // the timers below it that are still there, each visited once.
+    walkingTimers_ = true;
     for (counterIdx = static_cast<int32_t>(timers.size()) - 1; counterIdx >= 0; --counterIdx) {
         if (counterIdx >= static_cast<int32_t>(timers.size())) continue;
         CounterNfo& t = timers[static_cast<size_t>(counterIdx)];
         t.timer -= dt;
         if (t.timer <= 0) {
             const Callback callback = t.callback;  // the list may change inside the call
+            firedTimerRemoved_ = false;
             callback.Invoke();
-            RemoveTimer(counterIdx);
+            // A callback that destroyed its own timer has removed it already.
+            if (!firedTimerRemoved_) RemoveTimer(counterIdx);
         }
     }
+    walkingTimers_ = false;
 }
 
 void TaleonGameGlobal::OnDestroy() {
@@ -97,15 +104,25 @@ void TaleonGameGlobal::RemoveTimer(int32_t idx) {
     if (idx < 0 || idx >= static_cast<int32_t>(timers.size())) return;
     timers[static_cast<size_t>(idx)].callback = Callback();
     timers.erase(timers.begin() + idx);
+    if (!walkingTimers_) return;
+    // Inside the walk: the timers below the cursor have not been visited yet.
+    // Removing one of them moves the timer being fired down by one place.
+    if (idx < counterIdx) --counterIdx;
+    else if (idx == counterIdx) firedTimerRemoved_ = true;
 }
 
 void TaleonGameGlobal::DestroyTimer(const Callback& callback) {
-    for (counterIdx = 0; counterIdx < static_cast<int32_t>(timers.size()); ++counterIdx) {
-        if (timers[static_cast<size_t>(counterIdx)].callback == callback) {
-            RemoveTimer(counterIdx);
-            return;
+    // A cursor of its own: counterIdx belongs to the frame walk while a
+    // timer callback runs. Outside the walk the cursor is left where the
+    // search stopped (the number of timers when none matched).
+    int32_t idx = 0;
+    for (; idx < static_cast<int32_t>(timers.size()); ++idx) {
+        if (timers[static_cast<size_t>(idx)].callback == callback) {
+            RemoveTimer(idx);
+            break;
         }
     }
+    if (!walkingTimers_) counterIdx = idx;
 }
 
 }  // namespace taleon

@@ -89,7 +89,10 @@ public:
     // Adds a frame timer of `timer` seconds (0 or less fires on the next tick).
     void CreateTimer(float timer, Callback callback);
     // Removes the first timer registered with `callback` (same operation on
-    // the same object); nothing when none matches.
+    // the same object); nothing when none matches. A timer callback may call
+    // it (and RemoveTimer): the frame's walk then goes on with the timers
+    // not yet visited that are still there, and a callback that removed its
+    // own timer is not followed by another removal.
     void DestroyTimer(const Callback& callback);
     // Removes the timer at `idx`; nothing for a position outside the list.
     void RemoveTimer(int32_t idx);
@@ -104,6 +107,8 @@ public:
     void StopMusic(const zelEasing& fade);
     // Stops music player `idx` at once and clears its clip.
     void _StopMusic(int32_t idx);
+    // Whether a music fade (in or out) is running on `player`.
+    bool IsFadingMusic(const AudioSource& player) const;
     // Plays `clip` on a pooled sound player under the channel `name`.
     void PlaySound(const AudioClipRef& clip, const std::string& name, float balance, bool loop);
     // Stops the first sound playing under the channel `name`.
@@ -128,6 +133,8 @@ private:
     // A new audio player on the host's object, set up for plain stereo.
     AudioSource& NewPlayer();
     Handle<TaleonDataAsset> asset_;
+    bool walkingTimers_ = false;     // the frame walk over the timers is running
+    bool firedTimerRemoved_ = false;  // the timer being fired was removed by its callback
 };
 
 }  // namespace taleon

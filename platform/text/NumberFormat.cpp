@@ -122,20 +122,21 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 // Checks the floating-point grammar and writes the number without group
 // separators and white space, ready for from_chars. `decimalExponent` is
 // the power of ten of the leading significant digit (for range decisions).
-ParseStatus CleanFloat(std::string_view s, std::string& clean, bool& special, double& specialValue,
+// With `words` off the names of the special values are text like any other.
+ParseStatus CleanFloat(std::string_view s, bool words, std::string& clean, bool& special, double& specialValue,
                        long& decimalExponent) {
     special = false;
     size_t i = SkipSpace(s, 0);
     size_t end = s.size();
     while (end > i && IsNumberSpace(s[end - 1])) --end;
     const std::string_view core = s.substr(i, end - i);
-    if (EqualsIgnoreCase(core, "nan")) {
+    if (words && EqualsIgnoreCase(core, "nan")) {
         special = true;
         specialValue = std::nan("");
         return ParseStatus::Ok;
     }
-    if (EqualsIgnoreCase(core, "infinity") || EqualsIgnoreCase(core, "+infinity") ||
-        EqualsIgnoreCase(core, "-infinity")) {
+    if (words && (EqualsIgnoreCase(core, "infinity") || EqualsIgnoreCase(core, "+infinity") ||
+                  EqualsIgnoreCase(core, "-infinity"))) {
         special = true;
         specialValue = core[0] == '-' ? -HUGE_VAL : HUGE_VAL;
         return ParseStatus::Ok;
@@ -192,13 +193,13 @@ ParseStatus CleanFloat(std::string_view s, std::string& clean, bool& special, do
 }
 
 template <class F>
-ParseStatus ParseBinary(std::string_view text, F& out) {
+ParseStatus ParseBinary(std::string_view text, bool words, F& out) {
     out = 0;
     std::string clean;
     bool special = false;
     double specialValue = 0;
     long decimalExponent = 0;
-    const ParseStatus status = CleanFloat(text, clean, special, specialValue, decimalExponent);
+    const ParseStatus status = CleanFloat(text, words, clean, special, specialValue, decimalExponent);
     if (status != ParseStatus::Ok) return status;
     if (special) {
         out = static_cast<F>(specialValue);
@@ -239,8 +240,14 @@ ParseStatus ParseUnsigned(std::string_view text, std::uint64_t max, std::uint64_
     return ParseStatus::Ok;
 }
 
-ParseStatus ParseDouble(std::string_view text, double& out) { return ParseBinary(text, out); }
-ParseStatus ParseFloat(std::string_view text, float& out) { return ParseBinary(text, out); }
+ParseStatus ParseDouble(std::string_view text, double& out) { return ParseBinary(text, true, out); }
+ParseStatus ParseFloat(std::string_view text, float& out) { return ParseBinary(text, true, out); }
+
+std::optional<float> ParseDecimal(std::string_view text) {
+    float value;
+    if (ParseBinary(text, false, value) != ParseStatus::Ok) return std::nullopt;
+    return value;
+}
 
 }  // namespace taleon::numfmt
 
@@ -303,7 +310,7 @@ float DecimalOrZero(std::string_view text) {
             }
         }
     }
-    return ParseFloat(text).value_or(0.0f);
+    return ParseDecimal(text).value_or(0.0f);
 }
 
 std::int32_t IntegerOrZero(std::string_view text) { return ParseInt32(text).value_or(0); }

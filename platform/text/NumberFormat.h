@@ -56,10 +56,15 @@ std::optional<std::int32_t> ParseInt32(std::string_view text);
 // ParseFloat as a value: none when the text is not such a number.
 std::optional<float> ParseFloat(std::string_view text);
 
+// ParseFloat without the words: "NaN", "Infinity" and "-Infinity" do not
+// parse. A number beyond the range still gives an infinity.
+std::optional<float> ParseDecimal(std::string_view text);
+
 // The reads of story arithmetic, where a text that is not a number (or is
-// empty) counts as 0: ParseFloat and ParseInt32 with that default. Plain
-// digit texts, the common case of a counter, are read without a detour
-// through the general parser.
+// empty) counts as 0: ParseDecimal and ParseInt32 with that default, so the
+// words "NaN" and "Infinity" count as 0 like every other word. Plain digit
+// texts, the common case of a counter, are read without a detour through
+// the general parser.
 float DecimalOrZero(std::string_view text);
 std::int32_t IntegerOrZero(std::string_view text);
 

@@ -98,13 +98,21 @@ TEST_F(LanguagesTest, AMissingOrRefusedTableFallsBackAndSaysSo) {
     EXPECT_EQ(log.Lines(), (std::vector<LogLine>{{LogLevel::Error, "Failed to load asset for language : [Default]"}}));
 }
 
-TEST_F(LanguagesTest, AnInvalidTableNamesItsFile) {
+TEST_F(LanguagesTest, AnInvalidTableIsOneErrorThatNamesItsFileAndPlace) {
     Write(game / "Resources/Languages/it/strings.json", R"j({"strings": [{"id": "one"}]})j");
+    Write(game / "Resources/Languages/strings.json", R"j({"strings": 3})j");
     LogCapture log;
     EXPECT_FALSE(Languages::Instance().SetActiveLanguage("it"));
-    ASSERT_EQ(log.Lines().size(), 2u);
-    EXPECT_EQ(log.Lines()[0].message, "Resources/Languages/it/strings.json: /strings/0/id: expected a 32-bit integer");
-    EXPECT_EQ(log.Lines()[1].message, "Failed to load asset for Language: [it]");
+    EXPECT_FALSE(Languages::Instance().SetActiveLanguage("Default"));
+    EXPECT_TRUE(Languages::Instance().ActiveLanguageIsDefault());
+    const auto lines = log.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].level, LogLevel::Error);
+    EXPECT_EQ(lines[0].message, "Failed to load asset for Language: [it]: Resources/Languages/it/strings.json: "
+                                "/strings/0/id: expected a 32-bit integer");
+    EXPECT_EQ(lines[1].message.rfind("Failed to load asset for language : [Default]: Resources/Languages/strings.json: ", 0),
+              0u)
+        << lines[1].message;
 }
 
 TEST_F(LanguagesTest, WithoutALanguageListNothingIsDefined) {

@@ -1,6 +1,9 @@
 // The host: start-up, frame timers, the input flag and the camera.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
+
 #include "tests/support/TestGame.h"
 
 namespace taleon {
@@ -70,6 +73,61 @@ TEST(HostTimers, DestroyRemovesOnlyTheEarliestMatchAndNewTimersWaitAFrame) {
     EXPECT_EQ(fired, 1);  // the timer made inside the walk is not ticked in that frame
     g.Frame();
     EXPECT_EQ(fired, 11);
+}
+
+// Callbacks that destroy timers while the frame walks them: the walk ends,
+// no timer fires twice, every timer still there is ticked once, and none is
+// lost in place of the one destroyed.
+TEST(HostTimers, CallbacksThatDestroyTimersKeepTheWalkWhole) {
+    struct Timer {
+        std::string name;
+        float seconds;
+        std::string destroys;  // the timer its callback destroys, on its first call
+    };
+    struct Case {
+        std::string what;
+        std::vector<Timer> timers;  // in order of creation
+        std::vector<std::string> fired;
+        std::vector<std::string> left;
+    };
+    const std::vector<Case> cases = {
+        {"a later timer, still waiting", {{"A", 0, "B"}, {"B", 5, ""}}, {"A"}, {}},
+        {"a timer that fired earlier in the walk", {{"A", 0, "B"}, {"B", 0, ""}}, {"B", "A"}, {}},
+        {"itself, above a waiting timer", {{"A", 0, "A"}, {"B", 5, ""}}, {"A"}, {"B"}},
+        {"itself, with timers due on both sides", {{"C", 0, ""}, {"A", 0, "A"}, {"B", 0, ""}}, {"B", "A", "C"}, {}},
+        {"an earlier timer not yet visited",
+         {{"C", 0, ""}, {"E", 0, ""}, {"A", 0, "E"}, {"W", 5, ""}},
+         {"A", "C"},
+         {"W"}},
+        {"an earlier and then itself", {{"C", 0, ""}, {"E", 5, ""}, {"A", 0, "E,A"}, {"W", 5, ""}}, {"A", "C"}, {"W"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestGame g(Story({{"One", ""}}));
+        g.dt = 0.1f;
+        std::map<std::string, Callback> callbacks;
+        std::map<std::string, int> calls;
+        std::vector<std::string> fired;
+        for (const Timer& t : c.timers) {
+            callbacks[t.name] = Callback::FromClosure([&, t] {
+                fired.push_back(t.name);
+                if (calls[t.name]++ > 0) return;  // a walk that comes back must not hang the test
+                std::stringstream victims(t.destroys);
+                for (std::string victim; std::getline(victims, victim, ',');) g.host().DestroyTimer(callbacks[victim]);
+            });
+        }
+        for (const Timer& t : c.timers) g.host().CreateTimer(t.seconds, callbacks[t.name]);
+        g.Frame();
+        EXPECT_EQ(fired, c.fired);
+        std::vector<std::string> left;
+        for (const auto& timer : g.host().timers)
+            for (const Timer& t : c.timers)
+                if (timer.callback == callbacks[t.name]) {
+                    left.push_back(t.name);
+                    EXPECT_FLOAT_EQ(timer.timer, t.seconds - g.dt) << t.name << " is ticked once";
+                }
+        EXPECT_EQ(left, c.left);
+    }
 }
 
 TEST(HostTimers, ATimerWhoseOwnerDiedDoesNotCallIt) {

@@ -1,6 +1,7 @@
 // Music cross-fades and the pool of sound players, frame by frame.
 #include <gtest/gtest.h>
 
+#include "platform/tween/Ease.h"
 #include "tests/support/TestGame.h"
 
 namespace taleon {
@@ -161,21 +162,30 @@ TEST(Music, TheRunnerRecordsWhichActionStartedTheMusic) {
     EXPECT_EQ(g.ctrl().musicSetActionIdx, 9);
 }
 
-TEST(Music, TheMenuMusicLoopsAndFadesInAndTheEndOfTheStoryFadesOut) {
+// A game with a menu music of its own, loaded but no frame run yet.
+struct MenuMusicGame {
     testing::TempDir dir;
-    std::filesystem::copy_file(std::filesystem::path(TALEON_SOURCE_DIR) / "tests/fixtures/audio/tone_500ms.ogg",
-                               dir.path() / "menu.ogg");
-    dir.Write("game.json", R"({ "story": { "menuMusic": "menu.ogg", "scenes": [ { "name": "A", "actions": [ { "type": "TA_Label" } ] } ] },
-                                "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })");
     LogCapture log;
     World world;
-    std::vector<LoadProblem> problems;
-    ASSERT_TRUE(GameProject::Load(dir.path(), world, problems));
+    MenuMusicGame() {
+        std::filesystem::copy_file(std::filesystem::path(TALEON_SOURCE_DIR) / "tests/fixtures/audio/tone_500ms.ogg",
+                                   dir.path() / "menu.ogg");
+        dir.Write("game.json", R"({ "story": { "menuMusic": "menu.ogg", "scenes": [ { "name": "A", "actions": [ { "type": "TA_Label" } ] } ] },
+                                    "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })");
+        std::vector<LoadProblem> problems;
+        EXPECT_TRUE(GameProject::Load(dir.path(), world, problems));
+    }
+};
+
+TEST(Music, TheMenuMusicLoopsAndFadesInAndTheEndOfTheStoryFadesOut) {
+    MenuMusicGame game;
+    World& world = game.world;
     world.Step(0.25f);  // first frame: the menu music starts
     TaleonGameGlobal& host = *TaleonGameGlobal::Instance;
     AudioSource& menu = *host.musicSources[static_cast<size_t>(host.musicSourceIdx)];
     EXPECT_EQ(menu.clip()->name, "menu");
     EXPECT_TRUE(menu.loop);
+    EXPECT_EQ(menu.volume(), 0);  // where its fade starts, in the first frame too
     world.Step(0.5f);
     EXPECT_NEAR(menu.volume(), 0.5, 1e-4);  // in-out quadratic at half time
     world.Step(0.5f);
@@ -190,6 +200,47 @@ TEST(Music, TheMenuMusicLoopsAndFadesInAndTheEndOfTheStoryFadesOut) {
     EXPECT_TRUE(story.isPlaying());
     world.Step(1.0f);
     EXPECT_FALSE(story.isPlaying());
+}
+
+// The settings pushed to the players (on the first frame, by the volume
+// handler's own first frame, after the player applies the settings screen)
+// never lift a fading player above its fade; a fade-in ends at the music
+// volume applied during it.
+TEST(Music, AppliedSettingsNeverLiftAPlayerAboveItsFade) {
+    const float saved = TaleonGameGlobal::setting_musicVolume;
+    MenuMusicGame game;
+    const float dt = 0.125f;
+    game.world.Step(dt);
+    TaleonGameGlobal& host = *TaleonGameGlobal::Instance;
+    AudioSource& menu = *host.musicSources[static_cast<size_t>(host.musicSourceIdx)];
+    AudioSource& other = *host.musicSources[static_cast<size_t>(1 - host.musicSourceIdx)];
+    float target = TaleonGameGlobal::setting_musicVolume;
+    ASSERT_EQ(target, 1);
+    for (int frame = 0; frame <= 8; ++frame) {
+        // The fade of one second made in the first frame is at `elapsed`.
+        const float elapsed = dt * static_cast<float>(frame);
+        SCOPED_TRACE(elapsed);
+        EXPECT_NEAR(menu.volume(), target * EvaluateEase(Ease::InOutQuad, elapsed), 1e-5);
+        if (frame == 2) {
+            TaleonGameGlobal::setting_musicVolume = target = 0.5f;
+            host.ApplySettings();
+            EXPECT_NEAR(menu.volume(), EvaluateEase(Ease::InOutQuad, elapsed), 1e-5);  // left to its fade
+            EXPECT_EQ(other.volume(), 0.5f);  // an idle player takes the setting
+        }
+        game.world.Step(dt);
+    }
+    EXPECT_EQ(menu.volume(), 0.5f);
+
+    // A fade-out keeps going down when the settings are applied during it.
+    host.StopMusic(Fade(1));
+    game.world.Step(0.5f);
+    EXPECT_NEAR(menu.volume(), 0.25f, 1e-5);
+    TaleonGameGlobal::setting_musicVolume = 1;
+    host.ApplySettings();
+    EXPECT_NEAR(menu.volume(), 0.25f, 1e-5);
+    game.world.Step(0.5f);
+    EXPECT_FALSE(menu.isPlaying());
+    TaleonGameGlobal::setting_musicVolume = saved;
 }
 
 }  // namespace

@@ -76,6 +76,11 @@ TEST(Variables, OperationsReadAndWriteNumbersAsTexts) {
         {"1e3", Op::Add, "+0.5", "1000.5"},
         {"", Op::Add, "2147483648", "2.147484E+09"},
         {"3.5", static_cast<Op>(9), "1", "3.5"},  // an unknown operation keeps the value
+        // The names of the special values are words like any other: 0.
+        {"Infinity", Op::Add, "1", "1"},
+        {"1", Op::Subtract, "-Infinity", "1"},
+        {"NaN", Op::Add, "2", "2"},
+        {"3", Op::Multiply, " nan ", "0"},
     };
     for (const auto& c : cases) {
         auto g = Idle();
@@ -320,6 +325,8 @@ TEST(VariablesInText, ReferencesAreReplacedAsTheMarkersSay) {
 TEST(VariablesInText, LongTextsAreSubstitutedInLinearTime) {
     // 100,000 references in 1 MB: a walk that searched the rest of the text
     // again for each reference would take minutes instead of milliseconds.
+    // The bound sits far from both, so a busy machine or the sanitizers
+    // (well under a second here) do not decide the result.
     auto g = Idle();
     g->ctrl().variables["hp"] = "42";
     std::string text, expected;
@@ -330,7 +337,7 @@ TEST(VariablesInText, LongTextsAreSubstitutedInLinearTime) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(g->ctrl().ParseTextForVariables(text), expected);
     EXPECT_EQ(g->ctrl().ParseTextForVariables(text + "end_\n"), text + "end_\n");  // one name up to the line-feed closer
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_EQ(g->Lines().size(), 1u);
 }
 
@@ -368,6 +375,8 @@ TEST(Branches, ConditionsCompareAndCombineFromLeftToRight) {
         {Var("x", "SmallerThan", "1.0"), "no"},
         {Var("x", "BiggerThan", "0.5"), "yes"},
         {Var("word", "BiggerThan", "-1"), "yes"},  // a text that is not a number reads as 0
+        {Var("nan", "SmallerThan", "1"), "yes"},
+        {Var("x", "BiggerThan", "Infinity"), "yes"},
         {R"({ "opt1": "x", "varOpt": 9, "opt2": "1" })", "no"},
         {Sw("on", "IsOn"), "yes"},
         {Sw("on", "IsOff"), "no"},
@@ -391,6 +400,7 @@ TEST(Branches, ConditionsCompareAndCombineFromLeftToRight) {
         ASSERT_TRUE(g.loaded) << c.conditions;
         g.ctrl().variables["x"] = "1";
         g.ctrl().variables["word"] = "abc";
+        g.ctrl().variables["nan"] = "NaN";
         g.ctrl().switches["on"] = true;
         g.ctrl().switches["off"] = false;
         g.ctrl().StartNewGame();

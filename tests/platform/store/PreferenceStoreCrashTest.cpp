@@ -102,19 +102,28 @@ TEST(PreferenceStoreCrash, EverySlotReadsAsBeforeOrAsTheWholeNewSave) {
             SaveForever(file, fds[1]);
         }
         close(fds[1]);
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random)));
+        // The kill time is measured from the child's first finished save, so
+        // that every round kills a child that is saving, however busy the
+        // machine is (a slow start would otherwise eat the whole delay).
+        std::array<int, 2> ack{};
+        const bool saved = read(fds[0], ack.data(), sizeof ack) == sizeof ack;
+        if (saved) {
+            acknowledged[ack[0]] = ack[1];
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random)));
+        }
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(saved) << "round " << round << ": the child ended before its first save with status "
+                           << (WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status));
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself with status " << WEXITSTATUS(status);
         ++kills;
-        std::array<int, 2> ack{};
         while (read(fds[0], ack.data(), sizeof ack) == sizeof ack) acknowledged[ack[0]] = ack[1];
         close(fds[0]);
 
         std::string error;
         auto store = PreferenceStore::Open(file, error);
-        if (!store && round == 0 && !std::filesystem::exists(file)) continue;
         ASSERT_TRUE(store) << "round " << round << ": " << error;
         for (int s = 0; s < kSlots; ++s) {
             const int g = CheckSlot(*store, s);
@@ -130,8 +139,8 @@ TEST(PreferenceStoreCrash, EverySlotReadsAsBeforeOrAsTheWholeNewSave) {
         if (HasFailure()) break;
     }
     EXPECT_EQ(kills, kRounds);
-    // The child did real work over the rounds (not killed before every save).
-    EXPECT_GT(seen[0] + seen[1] + seen[2] + seen[3], kRounds);
+    // Every round added at least the save it waited for.
+    EXPECT_GE(seen[0] + seen[1] + seen[2] + seen[3], kRounds);
     RecordProperty("saves_landed_without_ack", inFlightLanded);
 }
 

@@ -65,6 +65,14 @@ TEST(NumberFormat, FloatingPointParsing) {
     EXPECT_TRUE(std::isinf(f));
     EXPECT_EQ(numfmt::ParseFloat("0.1", f), ParseStatus::Ok);
     EXPECT_EQ(f, 0.1f);
+    // The decimal reader of story arithmetic takes the same numbers but not
+    // the words; a number beyond the range is still an infinity.
+    for (const char* word : {"NaN", " nan ", "Infinity", "-Infinity", "+infinity"}) {
+        EXPECT_EQ(numfmt::ParseDecimal(word), std::nullopt) << word;
+        EXPECT_EQ(numfmt::DecimalOrZero(word), 0.0f) << word;
+    }
+    EXPECT_EQ(numfmt::ParseDecimal(" -1,000.25 "), -1000.25f);
+    EXPECT_TRUE(std::isinf(numfmt::ParseDecimal("1e39").value_or(0)));
 }
 
 TEST(Utf8, DecodeReplacesEachMaximalIllFormedPart) {
