@@ -4,15 +4,12 @@
 
 #include <fstream>
 
-#include "content/ScriptTable.h"
+#include "content/detail/ComponentSource.h"
 #include "content/detail/Reader.h"
 #include "content/detail/StoryReader.h"
 #include "common/languages/Languages.h"
 #include "engine/host/TaleonGameGlobal.h"
 #include "game/GameKinds.h"
-#include "game/admobtest.h"
-#include "platform/ads/SimulatedAdsSdk.h"
-#include "platform/render/Sprite.h"
 
 namespace taleon {
 
@@ -61,7 +58,7 @@ LoadProblem SyntaxProblem(const std::string& file, const std::string& text, cons
     return {file, "", "malformed JSON: " + fallback};
 }
 
-// The components a game project may put on its objects.
+// A component of the kind its "type" names, read by that kind's reader.
 bool ReadComponent(const Reader& r, Element e, const PathFrame* at, GameObject& object) {
     Object obj;
     if (e.get_object().get(obj) != simdjson::SUCCESS) {
@@ -73,94 +70,14 @@ bool ReadComponent(const Reader& r, Element e, const PathFrame* at, GameObject& 
         r.Problem(at, "a component needs a \"type\" (for example \"SpriteRenderer\")");
         return false;
     }
-    if (type == "SpriteRenderer") {
-        auto& sr = object.AddComponent<SpriteRenderer>();
-        return r.ForEachField(e, at, [&](std::string_view key, Element v, const PathFrame* f) {
-            if (key == "type") return true;
-            if (key == "sprite") return r.Read(v, f, sr.sprite) || true;
-            if (key == "color") return r.Read(v, f, sr.color) || true;
-            if (key == "sortingLayerName") return r.Read(v, f, sr.sortingLayerName) || true;
-            if (key == "sortingOrder") return r.Read(v, f, sr.sortingOrder) || true;
-            if (key == "flipX") return r.Read(v, f, sr.flipX) || true;
-            if (key == "enabled") {
-                bool enabled = true;
-                if (r.Read(v, f, enabled)) sr.SetEnabled(enabled);
-                return true;
-            }
-            return false;
-        });
+    const ComponentKind* kind = ComponentRegistry::Instance().Find(type);
+    if (kind == nullptr || kind->read == nullptr) {
+        PathFrame typeFrame{at, "type", -1};
+        r.Problem(&typeFrame, "unknown component type \"" + std::string(type) + "\"");
+        return false;
     }
-    if (type == "ScriptTable") {
-        auto& table = object.AddComponent<ScriptTable>();
-        return r.ForEachField(e, at, [&](std::string_view key, Element v, const PathFrame* f) {
-            if (key == "type") return true;
-            if (key != "operations") return false;
-            r.ForEachField(v, f, [&](std::string_view opName, Element steps, const PathFrame* of) {
-                ScriptTable::Operation op;
-                op.name.assign(opName);
-                r.ForEachItem(steps, of, [&](Element step, const PathFrame* sf) {
-                    r.ForEachField(step, sf, [&](std::string_view kind, Element sv, const PathFrame* kf) {
-                        ScriptTable::Step s;
-                        using K = ScriptTable::Step::Kind;
-                        if (kind == "log" || kind == "warning" || kind == "error") {
-                            s.kind = kind == "log" ? K::Log : kind == "warning" ? K::Warning : K::Error;
-                            if (!r.Read(sv, kf, s.text)) return true;
-                        } else if (kind == "activate" || kind == "deactivate") {
-                            s.kind = kind == "activate" ? K::Activate : K::Deactivate;
-                            if (!r.ReadObject(sv, kf, s.target)) return true;
-                        } else if (kind == "send") {
-                            s.kind = K::Send;
-                            r.ForEachField(sv, kf, [&](std::string_view k, Element x, const PathFrame* xf) {
-                                if (k == "object") return r.ReadObject(x, xf, s.target) || true;
-                                if (k == "operation") return r.Read(x, xf, s.text) || true;
-                                return false;
-                            });
-                        } else {
-                            r.Problem(kf, "unknown script step \"" + std::string(kind) +
-                                              "\" (expected log, warning, error, activate, deactivate or send)");
-                            return true;
-                        }
-                        op.steps.push_back(std::move(s));
-                        return true;
-                    });
-                });
-                table.AddOperation(std::move(op));
-                return true;
-            });
-            return true;
-        });
-    }
-    if (type == "admobtest") {
-        // The simulated ads SDK's settings come first: the script starts its
-        // load when the object becomes active.
-        SimulatedLoadBehaviour behaviour;
-        bool hasBehaviour = false;
-        std::string adUnitId;
-        r.ForEachField(e, at, [&](std::string_view key, Element v, const PathFrame* f) {
-            if (key == "type") return true;
-            if (key == "adUnitId") return r.Read(v, f, adUnitId) || true;
-            if (key == "simulatedLoadDelay") {
-                float seconds = 0;
-                if (r.Read(v, f, seconds)) behaviour.delaySeconds = seconds, hasBehaviour = true;
-                return true;
-            }
-            if (key == "simulatedLoadFails") {
-                bool fails = false;
-                if (r.Read(v, f, fails))
-                    behaviour.outcome = fails ? SimulatedLoadOutcome::Fails : SimulatedLoadOutcome::Loads,
-                    hasBehaviour = true;
-                return true;
-            }
-            return false;
-        });
-        if (hasBehaviour)
-            if (SimulatedAdsSdk* sdk = SimulatedAdsSdk::Installed()) sdk->SetLoadBehaviour(behaviour);
-        object.AddComponent<admobtest>().adUnitId = adUnitId;
-        return true;
-    }
-    PathFrame typeFrame{at, "type", -1};
-    r.Problem(&typeFrame, "unknown component type \"" + std::string(type) + "\"");
-    return false;
+    ComponentSource source{r, e, at};
+    return kind->read(source, object);
 }
 
 // Pass 1: the object tree with names, transforms and active flags, so that
@@ -268,6 +185,7 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
 
     // Templates, then the scene's objects, then their components, then the story.
     RegisterGameKinds();
+    RegisterComponentReaders();
     std::vector<std::pair<GameObject*, Element>> withComponents;
     std::vector<std::pair<GameObject*, bool>> roots;  // and whether each is active
     Element e;

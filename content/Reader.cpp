@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "content/detail/Reader.h"
+#include "platform/tween/Ease.h"
 
 namespace taleon::detail {
 
@@ -218,6 +219,24 @@ bool Reader::Read(Element e, const PathFrame* at, Vector2Optional& out) const {
     return true;
 }
 
+bool Reader::ReadEase(Element e, const PathFrame* at, int32_t& out) const {
+    std::string_view name;
+    if (e.get_string().get(name) != simdjson::SUCCESS) {
+        if (e.is_int64() || e.is_uint64()) return Read(e, at, out);
+        WrongType(at, "a name of an ease curve or its number", e);
+        return false;
+    }
+    if (auto ease = EaseFromName(name)) {
+        out = static_cast<int32_t>(*ease);
+        return true;
+    }
+    std::string known;
+    for (int32_t id = 0; id < kEaseCount; ++id)
+        known += (known.empty() ? "" : ", ") + std::string(EaseName(EaseFromId(id)));
+    Problem(at, "unknown ease curve \"" + std::string(name) + "\" (expected one of " + known + ")");
+    return false;
+}
+
 bool Reader::Read(Element e, const PathFrame* at, zelEasingRef& out) const {
     if (!e.is_object()) {
         WrongType(at, "an easing {\"time\": seconds, \"ease\": curve}", e);
@@ -226,7 +245,7 @@ bool Reader::Read(Element e, const PathFrame* at, zelEasingRef& out) const {
     auto easing = std::make_shared<zelEasing>(*out);
     ForEachField(e, at, [&](std::string_view key, Element x, const PathFrame* f) {
         if (key == "time") return Read(x, f, easing->time) || true;
-        if (key == "ease") return Read(x, f, easing->ease) || true;
+        if (key == "ease") return ReadEase(x, f, easing->ease) || true;
         return false;
     });
     out = std::move(easing);

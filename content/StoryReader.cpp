@@ -51,15 +51,7 @@ bool ReadPoseNames(const Reader& r, Element v, const PathFrame* f, std::optional
     return true;
 }
 
-bool Fields(const Reader& r, TA_Animation& a, Key key, Element v, const PathFrame* f) {
-    READ_ENUM(opt);
-    READ_OBJECT(targetObj);
-    READ(targetChara);
-    READ(aniName);
-    return false;
-}
-bool Fields(const Reader& r, TA_Branch& a, Key key, Element v, const PathFrame* f) {
-    if (key != "branches") return false;
+bool ReadBranches(const Reader& r, Element v, const PathFrame* f, std::vector<TaleonBranchDef>& out) {
     r.ForEachItem(v, f, [&](Element x, const PathFrame* bf) {
         TaleonBranchDef b;
         r.ForEachField(x, bf, [&](Key k, Element bv, const PathFrame* ff) {
@@ -84,178 +76,59 @@ bool Fields(const Reader& r, TA_Branch& a, Key key, Element v, const PathFrame* 
             }
             return false;
         });
-        a.branches.push_back(std::move(b));
+        out.push_back(std::move(b));
     });
     return true;
 }
-bool Fields(const Reader& r, TA_Buttons& a, Key key, Element v, const PathFrame* f) {
-    if (key == "buttons") {
-        r.ForEachItem(v, f, [&](Element x, const PathFrame* bf) {
-            TaleonButtonDef b;
-            r.ForEachField(x, bf, [&](Key k, Element bv, const PathFrame* ff) {
-                if (k == "text") return r.Read(bv, ff, b.text) || true;
-                if (k == "langId_text") return r.Read(bv, ff, b.langId_text) || true;
-                if (k == "actions") return ReadOptDefs(r, bv, ff, b.actions) || true;
-                return false;
-            });
-            a.buttons.push_back(std::move(b));
+
+bool ReadButtons(const Reader& r, Element v, const PathFrame* f, std::vector<TaleonButtonDef>& out) {
+    r.ForEachItem(v, f, [&](Element x, const PathFrame* bf) {
+        TaleonButtonDef b;
+        r.ForEachField(x, bf, [&](Key k, Element bv, const PathFrame* ff) {
+            if (k == "text") return r.Read(bv, ff, b.text) || true;
+            if (k == "langId_text") return r.Read(bv, ff, b.langId_text) || true;
+            if (k == "actions") return ReadOptDefs(r, bv, ff, b.actions) || true;
+            return false;
         });
-        return true;
+        out.push_back(std::move(b));
+    });
+    return true;
+}
+
+// Reads one listed field of an action, by its member's type and the form
+// the list gives. A problem is reported and the member left as it was; the
+// key is known either way.
+template <class M>
+void ReadField(const Reader& r, Element v, const PathFrame* f, M& out, FieldForm form) {
+    if constexpr (std::is_enum_v<M>) {
+        r.ReadEnum(v, f, out);
+    } else if constexpr (std::is_same_v<M, Handle<GameObject>>) {
+        if (form == FieldForm::Template) r.ReadTemplate(v, f, out);
+        else r.ReadObject(v, f, out);
+    } else if constexpr (std::is_same_v<M, std::optional<std::vector<std::string>>>) {
+        ReadPoseNames(r, v, f, out);
+    } else if constexpr (std::is_same_v<M, std::vector<TaleonBranchDef>>) {
+        ReadBranches(r, v, f, out);
+    } else if constexpr (std::is_same_v<M, std::vector<TaleonButtonDef>>) {
+        ReadButtons(r, v, f, out);
+    } else if constexpr (std::is_same_v<M, std::optional<std::vector<_SpriteCacheEntry>>>) {
+        // Only ever Ignored: the runtime builds no sprite cache from files.
+    } else {
+        r.Read(v, f, out);
     }
-    READ(timeoutOpt);
-    READ(timeoutTime);
-    return false;
 }
-bool Fields(const Reader& r, TA_ChangeBackground& a, Key key, Element v, const PathFrame* f) {
-    READ(image);
-    READ_ENUM(scaleType);
-    READ(fadeEasing);
-    READ(waitComplete);
-    return false;
-}
-bool Fields(const Reader& r, TA_CharaEnter& a, Key key, Element v, const PathFrame* f) {
-    READ_TEMPLATE(characterFab);
-    READ(characterName);
-    READ(poseName);
-    READ_ENUM(sortOrder);
-    READ(customSortOrder);
-    READ_ENUM(sceneLocation);
-    READ_ENUM(enterFrom);
-    READ(moveEasing);
-    READ(fadeEasing);
-    READ(customLocation);
-    READ(offset);
-    READ(mirror);
-    READ(waitComplete);
-    if (key == "_poseNames") return ReadPoseNames(r, v, f, a._poseNames);
-    READ(_poseIdx);
-    return key == "_spriteCache";  // authoring cache: kept out of the runtime
-}
-bool Fields(const Reader& r, TA_CharaExit& a, Key key, Element v, const PathFrame* f) {
-    READ(characterName);
-    READ_ENUM(exitTo);
-    READ(moveEasing);
-    READ(fadeEasing);
-    READ(waitComplete);
-    return false;
-}
-bool Fields(const Reader& r, TA_CharaPose& a, Key key, Element v, const PathFrame* f) {
-    READ(characterName);
-    READ(poseName);
-    READ(fadeEasing);
-    READ(waitComplete);
-    if (key == "_poseNames") return ReadPoseNames(r, v, f, a._poseNames);
-    READ(_poseIdx);
-    READ_TEMPLATE(_characterFab);
-    return key == "_spriteCache";
-}
-bool Fields(const Reader& r, TA_Console& a, Key key, Element v, const PathFrame* f) {
-    READ(message);
-    READ(varName);
-    READ_ENUM(opt);
-    return false;
-}
-bool Fields(const Reader& r, TA_Dialogue& a, Key key, Element v, const PathFrame* f) {
-    READ(characterName);
-    READ(text);
-    READ(clip);
-    READ(balance);
-    READ(portrait);
-    READ(langId_characterName);
-    READ(langId_text);
-    return false;
-}
-bool Fields(const Reader& r, TA_GameObject& a, Key key, Element v, const PathFrame* f) {
-    READ_OBJECT(target);
-    READ_ENUM(opt);
-    return false;
-}
-bool Fields(const Reader& r, TA_Goto& a, Key key, Element v, const PathFrame* f) {
-    READ(labelName);
-    READ(sceneName);
-    READ_ENUM(gotoOpt);
-    READ(gotoSceneLabel);
-    return false;
-}
-bool Fields(const Reader& r, TA_Hotspots& a, Key key, Element v, const PathFrame* f) {
-    READ_ENUM(opt);
-    READ(autoDisable);
-    READ(wait);
-    READ(overlayIdent);
-    READ_ENUM(refScale);
-    READ(_cachedIdx);
-    READ(_cachedName);
-    return false;
-}
-bool Fields(const Reader& r, TA_Label& a, Key key, Element v, const PathFrame* f) {
-    READ(labelName);
-    return false;
-}
-bool Fields(const Reader& r, TA_MoveObj& a, Key key, Element v, const PathFrame* f) {
-    READ_OBJECT(targetObj);
-    READ_OBJECT(targetTr);
-    READ(speed);
-    return false;
-}
-bool Fields(const Reader& r, TA_PlaySound& a, Key key, Element v, const PathFrame* f) {
-    READ(clip);
-    READ(soundName);
-    READ(balance);
-    READ(loop);
-    return false;
-}
-bool Fields(const Reader& r, TA_Script& a, Key key, Element v, const PathFrame* f) {
-    READ(functionName);
-    return false;
-}
-bool Fields(const Reader& r, TA_SetImage& a, Key key, Element v, const PathFrame* f) {
-    READ_OBJECT(target);
-    READ(sp);
-    READ(fadeEasing);
-    READ(waitComplete);
-    return false;
-}
-bool Fields(const Reader& r, TA_StartMusic& a, Key key, Element v, const PathFrame* f) {
-    READ(clip);
-    READ(fadeEasing);
-    READ(loop);
-    return false;
-}
-bool Fields(const Reader& r, TA_StopMusic& a, Key key, Element v, const PathFrame* f) {
-    READ(fadeEasing);
-    return false;
-}
-bool Fields(const Reader& r, TA_StopSound& a, Key key, Element v, const PathFrame* f) {
-    READ(soundName);
-    return false;
-}
-bool Fields(const Reader& r, TA_Switch& a, Key key, Element v, const PathFrame* f) {
-    READ(varName);
-    READ_ENUM(opt);
-    return false;
-}
-bool Fields(const Reader& r, TA_UIPanel& a, Key key, Element v, const PathFrame* f) {
-    READ(panelName);
-    READ_ENUM(viewOpt);
-    READ(additive);
-    return false;
-}
-bool Fields(const Reader& r, TA_UIText& a, Key key, Element v, const PathFrame* f) {
-    READ_OBJECT(target);
-    READ(text);
-    return false;
-}
-bool Fields(const Reader& r, TA_Variable& a, Key key, Element v, const PathFrame* f) {
-    READ(varName);
-    READ(value);
-    READ(value2);
-    READ_ENUM(opt);
-    return false;
-}
-bool Fields(const Reader& r, TA_Wait& a, Key key, Element v, const PathFrame* f) {
-    READ_ENUM(opt);
-    READ(waitTime);
-    return false;
+
+// Reads the member of `a` that the class's field list names `key`; false
+// for a key the class does not list.
+template <class T>
+bool Fields(const Reader& r, T& a, Key key, Element v, const PathFrame* f) {
+    bool known = false;
+    ForEachActionField<T>([&](const auto& field) {
+        if (known || field.name != key) return;
+        known = true;
+        if (field.form != FieldForm::Ignored) ReadField(r, v, f, a.*field.member, field.form);
+    });
+    return known;
 }
 
 // The fields every action has.

@@ -8,6 +8,7 @@
 
 #include "common/languages/PoFile.h"
 #include "content/GameProject.h"
+#include "content/GameSchema.h"
 #include "content/StoryCheck.h"
 #include "content/StringsExport.h"
 #include "engine/story/TaleonAction.h"
@@ -85,6 +86,22 @@ int ImportCommand(const std::string& game, const std::string& language, const st
     return 0;
 }
 
+int SchemaCommand(const std::string& output) {
+    const std::string text = taleon::GameSchemaText();
+    if (output.empty()) {
+        std::cout << text;
+        return 0;
+    }
+    std::ofstream out(output, std::ios::binary);
+    out << text;
+    out.close();
+    if (!out) {
+        std::cerr << "error: " << output << ": cannot write the schema\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,7 +142,12 @@ int main(int argc, char** argv) {
         ->required();
     importCmd->add_option("po", po, "Translated .po file")->required()->check(CLI::ExistingFile);
 
+    std::string schemaOut;
+    CLI::App* schema = app.add_subcommand("schema", "Print the JSON Schema of game.json (for editors)");
+    schema->add_option("-o,--output", schemaOut, "Write it to this file instead");
+
     CLI11_PARSE(app, argc, argv);
+    if (*schema) return SchemaCommand(schemaOut);
     if (*exportCmd) return ExportCommand(exportGame, pot);
     if (*importCmd) return ImportCommand(importGame, language, po);
     if (*run) return RunCommand(game, script, dt, store, seed);

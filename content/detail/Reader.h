@@ -57,6 +57,8 @@ struct Reader {
     bool Read(Element e, const PathFrame* at, Color& out) const;
     bool Read(Element e, const PathFrame* at, Vector2Optional& out) const;
     bool Read(Element e, const PathFrame* at, zelEasingRef& out) const;
+    // An ease curve by member name ("InOutQuad") or by number.
+    bool ReadEase(Element e, const PathFrame* at, int32_t& out) const;
     bool Read(Element e, const PathFrame* at, SpriteRef& out) const;
     bool Read(Element e, const PathFrame* at, AudioClipRef& out) const;
     bool Read(Element e, const PathFrame* at, std::vector<std::string>& out) const;

@@ -1,19 +1,29 @@
 #pragma once
 // The concrete story actions. Fields are in declared order with their
-// constructor defaults; each class's label, copy and run live in Actions.cpp.
+// constructor defaults; each class lists them once in Fields() (see
+// ActionFields.h), which drives reading, copying and the schema. Each class's
+// label and run live in Actions.cpp.
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "engine/story/ActionFields.h"
 #include "engine/story/TaleonAction.h"
 
 namespace taleon {
 
+// A copy is a fresh action (new identity, constructor base fields) with the
+// class's fields copied as its field list says.
 #define TALEON_ACTION_CLASS(T)                                   \
     std::string_view TypeName() const override { return #T; }   \
     std::string ToString() const override;                      \
-    std::unique_ptr<TaleonAction> Copy() const override;        \
+    std::unique_ptr<TaleonAction> Copy() const override {       \
+        auto copy = std::make_unique<T>();                       \
+        CopyFields(*this, *copy);                                \
+        return copy;                                             \
+    }                                                            \
     void Run() override;
 
 class TA_Animation final : public TaleonAction {
@@ -23,12 +33,27 @@ public:
     std::string targetChara;
     std::string aniName;
     TALEON_ACTION_CLASS(TA_Animation)
+    static constexpr auto Fields() {
+        using C = TA_Animation;
+        return std::tuple{
+            Field("opt", &C::opt),
+            ObjectField("targetObj", &C::targetObj),
+            Field("targetChara", &C::targetChara),
+            Field("aniName", &C::aniName),
+        };
+    }
 };
 
 class TA_Branch final : public TaleonAction {
 public:
     std::vector<TaleonBranchDef> branches;
     TALEON_ACTION_CLASS(TA_Branch)
+    static constexpr auto Fields() {
+        using C = TA_Branch;
+        return std::tuple{
+            Field("branches", &C::branches),
+        };
+    }
 };
 
 class TA_Buttons final : public TaleonAction {
@@ -37,6 +62,14 @@ public:
     int32_t timeoutOpt = -1;  // button chosen on time-out; -1 for none
     float timeoutTime = 2;    // seconds
     TALEON_ACTION_CLASS(TA_Buttons)
+    static constexpr auto Fields() {
+        using C = TA_Buttons;
+        return std::tuple{
+            Field("buttons", &C::buttons),
+            Field("timeoutOpt", &C::timeoutOpt),
+            Field("timeoutTime", &C::timeoutTime),
+        };
+    }
     std::optional<std::vector<LanguageString>> GetStrings(LanguagesAsset& asset) override;
     void UpdateStrings(Languages&) override {}  // labels are localised each time they are shown
 };
@@ -48,6 +81,15 @@ public:
     zelEasingRef fadeEasing = NewEasing();  // shared with copies
     bool waitComplete = false;
     TALEON_ACTION_CLASS(TA_ChangeBackground)
+    static constexpr auto Fields() {
+        using C = TA_ChangeBackground;
+        return std::tuple{
+            Field("image", &C::image),
+            Field("scaleType", &C::scaleType),
+            Field("fadeEasing", &C::fadeEasing, FieldCopy::Shared),
+            Field("waitComplete", &C::waitComplete),
+        };
+    }
     void OnTimeout() override { Done(); }
 };
 
@@ -70,6 +112,27 @@ public:
     int32_t _poseIdx = -1;
     std::optional<std::vector<_SpriteCacheEntry>> _spriteCache;
     TALEON_ACTION_CLASS(TA_CharaEnter)
+    static constexpr auto Fields() {
+        using C = TA_CharaEnter;
+        return std::tuple{
+            TemplateField("characterFab", &C::characterFab),
+            Field("characterName", &C::characterName),
+            Field("poseName", &C::poseName),
+            Field("sortOrder", &C::sortOrder),
+            Field("customSortOrder", &C::customSortOrder),
+            Field("sceneLocation", &C::sceneLocation),
+            Field("enterFrom", &C::enterFrom),
+            Field("moveEasing", &C::moveEasing),
+            Field("fadeEasing", &C::fadeEasing),
+            Field("customLocation", &C::customLocation),
+            Field("offset", &C::offset),
+            Field("mirror", &C::mirror),
+            Field("waitComplete", &C::waitComplete),
+            Field("_poseNames", &C::_poseNames, FieldCopy::Kept),
+            Field("_poseIdx", &C::_poseIdx, FieldCopy::Kept),
+            Field("_spriteCache", &C::_spriteCache, FieldCopy::Kept, FieldForm::Ignored),
+        };
+    }
     void OnTimeout() override { Done(); }
 };
 
@@ -81,6 +144,16 @@ public:
     zelEasingRef fadeEasing = NewEasing();
     bool waitComplete = false;
     TALEON_ACTION_CLASS(TA_CharaExit)
+    static constexpr auto Fields() {
+        using C = TA_CharaExit;
+        return std::tuple{
+            Field("characterName", &C::characterName),
+            Field("exitTo", &C::exitTo),
+            Field("moveEasing", &C::moveEasing),
+            Field("fadeEasing", &C::fadeEasing),
+            Field("waitComplete", &C::waitComplete),
+        };
+    }
     void OnTimeout() override { Done(); }
 };
 
@@ -95,6 +168,19 @@ public:
     std::optional<std::vector<_SpriteCacheEntry>> _spriteCache;
     Handle<GameObject> _characterFab;
     TALEON_ACTION_CLASS(TA_CharaPose)
+    static constexpr auto Fields() {
+        using C = TA_CharaPose;
+        return std::tuple{
+            Field("characterName", &C::characterName),
+            Field("poseName", &C::poseName),
+            Field("fadeEasing", &C::fadeEasing),
+            Field("waitComplete", &C::waitComplete),
+            Field("_poseNames", &C::_poseNames, FieldCopy::Kept),
+            Field("_poseIdx", &C::_poseIdx, FieldCopy::Kept),
+            Field("_spriteCache", &C::_spriteCache, FieldCopy::Kept, FieldForm::Ignored),
+            TemplateField("_characterFab", &C::_characterFab, FieldCopy::Kept),
+        };
+    }
     void OnTimeout() override { Done(); }
 };
 
@@ -104,6 +190,14 @@ public:
     std::string varName;
     ConsoleVarOpt opt = ConsoleVarOpt::None;
     TALEON_ACTION_CLASS(TA_Console)
+    static constexpr auto Fields() {
+        using C = TA_Console;
+        return std::tuple{
+            Field("message", &C::message),
+            Field("varName", &C::varName),
+            Field("opt", &C::opt),
+        };
+    }
 };
 
 class TA_Dialogue final : public TaleonAction {
@@ -116,6 +210,18 @@ public:
     int32_t langId_characterName = 0;
     int32_t langId_text = 0;
     TALEON_ACTION_CLASS(TA_Dialogue)
+    static constexpr auto Fields() {
+        using C = TA_Dialogue;
+        return std::tuple{
+            Field("characterName", &C::characterName),
+            Field("text", &C::text),
+            Field("clip", &C::clip),
+            Field("balance", &C::balance).Range(-1, 1),
+            Field("portrait", &C::portrait),
+            Field("langId_characterName", &C::langId_characterName),
+            Field("langId_text", &C::langId_text),
+        };
+    }
     void DebugStrings() override;
     std::optional<std::vector<LanguageString>> GetStrings(LanguagesAsset& asset) override;
     void UpdateStrings(Languages&) override {}  // the line is localised each time it is shown
@@ -128,6 +234,13 @@ public:
     Handle<GameObject> target;
     TaleonEnableOption opt = TaleonEnableOption::Enable;
     TALEON_ACTION_CLASS(TA_GameObject)
+    static constexpr auto Fields() {
+        using C = TA_GameObject;
+        return std::tuple{
+            ObjectField("target", &C::target),
+            Field("opt", &C::opt),
+        };
+    }
 };
 
 class TA_Goto final : public TaleonAction {
@@ -137,6 +250,15 @@ public:
     TaleonGotoOption gotoOpt = TaleonGotoOption::Label;
     bool gotoSceneLabel = false;
     TALEON_ACTION_CLASS(TA_Goto)
+    static constexpr auto Fields() {
+        using C = TA_Goto;
+        return std::tuple{
+            Field("labelName", &C::labelName),
+            Field("sceneName", &C::sceneName),
+            Field("gotoOpt", &C::gotoOpt),
+            Field("gotoSceneLabel", &C::gotoSceneLabel),
+        };
+    }
 };
 
 class TA_Hotspots final : public TaleonAction {
@@ -149,6 +271,18 @@ public:
     int32_t _cachedIdx = -1;
     std::string _cachedName = "-none-";
     TALEON_ACTION_CLASS(TA_Hotspots)
+    static constexpr auto Fields() {
+        using C = TA_Hotspots;
+        return std::tuple{
+            Field("opt", &C::opt),
+            Field("autoDisable", &C::autoDisable),
+            Field("wait", &C::wait),
+            Field("overlayIdent", &C::overlayIdent),
+            Field("refScale", &C::refScale),
+            Field("_cachedIdx", &C::_cachedIdx, FieldCopy::Kept),
+            Field("_cachedName", &C::_cachedName, FieldCopy::Kept),
+        };
+    }
     // The completion callback: finishes the action while it is the running
     // action of the active scene; later calls (the story went on, a new game
     // started) do nothing, so it never finishes twice.
@@ -159,6 +293,12 @@ class TA_Label final : public TaleonAction {
 public:
     std::string labelName;
     TALEON_ACTION_CLASS(TA_Label)
+    static constexpr auto Fields() {
+        using C = TA_Label;
+        return std::tuple{
+            Field("labelName", &C::labelName),
+        };
+    }
 };
 
 class TA_MoveObj final : public TaleonAction {
@@ -167,6 +307,14 @@ public:
     Handle<GameObject> targetTr;
     float speed = 1;  // duration of the move, seconds
     TALEON_ACTION_CLASS(TA_MoveObj)
+    static constexpr auto Fields() {
+        using C = TA_MoveObj;
+        return std::tuple{
+            ObjectField("targetObj", &C::targetObj),
+            ObjectField("targetTr", &C::targetTr),
+            Field("speed", &C::speed),
+        };
+    }
 };
 
 class TA_PlaySound final : public TaleonAction {
@@ -176,12 +324,27 @@ public:
     float balance = 0;
     bool loop = false;
     TALEON_ACTION_CLASS(TA_PlaySound)
+    static constexpr auto Fields() {
+        using C = TA_PlaySound;
+        return std::tuple{
+            Field("clip", &C::clip),
+            Field("soundName", &C::soundName),
+            Field("balance", &C::balance).Range(-1, 1),
+            Field("loop", &C::loop),
+        };
+    }
 };
 
 class TA_Script final : public TaleonAction {
 public:
     std::string functionName;
     TALEON_ACTION_CLASS(TA_Script)
+    static constexpr auto Fields() {
+        using C = TA_Script;
+        return std::tuple{
+            Field("functionName", &C::functionName),
+        };
+    }
 };
 
 class TA_SetImage final : public TaleonAction {
@@ -191,6 +354,15 @@ public:
     zelEasingRef fadeEasing = NewEasing(0);
     bool waitComplete = false;
     TALEON_ACTION_CLASS(TA_SetImage)
+    static constexpr auto Fields() {
+        using C = TA_SetImage;
+        return std::tuple{
+            ObjectField("target", &C::target),
+            Field("sp", &C::sp),
+            Field("fadeEasing", &C::fadeEasing),
+            Field("waitComplete", &C::waitComplete),
+        };
+    }
     void OnTimeout() override { Done(); }
 };
 
@@ -200,18 +372,38 @@ public:
     zelEasingRef fadeEasing = NewEasing();
     bool loop = true;
     TALEON_ACTION_CLASS(TA_StartMusic)
+    static constexpr auto Fields() {
+        using C = TA_StartMusic;
+        return std::tuple{
+            Field("clip", &C::clip),
+            Field("fadeEasing", &C::fadeEasing),
+            Field("loop", &C::loop),
+        };
+    }
 };
 
 class TA_StopMusic final : public TaleonAction {
 public:
     zelEasingRef fadeEasing = NewEasing();
     TALEON_ACTION_CLASS(TA_StopMusic)
+    static constexpr auto Fields() {
+        using C = TA_StopMusic;
+        return std::tuple{
+            Field("fadeEasing", &C::fadeEasing),
+        };
+    }
 };
 
 class TA_StopSound final : public TaleonAction {
 public:
     std::string soundName;
     TALEON_ACTION_CLASS(TA_StopSound)
+    static constexpr auto Fields() {
+        using C = TA_StopSound;
+        return std::tuple{
+            Field("soundName", &C::soundName),
+        };
+    }
 };
 
 class TA_Switch final : public TaleonAction {
@@ -219,6 +411,13 @@ public:
     std::string varName;
     TaleonSwitchOperation opt = TaleonSwitchOperation::On;
     TALEON_ACTION_CLASS(TA_Switch)
+    static constexpr auto Fields() {
+        using C = TA_Switch;
+        return std::tuple{
+            Field("varName", &C::varName),
+            Field("opt", &C::opt),
+        };
+    }
 };
 
 class TA_UIPanel final : public TaleonAction {
@@ -227,6 +426,14 @@ public:
     TaleonViewOption viewOpt = TaleonViewOption::Show;
     bool additive = true;
     TALEON_ACTION_CLASS(TA_UIPanel)
+    static constexpr auto Fields() {
+        using C = TA_UIPanel;
+        return std::tuple{
+            Field("panelName", &C::panelName),
+            Field("viewOpt", &C::viewOpt),
+            Field("additive", &C::additive),
+        };
+    }
 };
 
 class TA_UIText final : public TaleonAction {
@@ -234,6 +441,13 @@ public:
     Handle<GameObject> target;
     std::string text;
     TALEON_ACTION_CLASS(TA_UIText)
+    static constexpr auto Fields() {
+        using C = TA_UIText;
+        return std::tuple{
+            ObjectField("target", &C::target),
+            Field("text", &C::text),
+        };
+    }
 };
 
 class TA_Variable final : public TaleonAction {
@@ -243,6 +457,15 @@ public:
     std::string value2;  // upper bound of Random
     TaleonVarOperation opt = TaleonVarOperation::Set;
     TALEON_ACTION_CLASS(TA_Variable)
+    static constexpr auto Fields() {
+        using C = TA_Variable;
+        return std::tuple{
+            Field("varName", &C::varName),
+            Field("value", &C::value),
+            Field("value2", &C::value2),
+            Field("opt", &C::opt),
+        };
+    }
 };
 
 class TA_Wait final : public TaleonAction {
@@ -250,6 +473,13 @@ public:
     WaitOption opt = WaitOption::Seconds;
     float waitTime = 1;  // seconds, with Seconds
     TALEON_ACTION_CLASS(TA_Wait)
+    static constexpr auto Fields() {
+        using C = TA_Wait;
+        return std::tuple{
+            Field("opt", &C::opt),
+            Field("waitTime", &C::waitTime),
+        };
+    }
     void Update() override;
     void OnTimeout() override { Done(); }
 };

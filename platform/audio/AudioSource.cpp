@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
-#include "platform/core/WorldService.h"
 
 namespace taleon {
 namespace {
@@ -74,7 +73,7 @@ void AudioSource::OnDisable() { Stop(); }
 
 // ---------------------------------------------------------------- AudioSystem
 
-AudioSystem& AudioSystem::Of(World& world) { return WorldService<AudioSystem>(world); }
+AudioSystem& AudioSystem::Of(World& world) { return world.Service<AudioSystem>(); }
 
 void AudioSystem::SetListenerVolume(float volume) { listenerVolume_ = Clamp(volume, 0, 1); }
 

@@ -91,8 +91,11 @@ private:
 
 // The audio state of one world: the master volume and the playing sources.
 // Reach it with AudioSystem::Of(world); the world owns it.
-class AudioSystem {
+class AudioSystem final : public WorldService {
 public:
+    static constexpr std::string_view kServiceName = "audio";
+    static constexpr int kServiceOrder = 300;  // after every start and stop of the frame
+
     explicit AudioSystem(World& world) : world_(world) {}
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
@@ -110,7 +113,7 @@ public:
 
     // One frame: advances every playing source (called by the world's
     // after-update hook).
-    void Step(float dt);
+    void Step(float dt) override;
 
 private:
     friend class AudioSource;

@@ -18,12 +18,21 @@ inline constexpr std::string_view kEngineModule = "TesselEngine";
 // The module of kinds that game code registers.
 inline constexpr std::string_view kGameModule = "Game-Scripts";
 
+// The game-project loader's view of one component in game.json (defined by
+// the loader, content/detail/ComponentSource.h; opaque here).
+class ComponentSource;
+// Reads a component of its kind from `source`, adds it to `object` and
+// reports problems through the source; false when it could not be read.
+using ComponentReader = bool (*)(ComponentSource& source, GameObject& object);
+
 struct ComponentKind {
     std::string name;       // simple name, e.g. "SpriteRenderer"
     std::string fullName;   // namespace-qualified name, e.g. "TesselEngine.SpriteRenderer"
     std::string module;     // module that defines it, e.g. "TesselEngine"
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;
+    // How game.json gives one; nullptr: game projects cannot name the kind.
+    ComponentReader read = nullptr;
 };
 
 class ComponentRegistry {
@@ -33,13 +42,14 @@ public:
     // Adds a kind; a later registration of the same full name replaces it.
     void Register(ComponentKind kind);
     template <class T>
-    void Register(std::string name, std::string nameSpace, std::string module) {
+    void Register(std::string name, std::string nameSpace, std::string module, ComponentReader read = nullptr) {
         ComponentKind kind;
         kind.fullName = nameSpace.empty() ? name : nameSpace + "." + name;
         kind.name = std::move(name);
         kind.module = std::move(module);
         kind.type = typeid(T);
         kind.create = [] { return std::make_unique<T>(); };
+        kind.read = read;
         Register(std::move(kind));
     }
 

@@ -27,13 +27,18 @@ namespace detail {
 // no body runs and no walk of the list is in progress (a body may start or
 // stop routines while it runs), and a body that is on the stack is only
 // marked: it is released once it has suspended.
-class RoutineScheduler {
+class RoutineScheduler final : public WorldService {
 public:
-    explicit RoutineScheduler(World& world) : world_(world) {}
+    static constexpr std::string_view kServiceName = "routines";
+    static constexpr int kServiceOrder = 100;
+
+    explicit RoutineScheduler(World& world) : world_(world) {
+        world.AddDisableHook([this](ObjectId component) { StopAll(component); });
+    }
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
 
-    ~RoutineScheduler() {
+    ~RoutineScheduler() override {
         // Every owner has normally been destroyed (and its routines stopped)
         // by now; release what is left.
         for (auto& e : entries_) Release(*e);
@@ -79,7 +84,7 @@ public:
 
     // One frame: resumes, in start order, every routine that waited in an
     // earlier frame. Routines started during this pass wait for the next.
-    void Step() {
+    void Step(float) override {
         const std::int64_t frame = world_.frameCount();
         const size_t count = entries_.size();
         ++busy_;
@@ -144,32 +149,8 @@ private:
     int busy_ = 0;
 };
 
-namespace {
+std::shared_ptr<RoutineScheduler> SchedulerOf(World& world) { return world.ServicePtr<RoutineScheduler>(); }
 
-// The scheduler of each live world. The world's hooks own the scheduler, so
-// it goes with the world; an entry whose scheduler has gone is stale (a new
-// world may have been made at the same address).
-std::vector<std::pair<const World*, std::weak_ptr<RoutineScheduler>>>& Schedulers() {
-    static std::vector<std::pair<const World*, std::weak_ptr<RoutineScheduler>>> schedulers;
-    return schedulers;
-}
-
-std::shared_ptr<RoutineScheduler> SchedulerOf(World& world) {
-    auto& all = Schedulers();
-    std::erase_if(all, [](const auto& p) { return p.second.expired(); });
-    for (auto& [w, s] : all)
-        if (w == &world)
-            if (auto scheduler = s.lock()) return scheduler;
-    auto scheduler = std::make_shared<RoutineScheduler>(world);
-    world.AddAfterUpdateHook([scheduler](float) { scheduler->Step(); });
-    world.AddDisableHook([weak = std::weak_ptr(scheduler)](ObjectId component) {
-        if (auto s = weak.lock()) s->StopAll(component);
-    });
-    all.emplace_back(&world, scheduler);
-    return scheduler;
-}
-
-}  // namespace
 }  // namespace detail
 
 RoutineHandle StartRoutine(Component& owner, Routine routine) {
@@ -189,7 +170,5 @@ bool IsRoutineRunning(const RoutineHandle& handle) {
     auto scheduler = handle.scheduler_.lock();
     return scheduler && scheduler->IsRunning(handle.id_);
 }
-
-void InstallRoutineScheduler(World& world) { detail::SchedulerOf(world); }
 
 }  // namespace taleon

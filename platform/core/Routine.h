@@ -106,10 +106,5 @@ void StopAllRoutines(const Component& owner);
 // Whether the routine has started and has neither ended nor been stopped.
 bool IsRoutineRunning(const RoutineHandle& handle);
 
-// Gives `world` its routine scheduler (an after-update hook) unless it has
-// one. StartRoutine does this on first use; a world set-up that adds other
-// after-update hooks (tweens) calls it first so that routines step before
-// them, as the frame order requires.
-void InstallRoutineScheduler(World& world);
 
 }  // namespace taleon

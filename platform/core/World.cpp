@@ -4,7 +4,7 @@
 #include <cassert>
 
 #include "platform/core/Log.h"
-#include "platform/render/Camera.h"
+#include "platform/render/Camera.h"  // the main camera the world makes
 
 namespace taleon {
 namespace {
@@ -377,8 +377,8 @@ void World::DestroyTree(GameObject& object) {
     Unregister(&object);
     auto it = std::find_if(owned_.begin(), owned_.end(), [&](const auto& p) { return p.get() == &object; });
     assert(it != owned_.end());
-    // Swap-and-pop: owned_ is unordered; Find walks it in creation order only
-    // among survivors, which is good enough for unique names.
+    // Erased in place: owned_ stays in creation order, which Find and Roots
+    // walk. The object is freed after it has left the list.
     std::unique_ptr<GameObject> dying = std::move(*it);
     owned_.erase(it);
 }
@@ -403,6 +403,29 @@ Camera& World::MainCamera() {
     return cam;
 }
 
+void World::AddService(ServiceEntry entry) {
+    auto it = std::upper_bound(services_.begin(), services_.end(), entry.order,
+                               [](int order, const ServiceEntry& e) { return order < e.order; });
+    services_.insert(it, std::move(entry));
+}
+
+std::vector<std::string_view> World::ServiceNames() const {
+    std::vector<std::string_view> names;
+    for (const auto& s : services_) names.push_back(s.name);
+    return names;
+}
+
+void World::StepServices(float dt, bool inputPhase) {
+    // The services that exist when the phase starts: one made by another's
+    // step (a routine that starts the first tween) steps from the next frame
+    // on.
+    std::vector<std::shared_ptr<WorldService>> services;
+    services.reserve(services_.size());
+    for (const auto& s : services_)
+        if ((s.order < 0) == inputPhase) services.push_back(s.service);
+    for (const auto& service : services) service->Step(dt);
+}
+
 void World::Step(float dt) {
     // Phase 1: time. The presenter has already written this frame's input.
     deltaTime_ = dt;
@@ -420,15 +443,15 @@ void World::Step(float dt) {
             c->Start();
         }
 
-    // Phase 3: pointer events first (a click handled there is seen as
+    // Phase 3: the input services first (a click handled there is seen as
     // handled by the frame code), then Update.
-    for (size_t i = 0; i < pointerHooks_.size(); ++i) pointerHooks_[i](dt);
+    StepServices(dt, /*inputPhase=*/true);
     for (size_t i = 0; i < count; ++i)
         if (auto* c = static_cast<Component*>(Resolve(behaviours_[i])); c && c->started_ && c->isActiveAndEnabled())
             c->Update();
 
-    // Phase 4: routines, tweens and their completion steps.
-    for (size_t i = 0; i < afterUpdateHooks_.size(); ++i) afterUpdateHooks_[i](dt);
+    // Phase 4: the other services in their order.
+    StepServices(dt, /*inputPhase=*/false);
 
     // Phase 5: LateUpdate.
     for (size_t i = 0; i < count; ++i)

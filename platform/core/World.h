@@ -5,10 +5,12 @@
 //   1. time and the input snapshot (the presenter sets input before the step);
 //   2. Start of every component that is enabled on an active object and has
 //      not started yet, in creation order;
-//   3. the pointer hooks (collider enter, exit and click events), then
-//      Update of every started component, in creation order;
-//   4. the after-update hooks (frame-stepped routines, then tweens and their
-//      completion steps), in the order they were added;
+//   3. the input services (those of a negative `kServiceOrder`: pointer
+//      events on colliders, -100), then Update of every started component,
+//      in creation order;
+//   4. the world services, each stepped once, in the order of their
+//      `kServiceOrder` (see WorldService below): routines (100), then tweens
+//      and their completion steps (200), then audio play time (300);
 //   5. LateUpdate of every started component, in creation order;
 //   6. destroys whose delay has run out, then every destroy queued this frame.
 // Components get their per-frame calls only while enabled on an object that
@@ -20,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -198,6 +201,32 @@ private:
     bool destroying_ = false;
 };
 
+// A per-world service (the routine scheduler, the tween manager, the audio
+// system, the collider pointer events): one instance per world, made on
+// first use, owned by the world and stepped once a frame in phase 4 (in
+// phase 3, before Update, when its order is negative). A service type T derives from this, is
+// constructible from World&, and names its place in the frame:
+//   static constexpr std::string_view kServiceName = "tweens";
+//   static constexpr int kServiceOrder = 200;
+// Services step in ascending kServiceOrder whatever order they were made
+// in, so every presenter and every test steps them alike. The orders in use:
+//  -100 pointer   (platform/physics/Collider2D.h): pointer enter, exit and
+//                 click events reach components before their Update reads
+//                 the same input;
+//   100 routines  (platform/core/Routine.cpp): a routine's wait of one frame
+//                 ends before the tweens it started advance;
+//   200 tweens    (platform/tween/Tween.h): completion steps run in the frame
+//                 the tween ends;
+//   300 audio     (platform/audio/AudioSource.h): play time advances after
+//                 every start and stop of this frame.
+// Main thread only, like the world itself.
+class WorldService {
+public:
+    virtual ~WorldService() = default;
+    // One frame of `dt` seconds.
+    virtual void Step(float dt) = 0;
+};
+
 struct ScreenInfo {
     int width = 1024;
     int height = 768;
@@ -248,13 +277,23 @@ public:
 
     // Runs one frame of `dt` seconds (see the phases at the top).
     void Step(float dt);
-    using Hook = std::function<void(float dt)>;
-    // Adds an after-update hook (phase 4); hooks run in the order added.
-    void AddAfterUpdateHook(Hook hook) { afterUpdateHooks_.push_back(std::move(hook)); }
-    // Adds a pointer hook: run after every Start and before any Update of the
-    // frame, in the order added, so that pointer events reach components
-    // before their frame code reads the same input.
-    void AddPointerHook(Hook hook) { pointerHooks_.push_back(std::move(hook)); }
+    // The world's service of type T (see WorldService), made on first use.
+    // It lives as long as the world; shared so that weak handles (routine
+    // and tween handles) can tell when it has gone.
+    template <class T>
+    std::shared_ptr<T> ServicePtr() {
+        for (const auto& s : services_)
+            if (s.type == typeid(T)) return std::static_pointer_cast<T>(s.service);
+        auto service = std::make_shared<T>(*this);
+        AddService({T::kServiceName, T::kServiceOrder, typeid(T), service});
+        return service;
+    }
+    template <class T>
+    T& Service() {
+        return *ServicePtr<T>();
+    }
+    // The names of the services made so far, in the order they step.
+    std::vector<std::string_view> ServiceNames() const;
     using ComponentHook = std::function<void(ObjectId component)>;
     // Adds a hook run right after a component's OnDisable (deactivation,
     // disabling, or destruction of an enabled component). It gets the id, as
@@ -303,14 +342,22 @@ private:
 
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
-    std::vector<std::unique_ptr<GameObject>> owned_;  // every object, unordered
+    std::vector<std::unique_ptr<GameObject>> owned_;  // every object, in creation order
     std::vector<ObjectId> behaviours_;                // components in creation order
     size_t deadBehaviours_ = 0;
     std::vector<PendingDestroy> delayed_;
     std::vector<Handle<GameObject>> endOfFrame_;
     std::vector<Handle<Component>> endOfFrameComponents_;
-    std::vector<Hook> afterUpdateHooks_;
-    std::vector<Hook> pointerHooks_;
+    struct ServiceEntry {
+        std::string_view name;
+        int order = 0;
+        std::type_index type = typeid(void);
+        std::shared_ptr<WorldService> service;
+    };
+    void AddService(ServiceEntry entry);
+    // Steps the services of phase 3 (negative order) or of phase 4.
+    void StepServices(float dt, bool inputPhase);
+    std::vector<ServiceEntry> services_;  // in step order
     std::vector<ComponentHook> disableHooks_;
     InputState input_;
     std::function<bool()> pointerOverUI_;

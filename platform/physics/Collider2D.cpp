@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/WorldService.h"
 #include "platform/render/Camera.h"
 
 namespace taleon {
@@ -32,7 +31,7 @@ Rect BoxCollider2D::WorldRect() const { return WorldBox(*this, nullptr); }
 void BoxCollider2D::OnEnable() { ColliderPointer2D::Of(world()).Add(*this); }
 void BoxCollider2D::OnDisable() { ColliderPointer2D::Of(world()).Remove(*this); }
 
-ColliderPointer2D& ColliderPointer2D::Of(World& world) { return WorldService<ColliderPointer2D>(world); }
+ColliderPointer2D& ColliderPointer2D::Of(World& world) { return world.Service<ColliderPointer2D>(); }
 
 void ColliderPointer2D::Add(BoxCollider2D& collider) { colliders_.push_back({&collider, nextOrder_++}); }
 

@@ -53,9 +53,10 @@ protected:
 };
 
 // The world's collider set and pointer state.
-class ColliderPointer2D {
+class ColliderPointer2D final : public WorldService {
 public:
-    static constexpr bool kPointerPhase = true;
+    static constexpr std::string_view kServiceName = "pointer";
+    static constexpr int kServiceOrder = -100;  // before Update (see World.h)
     explicit ColliderPointer2D(World& world) : world_(world) {}
     ColliderPointer2D(const ColliderPointer2D&) = delete;
     ColliderPointer2D& operator=(const ColliderPointer2D&) = delete;
@@ -72,7 +73,7 @@ public:
     size_t ColliderCount() const { return colliders_.size(); }
 
     // One pointer phase: hover changes, press, release and click.
-    void Step(float dt);
+    void Step(float dt) override;
 
 private:
     friend class BoxCollider2D;

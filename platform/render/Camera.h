@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/core/World.h"
+#include "platform/math/Vector.h"
 
 namespace taleon {
 
@@ -12,6 +13,17 @@ public:
     float aspect() const {
         const auto& s = world().screen();
         return s.height > 0 ? static_cast<float>(s.width) / static_cast<float>(s.height) : 1.0f;
+    }
+
+    // Where a world position shows on the screen, in pixels with the origin
+    // at the lower-left corner; the camera's own position is the centre.
+    Vector2 WorldToScreenPoint(Vector3 position) const {
+        const Vector3 centre = gameObject().WorldPosition();
+        const auto& screen = world().screen();
+        const float halfH = orthographicSize, halfW = halfH * aspect();
+        const auto w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+        return {(position.x - centre.x) / (2 * halfW) * w + w * 0.5f,
+                (position.y - centre.y) / (2 * halfH) * h + h * 0.5f};
     }
     std::string_view KindName() const override { return "Camera"; }
 };

@@ -4,7 +4,6 @@
 #include <cassert>
 
 #include "platform/audio/AudioSource.h"
-#include "platform/core/WorldService.h"
 #include "platform/render/Sprite.h"
 
 namespace taleon {
@@ -24,7 +23,7 @@ void TweenHandle::Kill(bool complete) const {
 
 // ---------------------------------------------------------------- TweenManager
 
-TweenManager& TweenManager::Of(World& world) { return WorldService<TweenManager>(world); }
+TweenManager& TweenManager::Of(World& world) { return world.Service<TweenManager>(); }
 
 TweenManager::Tween* TweenManager::Find(std::uint32_t index, std::uint32_t generation) {
     if (index >= tweens_.size()) return nullptr;

@@ -66,8 +66,11 @@ private:
 
 // The tweens of one world. Reach it with TweenManager::Of(world) (from a
 // component: TweenManager::Of(world())); the world owns it.
-class TweenManager : public std::enable_shared_from_this<TweenManager> {
+class TweenManager final : public WorldService, public std::enable_shared_from_this<TweenManager> {
 public:
+    static constexpr std::string_view kServiceName = "tweens";
+    static constexpr int kServiceOrder = 200;  // after routines, before audio
+
     explicit TweenManager(World& world) : world_(world) {}
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
@@ -92,8 +95,8 @@ public:
     // Number of running tweens.
     size_t ActiveCount() const { return activeCount_; }
 
-    // One frame of the tween phase (called by the world's after-update hook).
-    void Step(float dt);
+    // One frame of the tween phase (phase 4 of World::Step).
+    void Step(float dt) override;
 
 private:
     friend class TweenHandle;

@@ -1,22 +1,12 @@
 #include "presenters/headless/HeadlessRunner.h"
 
-#include <algorithm>
-#include <climits>
 #include <cmath>
 #include <ostream>
 #include <sstream>
 
-#include "content/GameProject.h"
-#include "engine/host/TaleonGameGlobal.h"
-#include "engine/story/TaleonSceneController.h"
-#include "common/languages/Languages.h"
-#include "common/loadsave/LoadSaveController.h"
-#include "game/AdsStateDump.h"
-#include "platform/store/PreferenceStore.h"
 #include "platform/core/Log.h"
-#include "platform/core/Random.h"
-#include "platform/core/Routine.h"
 #include "platform/render/Camera.h"
+#include "platform/text/NumberFormat.h"
 
 namespace taleon {
 
@@ -30,48 +20,117 @@ std::vector<std::string> Words(const std::string& line) {
 }
 
 bool ParseNumber(const std::string& s, double& out) {
-    try {
-        size_t used = 0;
-        out = std::stod(s, &used);
-        return used == s.size() && std::isfinite(out);
-    } catch (const std::exception&) {
-        return false;
-    }
+    return numfmt::ParseDouble(s, out) == numfmt::ParseStatus::Ok && std::isfinite(out);
 }
 
-// The operations `call` reaches, and whether they take an argument.
-struct CallSpec {
-    std::string_view name;
-    bool needsArgument;
-};
-constexpr CallSpec kCalls[] = {
-    {"StartNewGame", false},   {"PlayTestScene", true},   {"SaveGameToSlot", true},
-    {"LoadGameFromSlot", true}, {"SetLanguage", true},
-};
-
-bool ParseSlot(const std::string& s, int32_t& slot) {
-    double d = 0;
-    if (!ParseNumber(s, d) || d != std::floor(d) || d < INT32_MIN || d > INT32_MAX) return false;
-    slot = static_cast<int32_t>(d);
+// Argument readers shared by several commands.
+std::string OneNumber(const std::vector<std::string>& args, ScriptCommand& c, std::string_view name) {
+    if (args.size() != 1 || !ParseNumber(args[0], c.number) || c.number < 0)
+        return std::string(name) + " takes one number that is not negative";
+    return {};
+}
+std::string OneName(const std::vector<std::string>& args, ScriptCommand& c, std::string_view name) {
+    if (args.size() != 1) return std::string(name) + " takes one name";
+    c.text = args[0];
+    return {};
+}
+std::string NoArgument(const std::vector<std::string>& args, std::string_view name) {
+    return args.empty() ? std::string() : std::string(name) + " takes no argument";
+}
+bool ReadPoint(const std::vector<std::string>& args, ScriptCommand& c) {
+    double x = 0, y = 0;
+    if (!ParseNumber(args[0], x) || !ParseNumber(args[1], y)) return false;
+    c.point = {static_cast<float>(x), static_cast<float>(y)};
+    c.hasPoint = true;
     return true;
 }
 
-// The slots that hold a save, from their date keys ("3.savedate").
-nlohmann::json SlotsWithData() {
-    nlohmann::json slots = nlohmann::json::array();
-    std::vector<int32_t> found;
-    for (const std::string& key : PreferenceStore::Current().Keys()) {
-        const auto dot = key.find(".savedate");
-        int32_t slot = 0;
-        if (dot != std::string::npos && dot + 9 == key.size() && ParseSlot(key.substr(0, dot), slot))
-            found.push_back(slot);
-    }
-    std::sort(found.begin(), found.end());
-    for (int32_t s : found) slots.push_back(s);
-    return slots;
-}
+constexpr RunScriptCommand kCommands[] = {
+    {"frames",
+     [](const std::vector<std::string>& args, ScriptCommand& c) {
+         std::string problem = OneNumber(args, c, "frames");
+         if (problem.empty() && c.number != std::floor(c.number)) problem = "frames takes a whole number";
+         return problem;
+     },
+     [](ScriptRun& run, const ScriptCommand& c) { run.Frames(static_cast<std::int64_t>(c.number)); }},
+    {"seconds", [](const std::vector<std::string>& args, ScriptCommand& c) { return OneNumber(args, c, "seconds"); },
+     [](ScriptRun& run, const ScriptCommand& c) {
+         // As many frames as cover the time.
+         run.Frames(static_cast<std::int64_t>(std::ceil(c.number / run.dt - 1e-6)));
+     }},
+    {"pointer",
+     [](const std::vector<std::string>& args, ScriptCommand& c) {
+         return args.size() == 2 && ReadPoint(args, c) ? std::string() : "pointer takes X and Y in pixels";
+     },
+     [](ScriptRun& run, const ScriptCommand& c) { run.input.pointer = c.point; }},
+    {"click",
+     [](const std::vector<std::string>& args, ScriptCommand& c) {
+         if (args.size() == 2) return ReadPoint(args, c) ? std::string() : "click takes X and Y in pixels";
+         return args.empty() ? std::string() : "click takes nothing or X and Y";
+     },
+     [](ScriptRun& run, const ScriptCommand& c) { run.ClickAt(c.hasPoint ? c.point : run.input.pointer); }},
+    {"click-on", [](const std::vector<std::string>& args, ScriptCommand& c) { return OneName(args, c, "click-on"); },
+     [](ScriptRun& run, const ScriptCommand& c) {
+         World& world = run.session.world();
+         GameObject* target = world.Find(c.text);
+         if (target == nullptr) {
+             Log::Error("click-on: no active object at the path " + c.text);
+             return;
+         }
+         // A scene object is clicked where the camera shows its centre.
+         run.ClickAt(world.MainCamera().WorldToScreenPoint(target->WorldPosition()));
+     }},
+    {"key", [](const std::vector<std::string>& args, ScriptCommand& c) { return OneName(args, c, "key"); },
+     [](ScriptRun& run, const ScriptCommand& c) { run.input.keysReleased.insert(c.text); }},
+    {"hold", [](const std::vector<std::string>& args, ScriptCommand& c) { return OneName(args, c, "hold"); },
+     [](ScriptRun& run, const ScriptCommand& c) { run.input.keysHeld.insert(c.text); }},
+    {"release", [](const std::vector<std::string>& args, ScriptCommand& c) { return OneName(args, c, "release"); },
+     [](ScriptRun& run, const ScriptCommand& c) {
+         run.input.keysHeld.erase(c.text);
+         run.input.keysReleased.insert(c.text);
+     }},
+    {"call",
+     [](const std::vector<std::string>& args, ScriptCommand& c) {
+         if (args.empty() || args.size() > 2) return std::string("call takes an operation and at most one argument");
+         c.text = args[0];
+         if (args.size() == 2) c.argument = args[1];
+         std::string problem;
+         GameSession::CheckCall(c.text, c.argument, problem);
+         return problem;
+     },
+     [](ScriptRun& run, const ScriptCommand& c) {
+         std::string problem;  // checked when the script was read
+         run.session.Call(c.text, c.argument, problem);
+     }},
+    {"dump", [](const std::vector<std::string>& args, ScriptCommand&) { return NoArgument(args, "dump"); },
+     [](ScriptRun& run, const ScriptCommand&) {
+         // Bytes that are not UTF-8 (a game may store any bytes in a
+         // variable) are written as U+FFFD instead of ending the run.
+         run.out << "state: "
+                 << run.session.Dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+     }},
+    {"quit", [](const std::vector<std::string>& args, ScriptCommand&) { return NoArgument(args, "quit"); },
+     [](ScriptRun& run, const ScriptCommand&) { run.session.world().RequestQuit(); }},
+};
 
 }  // namespace
+
+std::string_view ScriptCommand::name() const { return command != nullptr ? command->name : std::string_view(); }
+
+std::span<const RunScriptCommand> RunScriptCommands() { return kCommands; }
+
+void ScriptRun::Frames(std::int64_t frames) {
+    for (std::int64_t i = 0; i < frames && !session.quitRequested(); ++i) {
+        session.Step(dt, input);
+        input.EndFrame();
+    }
+}
+
+void ScriptRun::ClickAt(Vector2 point) {
+    input.pointer = point;
+    input.primaryPressed = true;
+    input.primaryReleased = true;
+}
 
 bool ParseRunScript(const std::string& text, const std::string& fileName, std::vector<ScriptCommand>& commands,
                     std::string& error) {
@@ -81,7 +140,7 @@ bool ParseRunScript(const std::string& text, const std::string& fileName, std::v
     while (std::getline(in, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        const auto words = Words(line);
+        auto words = Words(line);
         if (words.empty() || words[0][0] == '#') continue;
         auto fail = [&](const std::string& why) {
             error = fileName + ":" + std::to_string(number) + ": " + why;
@@ -89,152 +148,14 @@ bool ParseRunScript(const std::string& text, const std::string& fileName, std::v
         };
         ScriptCommand c;
         c.line = number;
-        const std::string& w = words[0];
-        const size_t args = words.size() - 1;
-        if (w == "frames" || w == "seconds") {
-            c.kind = w == "frames" ? ScriptCommand::Kind::Frames : ScriptCommand::Kind::Seconds;
-            if (args != 1 || !ParseNumber(words[1], c.number) || c.number < 0)
-                return fail(w + " takes one number that is not negative");
-            if (c.kind == ScriptCommand::Kind::Frames && c.number != std::floor(c.number))
-                return fail("frames takes a whole number");
-        } else if (w == "pointer" || w == "click") {
-            c.kind = w == "pointer" ? ScriptCommand::Kind::Pointer : ScriptCommand::Kind::Click;
-            if (args == 2) {
-                double x = 0, y = 0;
-                if (!ParseNumber(words[1], x) || !ParseNumber(words[2], y)) return fail(w + " takes X and Y in pixels");
-                c.point = {static_cast<float>(x), static_cast<float>(y)};
-                c.hasPoint = true;
-            } else if (!(args == 0 && c.kind == ScriptCommand::Kind::Click)) {
-                return fail(w == "pointer" ? "pointer takes X and Y in pixels" : "click takes nothing or X and Y");
-            }
-        } else if (w == "click-on" || w == "key" || w == "hold" || w == "release") {
-            c.kind = w == "click-on" ? ScriptCommand::Kind::ClickOn
-                     : w == "key"    ? ScriptCommand::Kind::Key
-                     : w == "hold"   ? ScriptCommand::Kind::Hold
-                                     : ScriptCommand::Kind::Release;
-            if (args != 1) return fail(w + " takes one name");
-            c.text = words[1];
-        } else if (w == "call") {
-            c.kind = ScriptCommand::Kind::Call;
-            if (args < 1 || args > 2) return fail("call takes an operation and at most one argument");
-            c.text = words[1];
-            const CallSpec* spec = nullptr;
-            for (const auto& s : kCalls)
-                if (s.name == c.text) spec = &s;
-            if (spec == nullptr) {
-                std::string known;
-                for (const auto& s : kCalls) known += (known.empty() ? "" : ", ") + std::string(s.name);
-                return fail("unknown operation '" + c.text + "' (this build offers " + known + ")");
-            }
-            if (spec->needsArgument && args != 2) return fail(c.text + " takes one argument");
-            if (!spec->needsArgument && args != 1) return fail(c.text + " takes no argument");
-            int32_t number = 0;
-            if ((c.text == "PlayTestScene" || c.text == "SaveGameToSlot" || c.text == "LoadGameFromSlot") &&
-                !ParseSlot(words[2], number))
-                return fail(c.text + " takes a whole number");
-            if (args == 2) c.argument = words[2];
-        } else if (w == "dump" || w == "quit") {
-            c.kind = w == "dump" ? ScriptCommand::Kind::Dump : ScriptCommand::Kind::Quit;
-            if (args != 0) return fail(w + " takes no argument");
-        } else {
-            return fail("unknown command '" + w + "'");
-        }
+        for (const RunScriptCommand& command : kCommands)
+            if (command.name == words[0]) c.command = &command;
+        if (c.command == nullptr) return fail("unknown command '" + words[0] + "'");
+        const std::vector<std::string> args(words.begin() + 1, words.end());
+        if (std::string problem = c.command->parse(args, c); !problem.empty()) return fail(problem);
         commands.push_back(std::move(c));
     }
     return true;
-}
-
-void HeadlessRunner::Step(World& world, float dt) {
-    world.Step(dt);
-    world.input().EndFrame();
-}
-
-bool HeadlessRunner::Call(World& world, const ScriptCommand& c) {
-    (void)world;
-    TaleonSceneController* ctrl = TaleonSceneController::Instance;
-    TaleonGameGlobal* host = TaleonGameGlobal::Instance;
-    if (ctrl == nullptr || host == nullptr) {
-        Log::Error("The story is not running: there is no host to call " + c.text + " on.");
-        return true;
-    }
-    if (c.text == "StartNewGame") {
-        // As the GUI's new-game entry point: the music stops first.
-        host->StopMusic(zelEasing());
-        ctrl->StartNewGame();
-    } else if (c.text == "PlayTestScene") {
-        int32_t idx = 0;
-        ParseSlot(*c.argument, idx);
-        host->PlayTestScene(idx);
-    } else if (c.text == "SaveGameToSlot" || c.text == "LoadGameFromSlot") {
-        int32_t slot = 0;
-        ParseSlot(*c.argument, slot);
-        if (LoadSaveController* saves = LoadSaveController::Instance()) {
-            if (c.text == "SaveGameToSlot") saves->SaveToSlot(slot);
-            else saves->LoadFromSlot(slot);
-        }
-    } else if (c.text == "SetLanguage") {
-        language_ = *c.argument;
-        Languages::Instance().SetActiveLanguage(*c.argument);
-    }
-    return true;
-}
-
-nlohmann::ordered_json HeadlessRunner::StateDump(World& world) const {
-    nlohmann::json state;
-    state["frame"] = world.frameCount();
-    const TaleonSceneController* ctrl = TaleonSceneController::Instance;
-    const TaleonDataAsset* asset = ctrl != nullptr ? ctrl->asset() : nullptr;
-    int32_t sceneIdx = ctrl != nullptr ? ctrl->activeSceneIdx : -1;
-    state["scene"] = sceneIdx;
-    nlohmann::json action = nullptr;
-    if (asset != nullptr && sceneIdx >= 0 && sceneIdx < asset->SceneCount()) {
-        const TaleonScene& scene = *asset->scenes[static_cast<size_t>(sceneIdx)];
-        state["sceneName"] = scene.name;
-        if (scene.activeAction != nullptr)
-            action = {{"index", scene.GetActiveActionIdx()}, {"label", scene.activeAction->ToString()}};
-    } else {
-        state["sceneName"] = nullptr;
-    }
-    state["action"] = action;
-    // Audio: both music players, then every pooled sound player.
-    nlohmann::json music = nlohmann::json::array(), sounds = nlohmann::json::array();
-    auto clipName = [](const AudioSource& a) {
-        return a.clip() ? nlohmann::json(a.clip()->name) : nlohmann::json(nullptr);
-    };
-    if (const TaleonGameGlobal* host = TaleonGameGlobal::Instance) {
-        for (const auto& player : host->musicSources)
-            if (const AudioSource* a = player.Get())
-                music.push_back({{"clip", clipName(*a)},
-                                 {"volume", std::round(a->volume() * 1000.0) / 1000.0},
-                                 {"muted", a->mute},
-                                 {"looping", a->loop},
-                                 {"playing", a->isPlaying()},
-                                 {"position", std::round(a->time() * 1000.0) / 1000.0}});
-        for (const auto& info : host->soundSources)
-            if (const AudioSource* a = info.audio.Get())
-                sounds.push_back({{"channel", info.name}, {"clip", clipName(*a)}, {"playing", a->isPlaying()}});
-    }
-    state["music"] = music;
-    state["sounds"] = sounds;
-    state["slots"] = SlotsWithData();
-    state["language"] = language_ ? nlohmann::json(*language_) : nlohmann::json(nullptr);
-    state["ads"] = AdsStateDump();
-    // The top-level keys are sorted; the variables and switches keep their
-    // table order (the order a saved game writes them in), which a sorted
-    // object cannot hold. Their places are taken in the sorted object first
-    // and filled in the ordered copy, where a key keeps its place.
-    state["variables"] = nullptr;
-    state["switches"] = nullptr;
-    nlohmann::ordered_json dump = state;
-    nlohmann::ordered_json variables = nlohmann::ordered_json::object();
-    nlohmann::ordered_json switches = nlohmann::ordered_json::object();
-    if (ctrl != nullptr) {
-        ctrl->variables.ForEach([&](const std::string& name, const std::string& value) { variables[name] = value; });
-        ctrl->switches.ForEach([&](const std::string& name, bool on) { switches[name] = on; });
-    }
-    dump["variables"] = std::move(variables);
-    dump["switches"] = std::move(switches);
-    return dump;
 }
 
 int HeadlessRunner::Run(const std::filesystem::path& game, const std::vector<ScriptCommand>& commands,
@@ -248,88 +169,22 @@ int HeadlessRunner::Run(const std::filesystem::path& game, const std::vector<Scr
         ~RestoreSink() { Log::SetSink(std::move(sink)); }
     } restore{std::move(previous)};
 
-    // The preference store: saves and settings live there for the whole run.
-    std::string storeError;
-    std::unique_ptr<PreferenceStore> store =
-        options.store ? PreferenceStore::Open(*options.store, storeError)
-                      : PreferenceStore::OpenDefault(GameProject::GameId(game), storeError);
-    if (!store) {
-        err_ << "error: " << storeError << '\n';
+    // Saves and settings live in the session's store for the whole run; an
+    // orderly end (the script's end or quit) flushes it.
+    GameSession session;
+    SessionOptions sessionOptions;
+    sessionOptions.store = options.store;
+    sessionOptions.seed = options.seed;
+    sessionOptions.firstFrameDt = options.dt;
+    if (!session.Open(game, sessionOptions)) {
+        if (!session.storeError().empty()) err_ << "error: " << session.storeError() << '\n';
+        for (const auto& p : session.problems()) err_ << (p.warning ? "warning: " : "error: ") << p.ToString() << '\n';
         return 1;
     }
-    ScopedPreferenceStore useStore(*store);
-    // An orderly end of the run (the script's end or quit) flushes the store.
-    struct FlushAtEnd {
-        PreferenceStore& store;
-        ~FlushAtEnd() { store.Save(); }
-    } flushAtEnd{*store};
-
-    Random::Seed(options.seed);
-    World world;
-    // Routines step before tweens in the after-update phase.
-    InstallRoutineScheduler(world);
-    std::vector<LoadProblem> problems;
-    if (!GameProject::Load(game, world, problems)) {
-        for (const auto& p : problems) err_ << (p.warning ? "warning: " : "error: ") << p.ToString() << '\n';
-        return 1;
-    }
-    const float dt = options.dt;
-    // The game's first frame: host and runner start, the menu comes up.
-    if (!world.quitRequested()) Step(world, dt);
-
+    ScriptRun run{session, out_, options.dt, {}};
     for (const ScriptCommand& c : commands) {
-        if (world.quitRequested()) break;
-        InputState& input = world.input();
-        switch (c.kind) {
-            case ScriptCommand::Kind::Frames:
-                for (int64_t i = 0; i < static_cast<int64_t>(c.number) && !world.quitRequested(); ++i) Step(world, dt);
-                break;
-            case ScriptCommand::Kind::Seconds: {
-                const auto frames = static_cast<int64_t>(std::ceil(c.number / dt - 1e-6));
-                for (int64_t i = 0; i < frames && !world.quitRequested(); ++i) Step(world, dt);
-                break;
-            }
-            case ScriptCommand::Kind::Pointer: input.pointer = c.point; break;
-            case ScriptCommand::Kind::Click:
-                if (c.hasPoint) input.pointer = c.point;
-                input.primaryPressed = true;
-                input.primaryReleased = true;
-                break;
-            case ScriptCommand::Kind::ClickOn: {
-                GameObject* target = world.Find(c.text);
-                if (target == nullptr) {
-                    Log::Error("click-on: no active object at the path " + c.text);
-                    break;
-                }
-                // A scene object is clicked where the camera shows its centre.
-                const Vector3 p = target->WorldPosition();
-                Camera& cam = world.MainCamera();
-                const Vector3 c0 = cam.gameObject().WorldPosition();
-                const auto& screen = world.screen();
-                const float halfH = cam.orthographicSize, halfW = halfH * cam.aspect();
-                input.pointer = {(p.x - c0.x) / (2 * halfW) * static_cast<float>(screen.width) + screen.width * 0.5f,
-                                 (p.y - c0.y) / (2 * halfH) * static_cast<float>(screen.height) + screen.height * 0.5f};
-                input.primaryPressed = true;
-                input.primaryReleased = true;
-                break;
-            }
-            case ScriptCommand::Kind::Key: input.keysReleased.insert(c.text); break;
-            case ScriptCommand::Kind::Hold: input.keysHeld.insert(c.text); break;
-            case ScriptCommand::Kind::Release:
-                input.keysHeld.erase(c.text);
-                input.keysReleased.insert(c.text);
-                break;
-            case ScriptCommand::Kind::Call:
-                if (!Call(world, c)) return 2;
-                break;
-            case ScriptCommand::Kind::Dump:
-                // Bytes that are not UTF-8 (a game may store any bytes in a
-                // variable) are written as U+FFFD instead of ending the run.
-                out_ << "state: " << StateDump(world).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-                     << '\n';
-                break;
-            case ScriptCommand::Kind::Quit: world.RequestQuit(); break;
-        }
+        if (session.quitRequested()) break;
+        c.command->run(run, c);
     }
     out_.flush();
     return 0;

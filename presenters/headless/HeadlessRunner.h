@@ -6,26 +6,55 @@
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/World.h"
+#include "presenters/common/GameSession.h"
 
 namespace taleon {
 
-// One line of a run script.
+struct RunScriptCommand;
+
+// One line of a run script, with its arguments read by its command.
 struct ScriptCommand {
-    enum class Kind { Frames, Seconds, Pointer, Click, ClickOn, Key, Hold, Release, Call, Dump, Quit };
-    Kind kind = Kind::Frames;
+    const RunScriptCommand* command = nullptr;
     int line = 0;           // 1-based line in the script
     double number = 0;      // frames, seconds
     Vector2 point;          // pointer, click
     bool hasPoint = false;  // click X Y
     std::string text;       // key name, path, operation
     std::optional<std::string> argument;  // call OPERATION ARG
+    std::string_view name() const;
 };
+
+// What a command runs against while the script plays.
+struct ScriptRun {
+    GameSession& session;
+    std::ostream& out;
+    float dt;  // seconds per frame
+    // The input the next frame sees; what lasts one frame is cleared after it.
+    InputState input;
+    // Runs `frames` frames, fewer when the game quits.
+    void Frames(std::int64_t frames);
+    // Presses and releases the primary button at `point` for the next frame.
+    void ClickAt(Vector2 point);
+};
+
+// A run-script command: its name, the reading of its arguments and what it
+// does. Add a row to the table in HeadlessRunner.cpp to add a command.
+struct RunScriptCommand {
+    std::string_view name;
+    // Reads the arguments (the words after the name) into `c`; returns the
+    // problem, or an empty text when they are right.
+    std::string (*parse)(const std::vector<std::string>& args, ScriptCommand& c);
+    void (*run)(ScriptRun& run, const ScriptCommand& c);
+};
+std::span<const RunScriptCommand> RunScriptCommands();
 
 // Parses a run script; on a malformed line returns false with `error`
 // naming the line and the problem.
@@ -46,20 +75,12 @@ public:
     HeadlessRunner(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 
     // Loads the game and plays the script. Returns the exit status: 0 when
-    // it ran, 1 when the game did not load, 2 when the script was malformed.
+    // it ran, 1 when the game did not load.
     int Run(const std::filesystem::path& game, const std::vector<ScriptCommand>& commands, const RunOptions& options);
 
-    // The state of the running game as one JSON object: sorted keys, with
-    // `variables` and `switches` as objects in table order.
-    nlohmann::ordered_json StateDump(World& world) const;
-
 private:
-    void Step(World& world, float dt);
-    bool Call(World& world, const ScriptCommand& command);
     std::ostream& out_;
     std::ostream& err_;
-    // The language last chosen with `call SetLanguage` (none: the default).
-    std::optional<std::string> language_;
 };
 
 }  // namespace taleon

@@ -7,9 +7,12 @@
 #include <random>
 #include <sstream>
 
+#include "content/detail/ComponentSource.h"
 #include "game/AdsStateDump.h"
 #include "game/admobtest.h"
 #include "platform/ads/SimulatedAdsSdk.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/tween/Ease.h"
 #include "tests/support/TestGame.h"
 
 namespace taleon {
@@ -87,6 +90,46 @@ TEST(GameProjectLoad, ReadsFieldsEnumerationsByNameOrNumberAndKeepsDefaults) {
     EXPECT_EQ(branch.branches[0].conditions[0].combine, TaleonConditionCombine::Or);
 }
 
+TEST(GameProjectLoad, EaseCurvesReadByMemberNameOrNumber) {
+    TestGame g(Story({{"One", R"(
+        { "type": "TA_StopMusic", "fadeEasing": { "time": 2, "ease": "Linear" } },
+        { "type": "TA_StopMusic", "fadeEasing": { "ease": "InOutFlash" } },
+        { "type": "TA_StopMusic", "fadeEasing": { "ease": 30 } })"}}));
+    ASSERT_TRUE(g.loaded) << ::testing::PrintToString(Problems(g));
+    const TaleonScene& s = *g.ctrl().asset()->scenes[0];
+    const std::vector<Ease> expected{Ease::Linear, Ease::InOutFlash, EaseFromId(30)};
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(dynamic_cast<const TA_StopMusic&>(*s.actions[i]).fadeEasing->ease, static_cast<int32_t>(expected[i]))
+            << i;
+}
+
+// A kind that only this test registers, with its reader.
+struct Marker final : Component {
+    std::string label;
+};
+bool ReadMarker(ComponentSource& source, GameObject& object) {
+    auto& marker = object.AddComponent<Marker>();
+    return source.r.ForEachField(source.e, source.at, [&](std::string_view key, auto value, auto* at) {
+        if (key == "type") return true;
+        if (key == "label") return source.r.Read(value, at, marker.label) || true;
+        return false;
+    });
+}
+
+TEST(GameProjectLoad, AKindRegisteredWithItsReaderIsLoadedWithItsFieldsAndProblems) {
+    ComponentRegistry::Instance().Register<Marker>("Marker", "", std::string(kGameModule), &ReadMarker);
+    const std::string story = Story({{"One", R"({ "type": "TA_Label" })"}});
+    TestGame good(story, R"([ { "name": "Post", "components": [ { "type": "Marker", "label": "north" } ] } ])");
+    ASSERT_TRUE(good.loaded) << ::testing::PrintToString(Problems(good));
+    EXPECT_EQ(good.world->Find("Post")->GetComponent<Marker>()->label, "north");
+
+    TestGame bad(story, R"([ { "name": "Post", "components": [ { "type": "Marker", "label": 3 } ] } ])");
+    EXPECT_FALSE(bad.loaded);
+    EXPECT_EQ(Problems(bad),
+              (std::vector<std::string>{"game.json: components (Post)[0].label: expected a string but found "
+                                        "an integer"}));
+}
+
 TEST(GameProjectLoad, ResolvesObjectsTemplatesImagesAndClips) {
     TempDir dir;
     const std::filesystem::path fixtures = std::filesystem::path(TALEON_SOURCE_DIR) / "tests/fixtures";
@@ -162,6 +205,14 @@ TEST(GameProjectLoad, BadInputIsReportedWithFileAndPlaceAndNothingStarts) {
              objects,
          {"game.json: story.scenes[0].actions[0] (TA_Wait).opt: unknown WaitOption value \"Click\" (expected one of "
           "Seconds, MouseClick, AnyButton, Forever)"}},
+        {"unknown ease curve",
+         R"({ "story": { "scenes": [ { "name": "A", "actions": [ { "type": "TA_StopMusic", "fadeEasing": { "ease": "Fast" } } ] } ] })" +
+             objects,
+         {"game.json: story.scenes[0].actions[0] (TA_StopMusic).fadeEasing.ease: unknown ease curve \"Fast\" "
+          "(expected one of Unset, Linear, InSine, OutSine, InOutSine, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, "
+          "InOutCubic, InQuart, OutQuart, InOutQuart, InQuint, OutQuint, InOutQuint, InExpo, OutExpo, InOutExpo, InCirc, "
+          "OutCirc, InOutCirc, InElastic, OutElastic, InOutElastic, InBack, OutBack, InOutBack, InBounce, OutBounce, "
+          "InOutBounce, Flash, InFlash, OutFlash, InOutFlash)"}},
         {"missing object",
          R"({ "story": { "scenes": [ { "name": "A", "actions": [ { "type": "TA_GameObject", "target": "_GameObjects_/Door" } ] } ] })" +
              objects,

@@ -13,6 +13,7 @@
 #include "engine/host/TaleonGameGlobal.h"
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
+#include "presenters/common/GameSession.h"
 #include "tests/support/TempDir.h"
 
 namespace taleon::testing {
@@ -23,12 +24,15 @@ inline const char* kStandardObjects = R"([
   { "name": "_GameObjects_", "children": [ { "name": "Door" }, { "name": "Lamp", "active": false } ] }
 ])";
 
-// A loaded game: its world, the log captured from the load on, and the
-// first frame already run (the menu is up, nothing plays).
+// A loaded game: its session and world, the log captured from the load on,
+// and the first frame already run (the menu is up, nothing plays). It uses
+// the store that is installed (the one in memory unless the test installs
+// one) and leaves the random source as it is.
 struct TestGame {
     TempDir dir;
-    std::unique_ptr<World> world;
     std::unique_ptr<LogCapture> log;
+    std::unique_ptr<GameSession> session;
+    World* world = nullptr;
     std::vector<LoadProblem> problems;
     bool loaded = false;
     float dt = 1.0f / 60.0f;
@@ -40,16 +44,20 @@ struct TestGame {
         Load();
     }
     void Load() {
+        session.reset();
         log = std::make_unique<LogCapture>();
-        world = std::make_unique<World>();
-        loaded = GameProject::Load(dir.path(), *world, problems);
-        if (loaded) Frame();
+        session = std::make_unique<GameSession>();
+        SessionOptions options;
+        options.keepInstalledStore = true;
+        options.firstFrameDt = dt;
+        loaded = session->Open(dir.path(), options);
+        problems = session->problems();
+        world = &session->world();
     }
+    // Runs `n` frames; the input a test has set on the world is the first
+    // frame's.
     void Frame(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            world->Step(dt);
-            world->input().EndFrame();
-        }
+        for (int i = 0; i < n; ++i) session->Step(dt, world->input());
     }
     TaleonSceneController& ctrl() const { return *TaleonSceneController::Instance; }
     TaleonGameGlobal& host() const { return *TaleonGameGlobal::Instance; }

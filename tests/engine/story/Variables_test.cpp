@@ -9,7 +9,6 @@
 
 #include "platform/core/Random.h"
 #include "platform/text/NumberFormat.h"
-#include "presenters/headless/HeadlessRunner.h"
 #include "tests/support/TestGame.h"
 
 namespace taleon {
@@ -492,8 +491,7 @@ TEST(Variables, StateDumpListsThemInTableOrder) {
     g->ctrl().PerformOperationOnVariable("alpha", "ä", "", TaleonVarOperation::Set);
     g->ctrl().PerformOperationOnSwitch("z", TaleonSwitchOperation::On);
     g->ctrl().PerformOperationOnSwitch("a", TaleonSwitchOperation::Off);
-    std::ostringstream out, err;
-    const auto dump = HeadlessRunner(out, err).StateDump(*g->world);
+    const auto dump = g->session->Dump();
     EXPECT_EQ(dump["variables"].dump(), R"({"zeta":"1","alpha":"ä"})");
     EXPECT_EQ(dump["switches"].dump(), R"({"z":true,"a":false})");
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/tween/Tween.h"
 
 namespace taleon {
 namespace {
@@ -233,20 +234,30 @@ TEST(RoutineWorldTest, AHandleOutlivesItsWorldAndAWorldReleasesTheRoutinesItEnds
 namespace taleon {
 namespace {
 
-TEST(RoutineWorldTest, AnInstalledSchedulerStepsBeforeAfterUpdateHooksAddedLater) {
-    // GIVEN a world set up with routines first and a tween-like hook after
+// A service that steps between the routines and the tweens.
+struct TraceService final : WorldService {
+    static constexpr std::string_view kServiceName = "trace";
+    static constexpr int kServiceOrder = 150;
+    explicit TraceService(World&) {}
+    void Step(float) override { trace->push_back("service"); }
+    Trace* trace = nullptr;
+};
+
+TEST(RoutineWorldTest, RoutinesStepBeforeLaterServicesWhicheverWasMadeFirst) {
+    // GIVEN a world whose tweens and another service exist before any routine
     World world;
     Trace trace;
-    InstallRoutineScheduler(world);
-    world.AddAfterUpdateHook([&](float) { trace.push_back("tweens"); });
+    TweenManager::Of(world);
+    world.Service<TraceService>().trace = &trace;
     auto& p = world.CreateObject("Owner").AddComponent<Probe>();
     p.trace = &trace;
     StartRoutine(p, Steps(trace, "r", 1));
     trace.clear();
     // WHEN a frame runs
     world.Step(0.25f);
-    // THEN the routine resumes before the later hook
-    EXPECT_EQ(trace, (Trace{"update", "r end", "tweens", "late"}));
+    // THEN the routine resumes before the later service, in the written order
+    EXPECT_EQ(trace, (Trace{"update", "r end", "service", "late"}));
+    EXPECT_EQ(world.ServiceNames(), (std::vector<std::string_view>{"routines", "trace", "tweens"}));
 }
 
 }  // namespace

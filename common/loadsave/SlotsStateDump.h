@@ -1,0 +1,11 @@
+#pragma once
+// The save slots' part of the state dump.
+#include <nlohmann/json.hpp>
+
+namespace taleon {
+
+// The slots that hold a save in the store in use, in ascending order: those
+// with a date key ("3.savedate").
+nlohmann::json SlotsStateDump();
+
+}  // namespace taleon

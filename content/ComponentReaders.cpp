@@ -1,0 +1,123 @@
+#include "content/detail/ComponentSource.h"
+
+#include "content/ScriptTable.h"
+#include "game/admobtest.h"
+#include "platform/ads/SimulatedAdsSdk.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/render/Sprite.h"
+
+namespace taleon::detail {
+
+namespace {
+
+bool ReadSpriteRenderer(ComponentSource& source, GameObject& object) {
+    const Reader& r = source.r;
+    const Element e = source.e;
+    const PathFrame* at = source.at;
+    auto& sr = object.AddComponent<SpriteRenderer>();
+    return r.ForEachField(e, at, [&](std::string_view key, Element v, const PathFrame* f) {
+        if (key == "type") return true;
+        if (key == "sprite") return r.Read(v, f, sr.sprite) || true;
+        if (key == "color") return r.Read(v, f, sr.color) || true;
+        if (key == "sortingLayerName") return r.Read(v, f, sr.sortingLayerName) || true;
+        if (key == "sortingOrder") return r.Read(v, f, sr.sortingOrder) || true;
+        if (key == "flipX") return r.Read(v, f, sr.flipX) || true;
+        if (key == "enabled") {
+            bool enabled = true;
+            if (r.Read(v, f, enabled)) sr.SetEnabled(enabled);
+            return true;
+        }
+        return false;
+    });
+}
+
+bool ReadScriptTable(ComponentSource& source, GameObject& object) {
+    const Reader& r = source.r;
+    const Element e = source.e;
+    const PathFrame* at = source.at;
+    auto& table = object.AddComponent<ScriptTable>();
+    return r.ForEachField(e, at, [&](std::string_view key, Element v, const PathFrame* f) {
+        if (key == "type") return true;
+        if (key != "operations") return false;
+        r.ForEachField(v, f, [&](std::string_view opName, Element steps, const PathFrame* of) {
+            ScriptTable::Operation op;
+            op.name.assign(opName);
+            r.ForEachItem(steps, of, [&](Element step, const PathFrame* sf) {
+                r.ForEachField(step, sf, [&](std::string_view kind, Element sv, const PathFrame* kf) {
+                    ScriptTable::Step s;
+                    using K = ScriptTable::Step::Kind;
+                    if (kind == "log" || kind == "warning" || kind == "error") {
+                        s.kind = kind == "log" ? K::Log : kind == "warning" ? K::Warning : K::Error;
+                        if (!r.Read(sv, kf, s.text)) return true;
+                    } else if (kind == "activate" || kind == "deactivate") {
+                        s.kind = kind == "activate" ? K::Activate : K::Deactivate;
+                        if (!r.ReadObject(sv, kf, s.target)) return true;
+                    } else if (kind == "send") {
+                        s.kind = K::Send;
+                        r.ForEachField(sv, kf, [&](std::string_view k, Element x, const PathFrame* xf) {
+                            if (k == "object") return r.ReadObject(x, xf, s.target) || true;
+                            if (k == "operation") return r.Read(x, xf, s.text) || true;
+                            return false;
+                        });
+                    } else {
+                        r.Problem(kf, "unknown script step \"" + std::string(kind) +
+                                          "\" (expected log, warning, error, activate, deactivate or send)");
+                        return true;
+                    }
+                    op.steps.push_back(std::move(s));
+                    return true;
+                });
+            });
+            table.AddOperation(std::move(op));
+            return true;
+        });
+        return true;
+    });
+}
+
+bool Readadmobtest(ComponentSource& source, GameObject& object) {
+    const Reader& r = source.r;
+    const Element e = source.e;
+    const PathFrame* at = source.at;
+    // The simulated ads SDK's settings come first: the script starts its
+    // load when the object becomes active.
+    SimulatedLoadBehaviour behaviour;
+    bool hasBehaviour = false;
+    std::string adUnitId;
+    r.ForEachField(e, at, [&](std::string_view key, Element v, const PathFrame* f) {
+        if (key == "type") return true;
+        if (key == "adUnitId") return r.Read(v, f, adUnitId) || true;
+        if (key == "simulatedLoadDelay") {
+            float seconds = 0;
+            if (r.Read(v, f, seconds)) behaviour.delaySeconds = seconds, hasBehaviour = true;
+            return true;
+        }
+        if (key == "simulatedLoadFails") {
+            bool fails = false;
+            if (r.Read(v, f, fails))
+                behaviour.outcome = fails ? SimulatedLoadOutcome::Fails : SimulatedLoadOutcome::Loads,
+                hasBehaviour = true;
+            return true;
+        }
+        return false;
+    });
+    if (hasBehaviour)
+        if (SimulatedAdsSdk* sdk = SimulatedAdsSdk::Installed()) sdk->SetLoadBehaviour(behaviour);
+    object.AddComponent<admobtest>().adUnitId = adUnitId;
+    return true;
+}
+
+}  // namespace
+
+void RegisterComponentReaders() {
+    // Each kind a game project may name, with its reader: adding a kind is
+    // one row here (and its class).
+    ComponentRegistry& registry = ComponentRegistry::Instance();
+    const std::string engine(kEngineModule), game(kGameModule);
+    registry.Register<SpriteRenderer>("SpriteRenderer", engine, engine, &ReadSpriteRenderer);
+    registry.Register<ScriptTable>("ScriptTable", "", game, &ReadScriptTable);
+    // The game's scripts live in no namespace: the full name is the name.
+    registry.Register<admobtest>("admobtest", "", game, &Readadmobtest);
+}
+
+}  // namespace taleon::detail

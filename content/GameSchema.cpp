@@ -1,0 +1,784 @@
+// The JSON Schema of game.json. The enumerations and the actions come from
+// their member names and field lists; the records without a field list yet
+// (the story asset, scenes, objects, components, value records) are written
+// out here once.
+#include "content/GameSchema.h"
+
+#include <cmath>
+#include <optional>
+#include <type_traits>
+
+#include "engine/story/Actions.h"
+#include "platform/tween/Ease.h"
+
+namespace taleon {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The document without its "$defs".
+constexpr const char* kTop = R"json({
+ "$schema": "https://json-schema.org/draft/2020-12/schema",
+ "$id": "https://taleon.invalid/game.schema.json",
+ "title": "Taleon game project (game.json)",
+ "type": "object",
+ "additionalProperties": false,
+ "properties": {
+  "$schema": {
+   "type": "string"
+  },
+  "id": {
+   "type": "string",
+   "description": "names the game's data folder; the folder name when absent"
+  },
+  "title": {
+   "type": "string"
+  },
+  "story": {
+   "$ref": "#/$defs/story"
+  },
+  "objects": {
+   "type": "array",
+   "items": {
+    "$ref": "#/$defs/object"
+   }
+  },
+  "templates": {
+   "type": "array",
+   "items": {
+    "$ref": "#/$defs/object"
+   }
+  }
+ }
+})json";
+
+// The value records and definitions that come before the actions.
+constexpr const char* kRecords = R"json({
+ "image": {
+  "description": "an image file of the game folder",
+  "oneOf": [
+   {
+    "type": "null"
+   },
+   {
+    "type": "string"
+   },
+   {
+    "type": "object",
+    "required": [
+     "path"
+    ],
+    "additionalProperties": false,
+    "properties": {
+     "path": {
+      "type": "string"
+     },
+     "pixelsPerUnit": {
+      "type": "number",
+      "default": 100
+     },
+     "pivot": {
+      "$ref": "#/$defs/vector"
+     }
+    }
+   }
+  ]
+ },
+ "audioClip": {
+  "description": "an audio file of the game folder (WAV, Ogg Vorbis, Opus, FLAC)",
+  "oneOf": [
+   {
+    "type": "null"
+   },
+   {
+    "type": "string"
+   }
+  ]
+ },
+ "objectPath": {
+  "description": "a scene object by its path from a root, e.g. \"_GameObjects_/Door\"",
+  "oneOf": [
+   {
+    "type": "null"
+   },
+   {
+    "type": "string"
+   }
+  ]
+ },
+ "templateName": {
+  "description": "an object template by its name",
+  "oneOf": [
+   {
+    "type": "null"
+   },
+   {
+    "type": "string"
+   }
+  ]
+ },
+ "vector": {
+  "oneOf": [
+   {
+    "type": "array",
+    "items": {
+     "type": "number"
+    },
+    "minItems": 2,
+    "maxItems": 3
+   },
+   {
+    "type": "object",
+    "additionalProperties": false,
+    "properties": {
+     "x": {
+      "type": "number"
+     },
+     "y": {
+      "type": "number"
+     },
+     "z": {
+      "type": "number"
+     }
+    }
+   }
+  ]
+ },
+ "rect": {
+  "oneOf": [
+   {
+    "type": "array",
+    "items": {
+     "type": "number"
+    },
+    "minItems": 4,
+    "maxItems": 4
+   },
+   {
+    "type": "object",
+    "additionalProperties": false,
+    "properties": {
+     "x": {
+      "type": "number"
+     },
+     "y": {
+      "type": "number"
+     },
+     "width": {
+      "type": "number"
+     },
+     "height": {
+      "type": "number"
+     }
+    }
+   }
+  ]
+ },
+ "color": {
+  "type": "array",
+  "items": {
+   "type": "number",
+   "minimum": 0,
+   "maximum": 1
+  },
+  "minItems": 3,
+  "maxItems": 4
+ },
+ "zelEasing": {
+  "type": "object",
+  "additionalProperties": false,
+  "properties": {
+   "time": {
+    "type": "number",
+    "default": 1,
+    "description": "seconds; 0 or less means at once"
+   },
+   "ease": {
+    "description": "ease curve: a member name, or its number (0 Unset ... 7 InOutQuad ... 35 InOutFlash)",
+    "default": 7,
+    "oneOf": [
+     {
+      "enum": [
+       "Unset",
+       "Linear",
+       "InSine",
+       "OutSine",
+       "InOutSine",
+       "InQuad",
+       "OutQuad",
+       "InOutQuad",
+       "InCubic",
+       "OutCubic",
+       "InOutCubic",
+       "InQuart",
+       "OutQuart",
+       "InOutQuart",
+       "InQuint",
+       "OutQuint",
+       "InOutQuint",
+       "InExpo",
+       "OutExpo",
+       "InOutExpo",
+       "InCirc",
+       "OutCirc",
+       "InOutCirc",
+       "InElastic",
+       "OutElastic",
+       "InOutElastic",
+       "InBack",
+       "OutBack",
+       "InOutBack",
+       "InBounce",
+       "OutBounce",
+       "InOutBounce",
+       "Flash",
+       "InFlash",
+       "OutFlash",
+       "InOutFlash"
+      ]
+     },
+     {
+      "type": "integer",
+      "minimum": 0,
+      "maximum": 35
+     }
+    ]
+   }
+  }
+ },
+ "Vector2Optional": {
+  "description": "a used point as a vector, or {isUsed, value}",
+  "oneOf": [
+   {
+    "$ref": "#/$defs/vector"
+   },
+   {
+    "type": "object",
+    "additionalProperties": false,
+    "properties": {
+     "isUsed": {
+      "type": "boolean"
+     },
+     "value": {
+      "$ref": "#/$defs/vector"
+     }
+    }
+   }
+  ]
+ },
+ "TaleonActionOptDef": {
+  "type": "object",
+  "additionalProperties": false,
+  "properties": {
+   "act": {
+    "$ref": "#/$defs/Action"
+   },
+   "s_opt1": {
+    "type": "string"
+   },
+   "s_opt2": {
+    "type": "string"
+   },
+   "s_opt3": {
+    "type": "string"
+   },
+   "goOpt": {
+    "$ref": "#/$defs/TaleonGotoOption"
+   },
+   "varOpt": {
+    "$ref": "#/$defs/TaleonVarOperation"
+   },
+   "swOpt": {
+    "$ref": "#/$defs/TaleonSwitchOperation"
+   }
+  }
+ },
+ "TaleonButtonDef": {
+  "type": "object",
+  "additionalProperties": false,
+  "properties": {
+   "text": {
+    "type": "string"
+   },
+   "langId_text": {
+    "type": "integer"
+   },
+   "actions": {
+    "type": "array",
+    "items": {
+     "$ref": "#/$defs/TaleonActionOptDef"
+    }
+   }
+  }
+ },
+ "TaleonConditionDef": {
+  "type": "object",
+  "additionalProperties": false,
+  "properties": {
+   "chectType": {
+    "$ref": "#/$defs/TaleonConditionCheck"
+   },
+   "varOpt": {
+    "$ref": "#/$defs/TaleonVarCondition"
+   },
+   "swOpt": {
+    "$ref": "#/$defs/TaleonSwitchCondition"
+   },
+   "opt1": {
+    "type": "string"
+   },
+   "opt2": {
+    "type": "string"
+   },
+   "combine": {
+    "$ref": "#/$defs/TaleonConditionCombine"
+   }
+  }
+ },
+ "TaleonBranchDef": {
+  "type": "object",
+  "additionalProperties": false,
+  "properties": {
+   "goOpt": {
+    "$ref": "#/$defs/TaleonGotoOption"
+   },
+   "sceneName": {
+    "type": "string"
+   },
+   "labelName": {
+    "type": "string"
+   },
+   "conditions": {
+    "type": "array",
+    "items": {
+     "$ref": "#/$defs/TaleonConditionDef"
+    }
+   }
+  }
+ }
+})json";
+
+// The story, scenes, hotspots, components and objects.
+constexpr const char* kStructure = R"json({
+ "scene": {
+  "type": "object",
+  "additionalProperties": false,
+  "properties": {
+   "name": {
+    "type": "string"
+   },
+   "actions": {
+    "type": "array",
+    "items": {
+     "$ref": "#/$defs/action"
+    }
+   }
+  }
+ },
+ "TaleonHotspot": {
+  "type": "object",
+  "additionalProperties": false,
+  "properties": {
+   "position": {
+    "$ref": "#/$defs/rect"
+   },
+   "hoverSprite": {
+    "$ref": "#/$defs/image"
+   },
+   "actions": {
+    "type": "array",
+    "items": {
+     "$ref": "#/$defs/TaleonActionOptDef"
+    }
+   }
+  }
+ },
+ "TaleonHotspotsOverlay": {
+  "type": "object",
+  "additionalProperties": false,
+  "properties": {
+   "name": {
+    "type": "string"
+   },
+   "ident": {
+    "type": "integer"
+   },
+   "hotspots": {
+    "type": "array",
+    "items": {
+     "$ref": "#/$defs/TaleonHotspot"
+    }
+   }
+  }
+ },
+ "story": {
+  "type": "object",
+  "additionalProperties": false,
+  "properties": {
+   "scenes": {
+    "type": "array",
+    "items": {
+     "$ref": "#/$defs/scene"
+    }
+   },
+   "hotspotOverlays": {
+    "type": "array",
+    "items": {
+     "$ref": "#/$defs/TaleonHotspotsOverlay"
+    }
+   },
+   "designWidth": {
+    "type": "integer",
+    "default": 1024
+   },
+   "designHeight": {
+    "type": "integer",
+    "default": 768
+   },
+   "pixelsPerUnit": {
+    "type": "number",
+    "default": 100
+   },
+   "sceneBorder": {
+    "$ref": "#/$defs/TaleonWidthAdapt",
+    "default": "Background"
+   },
+   "clearOnSceneChange": {
+    "type": "boolean",
+    "default": true
+   },
+   "gameObjectsToo": {
+    "type": "boolean",
+    "default": true
+   },
+   "menuMusic": {
+    "$ref": "#/$defs/audioClip"
+   },
+   "manageGameSettings": {
+    "type": "boolean",
+    "default": true
+   },
+   "resolutionSettingsActive": {
+    "type": "boolean",
+    "default": true
+   },
+   "autoDialogueSpeed": {
+    "type": "number",
+    "default": 1
+   },
+   "nexthotspotOverlaysId": {
+    "type": "integer",
+    "default": 1
+   },
+   "_hotspotOverlayNames": {
+    "type": "array",
+    "items": {
+     "type": "string"
+    }
+   }
+  }
+ },
+ "component": {
+  "oneOf": [
+   {
+    "type": "object",
+    "required": [
+     "type"
+    ],
+    "additionalProperties": false,
+    "properties": {
+     "type": {
+      "const": "SpriteRenderer"
+     },
+     "sprite": {
+      "$ref": "#/$defs/image"
+     },
+     "color": {
+      "$ref": "#/$defs/color"
+     },
+     "sortingLayerName": {
+      "type": "string"
+     },
+     "sortingOrder": {
+      "type": "integer"
+     },
+     "flipX": {
+      "type": "boolean"
+     },
+     "enabled": {
+      "type": "boolean"
+     }
+    }
+   },
+   {
+    "type": "object",
+    "required": [
+     "type"
+    ],
+    "additionalProperties": false,
+    "properties": {
+     "type": {
+      "const": "ScriptTable"
+     },
+     "operations": {
+      "type": "object",
+      "additionalProperties": {
+       "type": "array",
+       "items": {
+        "type": "object",
+        "minProperties": 1,
+        "maxProperties": 1,
+        "properties": {
+         "log": {
+          "type": "string"
+         },
+         "warning": {
+          "type": "string"
+         },
+         "error": {
+          "type": "string"
+         },
+         "activate": {
+          "$ref": "#/$defs/objectPath"
+         },
+         "deactivate": {
+          "$ref": "#/$defs/objectPath"
+         },
+         "send": {
+          "type": "object",
+          "additionalProperties": false,
+          "properties": {
+           "object": {
+            "$ref": "#/$defs/objectPath"
+           },
+           "operation": {
+            "type": "string"
+           }
+          }
+         }
+        },
+        "additionalProperties": false
+       }
+      }
+     }
+    }
+   },
+   {
+    "type": "object",
+    "required": [
+     "type"
+    ],
+    "additionalProperties": false,
+    "properties": {
+     "type": {
+      "const": "admobtest"
+     },
+     "adUnitId": {
+      "type": "string"
+     },
+     "simulatedLoadDelay": {
+      "type": "number",
+      "description": "seconds of frame time before the simulated SDK's load ends"
+     },
+     "simulatedLoadFails": {
+      "type": "boolean"
+     }
+    }
+   }
+  ]
+ },
+ "object": {
+  "type": "object",
+  "required": [
+   "name"
+  ],
+  "additionalProperties": false,
+  "properties": {
+   "name": {
+    "type": "string",
+    "pattern": "^[^/]*$"
+   },
+   "active": {
+    "type": "boolean",
+    "default": true
+   },
+   "position": {
+    "$ref": "#/$defs/vector"
+   },
+   "scale": {
+    "$ref": "#/$defs/vector"
+   },
+   "components": {
+    "type": "array",
+    "items": {
+     "$ref": "#/$defs/component"
+    }
+   },
+   "children": {
+    "type": "array",
+    "items": {
+     "$ref": "#/$defs/object"
+    }
+   }
+  }
+ }
+})json";
+
+template <class E>
+void AddEnum(Json& defs) {
+    Json names = Json::array();
+    for (auto n : EnumNames<E>::kNames) names.push_back(std::string(n));
+    const std::string type(EnumNames<E>::kTypeName);
+    defs[type] = {{"description", type + ": a member name, or its number"},
+                  {"oneOf", Json::array({Json{{"enum", names}}, Json{{"type", "integer"}}})}};
+}
+
+// A number as the schema writes it: whole numbers without a fraction.
+Json Number(double value) {
+    if (value == std::floor(value) && std::abs(value) < 1e15) return static_cast<std::int64_t>(value);
+    return value;
+}
+
+const zelEasing kSharedEasing{};
+
+// The schema of one field, its default (when not the zero value) taken from
+// a new action of the class.
+template <class Field, class M>
+Json FieldSchema(const Field& field, const M& initial) {
+    if (field.form == FieldForm::Ignored) return {{"description", "authoring cache, not read"}};
+    if constexpr (std::is_enum_v<M>) {
+        Json s = {{"$ref", "#/$defs/" + std::string(EnumNames<M>::kTypeName)}};
+        if (static_cast<int>(initial) != 0) s["default"] = std::string(EnumName(initial));
+        return s;
+    } else if constexpr (std::is_same_v<M, bool>) {
+        Json s = {{"type", "boolean"}};
+        if (initial) s["default"] = true;
+        return s;
+    } else if constexpr (std::is_same_v<M, std::int32_t>) {
+        Json s = {{"type", "integer"}};
+        if (initial != 0) s["default"] = initial;
+        return s;
+    } else if constexpr (std::is_same_v<M, float>) {
+        Json s = {{"type", "number"}};
+        if (initial != 0) s["default"] = Number(initial);
+        if (field.hasRange) {
+            s["minimum"] = Number(field.minimum);
+            s["maximum"] = Number(field.maximum);
+        }
+        return s;
+    } else if constexpr (std::is_same_v<M, std::string>) {
+        Json s = {{"type", "string"}};
+        if (!initial.empty()) s["default"] = initial;
+        return s;
+    } else if constexpr (std::is_same_v<M, Handle<GameObject>>) {
+        return {{"$ref", field.form == FieldForm::Template ? "#/$defs/templateName" : "#/$defs/objectPath"}};
+    } else if constexpr (std::is_same_v<M, SpriteRef>) {
+        return {{"$ref", "#/$defs/image"}};
+    } else if constexpr (std::is_same_v<M, AudioClipRef>) {
+        return {{"$ref", "#/$defs/audioClip"}};
+    } else if constexpr (std::is_same_v<M, zelEasingRef>) {
+        Json s = {{"$ref", "#/$defs/zelEasing"}};
+        if (initial->time != kSharedEasing.time || initial->ease != kSharedEasing.ease)
+            s["default"] = {{"time", Number(initial->time)}, {"ease", std::string(EaseName(EaseFromId(initial->ease)))}};
+        return s;
+    } else if constexpr (std::is_same_v<M, Vector2Optional>) {
+        return {{"$ref", "#/$defs/Vector2Optional"}};
+    } else if constexpr (std::is_same_v<M, std::vector<TaleonBranchDef>>) {
+        return {{"type", "array"}, {"items", {{"$ref", "#/$defs/TaleonBranchDef"}}}};
+    } else if constexpr (std::is_same_v<M, std::vector<TaleonButtonDef>>) {
+        return {{"type", "array"}, {"items", {{"$ref", "#/$defs/TaleonButtonDef"}}}};
+    } else if constexpr (std::is_same_v<M, std::optional<std::vector<std::string>>>) {
+        return {{"type", "array"}, {"items", {{"type", "string"}}}};
+    } else if constexpr (std::is_same_v<M, std::optional<std::vector<_SpriteCacheEntry>>>) {
+        return {{"description", "authoring cache, not read"}};  // only ever Ignored
+    } else {
+        static_assert(!sizeof(M), "a field type the schema does not describe yet");
+    }
+}
+
+template <class T>
+void AddAction(Json& defs, Json& choices) {
+    const T initial;
+    const std::string type(initial.TypeName());
+    Json properties = {{"type", {{"const", type}}},
+                       {"name", {{"type", "string"}}},
+                       {"id", {{"type", "integer"}}},
+                       {"active", {{"type", "boolean"}, {"default", true}}},
+                       {"_expanded", {{"type", "boolean"}, {"default", true}}}};
+    ForEachActionField<T>([&](const auto& field) {
+        properties[std::string(field.name)] = FieldSchema(field, initial.*field.member);
+    });
+    defs[type] = {{"type", "object"},
+                  {"required", Json::array({"type"})},
+                  {"additionalProperties", false},
+                  {"properties", std::move(properties)}};
+    choices.push_back({{"$ref", "#/$defs/" + type}});
+}
+
+}  // namespace
+
+nlohmann::ordered_json GameSchema() {
+    Json doc = Json::parse(kTop);
+    Json defs = Json::object();
+    AddEnum<TaleonSceneSortOrder>(defs);
+    AddEnum<TaleonSceneLocation>(defs);
+    AddEnum<TaleonSceneSide>(defs);
+    AddEnum<TaleonWidthAdapt>(defs);
+    AddEnum<TaleonViewOption>(defs);
+    AddEnum<TaleonEnableOption>(defs);
+    AddEnum<TaleonTargetObject>(defs);
+    AddEnum<TaleonGotoOption>(defs);
+    AddEnum<TaleonVarOperation>(defs);
+    AddEnum<TaleonSwitchOperation>(defs);
+    AddEnum<TaleonConditionCheck>(defs);
+    AddEnum<TaleonVarCondition>(defs);
+    AddEnum<TaleonSwitchCondition>(defs);
+    AddEnum<TaleonConditionCombine>(defs);
+    AddEnum<ConsoleVarOpt>(defs);
+    AddEnum<WaitOption>(defs);
+    AddEnum<Action>(defs);
+    AddEnum<zel2DScaleType>(defs);
+    const Json records = Json::parse(kRecords);
+    for (const auto& [key, value] : records.items()) defs[key] = value;
+    // The ease curves by name, from the tween layer's own list.
+    Json curves = Json::array();
+    for (std::int32_t id = 0; id < kEaseCount; ++id) curves.push_back(std::string(EaseName(EaseFromId(id))));
+    defs["zelEasing"]["properties"]["ease"]["oneOf"][0]["enum"] = curves;
+
+    Json choices = Json::array();
+    AddAction<TA_Animation>(defs, choices);
+    AddAction<TA_Branch>(defs, choices);
+    AddAction<TA_Buttons>(defs, choices);
+    AddAction<TA_ChangeBackground>(defs, choices);
+    AddAction<TA_CharaEnter>(defs, choices);
+    AddAction<TA_CharaExit>(defs, choices);
+    AddAction<TA_CharaPose>(defs, choices);
+    AddAction<TA_Console>(defs, choices);
+    AddAction<TA_Dialogue>(defs, choices);
+    AddAction<TA_GameObject>(defs, choices);
+    AddAction<TA_Goto>(defs, choices);
+    AddAction<TA_Hotspots>(defs, choices);
+    AddAction<TA_Label>(defs, choices);
+    AddAction<TA_MoveObj>(defs, choices);
+    AddAction<TA_PlaySound>(defs, choices);
+    AddAction<TA_Script>(defs, choices);
+    AddAction<TA_SetImage>(defs, choices);
+    AddAction<TA_StartMusic>(defs, choices);
+    AddAction<TA_StopMusic>(defs, choices);
+    AddAction<TA_StopSound>(defs, choices);
+    AddAction<TA_Switch>(defs, choices);
+    AddAction<TA_UIPanel>(defs, choices);
+    AddAction<TA_UIText>(defs, choices);
+    AddAction<TA_Variable>(defs, choices);
+    AddAction<TA_Wait>(defs, choices);
+    defs["action"] = {{"description", "one story action, chosen by its \"type\""}, {"oneOf", std::move(choices)}};
+    const Json structure = Json::parse(kStructure);
+    for (const auto& [key, value] : structure.items()) defs[key] = value;
+    doc["$defs"] = std::move(defs);
+    return doc;
+}
+
+std::string GameSchemaText() { return GameSchema().dump(1, ' ', false) + "\n"; }
+
+}  // namespace taleon

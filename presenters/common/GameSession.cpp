@@ -1,0 +1,152 @@
+#include "presenters/common/GameSession.h"
+
+#include "common/languages/Languages.h"
+#include "common/loadsave/LoadSaveController.h"
+#include "common/loadsave/SlotsStateDump.h"
+#include "engine/host/HostStateDump.h"
+#include "engine/host/TaleonGameGlobal.h"
+#include "engine/story/StoryStateDump.h"
+#include "engine/story/TaleonSceneController.h"
+#include "game/AdsStateDump.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/text/NumberFormat.h"
+
+namespace taleon {
+
+namespace {
+
+// The host, or nullptr after logging that `operation` has nothing to run on.
+TaleonGameGlobal* HostFor(std::string_view operation) {
+    if (TaleonSceneController::Instance == nullptr || TaleonGameGlobal::Instance == nullptr) {
+        Log::Error("The story is not running: there is no host to call " + std::string(operation) + " on.");
+        return nullptr;
+    }
+    return TaleonGameGlobal::Instance;
+}
+
+int32_t WholeNumber(const std::optional<std::string>& argument) { return numfmt::ParseInt32(*argument).value_or(0); }
+
+void SaveOrLoad(bool save, int32_t slot) {
+    if (LoadSaveController* saves = LoadSaveController::Instance()) {
+        if (save) saves->SaveToSlot(slot);
+        else saves->LoadFromSlot(slot);
+    }
+}
+
+// Until the GUI offers them, these reach the operations behind its entry
+// points directly.
+constexpr SessionCall kCalls[] = {
+    {"StartNewGame", SessionCall::Argument::None,
+     [](GameSession&, const std::optional<std::string>&) {
+         if (TaleonGameGlobal* host = HostFor("StartNewGame")) {
+             // As the GUI's new-game entry point: the music stops first.
+             host->StopMusic(zelEasing());
+             TaleonSceneController::Instance->StartNewGame();
+         }
+     }},
+    {"PlayTestScene", SessionCall::Argument::WholeNumber,
+     [](GameSession&, const std::optional<std::string>& arg) {
+         if (TaleonGameGlobal* host = HostFor("PlayTestScene")) host->PlayTestScene(WholeNumber(arg));
+     }},
+    {"SaveGameToSlot", SessionCall::Argument::WholeNumber,
+     [](GameSession&, const std::optional<std::string>& arg) {
+         if (HostFor("SaveGameToSlot")) SaveOrLoad(true, WholeNumber(arg));
+     }},
+    {"LoadGameFromSlot", SessionCall::Argument::WholeNumber,
+     [](GameSession&, const std::optional<std::string>& arg) {
+         if (HostFor("LoadGameFromSlot")) SaveOrLoad(false, WholeNumber(arg));
+     }},
+    {"SetLanguage", SessionCall::Argument::Text,
+     [](GameSession& session, const std::optional<std::string>& arg) {
+         if (!HostFor("SetLanguage")) return;
+         session.SetChosenLanguage(*arg);
+         Languages::Instance().SetActiveLanguage(*arg);
+     }},
+};
+
+}  // namespace
+
+GameSession::GameSession() {
+    // Each key of the dump comes from the subsystem that owns that state.
+    dump_.Add("frame", [](World& world) { return world.frameCount(); });
+    dump_.Add("scene", [](World&) { return SceneStateDump(); });
+    dump_.Add("sceneName", [](World&) { return SceneNameStateDump(); });
+    dump_.Add("action", [](World&) { return ActionStateDump(); });
+    dump_.Add("variables", [](World&) { return VariablesStateDump(); });
+    dump_.Add("switches", [](World&) { return SwitchesStateDump(); });
+    dump_.Add("music", [](World&) { return MusicStateDump(); });
+    dump_.Add("sounds", [](World&) { return SoundsStateDump(); });
+    dump_.Add("slots", [](World&) { return SlotsStateDump(); });
+    dump_.Add("ads", [](World&) { return AdsStateDump(); });
+    dump_.Add("language", [this](World&) {
+        return language_ ? nlohmann::ordered_json(*language_) : nlohmann::ordered_json(nullptr);
+    });
+}
+
+GameSession::~GameSession() {
+    // The world goes first: its objects may still write to the store.
+    world_.reset();
+    if (store_) store_->Save();
+}
+
+bool GameSession::Open(const std::filesystem::path& game, const SessionOptions& options) {
+    if (!options.keepInstalledStore) {
+        store_ = options.store ? PreferenceStore::Open(*options.store, storeError_)
+                               : PreferenceStore::OpenDefault(GameProject::GameId(game), storeError_);
+        if (!store_) return false;
+        useStore_.emplace(*store_);
+    }
+    if (options.seed) Random::Seed(*options.seed);
+    world_ = std::make_unique<World>();
+    if (!GameProject::Load(game, *world_, problems_)) return false;
+    loaded_ = true;
+    Step(options.firstFrameDt, InputState{});
+    return true;
+}
+
+void GameSession::Step(float dt, InputState input) {
+    if (world_->quitRequested()) return;
+    world_->input() = std::move(input);
+    world_->Step(dt);
+}
+
+std::span<const SessionCall> GameSession::Calls() { return kCalls; }
+
+const SessionCall* GameSession::FindCall(std::string_view name) {
+    for (const SessionCall& c : kCalls)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+bool GameSession::CheckCall(std::string_view name, const std::optional<std::string>& argument, std::string& error) {
+    const SessionCall* call = FindCall(name);
+    if (call == nullptr) {
+        std::string known;
+        for (const SessionCall& c : kCalls) known += (known.empty() ? "" : ", ") + std::string(c.name);
+        error = "unknown operation '" + std::string(name) + "' (this build offers " + known + ")";
+        return false;
+    }
+    const bool needs = call->argument != SessionCall::Argument::None;
+    if (needs && !argument) {
+        error = std::string(name) + " takes one argument";
+        return false;
+    }
+    if (!needs && argument) {
+        error = std::string(name) + " takes no argument";
+        return false;
+    }
+    if (call->argument == SessionCall::Argument::WholeNumber && !numfmt::ParseInt32(*argument)) {
+        error = std::string(name) + " takes a whole number";
+        return false;
+    }
+    return true;
+}
+
+bool GameSession::Call(std::string_view name, const std::optional<std::string>& argument, std::string& error) {
+    if (!CheckCall(name, argument, error)) return false;
+    FindCall(name)->run(*this, argument);
+    return true;
+}
+
+}  // namespace taleon

@@ -1,0 +1,115 @@
+#pragma once
+// One running game, as every presenter drives it: the store, the random
+// source, the world with its services, the loaded game and its frames, the
+// operations a presenter calls by name, and the state dump.
+//
+// It lives in presenters/ and not in engine/ because it loads the game
+// project (content/) and dumps the ads state (game/), both above the engine.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content/GameProject.h"
+#include "platform/core/World.h"
+#include "platform/store/PreferenceStore.h"
+#include "presenters/common/StateDump.h"
+
+namespace taleon {
+
+struct SessionOptions {
+    // The preference store file; the game's file in the user's data folder
+    // when none is given.
+    std::optional<std::filesystem::path> store;
+    // Keep the store that is installed now (tests that install their own)
+    // instead of opening one.
+    bool keepInstalledStore = false;
+    // Seeds the random source (the same seed, the same picks); without one
+    // the source goes on from where it is.
+    std::optional<std::uint32_t> seed;
+    // The length of the game's first frame, seconds.
+    float firstFrameDt = 1.0f / 60.0f;
+};
+
+class GameSession;
+
+// An operation a presenter calls by name with at most one argument (the
+// GUI's entry points: `StartNewGame`, `LoadGameFromSlot 1`, ...).
+struct SessionCall {
+    enum class Argument { None, Text, WholeNumber };
+    std::string_view name;
+    Argument argument = Argument::None;
+    // Runs it; the argument is there (and, for WholeNumber, a 32-bit whole
+    // number) as `argument` asks.
+    void (*run)(GameSession& session, const std::optional<std::string>& argument) = nullptr;
+};
+
+class GameSession {
+public:
+    // Registers the standard dump sections; nothing is opened yet.
+    GameSession();
+    // Destroys the world, then flushes the store it opened and puts back
+    // the store that was installed before.
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // Opens and installs the store, seeds the random source, creates the
+    // world and its services, loads `game` and runs its first frame (host
+    // and story runner start, the menu comes up). Returns false when the
+    // store did not open (`storeError()` says why) or the game did not load
+    // (`problems()` lists why); the session is then of no further use.
+    // Called once.
+    bool Open(const std::filesystem::path& game, const SessionOptions& options = {});
+    const std::string& storeError() const { return storeError_; }
+    // Problems of the load, warnings included (also after a good load).
+    const std::vector<LoadProblem>& problems() const { return problems_; }
+    bool loaded() const { return loaded_; }
+
+    // The world of the game; valid once Open has been called, until the
+    // session goes.
+    World& world() { return *world_; }
+
+    // Runs one frame of `dt` seconds with `input` as its input snapshot.
+    // Nothing runs once the game has asked to quit.
+    void Step(float dt, InputState input);
+    bool quitRequested() const { return world_ && world_->quitRequested(); }
+
+    // The operations offered by name, in the order `taleon --help` lists
+    // them. Add a row in GameSession.cpp to offer one more.
+    static std::span<const SessionCall> Calls();
+    static const SessionCall* FindCall(std::string_view name);
+    // Whether `name` with `argument` is a call this build offers; `error`
+    // says why not ("unknown operation ...", "... takes one argument").
+    static bool CheckCall(std::string_view name, const std::optional<std::string>& argument, std::string& error);
+    // Runs the operation `name`. Returns false, with nothing run, for an
+    // unknown name or an argument that does not fit (`error` says which);
+    // a call the game cannot take now (no story loaded) logs the game's
+    // error and returns true.
+    bool Call(std::string_view name, const std::optional<std::string>& argument, std::string& error);
+
+    // The state dump's sections; presenters and tests may add their own.
+    StateDump& dumpSections() { return dump_; }
+    // The state of the running game as one JSON object, keys sorted.
+    nlohmann::ordered_json Dump() { return dump_.Build(*world_); }
+
+    // The language last chosen with the SetLanguage call (none: the default).
+    const std::optional<std::string>& chosenLanguage() const { return language_; }
+    void SetChosenLanguage(std::string language) { language_ = std::move(language); }
+
+private:
+    std::unique_ptr<PreferenceStore> store_;
+    std::optional<ScopedPreferenceStore> useStore_;
+    std::unique_ptr<World> world_;
+    std::vector<LoadProblem> problems_;
+    std::string storeError_;
+    bool loaded_ = false;
+    StateDump dump_;
+    std::optional<std::string> language_;
+};
+
+}  // namespace taleon
