@@ -30,7 +30,7 @@ nlohmann::ordered_json HotspotsStateDump(const TaleonSceneController& ctrl) {
             for (const GameObject* child : o->children()) {
                 const auto* box = child->GetComponent<BoxCollider2D>();
                 if (box == nullptr) continue;
-                const Rect r = WorldToScreenRect(camera, box->WorldRect());
+                const Rect r = camera.WorldToScreenRect(box->WorldRect());
                 const auto* sr = child->GetComponent<SpriteRenderer>();
                 spots.push_back({{"name", child->name},
                                  {"rect", {Round(r.x), Round(r.y), Round(r.width), Round(r.height)}},

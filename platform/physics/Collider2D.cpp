@@ -79,7 +79,7 @@ void ColliderPointer2D::Send(BoxCollider2D* collider, Event event) {
 void ColliderPointer2D::Step(float) {
     const InputState& input = world_.input();
     BoxCollider2D* hit = nullptr;
-    if (!colliders_.empty()) hit = HitTest(ScreenToWorldPoint(world_.MainCamera(), input.pointer));
+    if (!colliders_.empty()) hit = HitTest(world_.MainCamera().ScreenToWorldPoint(input.pointer));
 
     BoxCollider2D* previous = hovered_.Get();
     if (hit != previous) {
@@ -96,28 +96,6 @@ void ColliderPointer2D::Step(float) {
         // The press may have destroyed or hidden the collider since.
         if (pressed != nullptr && pressed == hit && pressed->isActiveAndEnabled()) Send(pressed, Event::Click);
     }
-}
-
-Vector2 ScreenToWorldPoint(const Camera& camera, Vector2 screen) {
-    const auto& s = camera.world().screen();
-    const Vector3 c = camera.gameObject().WorldPosition();
-    const float halfH = camera.orthographicSize, halfW = halfH * camera.aspect();
-    const auto w = static_cast<float>(std::max(1, s.width)), h = static_cast<float>(std::max(1, s.height));
-    return {c.x + (screen.x / w - 0.5f) * 2 * halfW, c.y + (screen.y / h - 0.5f) * 2 * halfH};
-}
-
-Vector2 WorldToScreenPoint(const Camera& camera, Vector2 world) {
-    const auto& s = camera.world().screen();
-    const Vector3 c = camera.gameObject().WorldPosition();
-    const float halfH = camera.orthographicSize, halfW = halfH * camera.aspect();
-    return {((world.x - c.x) / (2 * halfW) + 0.5f) * static_cast<float>(s.width),
-            ((world.y - c.y) / (2 * halfH) + 0.5f) * static_cast<float>(s.height)};
-}
-
-Rect WorldToScreenRect(const Camera& camera, const Rect& world) {
-    const Vector2 a = WorldToScreenPoint(camera, {world.x, world.y});
-    const Vector2 b = WorldToScreenPoint(camera, {world.xMax(), world.yMax()});
-    return {a.x, a.y, b.x - a.x, b.y - a.y};
 }
 
 }  // namespace taleon

@@ -22,8 +22,6 @@
 
 namespace taleon {
 
-class Camera;
-
 // Implemented by components that react to the pointer over a collider of
 // their object. Called on the main thread in the pointer phase; only enabled
 // components on active objects are called.
@@ -92,12 +90,5 @@ private:
     Handle<BoxCollider2D> hovered_;
     Handle<BoxCollider2D> pressed_;
 };
-
-// Screen pixels (origin lower-left) to world units through an orthographic
-// camera, and back.
-Vector2 ScreenToWorldPoint(const Camera& camera, Vector2 screen);
-Vector2 WorldToScreenPoint(const Camera& camera, Vector2 world);
-// A world rectangle in screen pixels.
-Rect WorldToScreenRect(const Camera& camera, const Rect& world);
 
 }  // namespace taleon

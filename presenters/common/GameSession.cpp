@@ -5,6 +5,7 @@
 #include "common/loadsave/SlotsStateDump.h"
 #include "engine/host/HostStateDump.h"
 #include "engine/host/TaleonGameGlobal.h"
+#include "engine/stage/SceneObjectsStateDump.h"
 #include "engine/story/StoryStateDump.h"
 #include "engine/story/TaleonSceneController.h"
 #include "game/AdsStateDump.h"
@@ -79,6 +80,14 @@ GameSession::GameSession() {
     dump_.Add("sounds", [](World&) { return SoundsStateDump(); });
     dump_.Add("slots", [](World&) { return SlotsStateDump(); });
     dump_.Add("ads", [](World&) { return AdsStateDump(); });
+    dump_.Add("hotspots", [](World&) {
+        const TaleonSceneController* ctrl = TaleonSceneController::Instance;
+        return ctrl != nullptr ? HotspotsStateDump(*ctrl) : nlohmann::ordered_json::array();
+    });
+    dump_.Add("objects", [](World&) {
+        const TaleonSceneController* ctrl = TaleonSceneController::Instance;
+        return ctrl != nullptr ? ObjectsStateDump(*ctrl) : nlohmann::ordered_json::array();
+    });
     dump_.Add("language", [this](World&) {
         return language_ ? nlohmann::ordered_json(*language_) : nlohmann::ordered_json(nullptr);
     });

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/core/Log.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/render/Camera.h"
 #include "platform/text/NumberFormat.h"
 
@@ -77,8 +78,14 @@ constexpr RunScriptCommand kCommands[] = {
              Log::Error("click-on: no active object at the path " + c.text);
              return;
          }
-         // A scene object is clicked where the camera shows its centre.
-         run.ClickAt(world.MainCamera().WorldToScreenPoint(target->WorldPosition()));
+         // A scene object is clicked where the camera shows its centre: that
+         // of its collider when it has one.
+         Vector3 centre = target->WorldPosition();
+         if (const auto* box = target->GetComponent<BoxCollider2D>()) {
+             const Rect r = box->WorldRect();
+             centre = {r.x + r.width * 0.5f, r.y + r.height * 0.5f, centre.z};
+         }
+         run.ClickAt(world.MainCamera().WorldToScreenPoint(centre));
      }},
     {"key", [](const std::vector<std::string>& args, ScriptCommand& c) { return OneName(args, c, "key"); },
      [](ScriptRun& run, const ScriptCommand& c) { run.input.keysReleased.insert(c.text); }},

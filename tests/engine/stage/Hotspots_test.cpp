@@ -128,7 +128,7 @@ TEST(Hotspots, HotspotRectanglesFollowTheReferenceFrame) {
         const HotspotOverlayInfo* info = g.ctrl().hotspots.Find(3);
         ASSERT_TRUE(info != nullptr && info->obj) << c.name;
         const auto* box = info->obj->GetChild(0)->GetComponent<BoxCollider2D>();
-        const Rect r = WorldToScreenRect(g.world->MainCamera(), box->WorldRect());
+        const Rect r = g.world->MainCamera().WorldToScreenRect(box->WorldRect());
         EXPECT_NEAR(r.x, c.expected.x, 0.01) << c.name;
         EXPECT_NEAR(r.y, c.expected.y, 0.01) << c.name;
         EXPECT_NEAR(r.width, c.expected.width, 0.01) << c.name;

@@ -50,10 +50,10 @@ struct Stage {
 TEST(Collider2D, ScreenAndWorldPointsMapThroughTheCamera) {
     Stage s;
     const Camera& cam = s.world.MainCamera();
-    EXPECT_EQ(ScreenToWorldPoint(cam, {500, 250}), Vector2(0, 0));
-    EXPECT_EQ(ScreenToWorldPoint(cam, {0, 0}), Vector2(-5, -2.5f));
-    EXPECT_EQ(WorldToScreenPoint(cam, {5, 2.5f}), Vector2(1000, 500));
-    EXPECT_EQ(WorldToScreenRect(cam, {-1, -1, 2, 1}), (Rect{400, 150, 200, 100}));
+    EXPECT_EQ(cam.ScreenToWorldPoint({500, 250}), Vector2(0, 0));
+    EXPECT_EQ(cam.ScreenToWorldPoint({0, 0}), Vector2(-5, -2.5f));
+    EXPECT_EQ(cam.WorldToScreenPoint({5, 2.5f, 0}), Vector2(1000, 500));
+    EXPECT_EQ(cam.WorldToScreenRect({-1, -1, 2, 1}), (Rect{400, 150, 200, 100}));
 }
 
 TEST(Collider2D, HoverEntersAndExitsAndAClickNeedsPressAndReleaseOnTheSameBox) {
