@@ -6,6 +6,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "tests/support/RunTaleon.h"
 #include "tests/support/TestGame.h"
 
 namespace taleon {
@@ -55,6 +56,19 @@ TEST(StoryCheck, FindsWhatTheRuntimeWouldOnlyReportWhenTheStoryGetsThere) {
                          "error: " + at + "9]: TA_Animation: the target \"_GameObjects_/Door\" has no Animator",
                          "error: " + at + "11]: TA_MoveObj: no object to move onto (targetTr)",
                      }));
+}
+
+TEST(StoryCheck, TheCheckCommandListsTheProblemsAndFails) {
+    testing::TempDir dir;
+    dir.Write("game.json", R"({ "story": { "scenes": [ { "name": "A", "actions": [
+        { "type": "TA_Hotspots", "overlayIdent": 2 } ] } ] },
+        "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })");
+    const auto r = testing::RunTaleon("check " + dir.path().string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("error: game.json: story.scenes[0].actions[0]: TA_Hotspots: there is no hotspot overlay "
+                            "with the ident 2 in story.hotspotOverlays\n"),
+              std::string::npos)
+        << r.output;
 }
 
 }  // namespace
