@@ -1,7 +1,6 @@
 // Music on two players with cross-fades, and sounds on a pool of players
 // addressed by channel name.
 #include "engine/host/TaleonGameGlobal.h"
-#include "engine/story/TaleonSceneController.h"
 #include "platform/tween/Ease.h"
 
 namespace taleon {
@@ -102,28 +101,6 @@ void TaleonGameGlobal::StopSound(const std::string& name) {
             if (AudioSource* a = s.audio.Get()) a->Stop();
             return;
         }
-}
-
-// ---------------------------------------------------------------- runner
-
-void TaleonSceneController::StartMusic(TA_StartMusic& ac) {
-    if (loading) {
-        musicSetSceneIdx = simSceneIdx;
-        musicSetActionIdx = simActionIdx;
-    } else {
-        musicSetSceneIdx = activeSceneIdx;
-        const TaleonDataAsset* a = asset();
-        musicSetActionIdx = a != nullptr && activeSceneIdx >= 0 && activeSceneIdx < a->SceneCount()
-                                ? a->scenes[static_cast<size_t>(activeSceneIdx)]->GetActiveActionIdx()
-                                : -1;
-    }
-    if (auto* host = TaleonGameGlobal::Instance) host->StartMusic(ac.clip, ac.loop, *ac.fadeEasing);
-}
-
-void TaleonSceneController::StopMusic(const zelEasing& fadeEasing) {
-    musicSetSceneIdx = -1;
-    musicSetActionIdx = -1;
-    if (auto* host = TaleonGameGlobal::Instance) host->StopMusic(fadeEasing);
 }
 
 }  // namespace taleon

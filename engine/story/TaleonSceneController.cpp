@@ -276,4 +276,28 @@ void TaleonSceneController::CallFunction(const std::string& functionName) {
     scripts->SendMessage(ApplyVariableIndirection(functionName));
 }
 
+// ---------------------------------------------------------------- music
+// The runner records which action set the music (a saved game replays it)
+// and hands the playing itself to the host.
+
+void TaleonSceneController::StartMusic(TA_StartMusic& ac) {
+    if (loading) {
+        musicSetSceneIdx = simSceneIdx;
+        musicSetActionIdx = simActionIdx;
+    } else {
+        musicSetSceneIdx = activeSceneIdx;
+        const TaleonDataAsset* a = asset();
+        musicSetActionIdx = a != nullptr && activeSceneIdx >= 0 && activeSceneIdx < a->SceneCount()
+                                ? a->scenes[static_cast<size_t>(activeSceneIdx)]->GetActiveActionIdx()
+                                : -1;
+    }
+    if (auto* host = TaleonGameGlobal::Instance) host->StartMusic(ac.clip, ac.loop, *ac.fadeEasing);
+}
+
+void TaleonSceneController::StopMusic(const zelEasing& fadeEasing) {
+    musicSetSceneIdx = -1;
+    musicSetActionIdx = -1;
+    if (auto* host = TaleonGameGlobal::Instance) host->StopMusic(fadeEasing);
+}
+
 }  // namespace taleon
