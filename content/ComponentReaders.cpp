@@ -3,6 +3,7 @@
 #include "content/ScriptTable.h"
 #include "content/detail/StoryReader.h"
 #include "engine/stage/Hotspots.h"
+#include "engine/stage/SpriteHelpers.h"
 #include "platform/anim/Animator.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/ui/Text.h"
@@ -27,6 +28,7 @@ bool ReadSpriteRenderer(ComponentSource& source, GameObject& object) {
         if (key == "sortingLayerName") return r.Read(v, f, sr.sortingLayerName) || true;
         if (key == "sortingOrder") return r.Read(v, f, sr.sortingOrder) || true;
         if (key == "flipX") return r.Read(v, f, sr.flipX) || true;
+        if (key == "flipY") return r.Read(v, f, sr.flipY) || true;
         if (key == "enabled") {
             bool enabled = true;
             if (r.Read(v, f, enabled)) sr.SetEnabled(enabled);
@@ -34,6 +36,39 @@ bool ReadSpriteRenderer(ComponentSource& source, GameObject& object) {
         }
         return false;
     });
+}
+
+bool ReadSpritePadding(ComponentSource& source, GameObject& object) {
+    const Reader& r = source.r;
+    auto& sp = object.AddComponent<SpritePadding>();
+    return r.ForEachField(source.e, source.at, [&](std::string_view key, Element v, const PathFrame* f) {
+        if (key == "type") return true;
+        if (key != "padding") return false;
+        r.ForEachField(v, f, [&](std::string_view side, Element x, const PathFrame* sf) {
+            if (side == "left") return r.Read(x, sf, sp.padding.left) || true;
+            if (side == "right") return r.Read(x, sf, sp.padding.right) || true;
+            if (side == "top") return r.Read(x, sf, sp.padding.top) || true;
+            if (side == "bottom") return r.Read(x, sf, sp.padding.bottom) || true;
+            return false;
+        });
+        return true;
+    });
+}
+
+bool ReadSizeGuide(ComponentSource& source, GameObject& object) {
+    const Reader& r = source.r;
+    auto& guide = object.AddComponent<SizeGuide>();
+    return r.ForEachField(source.e, source.at, [&](std::string_view key, Element v, const PathFrame* f) {
+        if (key == "type") return true;
+        if (key == "scaleType") return r.ReadEnum(v, f, guide.scaleType) || true;
+        return false;
+    });
+}
+
+bool ReadSpriteToScreenScaler(ComponentSource& source, GameObject& object) {
+    object.AddComponent<SpriteToScreenScaler>();
+    return source.r.ForEachField(source.e, source.at,
+                                 [](std::string_view key, Element, const PathFrame*) { return key == "type"; });
 }
 
 bool ReadScriptTable(ComponentSource& source, GameObject& object) {
@@ -200,6 +235,9 @@ void RegisterComponentReaders() {
     ComponentRegistry& registry = ComponentRegistry::Instance();
     const std::string engine(kEngineModule), game(kGameModule);
     registry.Register<SpriteRenderer>("SpriteRenderer", engine, engine, &ReadSpriteRenderer);
+    registry.Register<SpritePadding>("SpritePadding", "", game, &ReadSpritePadding);
+    registry.Register<SizeGuide>("SizeGuide", "", game, &ReadSizeGuide);
+    registry.Register<SpriteToScreenScaler>("SpriteToScreenScaler", "", game, &ReadSpriteToScreenScaler);
     registry.Register<ScriptTable>("ScriptTable", "", game, &ReadScriptTable);
     // The game's scripts live in no namespace: the full name is the name.
     registry.Register<admobtest>("admobtest", "", game, &Readadmobtest);

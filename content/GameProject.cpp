@@ -4,7 +4,10 @@
 
 #include <fstream>
 
+#include "content/ScriptTable.h"
 #include "content/detail/ComponentSource.h"
+#include "content/detail/DuplicateKeys.h"
+#include "content/detail/JsonSyntax.h"
 #include "content/detail/Reader.h"
 #include "content/detail/StoryReader.h"
 #include "common/languages/Languages.h"
@@ -24,37 +27,12 @@ namespace {
 
 std::unique_ptr<AssetStore> gAssets;
 
-// Line and column (1-based, columns in bytes) of a byte offset.
-std::pair<size_t, size_t> LineColumn(std::string_view text, size_t offset) {
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return {line, column};
-}
-
-// The precise place and reason of a syntax error, from the reference parser.
-LoadProblem SyntaxProblem(const std::string& file, const std::string& text, const std::string& fallback) {
-    try {
-        const auto parsed = nlohmann::json::parse(text);
-        (void)parsed;
-    } catch (const nlohmann::json::parse_error& e) {
-        // The parser reports the offset one past the offending byte.
-        const size_t offset = e.byte > 0 ? e.byte - 1 : 0;
-        auto [line, column] = LineColumn(text, offset);
-        std::string reason = e.what();
-        if (auto pos = reason.find("syntax error while parsing "); pos != std::string::npos)
-            reason = reason.substr(pos);
-        else if (auto colon = reason.rfind(": "); colon != std::string::npos)
-            reason = reason.substr(colon + 2);
-        return {file, std::to_string(line) + ":" + std::to_string(column), "malformed JSON: " + reason};
-    } catch (const std::exception&) {
-    }
+// The place and reason of a syntax error. The fast parser names only the
+// kind of error; one more pass in constant memory finds where it is (the
+// reference parser used before built a whole second document for that).
+LoadProblem SyntaxProblem(const std::string& file, std::string_view text, const std::string& fallback) {
+    if (auto e = detail::FindJsonSyntaxError(text))
+        return {file, std::to_string(e->line) + ":" + std::to_string(e->column), "malformed JSON: " + e->reason};
     return {file, "", "malformed JSON: " + fallback};
 }
 
@@ -165,7 +143,8 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
     simdjson::dom::parser parser;
     Element root;
     if (auto error = parser.parse(text).get(root); error != simdjson::SUCCESS) {
-        problems.push_back(SyntaxProblem(file, std::string(text.data(), text.size()), simdjson::error_message(error)));
+        if (error == simdjson::MEMALLOC) problems.push_back({path.string(), "", "not enough memory to read it"});
+        else problems.push_back(SyntaxProblem(file, std::string_view(text.data(), text.size()), simdjson::error_message(error)));
         return false;
     }
 
@@ -177,6 +156,7 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
     r.world = &world;
     r.reportUnknownFields = options.reportUnknownFields;
 
+    ReportDuplicateKeys(r, root);
     Object top;
     if (root.get_object().get(top) != simdjson::SUCCESS) {
         r.WrongType(nullptr, "an object with \"story\", \"objects\" and \"templates\"", root);
@@ -219,6 +199,7 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
         }
     }
 
+    r.ReportHowManyMore();
     for (const auto& p : problems)
         if (!p.warning) return false;
     if (!options.createHost) {

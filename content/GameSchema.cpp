@@ -506,8 +506,70 @@ constexpr const char* kStructure = R"json({
      "flipX": {
       "type": "boolean"
      },
+     "flipY": {
+      "type": "boolean"
+     },
      "enabled": {
       "type": "boolean"
+     }
+    }
+   },
+   {
+    "type": "object",
+    "required": [
+     "type"
+    ],
+    "additionalProperties": false,
+    "properties": {
+     "type": {
+      "const": "SpritePadding"
+     },
+     "padding": {
+      "type": "object",
+      "additionalProperties": false,
+      "description": "the empty margin of the sprite on the same object, in world units",
+      "properties": {
+       "left": {
+        "type": "number"
+       },
+       "right": {
+        "type": "number"
+       },
+       "top": {
+        "type": "number"
+       },
+       "bottom": {
+        "type": "number"
+       }
+      }
+     }
+    }
+   },
+   {
+    "type": "object",
+    "required": [
+     "type"
+    ],
+    "additionalProperties": false,
+    "properties": {
+     "type": {
+      "const": "SpriteToScreenScaler"
+     }
+    }
+   },
+   {
+    "type": "object",
+    "required": [
+     "type"
+    ],
+    "additionalProperties": false,
+    "properties": {
+     "type": {
+      "const": "SizeGuide"
+     },
+     "scaleType": {
+      "$ref": "#/$defs/zel2DScaleType",
+      "default": "FitToHeight"
      }
     }
    },
@@ -736,8 +798,11 @@ void AddEnum(Json& defs) {
     Json names = Json::array();
     for (auto n : EnumNames<E>::kNames) names.push_back(std::string(n));
     const std::string type(EnumNames<E>::kTypeName);
+    // The number of a member, no other: the loader takes others too but
+    // check warns about them.
+    const Json number = {{"type", "integer"}, {"minimum", 0}, {"maximum", EnumCount<E>() - 1}};
     defs[type] = {{"description", type + ": a member name, or its number"},
-                  {"oneOf", Json::array({Json{{"enum", names}}, Json{{"type", "integer"}}})}};
+                  {"oneOf", Json::array({Json{{"enum", names}}, number})}};
 }
 
 // A number as the schema writes it: whole numbers without a fraction.

@@ -61,7 +61,23 @@ std::string PathText(const PathFrame* frame) {
 }
 
 void Reader::Problem(const PathFrame* at, std::string message, bool warning) const {
+    if (problems->size() >= kMaxProblems) {
+        ++(warning ? moreWarnings : moreErrors);
+        return;
+    }
     problems->push_back(LoadProblem{file, PathText(at), std::move(message), warning});
+}
+
+void Reader::ReportHowManyMore() const {
+    const size_t more = moreErrors + moreWarnings;
+    if (more == 0) return;
+    // Not a warning when an error is among them: the load must fail.
+    problems->push_back(LoadProblem{file, "",
+                                    "and " + std::to_string(more) + " more problem" + (more == 1 ? "" : "s") + " (" +
+                                        std::to_string(moreErrors) + " errors, " + std::to_string(moreWarnings) +
+                                        " warnings) after the first " + std::to_string(kMaxProblems),
+                                    moreErrors == 0});
+    moreErrors = moreWarnings = 0;
 }
 
 void Reader::WrongType(const PathFrame* at, std::string_view expected, Element found) const {

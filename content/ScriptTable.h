@@ -37,9 +37,22 @@ public:
 
     std::string_view KindName() const override { return "ScriptTable"; }
 
+    // Sends nest at most this deep. Steps are unconditional, so operations
+    // that send to each other in a cycle would recurse until the stack runs
+    // out; at this depth the chain stops with an error naming the cycle, and
+    // every operation on the chain ends without its remaining steps. No real
+    // table nests anywhere near it.
+    static constexpr size_t kMaxSendDepth = 64;
+
 private:
-    void RunSteps(const std::vector<Step>& steps);
+    void RunOperation(size_t index);
     std::vector<Operation> operations_;
 };
+
+// The cycles of sends among the script tables of a world's objects and
+// templates, each as "A/Ping -> A/Pong -> A/Ping" (object path and
+// operation): calling any operation on one never ends. Each cycle once, in
+// object order.
+std::vector<std::string> FindSendCycles(const World& world);
 
 }  // namespace taleon

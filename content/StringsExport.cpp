@@ -2,35 +2,25 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "common/languages/PoFile.h"
 #include "content/GameProject.h"
 #include "engine/story/Actions.h"
+#include "platform/files/FolderFiles.h"
 
 namespace taleon {
 
 namespace {
 
-bool WriteFileAtomically(const std::filesystem::path& path, const std::string& text, std::string& error) {
-    const std::filesystem::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) {
-            error = path.string() + ": cannot be written";
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        error = path.string() + ": cannot be written";
-        return false;
-    }
-    return true;
+// A path inside the game folder as written (before any link is followed).
+bool NamedInside(const std::filesystem::path& folder, const std::filesystem::path& path) {
+    const auto root = std::filesystem::absolute(folder).lexically_normal();
+    const auto full = std::filesystem::absolute(path).lexically_normal();
+    auto rootEnd = std::mismatch(root.begin(), root.end(), full.begin(), full.end()).first;
+    return rootEnd == root.end() || (std::next(rootEnd) == root.end() && rootEnd->empty());
 }
 
 }  // namespace
@@ -58,8 +48,14 @@ bool ExportStrings(const std::filesystem::path& gameFolder, const std::filesyste
     }
     const int32_t firstNewId = languages->nextStringId;
 
-    // The project file in its own key order, to write the new ids into.
-    std::ifstream in(gameFolder / "game.json", std::ios::binary);
+    // The project file in its own key order, to write the new ids into. It
+    // is replaced below, so it must be the game's own file, not a link out.
+    const std::filesystem::path projectFile = gameFolder / "game.json";
+    if (!ResolvesInside(gameFolder, projectFile)) {
+        error = projectFile.string() + ": leads out of the game folder";
+        return false;
+    }
+    std::ifstream in(projectFile, std::ios::binary);
     nlohmann::ordered_json project = nlohmann::ordered_json::parse(in, nullptr, false);
     if (project.is_discarded()) {
         error = (gameFolder / "game.json").string() + ": cannot be read";
@@ -86,10 +82,15 @@ bool ExportStrings(const std::filesystem::path& gameFolder, const std::filesyste
     }
     result.idsAssigned = languages->nextStringId - firstNewId;
 
-    if (!WriteFileAtomically(potFile, WritePot(result.strings), error)) return false;
+    // A template named inside the game folder stays inside it; one named
+    // elsewhere is where the user asked for it.
+    const std::string pot = WritePot(result.strings);
+    if (!(NamedInside(gameFolder, potFile) ? WriteFileInside(gameFolder, potFile, pot, error)
+                                           : WriteFileAtomically(potFile, pot, error)))
+        return false;
     if (result.idsAssigned > 0) {
         if (!WriteLanguagesAsset(gameFolder, *languages, error)) return false;
-        if (!WriteFileAtomically(gameFolder / "game.json", project.dump(2) + "\n", error)) return false;
+        if (!WriteFileInside(gameFolder, projectFile, project.dump(2) + "\n", error)) return false;
     }
     return true;
 }

@@ -2,19 +2,33 @@
 // project.
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
+#include "common/languages/LanguageAssets.h"
 #include "common/languages/PoFile.h"
 #include "content/GameProject.h"
+#include "content/ScriptTable.h"
 #include "content/GameSchema.h"
+#include "content/PoseCheck.h"
 #include "content/StoryCheck.h"
 #include "content/StringsExport.h"
+#include "engine/story/StoryLoops.h"
 #include "engine/story/TaleonAction.h"
 #include "presenters/headless/HeadlessRunner.h"
 
 namespace {
+
+// Exit status of a command that stopped on a failure it could not go past
+// (out of memory, a save that did not reach the disk); 1 is a game that
+// does not load, 2 a malformed run script.
+constexpr int kFailed = 3;
 
 int RunCommand(const std::string& game, const std::string& scriptPath, float dt, const std::string& store,
                std::uint32_t seed) {
@@ -27,7 +41,8 @@ int RunCommand(const std::string& game, const std::string& scriptPath, float dt,
     text << in.rdbuf();
     std::vector<taleon::ScriptCommand> commands;
     std::string error;
-    if (!taleon::ParseRunScript(text.str(), scriptPath, commands, error)) {
+    if (!taleon::ParseRunScript(text.str(), scriptPath, commands, error) ||
+        !taleon::CheckRunScript(commands, scriptPath, dt, error)) {
         std::cerr << "error: " << error << '\n';
         return 2;
     }
@@ -48,14 +63,34 @@ int CheckCommand(const std::string& game) {
     std::unique_ptr<taleon::TaleonDataAsset> story;
     options.storyOut = &story;
     bool ok = taleon::GameProject::Load(game, world, problems, options);
-    if (ok && story) {
-        taleon::CheckStory(*story, "game.json", problems);
+    if (ok) {
+        // What loads but would never end once started.
+        if (story)
+            for (const auto& loop : taleon::FindLoopsWithoutWait(*story))
+                problems.push_back({"game.json",
+                                    "story.scenes[" + std::to_string(loop.sceneIdx) + "].actions[" +
+                                        std::to_string(loop.actionIdx) + "] (" +
+                                        std::string(story->scenes[loop.sceneIdx]->actions[loop.actionIdx]->TypeName()) +
+                                        ")",
+                                    "these actions loop without a wait: " + loop.description, true});
+        for (const auto& cycle : taleon::FindSendCycles(world))
+            problems.push_back({"game.json", "objects", "script operations send to each other in a cycle: " + cycle,
+                                true});
+        if (story) taleon::CheckPoses(*story, "game.json", problems);
+        // What the story would only log when it reaches it; these are errors.
+        if (story) taleon::CheckStory(*story, "game.json", problems);
         for (const auto& p : problems) ok = ok && p.warning;
     }
     size_t errors = 0, warnings = 0;
     for (const auto& p : problems) {
         (p.warning ? warnings : errors) += 1;
         std::cout << (p.warning ? "warning: " : "error: ") << p.ToString() << '\n';
+    }
+    // The language files a run reads when the player picks a language.
+    for (const auto& problem : taleon::CheckLanguageFiles(game)) {
+        ++errors;
+        ok = false;
+        std::cout << "error: " << problem << '\n';
     }
     if (ok) std::cout << game << ": ok (" << warnings << " warning" << (warnings == 1 ? "" : "s") << ")\n";
     else std::cout << game << ": " << errors << " error" << (errors == 1 ? "" : "s") << '\n';
@@ -86,6 +121,25 @@ int ImportCommand(const std::string& game, const std::string& language, const st
     return 0;
 }
 
+// The last resort for an exception that cannot be caught where it is (one
+// thrown while another unwinds, from a destructor that frees a store or a
+// world on the way out): an error line instead of an abort. It allocates
+// nothing, since running out of memory is the likely cause.
+[[noreturn]] void OnTerminate() {
+    std::cout.flush();
+    const char* message = "error: the command stopped on an unexpected failure\n";
+    if (auto current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::bad_alloc&) {
+            message = "error: out of memory\n";
+        } catch (...) {
+        }
+    }
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, message, std::strlen(message));
+    std::_Exit(kFailed);
+}
+
 int SchemaCommand(const std::string& output) {
     const std::string text = taleon::GameSchemaText();
     if (output.empty()) {
@@ -105,6 +159,7 @@ int SchemaCommand(const std::string& output) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::set_terminate(OnTerminate);
     CLI::App app{"taleon: plays visual-novel games made of story data"};
     app.require_subcommand(1);
 
@@ -147,10 +202,23 @@ int main(int argc, char** argv) {
     schema->add_option("-o,--output", schemaOut, "Write it to this file instead");
 
     CLI11_PARSE(app, argc, argv);
-    if (*schema) return SchemaCommand(schemaOut);
-    if (*exportCmd) return ExportCommand(exportGame, pot);
-    if (*importCmd) return ImportCommand(importGame, language, po);
-    if (*run) return RunCommand(game, script, dt, store, seed);
-    if (*check) return CheckCommand(checkGame);
+    // Every reader of outside data reports its own failures; this is the
+    // last stop for what none of them could foresee (memory running out,
+    // a library that throws), so the command never ends in an abort.
+    try {
+        if (*schema) return SchemaCommand(schemaOut);
+        if (*exportCmd) return ExportCommand(exportGame, pot);
+        if (*importCmd) return ImportCommand(importGame, language, po);
+        if (*run) return RunCommand(game, script, dt, store, seed);
+        if (*check) return CheckCommand(checkGame);
+    } catch (const std::bad_alloc&) {
+        std::cout.flush();
+        std::cerr << "error: out of memory\n";
+        return kFailed;
+    } catch (const std::exception& e) {
+        std::cout.flush();
+        std::cerr << "error: " << e.what() << '\n';
+        return kFailed;
+    }
     return 1;
 }

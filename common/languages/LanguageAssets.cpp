@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/assets/AssetStore.h"
+#include "platform/files/FolderFiles.h"
 
 namespace taleon {
 namespace fs = std::filesystem;
@@ -13,39 +14,12 @@ using nlohmann::json;
 
 namespace {
 
-// Writes a whole file through a temporary beside it and a rename, so a
-// reader never sees half a file.
-bool WriteFileAtomically(const fs::path& file, const std::string& text, std::string& error) {
-    std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
-    if (ec) {
-        error = "Cannot create the folder '" + file.parent_path().string() + "': " + ec.message();
-        return false;
-    }
-    const fs::path temp = file.string() + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            error = "Cannot write '" + temp.string() + "'";
-            return false;
-        }
-    }
-    fs::rename(temp, file, ec);
-    if (ec) {
-        error = "Cannot write '" + file.string() + "': " + ec.message();
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
-}
-
 std::optional<json> ParseJson(std::string_view text, std::string_view fileName, std::string& error) {
     try {
         return json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        // The parser's message names the line and column.
+    } catch (const json::exception& e) {
+        // A syntax error names the line and column; a number beyond what a
+        // double holds ("1e400") is an out_of_range that names the number.
         error = std::string(fileName) + ": " + e.what();
         return std::nullopt;
     }
@@ -163,6 +137,13 @@ std::optional<fs::path> ResourceFile(const fs::path& gameFolder, std::string_vie
     return gameFolder / "Resources" / (std::string(assetPath) + ".json");
 }
 
+bool IsLanguageName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (unsigned char c : name)
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
 std::string StringsAssetPath(const std::optional<std::string>& language) {
     if (!language) return "Languages/strings";
     std::string lower = *language;
@@ -173,24 +154,85 @@ std::string StringsAssetPath(const std::optional<std::string>& language) {
 }
 
 std::optional<LanguagesAsset> ReadLanguagesAsset(const fs::path& gameFolder, std::string& error) {
-    AssetStore resources(gameFolder / "Resources");
+    AssetStore resources(gameFolder / "Resources", gameFolder);
     auto text = resources.ReadText("Languages/languages.json");
-    if (!text) return std::nullopt;
+    if (!text) {
+        // Missing is an ordinary answer; a file that is there but refused (a
+        // link out of the game, a loop, no permission) is an error, so that
+        // no caller replaces it with a fresh list.
+        const fs::path file = gameFolder / "Resources/Languages/languages.json";
+        std::error_code ec;
+        const auto status = fs::symlink_status(file, ec);
+        if ((ec && ec != std::errc::no_such_file_or_directory) || fs::exists(status))
+            error = file.string() + ": cannot be read (it leads out of the game folder or is not readable)";
+        return std::nullopt;
+    }
     return ParseLanguagesAsset(*text, (gameFolder / "Resources/Languages/languages.json").string(), error);
 }
 
 bool WriteLanguagesAsset(const fs::path& gameFolder, const LanguagesAsset& asset, std::string& error) {
-    return WriteFileAtomically(gameFolder / "Resources" / "Languages" / "languages.json", ToJson(asset), error);
+    return WriteFileInside(gameFolder, gameFolder / "Resources" / "Languages" / "languages.json", ToJson(asset), error);
 }
 
 bool WriteStringsAsset(const fs::path& gameFolder, const std::optional<std::string>& language,
                        const StringsAsset& asset, std::string& error) {
     auto file = ResourceFile(gameFolder, StringsAssetPath(language));
-    if (!file) {
+    if (!file || (language && !IsLanguageName(*language))) {
         error = "The language name '" + language.value_or("") + "' cannot name a language folder";
         return false;
     }
-    return WriteFileAtomically(*file, ToJson(asset), error);
+    return WriteFileInside(gameFolder, *file, ToJson(asset), error);
+}
+
+std::vector<std::string> CheckLanguageFiles(const fs::path& gameFolder) {
+    std::vector<std::string> problems;
+    const fs::path resources = gameFolder / "Resources";
+    // A file the run would read but that is not usable: a link out of the
+    // game, a folder that cannot be searched, a link loop.
+    auto reachable = [&](const std::string& assetPath) {
+        const fs::path file = resources / (assetPath + ".json");
+        std::error_code ec;
+        const auto status = fs::symlink_status(file, ec);
+        if (ec && ec != std::errc::no_such_file_or_directory) {
+            problems.push_back(file.string() + ": cannot be read: " + ec.message());
+            return false;
+        }
+        if (!fs::exists(status)) return false;
+        if (!ResolvesInside(gameFolder, file)) {
+            problems.push_back(file.string() + ": leads out of the game folder or cannot be resolved");
+            return false;
+        }
+        return true;
+    };
+    AssetStore store(resources, gameFolder);
+    auto read = [&](const std::string& assetPath) -> std::optional<std::string> {
+        if (!reachable(assetPath)) return std::nullopt;
+        auto text = store.ReadText(assetPath + ".json");
+        if (!text) problems.push_back((resources / (assetPath + ".json")).string() + ": cannot be read");
+        return text;
+    };
+    std::string error;
+    std::optional<LanguagesAsset> list;
+    if (auto text = read("Languages/languages")) {
+        list = ParseLanguagesAsset(*text, (resources / "Languages/languages.json").string(), error);
+        if (!list) problems.push_back(error);
+    }
+    std::vector<std::optional<std::string>> languages{std::nullopt};
+    if (list)
+        for (const auto& name : list->languages) {
+            if (!IsLanguageName(name)) {
+                problems.push_back((resources / "Languages/languages.json").string() + ": the language name '" + name +
+                                   "' cannot name a language folder");
+                continue;
+            }
+            languages.push_back(name);
+        }
+    for (const auto& language : languages) {
+        const std::string assetPath = StringsAssetPath(language);
+        if (auto text = read(assetPath))
+            if (!ParseStringsAsset(*text, (resources / (assetPath + ".json")).string(), error)) problems.push_back(error);
+    }
+    return problems;
 }
 
 }  // namespace taleon

@@ -49,18 +49,33 @@ std::string ToJson(const StringsAsset& asset);
 // leave the resources folder and is treated as a missing asset.
 std::optional<std::filesystem::path> ResourceFile(const std::filesystem::path& gameFolder, std::string_view assetPath);
 
+// True when `name` can name a language: one folder name, not empty, not "."
+// or "..", without '/', '\\' or control characters (a line break would go
+// into the folder name and break the language list). Any case of "default"
+// is a language name: the base strings.
+bool IsLanguageName(std::string_view name);
+
 // The asset path of a language's strings: "Languages/strings" for a missing
 // name or any case of "default", else "Languages/" + name + "/strings".
 std::string StringsAssetPath(const std::optional<std::string>& language);
 
 // Reads the language list of a game (none when the game has no
 // languages.json; none with `error` when the file is unreadable or invalid).
+// The file is read only when it resolves inside the game folder.
 std::optional<LanguagesAsset> ReadLanguagesAsset(const std::filesystem::path& gameFolder, std::string& error);
-// Writes the language list of a game (creating Resources/Languages/).
+// Writes the language list of a game (creating Resources/Languages/). Every
+// write replaces its file through a fresh temporary and stays inside the game
+// folder: a link that leads out (Resources/, a language folder) is refused.
 bool WriteLanguagesAsset(const std::filesystem::path& gameFolder, const LanguagesAsset& asset, std::string& error);
 // Writes a language's strings asset (creating its folder); false and `error`
 // when the name cannot name a language folder or the file cannot be written.
 bool WriteStringsAsset(const std::filesystem::path& gameFolder, const std::optional<std::string>& language,
                        const StringsAsset& asset, std::string& error);
+
+// Reads every language file a run can load: languages.json, the default
+// strings and the strings of each listed language. One message (naming the
+// file and the problem) per file that is there but does not read, and per
+// listed name that cannot name a language; empty when all is well.
+std::vector<std::string> CheckLanguageFiles(const std::filesystem::path& gameFolder);
 
 }  // namespace taleon

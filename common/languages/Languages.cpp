@@ -40,12 +40,11 @@ void Languages::Init() {
 
 std::optional<std::string> Languages::ReadResource(const std::string& assetPath) {
     if (!GameFolder()) return std::nullopt;
-    auto file = ResourceFile(*GameFolder(), assetPath);
-    if (!file) return std::nullopt;
-    // The asset store confines the read to the resources folder, links
-    // included.
-    AssetStore resources(*GameFolder() / "Resources");
-    return resources.ReadText(std::filesystem::relative(*file, *GameFolder() / "Resources").string());
+    // ResourceFile refuses the paths that step out by name; the asset store
+    // then confines the read to the game folder, links included.
+    if (!ResourceFile(*GameFolder(), assetPath)) return std::nullopt;
+    AssetStore resources(*GameFolder() / "Resources", *GameFolder());
+    return resources.ReadText(assetPath + ".json");
 }
 
 void Languages::RegisterLanguageChangeListener(LanguageChangeListener listener) {
@@ -57,8 +56,11 @@ void Languages::RegisterLanguageChangeListener(LanguageChangeListener listener) 
 bool Languages::SetActiveLanguage(const std::optional<std::string>& language) {
     const std::string assetPath = StringsAssetPath(language);
     stringsAsset.reset();
+    // A name that is not one folder name ("fr/x", a line break) selects
+    // nothing, like a missing language.
+    const bool named = !language || IsLanguageName(*language);
     std::string error;
-    if (auto text = ReadResource(assetPath))
+    if (auto text = named ? ReadResource(assetPath) : std::nullopt)
         stringsAsset = ParseStringsAsset(*text, "Resources/" + assetPath + ".json", error);
     const bool loaded = stringsAsset.has_value();
     if (!loaded) {

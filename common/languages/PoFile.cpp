@@ -263,7 +263,7 @@ bool ImportPoFile(const std::filesystem::path& gameFolder, const std::string& la
     text << in.rdbuf();
     auto strings = ReadPo(text.str(), poFile.string(), error);
     if (!strings) return false;
-    if (!ResourceFile(gameFolder, StringsAssetPath(language))) {
+    if (!ResourceFile(gameFolder, StringsAssetPath(language)) || !IsLanguageName(language)) {
         error = "The language name '" + language + "' cannot name a language folder";
         return false;
     }

@@ -59,16 +59,17 @@ void LoadSaveController::RemoveLoadSaveListener(const LoadSaveListener& save, co
     RemoveLast(onLoad_, load);
 }
 
-void LoadSaveController::SaveToSlot(std::int32_t slot) {
+bool LoadSaveController::SaveToSlot(std::int32_t slot) {
     // The date goes first: a slot counts as saved even when a listener fails
     // part way through.
     provider_->SetString(SlotDateKey(slot), FormatGeneral(DateTime::Now()));
     CallEach(onSave_, slot);
-    provider_->Save();
+    const bool flushed = provider_->Save();
     std::vector<Handle<LoadSave_DateTimeReader>> readers;
     for (GameObject* root : world().Roots()) CollectReaders(*root, readers);
     for (const auto& reader : readers)
         if (reader) reader->UpdateText();
+    return flushed;
 }
 
 void LoadSaveController::LoadFromSlot(std::int32_t slot) {

@@ -56,8 +56,10 @@ public:
 
     // Writes the slot date key with the local time in the general form, calls
     // each save listener in order, flushes the provider, then refreshes every
-    // date label on an active object.
-    void SaveToSlot(std::int32_t slot);
+    // date label on an active object. False when the flush failed: the save
+    // is not on disk (it stays pending, and the next flush tries again), and
+    // the caller can tell the player.
+    bool SaveToSlot(std::int32_t slot);
     // Calls each load listener in order when the slot has data; otherwise logs
     // "There is no data saved to slot: N" and calls none.
     void LoadFromSlot(std::int32_t slot);

@@ -97,7 +97,7 @@ Rect LoadSaveProviderBase::GetRect(const std::string& key, Rect defaultVal) {
     return v ? Rect{(*v)[0], (*v)[1], (*v)[2], (*v)[3]} : defaultVal;
 }
 
-void LoadSave_PlayerPrefs::Save() { PreferenceStore::Current().Save(); }
+bool LoadSave_PlayerPrefs::Save() { return PreferenceStore::Current().Save(); }
 bool LoadSave_PlayerPrefs::HasKey(const std::string& key) { return PreferenceStore::Current().HasKey(key); }
 void LoadSave_PlayerPrefs::DeleteKey(const std::string& key) { PreferenceStore::Current().DeleteKey(key); }
 void LoadSave_PlayerPrefs::DeleteAll() { PreferenceStore::Current().DeleteAll(); }

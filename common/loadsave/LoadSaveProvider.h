@@ -23,7 +23,9 @@ public:
 
     virtual void Load() {}
     // Makes the writes so far durable (a flush of the underlying store).
-    virtual void Save() {}
+    // False when they did not reach it (a full disk, a read-only file, a
+    // lock held by someone else); the failure is logged by the provider.
+    virtual bool Save() { return true; }
     virtual bool HasKey(const std::string& key);
     virtual void DeleteKey(const std::string& key);
     virtual void DeleteAll();
@@ -58,7 +60,7 @@ public:
 // Booleans, vectors and rectangles use the base's text encodings.
 class LoadSave_PlayerPrefs : public LoadSaveProviderBase {
 public:
-    void Save() override;
+    bool Save() override;
     bool HasKey(const std::string& key) override;
     void DeleteKey(const std::string& key) override;
     void DeleteAll() override;

@@ -11,7 +11,7 @@ namespace taleon {
 nlohmann::json SlotsStateDump() {
     static constexpr std::string_view kDateKey = ".savedate";
     std::vector<int32_t> found;
-    for (const std::string& key : PreferenceStore::Current().Keys()) {
+    for (const std::string& key : PreferenceStore::Current().SavedKeys()) {
         if (key.size() <= kDateKey.size() || !key.ends_with(kDateKey)) continue;
         if (auto slot = numfmt::ParseInt32(std::string_view(key).substr(0, key.size() - kDateKey.size())))
             found.push_back(*slot);

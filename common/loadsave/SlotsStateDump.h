@@ -4,8 +4,9 @@
 
 namespace taleon {
 
-// The slots that hold a save in the store in use, in ascending order: those
-// with a date key ("3.savedate").
+// The slots that hold a save on disk in the store in use, in ascending order:
+// those with a date key ("3.savedate") that a flush wrote. A save whose flush
+// failed is not listed.
 nlohmann::json SlotsStateDump();
 
 }  // namespace taleon

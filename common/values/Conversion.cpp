@@ -196,6 +196,25 @@ bool IsWhiteSpace(char32_t c) {
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
+std::string_view TrimWhiteSpace(std::string_view text) {
+    size_t begin = 0;
+    while (begin < text.size()) {
+        size_t next = begin;
+        if (!IsWhiteSpace(utf8::Decode(text, next))) break;
+        begin = next;
+    }
+    size_t end = text.size();
+    while (end > begin) {
+        size_t start = end - 1;
+        while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+        size_t next = start;
+        const char32_t c = utf8::Decode(text, next);
+        if (next != end || !IsWhiteSpace(c)) break;
+        end = start;
+    }
+    return text.substr(begin, end - begin);
+}
+
 bool ParseBoolWord(std::string_view text, bool& out) {
     out = false;
     // Trim white space and NULs at both ends, by character.

@@ -31,5 +31,7 @@ bool ParseBoolWord(std::string_view text, bool& out);
 // White space of any script (the separators, tab to carriage return,
 // U+0085 and U+00A0).
 bool IsWhiteSpace(char32_t c);
+// The text without the white space (IsWhiteSpace) at both ends.
+std::string_view TrimWhiteSpace(std::string_view text);
 
 }  // namespace taleon

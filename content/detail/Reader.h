@@ -41,7 +41,15 @@ struct Reader {
     World* world = nullptr;
     bool reportUnknownFields = false;  // unknown fields are warnings, for check only
 
+    // At most this many problems are kept with their text; the rest are only
+    // counted (a broken generator can make millions), and the load ends with
+    // one line saying how many more there were.
+    static constexpr size_t kMaxProblems = 100;
+    mutable size_t moreErrors = 0, moreWarnings = 0;
+
     void Problem(const PathFrame* at, std::string message, bool warning = false) const;
+    // The line about the problems past kMaxProblems, when there were any.
+    void ReportHowManyMore() const;
     // "expected X but found Y" at `at`.
     void WrongType(const PathFrame* at, std::string_view expected, Element found) const;
 
@@ -84,6 +92,14 @@ struct Reader {
         int32_t number = 0;
         if (e.is_int64() || e.is_uint64()) {
             if (!Read(e, at, number)) return false;
+            // A number past the members loads as it stands (the runtime
+            // gives such values their fallback behaviour), but it is almost
+            // certainly a slip: the check says so.
+            if (number < 0 || number >= EnumCount<E>())
+                Problem(at,
+                        std::string(EnumNames<E>::kTypeName) + " has no member numbered " + std::to_string(number) +
+                            " (0 to " + std::to_string(EnumCount<E>() - 1) + ")",
+                        true);
             out = static_cast<E>(number);
             return true;
         }

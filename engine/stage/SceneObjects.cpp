@@ -139,8 +139,12 @@ void TaleonSceneController::PlayAnimation(TA_Animation& ac) {
         RecordChange(animActionChanges, Handle<GameObject>(), ac.targetChara);
 }
 
-// This build keeps no characters on stage yet, so no character is found.
-GameObject* TaleonSceneController::CharacterObject(const std::string&) const { return nullptr; }
+// The root object of the character in the table (one that is leaving is no
+// longer there).
+GameObject* TaleonSceneController::CharacterObject(const std::string& name) const {
+    const CharacterInfo* chara = characters.Find(name);
+    return chara != nullptr ? chara->go.Get() : nullptr;
+}
 
 void TaleonSceneController::MoveObject(TA_MoveObj& ac) {
     GameObject* object = ac.targetObj.Get();

@@ -12,12 +12,6 @@ void Unsupported(std::string_view actionType) {
 }
 }  // namespace
 
-void TaleonSceneController::SetBackground(TA_ChangeBackground&) { Unsupported("TA_ChangeBackground"); }
-void TaleonSceneController::EnterCharacter(TA_CharaEnter&) { Unsupported("TA_CharaEnter"); }
-void TaleonSceneController::ExitCharacter(const std::string&, TaleonSceneSide, const zelEasing&, const zelEasing&) {
-    Unsupported("TA_CharaExit");
-}
-void TaleonSceneController::SetCharacterPose(TA_CharaPose&) { Unsupported("TA_CharaPose"); }
 void TaleonSceneController::ShowDialogue(TA_Dialogue&, Callback callback) {
     Unsupported("TA_Dialogue");
     callback.Invoke();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/story/Actions.h"
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
 
@@ -22,6 +23,37 @@ struct HandOverLoop {
     HandOverLoop* outer = nullptr;
 };
 HandOverLoop* gLoop = nullptr;
+
+// Actions started in the current frame, against kActionsPerFrame.
+struct ActionBudget {
+    const World* world = nullptr;
+    std::int64_t frame = -1;
+    std::int64_t started = 0;
+};
+ActionBudget gBudget;
+
+// Counts one more start; false once the frame's budget is spent. The count
+// starts again with each frame of the world (calls between two frames count
+// with the frame before them).
+bool TakeFromBudget() {
+    const World* world = World::Current();
+    const std::int64_t frame = world != nullptr ? world->frameCount() : -1;
+    if (world != gBudget.world || frame != gBudget.frame) gBudget = {world, frame, 0};
+    return ++gBudget.started <= TaleonAction::kActionsPerFrame;
+}
+
+// "scene 'Intro', label 'Loop', action 3 (TA_Goto)": the label is the
+// nearest one at or before the action, the place a loop starts from.
+std::string Place(const TaleonAction& ac) {
+    std::string text = "scene '" + (ac.owner != nullptr ? ac.owner->name : std::string()) + "'";
+    for (const TaleonAction* p = &ac; p != nullptr; p = p->prev)
+        if (const auto* label = dynamic_cast<const TA_Label*>(p)) {
+            text += ", label '" + label->labelName + "'";
+            break;
+        }
+    const int32_t idx = ac.owner != nullptr ? ac.owner->GetActionIdx(&ac) : -1;
+    return text + ", action " + std::to_string(idx) + " (" + std::string(ac.TypeName()) + ")";
+}
 
 }  // namespace
 
@@ -45,6 +77,13 @@ void TaleonAction::RunAction() {
     gLoop = &loop;
     TaleonAction* ac = this;
     while (ac != nullptr) {
+        if (!TakeFromBudget()) {
+            if (gBudget.started == kActionsPerFrame + 1)
+                Log::Error("The story ran " + std::to_string(kActionsPerFrame) +
+                           " actions in one frame without waiting and stops at " + Place(*ac) +
+                           ": it loops without a wait.");
+            break;
+        }
         loop.handed = false;
         loop.pending = nullptr;
         loop.pendingNextScene = false;

@@ -79,7 +79,17 @@ public:
     // between the two, so the order of effects is that of the nested calls.
     // Run() implementations therefore call Done() only as their last step
     // (or later, from a callback or a frame tick).
+    //
+    // A story that loops without waiting would spin for ever inside the
+    // frame (or inside the call that started it). No more than
+    // kActionsPerFrame actions start in one frame; the one past it does not
+    // run: the story stops with an error naming its scene, the label before
+    // it and its place, and nothing more starts until the next frame. The
+    // count is of actions, not time, so a run stops at the same place on
+    // every machine. A counting loop of a million rounds (three or four
+    // actions a round) stays well inside it.
     void RunAction();
+    static constexpr std::int64_t kActionsPerFrame = 10'000'000;
     // Finishes the action and hands over to `next`, or to the next scene.
     void Done();
     // Starts the countdown with `timeout` seconds, or cancels it when

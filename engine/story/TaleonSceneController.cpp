@@ -43,6 +43,7 @@ void TaleonSceneController::Awake() {
         renderer.sortingLayerName = TaleonGameGlobal::SortLayer::Background;
         renderer.sortingOrder = i;
         background[static_cast<size_t>(i)] = &renderer;
+        backgroundScaler[static_cast<size_t>(i)] = &layer.AddComponent<SpriteToScreenScaler>();
     }
     charactersRoot = &world().CreateObject("Characters", &gameObject());
     hotspotsRoot = &world().CreateObject("Hotspots", &gameObject());
@@ -89,6 +90,7 @@ void TaleonSceneController::ClearScenes(bool forced) {
     for (const auto& layer : background)
         if (SpriteRenderer* r = layer.Get()) r->gameObject().SetActive(false);
     backSetSceneIdx = backSetActionIdx = -1;
+    RemoveAllCharacters();
     const TaleonDataAsset* a = asset();
     if ((forced || (a != nullptr && a->gameObjectsToo)) && gameObjectsRoot) {
         // Copy the list first: deactivation runs component code.
@@ -146,6 +148,19 @@ void TaleonSceneController::RunNextSceneImpl(bool tail) {
     }
     Log::Info("Reached end of game.");
     if (auto* host = TaleonGameGlobal::Instance) host->StartMenuMusic();
+}
+
+void TaleonSceneController::RecordSource(int32_t& sceneIdx, int32_t& actionIdx) const {
+    if (loading) {
+        sceneIdx = simSceneIdx;
+        actionIdx = simActionIdx;
+        return;
+    }
+    sceneIdx = activeSceneIdx;
+    const TaleonDataAsset* a = asset();
+    actionIdx = a != nullptr && activeSceneIdx >= 0 && activeSceneIdx < a->SceneCount()
+                    ? a->scenes[static_cast<size_t>(activeSceneIdx)]->GetActiveActionIdx()
+                    : -1;
 }
 
 std::string TaleonSceneController::ApplyVariableIndirection(const std::string& name) const {

@@ -4,14 +4,16 @@
 // stage, runs scenes, jumps to labels and scenes, performs the action lists of
 // buttons and hotspots and calls custom-script operations by name.
 //
-// The operations are spread over several files, one per subsystem:
-// TaleonSceneController.cpp (creation, frame tick, running and jumping),
-// and the files of the later subsystems (variables, music, stage, dialogue).
+// The operations are spread over several files of this folder, one per
+// subsystem: TaleonSceneController.cpp (creation, frame tick, running and
+// jumping, music), Variables.cpp, Background.cpp and Characters.cpp (the
+// stage, on the helpers of engine/stage), and those of the later subsystems.
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/stage/CharacterInfo.h"
 #include "engine/story/Actions.h"
 #include "platform/core/Delegate.h"
 #include "platform/core/OrderedMap.h"
@@ -51,9 +53,21 @@ public:
     Handle<Camera> cam;
     Handle<GameObject> customScriptsObject;
     Handle<GameObject> gameObjectsRoot;
+    // The stage's two background layers: 0 the current image, 1 the
+    // incoming one (active only while it fades in over the current).
     std::array<Handle<SpriteRenderer>, 2> background;
+    std::array<Handle<SpriteToScreenScaler>, 2> backgroundScaler;
+    TweenHandle backgroundFadeTween;  // the incoming layer's fade-in, while it runs
+    // Width of the strip at each side of the view outside the usable stage
+    // (world units).
     float edgeOffs = 0;
     Handle<GameObject> charactersRoot;
+    // The characters on stage by name, in table order (entry order, freed
+    // places reused most recent first).
+    OrderedMap<std::string, CharacterInfo> characters;
+    // Characters that have left the table but whose objects still fade or
+    // slide out until their delayed destroy; only the state dump reads it.
+    std::vector<CharacterInfo> leavingCharacters;
     Handle<GameObject> hotspotsRoot;
     bool loading = false;
     int32_t simSceneIdx = -1, simActionIdx = -1;
@@ -141,12 +155,28 @@ public:
     void StartMusic(TA_StartMusic& ac);
     void StopMusic(const zelEasing& fadeEasing);
 
-    // Stage, dialogue and hotspots.
+    // Background. Shows `ac.image` scaled by `ac.scaleType`: at once (and
+    // always while loading), or fading in over the current image for
+    // `ac.fadeEasing.time` seconds. A fade still running is finished first.
+    // Records the action's story position in backSetSceneIdx/ActionIdx.
     void SetBackground(TA_ChangeBackground& ac);
+
+    // Characters. EnterCharacter clones `ac.characterFab` under
+    // charactersRoot, shows the pose, fades it in, places it in the row and
+    // moves the others aside; a name already on stage is an error and
+    // changes nothing. ExitCharacter takes it out of the table at once,
+    // fades and slides it out and destroys its object once both are done.
+    // SetCharacterPose shows the child named `ac.poseName` and hides the
+    // others (fading with `ac.fadeEasing` unless loading). An unknown name is
+    // an error; the story goes on.
     void EnterCharacter(TA_CharaEnter& ac);
     void ExitCharacter(const std::string& characterName, TaleonSceneSide exitTo, const zelEasing& moveEasing,
                        const zelEasing& fadeEasing);
     void SetCharacterPose(TA_CharaPose& ac);
+    // Puts the character in front of (Front) or behind (Back) every other,
+    // or at `order` × 10 (Custom); children get the order + their depth.
+    void SetCharacterSortOrder(const std::string& charaName, TaleonSceneSortOrder opt, int32_t order);
+
     // Scene objects (engine/stage/SceneObjects.cpp). Each logs an error and
     // changes nothing when its target is missing or lacks the component it
     // needs; otherwise it records the action in its change list (one entry
@@ -201,6 +231,26 @@ private:
     bool GotoImpl(TaleonGotoOption opt, const std::string& sceneName, const std::string& labelName, bool tail);
     bool DoBranchImpl(const std::vector<TaleonBranchDef>& branches, bool tail);
     static void StartAction(TaleonAction* ac, bool tail);
+    // The story position that a stage change records: the replayed one while
+    // loading, else the running action's.
+    void RecordSource(int32_t& sceneIdx, int32_t& actionIdx) const;
+    // Stage internals (Background.cpp, Characters.cpp).
+    void OnBackgroundFadeComplete();
+    void UpdateEdgeOffset();
+    // Shows pose `poseName` of `chara`; `fade` null switches at once.
+    void SetCharacterPose(CharacterInfo& chara, const std::string& poseName, const zelEasing* fade);
+    // Lays out the row with the newly entered `newChara` (already in the
+    // table) and returns its place; the others slide aside.
+    Vector3 AdjustCharacterPositions(CharacterInfo& newChara, Vector3 offs, TaleonSceneLocation location,
+                                     Vector2 customPos);
+    // Spreads the row when it no longer fits the usable width.
+    void AdjustCharacterPositions();
+    // The place just off screen on side `sideOpt` for a sprite at `pos`.
+    Vector3 CalculateSceneSidePosition(Vector3 pos, const SpriteRenderer* sprite, TaleonSceneSide sideOpt) const;
+    // Half the usable stage width (world units).
+    float UsableHalfWidth() const;
+    // Destroys every character object and empties the table.
+    void RemoveAllCharacters();
     // Replaces an "@name" by the value of variable `name` (logs when missing).
     std::string ApplyVariableIndirection(const std::string& name) const;
     // Points the change-list entry of `target` (or, for a character, of

@@ -1,6 +1,7 @@
 #include "platform/assets/AssetStore.h"
 
-#include <SDL_image.h>
+#include "platform/assets/ImageHeader.h"
+
 #include <sndfile.h>
 
 #include <fstream>
@@ -20,8 +21,12 @@ std::optional<fs::path> AssetStore::Resolve(std::string_view relative) const {
         if (part == "..") return std::nullopt;
     std::error_code ec;
     const fs::path full = root_ / rel;
-    // Follow links, then check the target is still inside the root.
-    const fs::path canonicalRoot = fs::weakly_canonical(root_, ec);
+    // Follow links, then check the target is still inside the boundary. A
+    // link loop or a folder that cannot be searched reads as missing. The
+    // boundary is resolved once: every asset of a game is looked up below it.
+    if (canonicalRoot_.empty()) canonicalRoot_ = fs::weakly_canonical(boundary_, ec);
+    if (ec) return std::nullopt;
+    const fs::path& canonicalRoot = canonicalRoot_;
     const fs::path canonicalFull = fs::weakly_canonical(full, ec);
     if (ec) return std::nullopt;
     auto [rootEnd, _] = std::mismatch(canonicalRoot.begin(), canonicalRoot.end(), canonicalFull.begin(), canonicalFull.end());
@@ -49,21 +54,49 @@ SpriteRef AssetStore::LoadSprite(std::string_view relative, const SpriteOptions&
         error = "the image file '" + std::string(relative) + "' was not found in the game folder";
         return nullptr;
     }
-    SDL_Surface* surface = IMG_Load(file->string().c_str());
-    if (!surface) {
-        error = "the image file '" + std::string(relative) + "' could not be decoded: " + IMG_GetError();
+    std::string problem;
+    const std::optional<ImageInfo> info = ReadImageInfo(*file, problem);
+    if (!info) {
+        error = "the image file '" + std::string(relative) + "' cannot be used: " + problem;
         return nullptr;
     }
     auto sprite = std::make_shared<Sprite>();
     sprite->name = AssetName(relative);
     sprite->path = std::string(relative);
-    sprite->pixelWidth = surface->w;
-    sprite->pixelHeight = surface->h;
+    sprite->pixelWidth = info->width;
+    sprite->pixelHeight = info->height;
     sprite->pixelsPerUnit = options.pixelsPerUnit > 0 ? options.pixelsPerUnit : 100;
     sprite->pivot = options.pivot;
-    SDL_FreeSurface(surface);
     sprites_.emplace(key, sprite);
     return sprite;
+}
+
+std::shared_ptr<const ImagePixels> AssetStore::LoadPixels(const Sprite& sprite, std::string& error) {
+    if (auto it = pixels_.find(sprite.path); it != pixels_.end()) return it->second;
+    if (!decoder_) {
+        error = "the image file '" + sprite.path + "' cannot be shown: no image decoder is installed";
+        return nullptr;
+    }
+    auto file = Resolve(sprite.path);
+    if (!file) {
+        error = "the image file '" + sprite.path + "' was not found in the game folder";
+        return nullptr;
+    }
+    auto pixels = std::make_shared<ImagePixels>();
+    std::string problem;
+    if (!decoder_->Decode(*file, *pixels, problem)) {
+        error = "the image file '" + sprite.path + "' could not be decoded: " + problem;
+        return nullptr;
+    }
+    if (pixels->width != sprite.pixelWidth || pixels->height != sprite.pixelHeight ||
+        pixels->rgba.size() != static_cast<size_t>(pixels->width) * static_cast<size_t>(pixels->height) * 4) {
+        error = "the image file '" + sprite.path + "' decodes to " + std::to_string(pixels->width) + " x " +
+                std::to_string(pixels->height) + " pixels where its header gives " + std::to_string(sprite.pixelWidth) +
+                " x " + std::to_string(sprite.pixelHeight);
+        return nullptr;
+    }
+    pixels_.emplace(sprite.path, pixels);
+    return pixels;
 }
 
 namespace {
@@ -80,6 +113,15 @@ sf_count_t CountFrames(SNDFILE* snd, const SF_INFO& info) {
 }
 
 }  // namespace
+
+FontFaceRef AssetStore::LoadFont(std::string_view relative, int index, std::string& error) {
+    auto file = Resolve(relative);
+    if (!file) {
+        error = "the font file '" + std::string(relative) + "' was not found in the game folder";
+        return nullptr;
+    }
+    return FontLibrary::Instance().LoadFace(*file, index, error, relative);
+}
 
 AudioClipRef AssetStore::LoadAudioClip(std::string_view relative, std::string& error) {
     if (auto it = clips_.find(std::string(relative)); it != clips_.end()) return it->second;

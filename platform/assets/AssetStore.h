@@ -1,13 +1,16 @@
 #pragma once
 // Assets by path, confined to one folder: a path that would leave it (an
-// absolute path, a ".." step) is refused exactly like a missing file.
+// absolute path, a ".." step, a link that leads out) is refused exactly like
+// a missing file.
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/render/ImageDecoder.h"
 #include "platform/render/Sprite.h"
+#include "platform/text/Font.h"
 
 namespace taleon {
 
@@ -18,7 +21,13 @@ struct SpriteOptions {
 
 class AssetStore {
 public:
-    explicit AssetStore(std::filesystem::path root) : root_(std::move(root)) {}
+    explicit AssetStore(std::filesystem::path root) : root_(root), boundary_(std::move(root)) {}
+    // Paths are relative to `root`, and every file, links followed, must lie
+    // inside `boundary` (a folder holding `root`): the game folder for its
+    // Resources/, so that a Resources/ that is a link out of the game is
+    // refused like any other link out.
+    AssetStore(std::filesystem::path root, std::filesystem::path boundary)
+        : root_(std::move(root)), boundary_(std::move(boundary)) {}
     const std::filesystem::path& root() const { return root_; }
 
     // The file for a relative path inside the root, or none when the path is
@@ -28,17 +37,36 @@ public:
     // Reads a whole text file inside the root; none when it cannot be read.
     std::optional<std::string> ReadText(std::string_view relative) const;
 
-    // Loads (once) and returns an image as a sprite; on failure returns
+    // Loads (once) and returns an image as a sprite. Only the file's header
+    // is read, for the pixel size; no pixels are decoded. On failure (no such
+    // file, not an image, a damaged or truncated header, a zero size) returns
     // nullptr and sets `error` to a sentence naming the file and the problem.
     SpriteRef LoadSprite(std::string_view relative, const SpriteOptions& options, std::string& error);
+
+    // The decoder that LoadPixels uses; a presenter that draws installs one.
+    // Without one (a headless run) no image is ever decoded.
+    void SetImageDecoder(std::shared_ptr<ImageDecoder> decoder) { decoder_ = std::move(decoder); }
+    bool HasImageDecoder() const { return decoder_ != nullptr; }
+    // The pixels of a sprite's image file, decoded once per file and shared
+    // with every later caller. nullptr with `error` set (a sentence naming
+    // the file) when no decoder is installed, the decoder fails, or the
+    // decoded size differs from the size the header gave.
+    std::shared_ptr<const ImagePixels> LoadPixels(const Sprite& sprite, std::string& error);
     // Loads (once) an audio file (WAV, Ogg Vorbis, Opus, FLAC) and reads its
     // duration; nullptr and `error` on failure.
     AudioClipRef LoadAudioClip(std::string_view relative, std::string& error);
+    // Loads (once per process) face `index` of a font file (TrueType,
+    // OpenType, a collection); nullptr and `error` on failure.
+    FontFaceRef LoadFont(std::string_view relative, int index, std::string& error);
 
 private:
     std::filesystem::path root_;
+    std::filesystem::path boundary_;
+    mutable std::filesystem::path canonicalRoot_;  // root_ with its links resolved, on first use
     std::map<std::string, SpriteRef> sprites_;
     std::map<std::string, AudioClipRef> clips_;
+    std::shared_ptr<ImageDecoder> decoder_;
+    std::map<std::string, std::shared_ptr<const ImagePixels>> pixels_;
 };
 
 // The asset name of a path: "images/beach.png" gives "beach".

@@ -22,13 +22,21 @@ struct Sprite {
 };
 using SpriteRef = std::shared_ptr<const Sprite>;
 
-class SpriteRenderer final : public CloneableComponent<SpriteRenderer> {
+// What every drawn component has: its place in the draw order. Renderers
+// are drawn by sorting layer, then by order within the layer (lower first).
+class Renderer : public Component {
+public:
+    std::string sortingLayerName = "Default";
+    int sortingOrder = 0;
+};
+
+class SpriteRenderer final : public CloneableComponent<SpriteRenderer, Renderer> {
 public:
     SpriteRef sprite;
     Color color = Color::White();
-    std::string sortingLayerName = "Default";
-    int sortingOrder = 0;
+    // Mirroring of the drawn image only; bounds and layout are unchanged.
     bool flipX = false;
+    bool flipY = false;
 
     // World-space bounds of the drawn sprite (empty without a sprite).
     Rect WorldBounds() const {

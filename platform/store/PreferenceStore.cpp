@@ -2,11 +2,18 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <map>
 #include <system_error>
 
 #include "platform/core/Log.h"
@@ -78,9 +85,64 @@ PreferenceStore*& Installed() {
 
 PreferenceStore::PreferenceStore() = default;
 
+namespace {
+
+// The files this process holds a store lock on. The lock is flock(2): one
+// per open file, apart from SQLite's own POSIX locks (which SQLite drops
+// for the whole file whenever it unlocks, so a POSIX lock of ours would not
+// last). Stores of one file in this process share one lock.
+struct HeldLock {
+    int fd = -1;
+    int users = 0;
+};
+std::map<std::pair<dev_t, ino_t>, HeldLock>& HeldLocks() {
+    static std::map<std::pair<dev_t, ino_t>, HeldLock> locks;
+    return locks;
+}
+
+}  // namespace
+
+bool PreferenceStore::LockFile(bool exists, std::string& error) {
+    const std::string where = "The preference store " + Quote(path_);
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | (exists ? 0 : O_CREAT), 0666);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        error = where + " cannot be opened: " + std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    lockKey_ = {st.st_dev, st.st_ino};
+    auto& locks = HeldLocks();
+    if (auto it = locks.find(lockKey_); it != locks.end()) {
+        ::close(fd);
+        ++it->second.users;
+        locked_ = true;
+        return true;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = errno == EWOULDBLOCK
+                    ? where + " is in use by another running game; only one game at a time can use a store"
+                    : where + " cannot be locked: " + std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    locks[lockKey_] = {fd, 1};
+    locked_ = true;
+    return true;
+}
+
 PreferenceStore::~PreferenceStore() {
     if (db_) sqlite3_close_v2(db_);
+    if (locked_) {
+        auto& locks = HeldLocks();
+        auto it = locks.find(lockKey_);
+        if (it != locks.end() && --it->second.users == 0) {
+            ::close(it->second.fd);
+            locks.erase(it);
+        }
+    }
 }
+
 
 std::unique_ptr<PreferenceStore> PreferenceStore::Open(const fs::path& path, std::string& error) {
     const std::string where = "The preference store " + Quote(path);
@@ -109,6 +171,9 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const fs::path& path, std
 
     auto store = std::make_unique<PreferenceStore>();
     store->path_ = path;
+    // The lock first, before SQLite reads anything: a second process must
+    // not even roll back a journal the first one is still writing.
+    if (!store->LockFile(exists, error)) return nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &store->db_, flags, nullptr);
     sqlite3* db = store->db_;
     if (rc != SQLITE_OK) {
@@ -157,14 +222,26 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const fs::path& path, std
                     std::to_string(kFormatVersion) + ")";
             return nullptr;
         }
-        Statement check(db, "PRAGMA quick_check");
-        if (!check.ok() || sqlite3_step(check.get()) != SQLITE_ROW) {
-            error = where + " is not a valid store file: " + sqlite3_errmsg(db);
-            return nullptr;
+        // The full check, not the quick one: it also finds keys out of
+        // order, which the quick check passes and which would make a write
+        // add a second row for a key. A preference file is small, so this
+        // costs little on every open (and an unclean shutdown needs no
+        // record of its own to be caught).
+        std::string verdict;
+        {
+            Statement check(db, "PRAGMA integrity_check(1)");
+            if (!check.ok() || sqlite3_step(check.get()) != SQLITE_ROW) {
+                error = where + " is not a valid store file: " + sqlite3_errmsg(db);
+                return nullptr;
+            }
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+            verdict = text ? text : "no answer from the integrity check";
         }
-        const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-        if (!verdict || std::string_view(verdict) != "ok") {
-            error = where + " is damaged: " + (verdict ? verdict : "no answer from the integrity check");
+        if (verdict != "ok") {
+            // Ours (the application id says so) but damaged: refused and
+            // left byte for byte as it is, for the player to keep or mend.
+            error = where + " is damaged (" + verdict +
+                    "); it is left as it is: restore it from a backup, or move it away to start a new store";
             return nullptr;
         }
     }
@@ -208,6 +285,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const fs::path& path, std
         error = where + " is not a valid store file: " + sqlite3_errmsg(db);
         return nullptr;
     }
+    for (const auto& [key, value] : store->values_) store->saved_.insert(key);
     return store;
 }
 
@@ -277,6 +355,12 @@ std::vector<std::string> PreferenceStore::Keys() const {
     return keys;
 }
 
+std::vector<std::string> PreferenceStore::SavedKeys() const {
+    std::vector<std::string> keys(saved_.begin(), saved_.end());
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
 bool PreferenceStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
 
 void PreferenceStore::DeleteKey(const std::string& key) {
@@ -292,10 +376,19 @@ void PreferenceStore::DeleteAll() {
     deleteAllPending_ = true;
 }
 
+void PreferenceStore::MarkSaved() {
+    if (deleteAllPending_) saved_.clear();
+    for (const auto& [key, change] : pending_) {
+        if (change) saved_.insert(key);
+        else saved_.erase(key);
+    }
+    pending_.clear();
+    deleteAllPending_ = false;
+}
+
 bool PreferenceStore::Save(std::string& error) {
     if (!db_) {
-        pending_.clear();
-        deleteAllPending_ = false;
+        MarkSaved();
         return true;
     }
     if (!HasPendingChanges()) return true;
@@ -303,12 +396,14 @@ bool PreferenceStore::Save(std::string& error) {
     std::string problem;
     if (!Exec(db_, "BEGIN IMMEDIATE", problem)) {
         error = where + problem;
+        ++failedSaves_;
         return false;
     }
     auto fail = [&](std::string message) {
         error = where + message;
         std::string ignored;
         Exec(db_, "ROLLBACK", ignored);
+        ++failedSaves_;
         return false;
     };
     if (deleteAllPending_ && !Exec(db_, "DELETE FROM prefs", problem)) return fail(problem);
@@ -336,8 +431,7 @@ bool PreferenceStore::Save(std::string& error) {
         if (sqlite3_step(st) != SQLITE_DONE) return fail(sqlite3_errmsg(db_));
     }
     if (!Exec(db_, "COMMIT", problem)) return fail(problem);
-    pending_.clear();
-    deleteAllPending_ = false;
+    MarkSaved();
     return true;
 }
 

@@ -10,7 +10,16 @@
 //
 // A file that is not a store of this kind (another database, a corrupt or
 // unreadable file) is refused with a clear message when it is opened, and it
-// is never written, overwritten or deleted.
+// is never written, overwritten or deleted. That includes a store of ours
+// that fails the full integrity check (a damaged disk, a file edited by
+// hand): writing into it could only add to the damage.
+//
+// One process at a time: a store holds an exclusive lock on its file while it
+// is open, and a second process (another copy of the game, a second run on
+// the same --store) is refused with a message saying the store is in use.
+// (Stores of one file within one process share the lock.)
+// Each process keeps the values in memory, so sharing the file would let one
+// overwrite the other's saves without either seeing them.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -18,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 #include <variant>
 
@@ -66,6 +76,10 @@ public:
     bool HasKey(const std::string& key) const;
     // Every key that has a value, in sorted order.
     std::vector<std::string> Keys() const;
+    // Every key whose value is on disk (read at Open or written by a Save
+    // that succeeded), in sorted order; the value there may be older than
+    // the one Get reads. A store in memory counts what Save has taken.
+    std::vector<std::string> SavedKeys() const;
     void DeleteKey(const std::string& key);
     // Removes every key of the game, settings included.
     void DeleteAll();
@@ -79,6 +93,8 @@ public:
     bool Save();
     // Whether there are changes that Save has not written yet.
     bool HasPendingChanges() const { return deleteAllPending_ || !pending_.empty(); }
+    // How many Save calls have failed since the store was opened.
+    int failedSaves() const { return failedSaves_; }
 
     // The store the game uses (LoadSave_PlayerPrefs, the settings). Until one
     // is installed this is a process-wide store in memory.
@@ -92,9 +108,18 @@ private:
     using Value = std::variant<std::string, std::int32_t, float>;
     const Value* Find(const std::string& key) const;
     void Put(const std::string& key, Value value);
+    // The pending changes reached the disk: they become the saved state.
+    void MarkSaved();
 
     std::filesystem::path path_;
     sqlite3* db_ = nullptr;
+    // Takes this process's lock on the file (see the top of this file);
+    // false and `error` when another process holds it.
+    bool LockFile(bool exists, std::string& error);
+    bool locked_ = false;
+    std::pair<std::uint64_t, std::uint64_t> lockKey_{};  // device and inode of the locked file
+    int failedSaves_ = 0;
+    std::unordered_set<std::string> saved_;  // the keys on disk
     std::unordered_map<std::string, Value> values_;
     // Changes since the last Save: a value to write, or none to delete.
     std::unordered_map<std::string, std::optional<Value>> pending_;

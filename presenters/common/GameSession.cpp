@@ -6,6 +6,7 @@
 #include "engine/host/HostStateDump.h"
 #include "engine/host/TaleonGameGlobal.h"
 #include "engine/stage/SceneObjectsStateDump.h"
+#include "engine/stage/StageStateDump.h"
 #include "engine/story/StoryStateDump.h"
 #include "engine/story/TaleonSceneController.h"
 #include "game/AdsStateDump.h"
@@ -74,6 +75,8 @@ GameSession::GameSession() {
     dump_.Add("scene", [](World&) { return SceneStateDump(); });
     dump_.Add("sceneName", [](World&) { return SceneNameStateDump(); });
     dump_.Add("action", [](World&) { return ActionStateDump(); });
+    dump_.Add("background", [](World&) { return BackgroundStateDump(); });
+    dump_.Add("characters", [](World&) { return CharactersStateDump(); });
     dump_.Add("variables", [](World&) { return VariablesStateDump(); });
     dump_.Add("switches", [](World&) { return SwitchesStateDump(); });
     dump_.Add("music", [](World&) { return MusicStateDump(); });
@@ -91,6 +94,12 @@ GameSession::GameSession() {
     dump_.Add("language", [this](World&) {
         return language_ ? nlohmann::ordered_json(*language_) : nlohmann::ordered_json(nullptr);
     });
+}
+
+bool GameSession::FlushStore() {
+    PreferenceStore& store = store_ ? *store_ : PreferenceStore::Current();
+    store.Save();
+    return store.failedSaves() == 0;
 }
 
 GameSession::~GameSession() {

@@ -69,6 +69,9 @@ public:
     // Problems of the load, warnings included (also after a good load).
     const std::vector<LoadProblem>& problems() const { return problems_; }
     bool loaded() const { return loaded_; }
+    // Flushes the store in use; false when this or an earlier flush of it
+    // failed (a save or setting that did not reach the file).
+    bool FlushStore();
 
     // The world of the game; valid once Open has been called, until the
     // session goes.

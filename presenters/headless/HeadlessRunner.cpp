@@ -1,5 +1,6 @@
 #include "presenters/headless/HeadlessRunner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <sstream>
@@ -51,13 +52,23 @@ constexpr RunScriptCommand kCommands[] = {
      [](const std::vector<std::string>& args, ScriptCommand& c) {
          std::string problem = OneNumber(args, c, "frames");
          if (problem.empty() && c.number != std::floor(c.number)) problem = "frames takes a whole number";
+         if (problem.empty() && c.number > kMaxScriptFrames)
+             problem = "frames takes at most " + std::to_string(kMaxScriptFrames) + " frames";
          return problem;
      },
      [](ScriptRun& run, const ScriptCommand& c) { run.Frames(static_cast<std::int64_t>(c.number)); }},
-    {"seconds", [](const std::vector<std::string>& args, ScriptCommand& c) { return OneNumber(args, c, "seconds"); },
+    {"seconds",
+     [](const std::vector<std::string>& args, ScriptCommand& c) {
+         std::string problem = OneNumber(args, c, "seconds");
+         if (problem.empty() && c.number > kMaxScriptSeconds)
+             problem = "seconds takes at most " + std::to_string(kMaxScriptSeconds) + " seconds";
+         return problem;
+     },
      [](ScriptRun& run, const ScriptCommand& c) {
-         // As many frames as cover the time.
-         run.Frames(static_cast<std::int64_t>(std::ceil(c.number / run.dt - 1e-6)));
+         // As many frames as cover the time; a step so small that this is
+         // past the frame limit was refused with the script (CheckRunScript).
+         const double frames = std::ceil(c.number / run.dt - 1e-6);
+         run.Frames(static_cast<std::int64_t>(std::min(frames, static_cast<double>(kMaxScriptFrames))));
      }},
     {"pointer",
      [](const std::vector<std::string>& args, ScriptCommand& c) {
@@ -165,6 +176,21 @@ bool ParseRunScript(const std::string& text, const std::string& fileName, std::v
     return true;
 }
 
+bool CheckRunScript(const std::vector<ScriptCommand>& commands, const std::string& fileName, float dt,
+                    std::string& error) {
+    for (const ScriptCommand& c : commands) {
+        if (c.name() != "seconds") continue;
+        const double frames = std::ceil(c.number / dt - 1e-6);
+        if (frames > static_cast<double>(kMaxScriptFrames)) {
+            error = fileName + ":" + std::to_string(c.line) + ": seconds " + numfmt::General(c.number) +
+                    " at a step of " + numfmt::General(dt) + " s is more than the " +
+                    std::to_string(kMaxScriptFrames) + " frames a command may run";
+            return false;
+        }
+    }
+    return true;
+}
+
 int HeadlessRunner::Run(const std::filesystem::path& game, const std::vector<ScriptCommand>& commands,
                         const RunOptions& options) {
     // Every log line goes out in order, with its level.
@@ -194,7 +220,9 @@ int HeadlessRunner::Run(const std::filesystem::path& game, const std::vector<Scr
         c.command->run(run, c);
     }
     out_.flush();
-    return 0;
+    // A save or a setting that did not reach the disk fails the run, though
+    // the script ran to its end: the log has said what went wrong.
+    return session.FlushStore() ? 0 : 3;
 }
 
 }  // namespace taleon

@@ -56,9 +56,21 @@ struct RunScriptCommand {
 };
 std::span<const RunScriptCommand> RunScriptCommands();
 
+// The longest a command may run: `frames` takes at most 10 million frames
+// (46 hours at 60 frames a second), `seconds` at most a million seconds and
+// no more frames than that at the run's step. A count past them is a slip
+// (or a hostile script), not a run anyone waits for.
+constexpr std::int64_t kMaxScriptFrames = 10'000'000;
+constexpr std::int64_t kMaxScriptSeconds = 1'000'000;
+
 // Parses a run script; on a malformed line returns false with `error`
 // naming the line and the problem.
 bool ParseRunScript(const std::string& text, const std::string& fileName, std::vector<ScriptCommand>& commands,
+                    std::string& error);
+// What the step of the run decides: false with `error` ("file:line: ...")
+// when a `seconds` command would run more than kMaxScriptFrames frames at
+// `dt` seconds a frame.
+bool CheckRunScript(const std::vector<ScriptCommand>& commands, const std::string& fileName, float dt,
                     std::string& error);
 
 struct RunOptions {
@@ -75,7 +87,8 @@ public:
     HeadlessRunner(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 
     // Loads the game and plays the script. Returns the exit status: 0 when
-    // it ran, 1 when the game did not load.
+    // it ran, 1 when the game did not load (or its store did not open), 3
+    // when it ran but a save or a setting did not reach the store file.
     int Run(const std::filesystem::path& game, const std::vector<ScriptCommand>& commands, const RunOptions& options);
 
 private:

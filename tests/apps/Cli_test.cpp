@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "presenters/headless/HeadlessRunner.h"
+#include "tests/support/Png.h"
 #include "tests/support/RunTaleon.h"
 #include "tests/support/TestGame.h"
 
@@ -35,6 +37,56 @@ TEST(TaleonRun, TheDemoPlaysAsRecorded) {
                                " --store " + (dir.path() / "store.sqlite").string());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, ReadFile(demo / "demo.expected"));
+}
+
+TEST(TaleonRun, TheStageExamplePlaysAsRecorded) {
+    // Backgrounds set and cross-faded, characters sliding in and making
+    // room, poses, an exit, and two logged mistakes; every frame dumped.
+    const auto game = kSource / "examples/stage";
+    testing::TempDir dir;
+    const Result r = RunTaleon("run " + game.string() + " --script " + (game / "stage.script").string() +
+                               " --store " + (dir.path() / "store.sqlite").string());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, ReadFile(game / "stage.expected"));
+}
+
+TEST(TaleonCheck, ListsMissingAndDamagedImagesAndUnknownPoses) {
+    testing::TempDir dir;
+    testing::WritePng(dir / "img/ok.png", 4, 4);
+    dir.Write("img/cut.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIH", 14));
+    dir.Write("game.json", R"({
+      "story": { "scenes": [ { "name": "S", "actions": [
+        { "type": "TA_ChangeBackground", "image": "img/none.png" },
+        { "type": "TA_ChangeBackground", "image": "img/cut.png" },
+        { "type": "TA_CharaEnter", "characterFab": "Ann", "characterName": "Ann", "poseName": "smyle" },
+        { "type": "TA_CharaPose", "characterName": "Ann", "poseName": "sad" },
+        { "type": "TA_CharaPose", "characterName": "Bob", "poseName": "sad" },
+        { "type": "TA_CharaPose", "characterName": "Ann", "poseName": "smile" } ] } ] },
+      "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ],
+      "templates": [ { "name": "Ann", "components": [ { "type": "SpriteRenderer", "sprite": "img/ok.png" } ],
+                       "children": [ { "name": "smile" } ] } ] })");
+    const Result r = RunTaleon("check " + dir.path().string());
+    EXPECT_EQ(r.status, 1);
+    const std::string a = "game.json: story.scenes[0].actions[";
+    EXPECT_EQ(r.output,
+              "error: " + a + "0] (TA_ChangeBackground).image: the image file 'img/none.png' was not found in the game "
+              "folder\n"
+              "error: " + a + "1] (TA_ChangeBackground).image: the image file 'img/cut.png' cannot be used: the PNG "
+              "header is truncated\n" +
+              dir.path().string() + ": 2 errors\n");
+
+    // With the images fixed, the poses are listed as warnings.
+    std::string fixed = ReadFile(dir / "game.json");
+    fixed.replace(fixed.find("img/none.png"), 12, "img/ok.png");
+    fixed.replace(fixed.find("img/cut.png"), 11, "img/ok.png");
+    dir.Write("game.json", fixed);
+    const Result poses = RunTaleon("check " + dir.path().string());
+    EXPECT_EQ(poses.status, 0);
+    EXPECT_EQ(poses.output, "warning: " + a + "2].poseName: the template \"Ann\" has no pose \"smyle\"\n"
+                            "warning: " + a + "3].poseName: the template \"Ann\" of the character \"Ann\" has no "
+                            "pose \"sad\"\n"
+                            "warning: " + a + "4].poseName: no enter action brings on the character \"Bob\"\n" +
+                                dir.path().string() + ": ok (3 warnings)\n");
 }
 
 TEST(TaleonRun, TheBranchingExamplePlaysAsRecorded) {
@@ -102,6 +154,37 @@ TEST(TaleonRun, ScriptAndGameProblemsGiveTheirExitStatus) {
     EXPECT_NE(check.output.find("1 error"), std::string::npos);
     EXPECT_EQ(RunTaleon("--help").status, 0);
     EXPECT_NE(RunTaleon("run --help").output.find("--script"), std::string::npos);
+}
+
+// Counts no run could finish are refused with the script's file and line,
+// before anything runs (and before a double is cast to a count it does not
+// fit in).
+TEST(TaleonRun, CountsPastTheLimitAreRefusedWithTheirLine) {
+    testing::TempDir dir;
+    dir.Write("game/game.json", R"({ "story": { "scenes": [] } })");
+    struct Case {
+        const char* script;
+        const char* dt;
+        const char* error;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"frames 1e19\n", "", "s.script:1: frames takes at most 10000000 frames"},
+             {"dump\nframes 1e18\n", "", "s.script:2: frames takes at most 10000000 frames"},
+             {"seconds 1e30\n", "", "s.script:1: seconds takes at most 1000000 seconds"},
+             {"seconds 100\n", " --dt 0.00001", "s.script:1: seconds 100 at a step of 0.00001 s is more than the 10000000 frames a command may run"},
+         }) {
+        SCOPED_TRACE(c.script);
+        dir.Write("s.script", c.script);
+        Result r = RunTaleon("run " + (dir.path() / "game").string() + " --store " + (dir.path() / "st.sqlite").string() +
+                             " --script " + (dir.path() / "s.script").string() + c.dt);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.output, "error: " + dir.path().string() + "/" + c.error + "\n");
+    }
+    // The limits themselves are fine.
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    EXPECT_TRUE(ParseRunScript("frames 10000000\nseconds 1000000\n", "s.script", commands, error)) << error;
+    EXPECT_TRUE(CheckRunScript(commands, "s.script", 0.1f, error)) << error;
 }
 
 }  // namespace

@@ -8,8 +8,11 @@
 #include <sstream>
 #include <sys/wait.h>
 
+#include <sqlite3.h>
+
 #include "common/languages/PoFile.h"
 #include "content/StringsExport.h"
+#include "platform/store/PreferenceStore.h"
 #include "tests/support/RunTaleon.h"
 #include "tests/support/TestGame.h"
 
@@ -129,6 +132,63 @@ TEST(StringsRoundTrip, TheCommandReportsWhatItWrote) {
     dir.Write("broken/game.json", "{");
     Capture("strings export " + (dir.path() / "broken").string(), status);
     EXPECT_EQ(status, 1);
+}
+
+}  // namespace
+}  // namespace taleon
+
+namespace taleon {
+namespace {
+
+// Another program holds the store's write lock (longer than the 2 s the
+// store waits for it) while a run saves: the save is not on disk, and the
+// run says so in its log, its dump and its exit status.
+TEST(RunScriptSaves, ASaveThatDoesNotReachTheDiskIsNotReportedAsSaved) {
+    testing::TempDir dir;
+    dir.Write("game/game.json", kGame);
+    dir.Write("save.script", "call SaveGameToSlot 2\ndump\n");
+    dir.Write("look.script", "dump\n");
+    const auto storeFile = dir.path() / "s.sqlite";
+    const std::string common = "run " + (dir.path() / "game").string() + " --store " + storeFile.string() + " --script ";
+    int status = 0;
+    Capture(common + (dir.path() / "look.script").string(), status);  // makes the store
+    ASSERT_EQ(status, 0);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(storeFile.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::string failed = Capture(common + (dir.path() / "save.script").string(), status);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(status, 3) << failed;
+    EXPECT_NE(failed.find("could not be saved: database is locked"), std::string::npos) << failed;
+    EXPECT_NE(failed.find("\"slots\":[]"), std::string::npos) << failed;
+
+    const std::string after = Capture(common + (dir.path() / "look.script").string(), status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(after.find("\"slots\":[]"), std::string::npos) << after;
+}
+
+TEST(RunScriptSaves, AStoreInUseByAnotherGameIsRefused) {
+    testing::TempDir dir;
+    dir.Write("game/game.json", kGame);
+    dir.Write("save.script", "call SaveGameToSlot 1\n");
+    const auto storeFile = dir.path() / "s.sqlite";
+    std::string error;
+    auto held = PreferenceStore::Open(storeFile, error);  // this process plays the other game
+    ASSERT_TRUE(held) << error;
+    held->SetString("0.savedate", "mine");
+    ASSERT_TRUE(held->Save(error)) << error;
+    int status = 0;
+    const std::string out = Capture("run " + (dir.path() / "game").string() + " --store " + storeFile.string() +
+                                        " --script " + (dir.path() / "save.script").string(),
+                                    status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("is in use by another running game"), std::string::npos) << out;
+    held.reset();
+    auto reopened = PreferenceStore::Open(storeFile, error);
+    ASSERT_TRUE(reopened) << error;
+    EXPECT_EQ(reopened->Keys(), std::vector<std::string>{"0.savedate"});
 }
 
 }  // namespace

@@ -182,11 +182,20 @@ TEST(GameProjectLoad, BadInputIsReportedWithFileAndPlaceAndNothingStarts) {
     const std::string objects = R"(, "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })";
     const std::vector<Case> cases = {
         {"malformed JSON", "{\n  \"story\": {\n    \"scenes\": [ , ]\n  }\n}",
-         {"game.json:3:17: malformed JSON: syntax error while parsing value - unexpected ','; expected '[', '{', or a "
-          "literal"}},
+         {"game.json:3:17: malformed JSON: expected a value (an object, array, string, number, true, false or null)"}},
         {"unterminated", "{ \"story\": { \"scenes\": [",
-         {"game.json:1:25: malformed JSON: syntax error while parsing value - unexpected end of input; expected '[', "
-          "'{', or a literal"}},
+         {"game.json:1:25: malformed JSON: the text ends where a value was expected"}},
+        // Valid JSON to some readers, not to the loader: each with its place.
+        {"byte order mark", "\xEF\xBB\xBF{ }",
+         {"game.json:1:1: malformed JSON: the file starts with a byte order mark; save it as UTF-8 without one"}},
+        {"integer beyond 64 bits", "{ \"story\": {\n \"designHeight\": 18446744073709551616 } }",
+         {"game.json:2:18: malformed JSON: the number 18446744073709551616 is beyond the range of a 64-bit integer"}},
+        {"number beyond a double", "{ \"story\": { \"scenes\": [ { \"actions\": [ { \"waitTime\": 1e400 } ] } ] } }",
+         {"game.json:1:55: malformed JSON: the number 1e400 is beyond the range of a double"}},
+        {"duplicate keys",
+         R"({ "objects": [], "story": { "scenes": [ { "name": "A", "name": "B", "actions": [] } ] })" + objects,
+         {"game.json: story.scenes[0].name: the key \"name\" appears more than once in this object",
+          "game.json: objects: the key \"objects\" appears more than once in this object"}},
         {"unknown action type",
          R"({ "story": { "scenes": [ { "name": "A", "actions": [ { "type": "TA_Label" }, { "type": "TA_Dance" } ] } ] })" +
              objects,
@@ -253,6 +262,23 @@ TEST(GameProjectLoad, BadInputIsReportedWithFileAndPlaceAndNothingStarts) {
         EXPECT_EQ(TaleonGameGlobal::Instance, nullptr) << c.name;  // nothing started
         EXPECT_TRUE(log.Lines().empty()) << c.name;
     }
+}
+
+TEST(GameProjectLoad, ProblemsPastTheFirstHundredAreCountedInOneLine) {
+    std::string actions;
+    for (int i = 0; i < 250; ++i) actions += std::string(i ? "," : "") + R"({ "type": "TA_Dance" })";
+    actions += R"(, { "type": "TA_Wait", "waitTime": 1, "colour": 2 })";  // and one warning
+    testing::TempDir dir;
+    dir.Write("game.json", R"({ "story": { "scenes": [ { "name": "A", "actions": [)" + actions + "] } ] } }");
+    World world;
+    std::vector<LoadProblem> problems;
+    LoadOptions options;
+    options.reportUnknownFields = true;
+    EXPECT_FALSE(GameProject::Load(dir.path(), world, problems, options));
+    ASSERT_EQ(problems.size(), 101u);
+    EXPECT_EQ(problems[99].ToString(), "game.json: story.scenes[0].actions[99].type: unknown action type \"TA_Dance\"");
+    EXPECT_EQ(problems[100].ToString(), "game.json: and 151 more problems (150 errors, 1 warnings) after the first 100");
+    EXPECT_FALSE(problems[100].warning);
 }
 
 TEST(GameProjectLoad, AMissingProjectFileIsReported) {

@@ -1,11 +1,13 @@
 #include "common/loadsave/LoadSaveController.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "common/loadsave/DateTime.h"
 #include "common/loadsave/LoadSave_DateTimeReader.h"
 #include "platform/core/Log.h"
 #include "platform/store/PreferenceStore.h"
+#include "tests/support/TempDir.h"
 
 namespace taleon {
 namespace {
@@ -15,9 +17,9 @@ class RecordingProvider : public LoadSave_PlayerPrefs {
 public:
     std::vector<std::string>* calls = nullptr;
     void Load() override { calls->push_back("load"); }
-    void Save() override {
+    bool Save() override {
         calls->push_back("flush");
-        LoadSave_PlayerPrefs::Save();
+        return LoadSave_PlayerPrefs::Save();
     }
     void SetString(const std::string& key, const std::string& value) override {
         calls->push_back("set " + key);
@@ -229,6 +231,31 @@ TEST(DateTime, GeneralFormRoundTripsAndRejectsOtherText) {
     for (const char* bad : {"", "02/30/2024 10:00:00", "02/29/2023 10:00:00", "13/01/2024 10:00:00",
                             "01/01/2024 24:00:00", "1/1/2024 10:00:00", "01/01/2024", "01-01-2024 10:00:00"})
         EXPECT_FALSE(ParseGeneral(bad)) << bad;
+}
+
+// The flush fails while another program holds the file's write lock: the
+// caller hears of it, and the next save after the lock is gone lands both.
+TEST(LoadSaveControllerFile, SaveToSlotTellsTheCallerWhenTheFlushFailed) {
+    testing::TempDir dir;
+    World world;
+    std::string error;
+    auto store = PreferenceStore::Open(dir / "prefs.sqlite", error);
+    ASSERT_TRUE(store) << error;
+    ScopedPreferenceStore installed{*store};
+    LoadSaveController& controller = LoadSaveController::Create(std::make_unique<LoadSave_PlayerPrefs>());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "prefs.sqlite").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    LogCapture log;
+    EXPECT_FALSE(controller.SaveToSlot(1));
+    EXPECT_TRUE(controller.SlotHasData(1));  // in this run's memory, not on disk
+    EXPECT_TRUE(store->SavedKeys().empty());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(controller.SaveToSlot(2));
+    EXPECT_EQ(store->SavedKeys(), (std::vector<std::string>{"1.savedate", "2.savedate"}));
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].message.find("could not be saved: database is locked"), std::string::npos);
 }
 
 }  // namespace

@@ -171,6 +171,17 @@ TEST(PreferenceStore, RefusesFilesThatAreNotStoresAndLeavesThemAlone) {
          "has store format 9"},
         {"store with its pages cut off", [&](const fs::path& p) { WriteBytes(p, goodBytes.substr(0, 4096 * 2)); },
          kCorrupt},
+        // Passes the quick check; a write into it would add a second row
+        // for a key.
+        {"store with keys out of order",
+         [&](const fs::path& p) {
+             std::string bytes = goodBytes;
+             const size_t at = bytes.find("key10x");
+             ASSERT_NE(at, std::string::npos);
+             bytes.replace(at, 5, "zzz10");
+             WriteBytes(p, bytes);
+         },
+         "is damaged (row not in PRIMARY KEY order"},
         {"store with a scrambled page",
          [&](const fs::path& p) {
              std::string bytes = goodBytes;

@@ -1,0 +1,17 @@
+#pragma once
+// The sink a dialogue page is handed to when something other than the
+// conversation text widget draws it (the typewriter).
+#include <string>
+
+namespace taleon {
+
+class IDialogueTextHandler {
+public:
+    virtual ~IDialogueTextHandler() = default;
+    // Shows one page (rich text; every tag it opens is closed in it).
+    virtual void SetText(const std::string& text) = 0;
+    // Empties the text.
+    virtual void Clear() = 0;
+};
+
+}  // namespace taleon

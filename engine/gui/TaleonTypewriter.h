@@ -1,0 +1,45 @@
+#pragma once
+// Reveals a dialogue page a character or a word at a time, at a fixed pace,
+// into a text widget. It is handed the pages instead of the widget; it knows
+// nothing of dialogues or advancing, so a page handed over mid-reveal simply
+// starts again from the new page.
+#include <cstdint>
+#include <string>
+
+#include "engine/gui/IDialogueTextHandler.h"
+#include "platform/core/World.h"
+#include "platform/ui/Text.h"
+
+namespace taleon {
+
+class TaleonTypewriter final : public CloneableComponent<TaleonTypewriter>, public IDialogueTextHandler {
+public:
+    Handle<Text> targetUIText;  // the widget that receives the revealed text
+    float delay = 0.1f;         // seconds between two steps
+    bool perWord = false;       // a word and the space after it per step
+    bool runEffect = false;     // a reveal is in progress
+    std::string origText;       // the text being revealed
+    int32_t idx = 0;            // characters of origText revealed so far
+    float timer = 0;            // seconds left before the next step
+
+    // Empties the widget and starts revealing `text` (nothing to reveal when
+    // it is empty). The first step comes in the next frame.
+    void SetText(const std::string& text) override;
+    // Empties the widget; a reveal in progress goes on appending the rest of
+    // its text to the emptied widget.
+    void Clear() override;
+
+    // What attaching the component at authoring time does: without a target,
+    // the text widget on the same object becomes it.
+    void Reset();
+
+    std::string_view KindName() const override { return "TaleonTypewriter"; }
+
+protected:
+    void Update() override;
+
+private:
+    size_t byteIdx_ = 0;  // byte offset of character idx in origText
+};
+
+}  // namespace taleon

@@ -1,0 +1,83 @@
+// The scene controller's background: two layers, the current image and the
+// incoming one that fades in over it and then takes its place.
+#include "engine/story/TaleonSceneController.h"
+
+#include <algorithm>
+
+#include "engine/host/TaleonGameGlobal.h"
+
+namespace taleon {
+
+void TaleonSceneController::SetBackground(TA_ChangeBackground& ac) {
+    RecordSource(backSetSceneIdx, backSetActionIdx);
+    // A fade still running ends first, so its image is the current one under
+    // whatever comes now; its completion runs exactly once.
+    if (backgroundFadeTween.IsActive()) backgroundFadeTween.Kill(true);
+    backgroundFadeTween = TweenHandle();
+
+    SpriteRenderer* current = background[0].Get();
+    SpriteRenderer* incoming = background[1].Get();
+    if (current == nullptr || incoming == nullptr) return;
+    const zelEasing& fade = *ac.fadeEasing;
+    if (!loading && fade.time > 0) {
+        incoming->gameObject().SetActive(true);
+        incoming->sprite = ac.image;
+        incoming->color = {1, 1, 1, 0};
+        if (auto* scaler = backgroundScaler[1].Get()) scaler->Rescale(ac.scaleType, &world().MainCamera());
+        TweenOptions options;
+        options.duration = fade.time;
+        options.ease = EaseFromId(fade.ease);
+        options.onComplete = [this] { OnBackgroundFadeComplete(); };
+        backgroundFadeTween = TweenAlpha(*incoming, 1, std::move(options));
+        // The usable width follows the new image once it has faded in.
+        return;
+    }
+    incoming->gameObject().SetActive(false);
+    current->gameObject().SetActive(true);
+    current->sprite = ac.image;
+    current->color = Color::White();
+    if (auto* scaler = backgroundScaler[0].Get()) scaler->Rescale(ac.scaleType, &world().MainCamera());
+    UpdateEdgeOffset();
+}
+
+void TaleonSceneController::OnBackgroundFadeComplete() {
+    backgroundFadeTween = TweenHandle();
+    SpriteRenderer* current = background[0].Get();
+    SpriteRenderer* incoming = background[1].Get();
+    if (current == nullptr || incoming == nullptr) return;
+    current->gameObject().SetActive(true);
+    current->sprite = incoming->sprite;
+    current->color = incoming->color;
+    // The incoming layer's scale was computed for this image; it moves down
+    // with it rather than being computed again.
+    current->gameObject().transform.localScale = incoming->gameObject().transform.localScale;
+    incoming->gameObject().SetActive(false);
+    incoming->sprite = nullptr;
+    UpdateEdgeOffset();
+}
+
+void TaleonSceneController::UpdateEdgeOffset() {
+    // TODO: the GUI's ReziseUI re-fits its panels to the current background here.
+    const TaleonDataAsset* a = asset();
+    Camera& camera = cam ? *cam.Get() : world().MainCamera();
+    const float halfView = camera.orthographicSize * camera.aspect();
+    switch (a != nullptr ? a->sceneBorder : TaleonWidthAdapt::Screen) {
+        case TaleonWidthAdapt::Background: {
+            const SpriteRenderer* current = background[0].Get();
+            const float halfImage = current != nullptr ? current->WorldBounds().width * 0.5f : 0;
+            edgeOffs = std::max(0.0f, halfView - halfImage);
+            break;
+        }
+        case TaleonWidthAdapt::Design: {
+            const float designAspect = a->designHeight != 0 ? static_cast<float>(a->designWidth) /
+                                                                  static_cast<float>(a->designHeight)
+                                                            : 0;
+            edgeOffs = std::max(0.0f, halfView - designAspect * camera.orthographicSize);
+            break;
+        }
+        default: return;  // the whole view is the stage; nothing to re-arrange
+    }
+    AdjustCharacterPositions();
+}
+
+}  // namespace taleon

@@ -1,0 +1,34 @@
+#pragma once
+// Files of a folder that came from someone else (a downloaded game, a mod, a
+// translation pack). Such a folder may hold symbolic links that point out of
+// it, or a file whose name we are about to use; reading and writing here
+// never follows a link out of the folder and never writes through a name
+// that someone else prepared.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace taleon {
+
+// True when `path`, with every link in it followed, lies inside `folder`
+// (links followed too) or is the folder itself. A path whose existing part
+// cannot be resolved (a link loop, a folder that cannot be searched) is not
+// inside. The part of `path` that does not exist yet is taken as written.
+bool ResolvesInside(const std::filesystem::path& folder, const std::filesystem::path& path);
+
+// Replaces `file` with `text` as a whole: the text goes to a new temporary
+// file in the same folder, created under a fresh name without following a
+// link (so a prepared "name.tmp" link is never written through), flushed to
+// disk, then renamed over `file`. A reader sees the old file or the new one,
+// never half of one. A link at `file` itself is replaced, not followed. An
+// existing file keeps its permission bits. False and `error` (naming the
+// file and the problem) when it cannot be written; `file` is then as it was.
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view text, std::string& error);
+
+// As WriteFileAtomically, for a file that must stay inside `folder`: the
+// missing folders on the way are created one by one, and the write is
+// refused when the file's folder resolves outside `folder`.
+bool WriteFileInside(const std::filesystem::path& folder, const std::filesystem::path& file, std::string_view text,
+                     std::string& error);
+
+}  // namespace taleon

@@ -1,0 +1,144 @@
+#pragma once
+// Font files and the chain of fonts a text is drawn with.
+//
+// A FontFace is one face of a font file (TrueType, OpenType, a collection),
+// read once into memory and shared: FreeType reads its metrics and draws its
+// glyphs, HarfBuzz shapes text with it. Faces are immutable once loaded
+// (apart from the shaping cache, which only speeds up what they answer), so
+// they are handed out as shared references and live as long as anyone holds
+// one. Main thread only, like the rest of the platform.
+//
+// A FontFamily groups the regular, bold, italic and bold-italic faces of one
+// design; a style the family does not ship is drawn with the regular face and
+// a synthetic flag for the renderer. A FontChain is the main family followed
+// by its fallbacks: a character is drawn with the first family that has a
+// glyph for it, and takes that family's metrics.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// FreeType's and HarfBuzz's handle types, declared as they declare them so
+// that this header does not pull in their headers.
+using FT_Face = struct FT_FaceRec_*;
+struct hb_font_t;
+struct hb_buffer_t;
+
+namespace taleon {
+
+// One glyph of a shaped piece of text, in font units (the face's units per
+// em); `cluster` is the index in the shaped text of the first character the
+// glyph draws.
+struct ShapedGlyph {
+    uint32_t glyph = 0;
+    uint32_t cluster = 0;
+    int32_t xAdvance = 0;
+    int32_t xOffset = 0;
+    int32_t yOffset = 0;
+};
+
+class FontFace {
+public:
+    ~FontFace();
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
+
+    // Reads face `index` of a font file. On failure returns nullptr and sets
+    // `error` to a phrase naming the file (as `displayName` when given) and
+    // the problem: missing, not a font, no scalable outlines, no such face in
+    // the collection.
+    static std::shared_ptr<const FontFace> Load(const std::filesystem::path& file, int index, std::string& error,
+                                                std::string_view displayName = {});
+
+    const std::filesystem::path& path() const { return path_; }
+    int faceIndex() const { return index_; }
+    const std::string& familyName() const { return familyName_; }
+    const std::string& styleName() const { return styleName_; }
+    int unitsPerEm() const { return unitsPerEm_; }
+    // Vertical metrics per em: ascender above the baseline (positive),
+    // descender below it (negative) and the gap the font asks for between
+    // lines. A line of this face at size s is (ascender - descender + lineGap) * s.
+    float ascender() const { return ascender_; }
+    float descender() const { return descender_; }
+    float lineGap() const { return lineGap_; }
+
+    // The glyph drawing a character; 0 when the face has none.
+    uint32_t GlyphIndex(char32_t c) const;
+
+    // Shapes a piece of text (one direction, no line break inside). The
+    // result lives until the next call of Shape on any face; pieces of up to
+    // kCachedLength characters are kept in a bounded cache of this face.
+    const std::vector<ShapedGlyph>& Shape(std::u32string_view text) const;
+    static constexpr size_t kCachedLength = 48;
+
+    // The FreeType face for drawing glyphs (sizes may be set on it; the
+    // layout never reads its size state). Valid while this face lives.
+    FT_Face ftFace() const { return ftFace_; }
+
+private:
+    FontFace() = default;
+
+    std::filesystem::path path_;
+    int index_ = 0;
+    std::string data_;  // the file's bytes, read by FreeType and HarfBuzz in place
+    FT_Face ftFace_ = nullptr;
+    hb_font_t* hbFont_ = nullptr;
+    std::array<uint32_t, 128> ascii_{};  // GlyphIndex of the ASCII characters
+    std::string familyName_, styleName_;
+    int unitsPerEm_ = 1000;
+    float ascender_ = 0.8f, descender_ = -0.2f, lineGap_ = 0;
+
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::u32string_view s) const { return std::hash<std::u32string_view>{}(s); }
+    };
+    // The shaping cache: short pieces (words, single ideographs) come back
+    // again and again in a story. Cleared whole when it grows past its bound.
+    mutable std::unordered_map<std::u32string, std::vector<ShapedGlyph>, Hash, std::equal_to<>> cache_;
+    mutable std::vector<ShapedGlyph> scratch_;
+};
+
+using FontFaceRef = std::shared_ptr<const FontFace>;
+
+enum class FontStyle : uint8_t { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
+
+struct FontFamily {
+    FontFaceRef regular, bold, italic, boldItalic;
+
+    // The face for a style: the family's own when it has one, else the
+    // nearest it has (bold-italic falls back to bold, then italic, then
+    // regular); `synthetic` tells which of bold and italic the renderer must
+    // make itself.
+    const FontFace* FaceFor(FontStyle style, FontStyle& synthetic) const;
+};
+
+struct FontChain {
+    std::vector<FontFamily> families;  // the main family first
+
+    // DejaVu Sans, then Noto Sans CJK for the characters it lacks. Built once;
+    // a file that cannot be read is reported once and left out.
+    static std::shared_ptr<const FontChain> Default();
+    // `main` followed by the default chain.
+    static std::shared_ptr<const FontChain> WithFallback(FontFamily main);
+};
+
+using FontChainRef = std::shared_ptr<const FontChain>;
+
+// Every face loaded in this process, by file and face index, so a font is
+// read once however many texts use it.
+class FontLibrary {
+public:
+    static FontLibrary& Instance();
+    // As FontFace::Load, returning the face already loaded from the same file.
+    FontFaceRef LoadFace(const std::filesystem::path& file, int index, std::string& error,
+                         std::string_view displayName = {});
+
+private:
+    std::unordered_map<std::string, FontFaceRef> faces_;
+};
+
+}  // namespace taleon

@@ -1,0 +1,62 @@
+#include "platform/text/GlyphRaster.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace taleon {
+
+namespace {
+
+constexpr size_t kMaxCachedGlyphs = 4096;
+
+using Key = std::tuple<const FontFace*, uint32_t, int32_t, uint8_t>;  // size in 1/64 pixel
+
+GlyphBitmap Render(const LaidOutGlyph& g) {
+    GlyphBitmap out;
+    FT_Face face = g.face ? g.face->ftFace() : nullptr;
+    if (!face) return out;
+    const bool bold = g.synthetic == FontStyle::Bold || g.synthetic == FontStyle::BoldAndItalic;
+    const bool italic = g.synthetic == FontStyle::Italic || g.synthetic == FontStyle::BoldAndItalic;
+    const auto size = static_cast<FT_F26Dot6>(std::lround(g.size * 64));
+    if (FT_Set_Char_Size(face, 0, size, 72, 72) != 0) return out;
+    // A slant of about 12 degrees for a synthetic italic.
+    FT_Matrix shear{0x10000, italic ? 0x3600 : 0, 0, 0x10000};
+    FT_Set_Transform(face, &shear, nullptr);
+    // Unhinted outlines scale linearly, as the layout's advances do.
+    const FT_Error loaded = FT_Load_Glyph(face, g.glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+    FT_Set_Transform(face, nullptr, nullptr);
+    if (loaded != 0) return out;
+    FT_GlyphSlot slot = face->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return out;
+    if (bold) FT_Outline_EmboldenXY(&slot->outline, size / 24, 0);
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return out;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    out.width = static_cast<int>(bitmap.width);
+    out.height = static_cast<int>(bitmap.rows);
+    out.left = slot->bitmap_left;
+    out.top = slot->bitmap_top;
+    out.coverage.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+    for (int y = 0; y < out.height; ++y) {
+        const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+        std::copy(row, row + out.width, out.coverage.begin() + static_cast<std::ptrdiff_t>(y) * out.width);
+    }
+    return out;
+}
+
+}  // namespace
+
+const GlyphBitmap& RasterizeGlyph(const LaidOutGlyph& glyph) {
+    static std::map<Key, GlyphBitmap> cache;
+    const Key key{glyph.face, glyph.glyph, static_cast<int32_t>(std::lround(glyph.size * 64)),
+                  static_cast<uint8_t>(glyph.synthetic)};
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    if (cache.size() >= kMaxCachedGlyphs) cache.clear();
+    return cache.emplace(key, Render(glyph)).first->second;
+}
+
+}  // namespace taleon

@@ -1,0 +1,24 @@
+#pragma once
+// Glyph images for renderers: a laid-out glyph drawn by FreeType at its
+// size and style, as 8-bit coverage. Renderers take glyphs from here so they
+// draw exactly what the layout placed (same face, size, synthetic bold and
+// slant). Main thread only.
+#include <cstdint>
+#include <vector>
+
+#include "platform/text/TextLayout.h"
+
+namespace taleon {
+
+struct GlyphBitmap {
+    int width = 0, height = 0;  // pixels; 0 for an empty glyph (a space)
+    // The bitmap's upper-left pixel is at (pen x + left, baseline y - top).
+    int left = 0, top = 0;
+    std::vector<uint8_t> coverage;  // width * height, rows top to bottom
+};
+
+// The image of a glyph of a layout result. Kept in a bounded cache; the
+// reference is valid until the next call.
+const GlyphBitmap& RasterizeGlyph(const LaidOutGlyph& glyph);
+
+}  // namespace taleon

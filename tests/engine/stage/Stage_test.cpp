@@ -1,0 +1,593 @@
+// The stage through the scene controller: backgrounds, characters entering,
+// laid out, posed, sorted and leaving, in a loaded game with real images.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "content/GameProject.h"
+#include "engine/story/TaleonSceneController.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Log.h"
+#include "tests/support/Png.h"
+#include "tests/support/TempDir.h"
+
+namespace taleon {
+namespace {
+
+using testing::TempDir;
+
+// Images: a 2 x 4 character body and poses, a 3 x 3 pose with half a unit
+// of margin at each side (100 pixels per unit), and backgrounds of 16 x 10 and
+// 8 x 10 units (10 pixels per unit).
+const char* kTemplates = R"([
+  { "name": "Ann", "components": [ { "type": "SpriteRenderer", "sprite": "img/body.png" } ],
+    "children": [
+      { "name": "smile", "components": [ { "type": "SpriteRenderer", "sprite": "img/body.png" } ],
+        "children": [ { "name": "blush", "components": [ { "type": "SpriteRenderer", "sprite": "img/body.png" } ] } ] },
+      { "name": "frown", "active": false, "components": [ { "type": "SpriteRenderer", "sprite": "img/body.png" } ] } ] },
+  { "name": "Box",
+    "children": [
+      { "name": "big", "components": [ { "type": "SpriteRenderer", "sprite": "img/big.png" },
+                                       { "type": "SpritePadding", "padding": { "left": 0.5, "right": 0.5 } } ] },
+      { "name": "small", "components": [ { "type": "SpriteRenderer", "sprite": "img/small.png" } ] } ] },
+  { "name": "Ghost" }
+])";
+
+// A game with a view of height 10 on a 2000 x 1000 screen: the usable
+// half-width is 10 while no background narrows it.
+struct StageGame {
+    TempDir dir;
+    std::unique_ptr<World> world;
+    std::unique_ptr<LogCapture> log;
+    std::vector<LoadProblem> problems;
+
+    explicit StageGame(const std::string& scenes = R"([ { "name": "S", "actions": [] } ])",
+                       const std::string& border = "Screen") {
+        testing::WritePng(dir / "img/body.png", 200, 400);
+        testing::WritePng(dir / "img/big.png", 300, 300);
+        testing::WritePng(dir / "img/small.png", 100, 100);
+        testing::WritePng(dir / "img/wide.png", 160, 100);  // at 10 pixels per unit
+        testing::WritePng(dir / "img/narrow.png", 80, 100);
+        dir.Write("game.json", R"({ "story": { "designWidth": 2000, "designHeight": 1000, "sceneBorder": ")" + border +
+                                   R"(", "scenes": )" + scenes + R"( },
+          "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ],
+          "templates": )" + std::string(kTemplates) + " }");
+        log = std::make_unique<LogCapture>();
+        world = std::make_unique<World>();
+        world->screen().width = 2000;
+        world->screen().height = 1000;
+        EXPECT_TRUE(GameProject::Load(dir.path(), *world, problems)) << (problems.empty() ? "" : problems[0].ToString());
+        Frame();
+        ctrl().ClearScenes(true);
+    }
+    TaleonSceneController& ctrl() const { return *TaleonSceneController::Instance; }
+    void Frame(int n = 1) {
+        for (int i = 0; i < n; ++i) world->Step(1.0f / 60);
+    }
+    void Seconds(float s) { Frame(static_cast<int>(std::lround(s * 60))); }
+    GameObject* Template(const std::string& name) const {
+        for (GameObject* t : world->Templates())
+            if (t->name == name) return t;
+        return nullptr;
+    }
+    // The backgrounds are drawn at 10 pixels per unit.
+    SpriteRef Image(const std::string& path) const {
+        std::string error;
+        return GameProject::Assets()->LoadSprite(path, {10, {0.5f, 0.5f}}, error);
+    }
+    CharacterInfo& Chara(const std::string& name) { return *ctrl().characters.Find(name); }
+    float X(const std::string& name) { return Chara(name).go->WorldPosition().x; }
+    std::vector<std::string> Errors() const {
+        std::vector<std::string> out;
+        for (const auto& l : log->Lines())
+            if (l.level == LogLevel::Error) out.push_back(l.message);
+        return out;
+    }
+
+    // Enters `name` (a clone of `templ`) between frames.
+    void Enter(const std::string& name, TaleonSceneLocation location = TaleonSceneLocation::Middle,
+               Vector2Optional offset = {0, 0}, const std::string& templ = "Ann", const std::string& pose = "smile",
+               TaleonSceneSide from = TaleonSceneSide::InPlace, float fade = 0) {
+        TA_CharaEnter ac;
+        ac.characterFab = Template(templ);
+        ac.characterName = name;
+        ac.poseName = pose;
+        ac.sceneLocation = location;
+        ac.offset = offset;
+        ac.enterFrom = from;
+        ac.fadeEasing->time = fade;
+        ctrl().EnterCharacter(ac);
+    }
+    void Custom(const std::string& name, float x) { Enter(name, TaleonSceneLocation::Custom, Vector2Optional(x, 0)); }
+};
+
+TEST(CharacterLayoutTest, MiddleEntryGoesLeftOfTheOneOnStageAndPushesItRight) {
+    // The other one stands wholly to the left: it is still pushed right of
+    // the new one, and slides there in 0.3 s.
+    StageGame g;
+    g.Custom("X", -5);
+    g.Enter("Y");
+    EXPECT_FLOAT_EQ(g.Chara("Y").pos.x, 0);
+    EXPECT_FLOAT_EQ(g.Chara("X").pos.x, 2);
+    EXPECT_FLOAT_EQ(g.X("X"), -5);
+    g.Seconds(0.25f);
+    EXPECT_LT(g.X("X"), 2);
+    g.Seconds(0.1f);
+    EXPECT_FLOAT_EQ(g.X("X"), 2);
+}
+
+TEST(CharacterLayoutTest, MiddleEntryAmongThreePushesBothWaysLeftmostFirst) {
+    StageGame g;
+    g.Custom("L", -1.5f);
+    g.Custom("M", 0);
+    g.Custom("R", 4);
+    g.Enter("N");  // row index 1, between L and M
+    EXPECT_FLOAT_EQ(g.Chara("N").pos.x, 0);
+    EXPECT_FLOAT_EQ(g.Chara("L").pos.x, -2);  // pushed left until it touches N
+    EXPECT_FLOAT_EQ(g.Chara("M").pos.x, 2);   // pushed right
+    EXPECT_FLOAT_EQ(g.Chara("R").pos.x, 4);   // M's right edge meets R's left: no push
+    g.Seconds(0.3f);
+    EXPECT_FLOAT_EQ(g.X("L"), -2);  // leftmost moved character: 0.3 s
+    EXPECT_LT(g.X("M"), 2);         // the next: 0.4 s
+    g.Seconds(0.1f);
+    EXPECT_FLOAT_EQ(g.X("M"), 2);
+    EXPECT_FALSE(g.Chara("R").moveTween.IsActive());
+}
+
+TEST(CharacterLayoutTest, LeftAndRightEntriesStandOneWidthAsideAndCountAsEndOfRow) {
+    StageGame g;
+    g.Custom("Far", -6);
+    g.Enter("New", TaleonSceneLocation::Left, Vector2Optional(0, 0));
+    EXPECT_FLOAT_EQ(g.Chara("New").pos.x, -2);  // one width left of its offset
+    EXPECT_FLOAT_EQ(g.Chara("Far").pos.x, 0);   // treated as right of it: pushed to touch
+    g.Enter("Last", TaleonSceneLocation::Right, Vector2Optional(0, 0));
+    EXPECT_FLOAT_EQ(g.Chara("Last").pos.x, 2);
+    EXPECT_FLOAT_EQ(g.Chara("Far").pos.x, 0);  // touching exactly: nobody moves
+    EXPECT_FLOAT_EQ(g.Chara("New").pos.x, -2);
+}
+
+TEST(CharacterLayoutTest, OneToEightCharactersNeverOverlapAndStayOnStage) {
+    for (int n = 1; n <= 8; ++n) {
+        StageGame g;
+        for (int i = 0; i < n; ++i) g.Enter("C" + std::to_string(i));
+        g.Seconds(1.5f);
+        std::vector<float> xs;
+        g.ctrl().characters.ForEach([&](const std::string&, const CharacterInfo& c) {
+            xs.push_back(c.go->WorldPosition().x);
+            EXPECT_FLOAT_EQ(c.go->WorldPosition().x, c.pos.x) << n;
+        });
+        std::sort(xs.begin(), xs.end());
+        for (size_t i = 1; i < xs.size(); ++i) EXPECT_GE(xs[i] - xs[i - 1], 2 - 1e-4) << n << " characters";
+        EXPECT_GE(xs.front() - 1, -10 - 1e-4) << n;
+        EXPECT_LE(xs.back() + 1, 10 + 1e-4) << n;
+        EXPECT_FLOAT_EQ(g.Chara("C" + std::to_string(n - 1)).pos.x, 0) << "the newest stands where it entered";
+    }
+}
+
+TEST(CharacterLayoutTest, ARowTooWideIsSpreadEdgeToEdgeWithEqualOverlaps) {
+    StageGame g;
+    for (int i = 0; i < 11; ++i) g.Enter("C" + std::to_string(i));  // 22 units on a 20-unit stage
+    std::vector<float> xs;
+    g.ctrl().characters.ForEach([&](const std::string&, const CharacterInfo& c) { xs.push_back(c.pos.x); });
+    std::sort(xs.begin(), xs.end());
+    EXPECT_NEAR(xs.front() - 1, -10, 1e-4);
+    EXPECT_NEAR(xs.back() + 1, 10, 1e-4);
+    for (size_t i = 1; i < xs.size(); ++i) EXPECT_NEAR(xs[i] - xs[i - 1], 1.8f, 1e-4);  // 0.2 overlap each
+}
+
+TEST(CharacterLayoutTest, ACustomEntryComparesOnlyTheLeftmostEdgeAndSpreadsTheOthers) {
+    StageGame g;
+    g.Custom("B", 0);
+    g.Custom("C", 4);
+    g.Custom("A", -9.5f);  // sticks out, but A itself is never in its own row
+    EXPECT_FLOAT_EQ(g.Chara("A").pos.x, -9.5f);
+    g.Custom("D", 0);  // row A, B, C: A's left edge -10.5 < -10
+    // Spread with total 0: A's left edge at -10, then gaps of 2w / (c - 1) = 10.
+    EXPECT_FLOAT_EQ(g.Chara("A").pos.x, -9);
+    EXPECT_FLOAT_EQ(g.Chara("B").pos.x, 3);
+    EXPECT_FLOAT_EQ(g.Chara("C").pos.x, 15);
+    EXPECT_FLOAT_EQ(g.Chara("D").pos.x, 0);
+}
+
+TEST(CharacterLayoutTest, ARowThatFitsButSticksOutIsSpreadEvenlyWhenTheStageNarrows) {
+    StageGame g("[ { \"name\": \"S\", \"actions\": [] } ]", "Background");
+    g.Custom("A", -8);
+    g.Custom("B", -4);
+    g.Custom("C", 0);
+    TA_ChangeBackground narrow;
+    narrow.image = g.Image("img/narrow.png");  // 8 units: usable half-width 4
+    narrow.scaleType = zel2DScaleType::None;
+    narrow.fadeEasing->time = 0;
+    g.ctrl().SetBackground(narrow);
+    EXPECT_FLOAT_EQ(g.ctrl().edgeOffs, 6);
+    // Edges -4..-2, -1..1, 2..4: evenly spaced from edge to edge.
+    EXPECT_FLOAT_EQ(g.Chara("A").pos.x, -3);
+    EXPECT_FLOAT_EQ(g.Chara("B").pos.x, 0);
+    EXPECT_FLOAT_EQ(g.Chara("C").pos.x, 3);
+    g.Seconds(0.55f);
+    EXPECT_FLOAT_EQ(g.X("C"), 3);  // the third slide takes 0.5 s
+}
+
+TEST(CharacterLayoutTest, ANarrowerBackgroundSpreadsOnlyWhatSticksOut) {
+    StageGame g("[ { \"name\": \"S\", \"actions\": [] } ]", "Background");
+    g.Custom("A", 3.5f);
+    TA_ChangeBackground wide;
+    wide.image = g.Image("img/wide.png");
+    wide.scaleType = zel2DScaleType::None;
+    wide.fadeEasing->time = 0;
+    g.ctrl().SetBackground(wide);  // 16 units wide: usable half-width 8, A fits
+    EXPECT_FLOAT_EQ(g.ctrl().edgeOffs, 2);
+    EXPECT_FLOAT_EQ(g.Chara("A").pos.x, 3.5f);
+    TA_ChangeBackground narrow;
+    narrow.image = g.Image("img/narrow.png");
+    narrow.scaleType = zel2DScaleType::None;
+    narrow.fadeEasing->time = 1;
+    g.ctrl().SetBackground(narrow);
+    EXPECT_FLOAT_EQ(g.ctrl().edgeOffs, 2);  // only when the fade completes
+    g.Seconds(1.1f);
+    EXPECT_FLOAT_EQ(g.ctrl().edgeOffs, 6);
+    EXPECT_FLOAT_EQ(g.Chara("A").pos.x, -3);  // its left edge at -w = -4
+}
+
+TEST(CharacterLayoutTest, TheSceneBorderSetsTheEdgeOffsetAndScreenNeverReArranges) {
+    // A 3000 x 1000 screen: half the view is 15 units; the design area
+    // (2000 x 1000) is 10 units each side, the wide background 8.
+    struct Case {
+        const char* border;
+        float edgeOffs, x;
+    };
+    for (const Case& c : {Case{"Screen", 0, 14.5f}, Case{"Design", 5, -9}, Case{"Background", 7, -7}}) {
+        StageGame g("[ { \"name\": \"S\", \"actions\": [] } ]", c.border);
+        g.world->screen().width = 3000;
+        g.Custom("A", 14.5f);  // sticks out of every stage but the whole view
+        TA_ChangeBackground wide;
+        wide.image = g.Image("img/wide.png");
+        wide.scaleType = zel2DScaleType::None;
+        wide.fadeEasing->time = 0;
+        g.ctrl().edgeOffs = 0;
+        g.ctrl().SetBackground(wide);
+        EXPECT_FLOAT_EQ(g.ctrl().edgeOffs, c.edgeOffs) << c.border;
+        EXPECT_FLOAT_EQ(g.Chara("A").pos.x, c.x) << c.border;
+    }
+}
+
+TEST(CharacterLayoutTest, EveryEntrySideStartsJustOffScreenAndSlidesIn) {
+    // Half the screen is 10 by 5 units; the sprite is 2 x 4 with a centred pivot.
+    struct Case {
+        TaleonSceneSide side;
+        float x, y;
+    };
+    const Case cases[] = {
+        {TaleonSceneSide::InPlace, 0, -1}, {TaleonSceneSide::Left, -11, -1},    {TaleonSceneSide::Right, 11, -1},
+        {TaleonSceneSide::Top, 0, 7},      {TaleonSceneSide::Bottom, 0, -7},    {TaleonSceneSide::TopLeft, -11, 7},
+        {TaleonSceneSide::TopRight, 11, 7}, {TaleonSceneSide::BottomLeft, -11, -7},
+        {TaleonSceneSide::BottomRight, 11, -7},
+    };
+    for (const Case& c : cases) {
+        StageGame g;
+        g.Enter("A", TaleonSceneLocation::Middle, Vector2Optional(0, -1), "Ann", "smile", c.side);
+        const Vector3 at = g.Chara("A").go->WorldPosition();
+        EXPECT_FLOAT_EQ(at.x, c.x) << EnumName(c.side);
+        EXPECT_FLOAT_EQ(at.y, c.y) << EnumName(c.side);
+        g.Seconds(1.05f);
+        EXPECT_EQ(g.Chara("A").go->WorldPosition(), Vector3(0, -1, 0)) << EnumName(c.side);
+    }
+}
+
+TEST(CharacterSortOrderTest, FrontBackAndCustomOrdersReachEveryLevel) {
+    struct Case {
+        std::vector<int32_t> others;
+        TaleonSceneSortOrder opt;
+        int32_t order;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {{}, TaleonSceneSortOrder::Front, 0, 10},
+        {{}, TaleonSceneSortOrder::Back, 0, -10},
+        {{-10, 20}, TaleonSceneSortOrder::Front, 0, 30},
+        {{-10, 20}, TaleonSceneSortOrder::Back, 0, -20},
+        {{-10, 20}, TaleonSceneSortOrder::Custom, 3, 30},
+        {{15}, TaleonSceneSortOrder::Front, 0, 20},  // 15 / 10 truncates to 1
+        {{-15}, TaleonSceneSortOrder::Back, 0, -20},
+    };
+    for (const Case& c : cases) {
+        StageGame g;
+        for (size_t i = 0; i < c.others.size(); ++i) {
+            g.Custom("O" + std::to_string(i), static_cast<float>(i) * 3);
+            g.Chara("O" + std::to_string(i)).sortOrder = c.others[i];
+        }
+        g.Custom("A", -5);
+        g.ctrl().SetCharacterSortOrder("A", c.opt, c.order);
+        CharacterInfo& a = g.Chara("A");
+        EXPECT_EQ(a.sortOrder, c.expected);
+        auto* root = a.go->GetComponent<SpriteRenderer>();
+        EXPECT_EQ(root->sortingLayerName, "Character");
+        EXPECT_EQ(root->sortingOrder, c.expected);
+        EXPECT_EQ(a.go->FindChild("smile")->GetComponent<SpriteRenderer>()->sortingOrder, c.expected + 1);
+        EXPECT_EQ(a.go->FindChild("smile/blush")->GetComponent<SpriteRenderer>()->sortingOrder, c.expected + 2);
+    }
+}
+
+TEST(CharacterPoseTest, PosesSwitchAtOnceOrFadeAndTheMeasuringSpriteFollowsThePose) {
+    StageGame g;
+    g.Enter("B", TaleonSceneLocation::Middle, {0, 0}, "Box", "big");
+    CharacterInfo& b = g.Chara("B");
+    EXPECT_TRUE(b.mainSpriteIsInPose);
+    EXPECT_FLOAT_EQ(b.Width(), 2);  // 3 units less the margins
+    EXPECT_FLOAT_EQ(b.Left(), -1);
+    EXPECT_FALSE(b.go->FindChild("small")->activeSelf());
+
+    TA_CharaPose pose;
+    pose.characterName = "B";
+    pose.poseName = "small";
+    pose.fadeEasing->time = 0.5f;
+    g.ctrl().SetCharacterPose(pose);
+    EXPECT_FLOAT_EQ(g.Chara("B").Width(), 1);  // the new pose measures, no margins
+    GameObject* big = b.go->FindChild("big");
+    EXPECT_TRUE(big->activeSelf());  // still fading out
+    g.Seconds(0.6f);
+    EXPECT_FALSE(big->activeSelf());
+    EXPECT_EQ(b.go->FindChild("small")->GetComponent<SpriteRenderer>()->color.a, 1);
+
+    // The pose already shown fades in again from 0.
+    g.ctrl().SetCharacterPose(pose);
+    EXPECT_EQ(b.go->FindChild("small")->GetComponent<SpriteRenderer>()->color.a, 0);
+    g.Seconds(0.6f);
+    EXPECT_EQ(b.go->FindChild("small")->GetComponent<SpriteRenderer>()->color.a, 1);
+
+    // A pose no child has hides every pose, silently; no fade switches at once.
+    pose.poseName = "nope";
+    pose.fadeEasing->time = 0;
+    g.ctrl().loading = true;
+    g.ctrl().simSceneIdx = 3;
+    g.ctrl().simActionIdx = 4;
+    g.ctrl().SetCharacterPose(pose);
+    g.ctrl().loading = false;
+    EXPECT_FALSE(b.go->FindChild("small")->activeSelf());
+    EXPECT_FALSE(g.Chara("B").sprite);
+    EXPECT_FLOAT_EQ(g.Chara("B").Width(), 0);
+    EXPECT_EQ(g.Chara("B").pose_sceneIdx, 3);
+    EXPECT_EQ(g.Chara("B").pose_actionIdx, 4);
+    EXPECT_TRUE(g.Errors().empty());
+}
+
+TEST(CharacterExitTest, TheObjectIsDestroyedOnceTheFadeAndTheSlideAreDone) {
+    struct Case {
+        float fade, slide;
+        TaleonSceneSide to;
+        float destroyedAfter;
+    };
+    const Case cases[] = {
+        {1, 1.5f, TaleonSceneSide::Left, 1.6f},
+        {1, 0.5f, TaleonSceneSide::Right, 1.1f},
+        {0, 0.5f, TaleonSceneSide::Top, 0.6f},
+        {0, 2, TaleonSceneSide::InPlace, 0},  // no slide: the move time does not count
+    };
+    for (const Case& c : cases) {
+        StageGame g;
+        g.Enter("A");
+        Handle<GameObject> go = g.Chara("A").go;
+        zelEasing move{c.slide, 1}, fade{c.fade, 1};
+        g.ctrl().ExitCharacter("A", c.to, move, fade);
+        EXPECT_FALSE(g.ctrl().characters.Contains("A"));
+        if (c.destroyedAfter > 0) {
+            g.Seconds(c.destroyedAfter - 0.05f);
+            EXPECT_TRUE(go) << c.fade << "/" << c.slide;
+            g.Seconds(0.1f);
+        } else {
+            g.Frame();
+        }
+        EXPECT_FALSE(go) << c.fade << "/" << c.slide;
+        EXPECT_EQ(TweenManager::Of(*g.world).ActiveCount(), 0u);
+    }
+}
+
+TEST(CharacterTableTest, ErrorsOrderReEntryAndTheStageClear) {
+    StageGame g;
+    g.Enter("A");
+    g.Enter("A");
+    TA_CharaPose pose;
+    pose.characterName = "Zed";
+    g.ctrl().SetCharacterPose(pose);
+    g.ctrl().ExitCharacter("Zed", TaleonSceneSide::InPlace, zelEasing{}, zelEasing{});
+    g.ctrl().SetCharacterSortOrder("Zed", TaleonSceneSortOrder::Front, 0);
+    EXPECT_EQ(g.Errors(), (std::vector<std::string>{"The character is already present in the scene: A",
+                                                    "The character is not present in the scene: Zed",
+                                                    "The character is not present in the scene: Zed",
+                                                    "The character is not present in the scene: Zed"}));
+    EXPECT_EQ(g.ctrl().characters.size(), 1u);
+
+    // Freed places are reused, most recent first; a name can enter again at once.
+    g.Enter("B");
+    g.Enter("C");
+    g.ctrl().ExitCharacter("B", TaleonSceneSide::InPlace, zelEasing{}, zelEasing{1, 1});
+    g.ctrl().ExitCharacter("A", TaleonSceneSide::InPlace, zelEasing{}, zelEasing{1, 1});
+    g.Enter("B");
+    g.Enter("D");
+    std::vector<std::string> order;
+    g.ctrl().characters.ForEach([&](const std::string& name, const CharacterInfo&) { order.push_back(name); });
+    EXPECT_EQ(order, (std::vector<std::string>{"B", "D", "C"}));
+
+    // An enter without a template does nothing, silently.
+    TA_CharaEnter none;
+    none.characterName = "Nobody";
+    g.ctrl().EnterCharacter(none);
+    EXPECT_FALSE(g.ctrl().characters.Contains("Nobody"));
+
+    // A mirrored entry negates the clone's x scale.
+    TA_CharaEnter mirrored;
+    mirrored.characterFab = g.Template("Ann");
+    mirrored.characterName = "M";
+    mirrored.mirror = true;
+    g.ctrl().EnterCharacter(mirrored);
+    EXPECT_EQ(g.Chara("M").go->transform.localScale.x, -1);
+
+    Handle<GameObject> c = g.Chara("C").go;
+    g.ctrl().ClearScenes(false);
+    EXPECT_TRUE(g.ctrl().characters.empty());
+    g.Frame();
+    EXPECT_FALSE(c);
+    g.Seconds(1.2f);
+    EXPECT_EQ(TweenManager::Of(*g.world).ActiveCount(), 0u);
+    EXPECT_EQ(g.Errors().size(), 4u);
+}
+
+TEST(CharacterEntryTest, FadeInRecordsAndLoadingPlacesAtOnce) {
+    StageGame g;
+    g.Enter("A", TaleonSceneLocation::Middle, {0, 0}, "Ann", "smile", TaleonSceneSide::Left, 0.5f);
+    auto* body = g.Chara("A").go->GetComponent<SpriteRenderer>();
+    EXPECT_EQ(body->color.a, 0);
+    EXPECT_EQ(g.Chara("A").go->FindChild("smile/blush")->GetComponent<SpriteRenderer>()->color.a, 0);
+    g.Seconds(0.6f);
+    EXPECT_EQ(body->color.a, 1);
+
+    g.ctrl().loading = true;
+    g.ctrl().simSceneIdx = 2;
+    g.ctrl().simActionIdx = 7;
+    g.Enter("L", TaleonSceneLocation::Middle, {0, 0}, "Ann", "smile", TaleonSceneSide::Left, 0.5f);
+    g.ctrl().loading = false;
+    CharacterInfo& l = g.Chara("L");
+    EXPECT_EQ(l.go->GetComponent<SpriteRenderer>()->color.a, 1);  // no fade while loading
+    EXPECT_EQ(l.go->WorldPosition().x, l.pos.x);                   // no slide either
+    EXPECT_EQ(l.enter_sceneIdx, 2);
+    EXPECT_EQ(l.enter_actionIdx, 7);
+    EXPECT_EQ(l.pose_sceneIdx, -1);
+}
+
+// ------------------------------------------------------------- background
+
+struct BackgroundGame : StageGame {
+    std::unique_ptr<TA_ChangeBackground> Change(const std::string& image, float fade,
+                                                zel2DScaleType type = zel2DScaleType::FitToHeight) {
+        auto ac = std::make_unique<TA_ChangeBackground>();
+        ac->image = Image(image);
+        ac->scaleType = type;
+        ac->fadeEasing->time = fade;
+        return ac;
+    }
+    SpriteRenderer& Layer(int i) { return *ctrl().background[static_cast<size_t>(i)].Get(); }
+};
+
+TEST(BackgroundTest, ASecondFadeStartsOverTheFinishedFirst) {
+    BackgroundGame g;
+    auto first = g.Change("img/wide.png", 1);
+    auto second = g.Change("img/narrow.png", 1);
+    g.ctrl().SetBackground(*first);
+    g.Seconds(0.5f);
+    EXPECT_NEAR(g.Layer(1).color.a, 0.5f, 0.05f);
+    g.ctrl().SetBackground(*second);
+    EXPECT_EQ(g.Layer(0).sprite->path, "img/wide.png");
+    EXPECT_EQ(g.Layer(0).color, Color::White());
+    EXPECT_TRUE(g.Layer(0).gameObject().activeSelf());
+    EXPECT_EQ(g.Layer(1).sprite->path, "img/narrow.png");
+    EXPECT_EQ(g.Layer(1).color.a, 0);
+    g.Seconds(1.05f);
+    EXPECT_EQ(g.Layer(0).sprite->path, "img/narrow.png");
+    EXPECT_FALSE(g.Layer(1).gameObject().activeSelf());
+    EXPECT_FALSE(g.Layer(1).sprite);
+    EXPECT_FALSE(g.ctrl().backgroundFadeTween.IsActive());
+}
+
+TEST(BackgroundTest, AnImmediateChangeAfterAFadeFinishesItAndStays) {
+    BackgroundGame g;
+    auto faded = g.Change("img/wide.png", 1);
+    auto now = g.Change("img/narrow.png", 0);
+    g.ctrl().SetBackground(*faded);
+    g.Frame(10);
+    g.ctrl().SetBackground(*now);
+    EXPECT_EQ(g.Layer(0).sprite->path, "img/narrow.png");
+    EXPECT_FALSE(g.Layer(1).gameObject().activeSelf());
+    g.Seconds(1.5f);
+    EXPECT_EQ(g.Layer(0).sprite->path, "img/narrow.png");
+    EXPECT_EQ(TweenManager::Of(*g.world).ActiveCount(), 0u);
+}
+
+TEST(BackgroundTest, TheFadedImageKeepsTheScaleComputedForItAndLoadingAppliesAtOnce) {
+    BackgroundGame g;
+    auto stretched = g.Change("img/narrow.png", 0.5f, zel2DScaleType::StretchWidth);
+    g.ctrl().SetBackground(*stretched);
+    g.Seconds(0.6f);
+    // 8 units wide stretched to the 20-unit view; the height scale is 1.
+    EXPECT_EQ(g.Layer(0).gameObject().transform.localScale, Vector3(2.5f, 1, 1));
+
+    auto later = g.Change("img/wide.png", 2);
+    g.ctrl().loading = true;
+    g.ctrl().simSceneIdx = 5;
+    g.ctrl().simActionIdx = 1;
+    g.ctrl().SetBackground(*later);
+    g.ctrl().loading = false;
+    EXPECT_EQ(g.Layer(0).sprite->path, "img/wide.png");
+    EXPECT_FALSE(g.Layer(1).gameObject().activeSelf());
+    EXPECT_EQ(g.ctrl().backSetSceneIdx, 5);
+    EXPECT_EQ(g.ctrl().backSetActionIdx, 1);
+
+    // No image empties the background; the clear hides both layers.
+    TA_ChangeBackground none;
+    none.fadeEasing->time = 0;
+    g.ctrl().SetBackground(none);
+    EXPECT_FALSE(g.Layer(0).sprite);
+    g.ctrl().ClearScenes(false);
+    EXPECT_FALSE(g.Layer(0).gameObject().activeSelf());
+    EXPECT_EQ(g.ctrl().backSetSceneIdx, -1);
+}
+
+TEST(BackgroundTest, TheActionWaitsOnItsOwnTimerOnlyWhenAskedAndWhenItFades) {
+    struct Case {
+        bool wait;
+        float fade;
+        int framesUntilNext;  // 0: the next action runs in the same call
+    };
+    const Case cases[] = {{true, 0, 0}, {false, 1, 0}, {true, 0.5f, 30}};
+    for (const Case& c : cases) {
+        const std::string story = R"([ { "name": "S", "actions": [
+            { "type": "TA_ChangeBackground", "image": { "path": "img/wide.png", "pixelsPerUnit": 10 }, "waitComplete": )" +
+                                  std::string(c.wait ? "true" : "false") + R"(, "fadeEasing": { "time": )" +
+                                  std::to_string(c.fade) + R"( } },
+            { "type": "TA_Console", "message": "next" } ] } ])";
+        StageGame g(story);
+        g.ctrl().StartNewGame();
+        auto said = [&] {
+            for (const auto& l : g.log->Lines())
+                if (l.message == "next") return true;
+            return false;
+        };
+        EXPECT_EQ(g.ctrl().backSetSceneIdx, 0);
+        EXPECT_EQ(g.ctrl().backSetActionIdx, 0);
+        if (c.framesUntilNext == 0) {
+            EXPECT_TRUE(said()) << c.wait << " " << c.fade;
+            continue;
+        }
+        g.Frame(c.framesUntilNext - 1);
+        EXPECT_FALSE(said());
+        g.Frame(2);
+        EXPECT_TRUE(said());
+    }
+}
+
+TEST(CharacterTableTest, AnAnimationOnACharacterPlaysOnItsObjectWhileItIsOnStage) {
+    StageGame g;
+    g.Enter("A");
+    auto& animator = g.Chara("A").go->AddComponent<Animator>();
+    animator.states = {{"Idle", nullptr}, {"Wave", nullptr}};
+    TA_Animation ac;
+    ac.opt = TaleonTargetObject::Character;
+    ac.targetChara = "A";
+    ac.aniName = "Wave";
+    g.ctrl().PlayAnimation(ac);
+    EXPECT_TRUE(g.Errors().empty()) << g.Errors()[0];
+    EXPECT_EQ(animator.currentState(), "Wave");
+    ASSERT_EQ(g.ctrl().animActionChanges.size(), 1u);
+    EXPECT_EQ(g.ctrl().animActionChanges[0].charaName, std::optional<std::string>("A"));
+
+    // One that is leaving is no longer in the table.
+    g.ctrl().ExitCharacter("A", TaleonSceneSide::InPlace, zelEasing{}, zelEasing{1, 1});
+    ac.aniName = "Idle";
+    g.ctrl().PlayAnimation(ac);
+    EXPECT_EQ(g.Errors(), (std::vector<std::string>{"[PlayAnimation] The character is not present in the scene: A"}));
+    EXPECT_EQ(animator.currentState(), "Wave");
+}
+
+}  // namespace
+}  // namespace taleon
