@@ -22,6 +22,9 @@
 #include "engine/story/StoryLoops.h"
 #include "engine/story/TaleonAction.h"
 #include "presenters/headless/HeadlessRunner.h"
+#include "presenters/sdl/FrameRender.h"
+#include "presenters/sdl/WindowPlayer.h"
+#include "presenters/terminal/TerminalPlayer.h"
 
 namespace {
 
@@ -30,28 +33,59 @@ namespace {
 // does not load, 2 a malformed run script.
 constexpr int kFailed = 3;
 
-int RunCommand(const std::string& game, const std::string& scriptPath, float dt, const std::string& store,
-               std::uint32_t seed) {
+// Reads, parses and checks a run script for frames of `dt` seconds; false
+// after printing the problem.
+bool ReadScript(const std::string& scriptPath, float dt, std::vector<taleon::ScriptCommand>& commands) {
     std::ifstream in(scriptPath, std::ios::binary);
     if (!in) {
         std::cerr << "error: " << scriptPath << ": cannot read the run script\n";
-        return 2;
+        return false;
     }
     std::ostringstream text;
     text << in.rdbuf();
-    std::vector<taleon::ScriptCommand> commands;
     std::string error;
     if (!taleon::ParseRunScript(text.str(), scriptPath, commands, error) ||
         !taleon::CheckRunScript(commands, scriptPath, dt, error)) {
         std::cerr << "error: " << error << '\n';
-        return 2;
+        return false;
     }
+    return true;
+}
+
+taleon::RunOptions MakeRunOptions(float dt, const std::string& store, std::uint32_t seed) {
     taleon::RunOptions options;
     options.dt = dt;
     if (!store.empty()) options.store = store;
     options.seed = seed;
+    return options;
+}
+
+int RunCommand(const std::string& game, const std::string& scriptPath, float dt, const std::string& store,
+               std::uint32_t seed) {
+    std::vector<taleon::ScriptCommand> commands;
+    if (!ReadScript(scriptPath, dt, commands)) return 2;
     taleon::HeadlessRunner runner(std::cout, std::cerr);
-    return runner.Run(game, commands, options);
+    return runner.Run(game, commands, MakeRunOptions(dt, store, seed));
+}
+
+int RenderCommand(const std::string& game, const std::string& scriptPath, const std::string& outDir, float dt,
+                  const std::string& store, std::uint32_t seed) {
+    std::vector<taleon::ScriptCommand> commands;
+    if (!ReadScript(scriptPath, dt, commands)) return 2;
+    return taleon::RenderShots(game, commands, MakeRunOptions(dt, store, seed), outDir, std::cout, std::cerr);
+}
+
+int PlayCommand(const std::string& game, bool window, bool terminal, const std::string& store, std::uint32_t seed) {
+    const taleon::RunOptions options = MakeRunOptions(1.0f / 60.0f, store, seed);
+    if (window || (!terminal && taleon::WindowAvailable())) {
+        taleon::WindowOptions w;
+        w.run = options;
+        const int status = taleon::PlayInWindow(game, w, std::cerr);
+        // Without a window (and none was asked for) the terminal is next.
+        if (status != taleon::kNoWindow || window) return status == taleon::kNoWindow ? 1 : status;
+        std::cerr << "note: playing in the terminal instead\n";
+    }
+    return taleon::PlayInTerminal(game, options, std::cerr);
 }
 
 int CheckCommand(const std::string& game) {
@@ -178,6 +212,30 @@ int main(int argc, char** argv) {
                     "Preference store file (saves and settings); default: the game's file under "
                     "$XDG_DATA_HOME or ~/.local/share");
 
+    std::string renderGame, renderScript, outDir;
+    float renderDt = 1.0f / 60.0f;
+    std::uint32_t renderSeed = 0;
+    std::string renderStore;
+    CLI::App* render = app.add_subcommand(
+        "render", "Play a game headless under a run script and write a PNG of the frame at each 'shot NAME'");
+    render->add_option("game", renderGame, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
+    render->add_option("--script", renderScript, "Run script, as for run, with 'shot NAME' lines")->required();
+    render->add_option("--out", outDir, "Folder for the pictures (NAME.png); made when missing")->required();
+    render->add_option("--dt", renderDt, "Seconds per frame")->check(CLI::PositiveNumber)->capture_default_str();
+    render->add_option("--seed", renderSeed, "Seed of the story's random numbers")->capture_default_str();
+    render->add_option("--store", renderStore, "Preference store file (saves and settings)");
+
+    std::string playGame, playStore;
+    std::uint32_t playSeed = 0;
+    bool playWindow = false, playTerminal = false;
+    CLI::App* play = app.add_subcommand(
+        "play", "Play a game: in a window when there is a display, else in the terminal");
+    play->add_option("game", playGame, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
+    auto* windowFlag = play->add_flag("--window", playWindow, "Play in a window (SDL2)");
+    play->add_flag("--terminal", playTerminal, "Play in the terminal (text art)")->excludes(windowFlag);
+    play->add_option("--store", playStore, "Preference store file (saves and settings)");
+    play->add_option("--seed", playSeed, "Seed of the story's random numbers")->capture_default_str();
+
     std::string checkGame;
     CLI::App* check = app.add_subcommand("check", "Load and validate a game project without running it");
     check->add_option("game", checkGame, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
@@ -210,7 +268,9 @@ int main(int argc, char** argv) {
         if (*exportCmd) return ExportCommand(exportGame, pot);
         if (*importCmd) return ImportCommand(importGame, language, po);
         if (*run) return RunCommand(game, script, dt, store, seed);
+        if (*render) return RenderCommand(renderGame, renderScript, outDir, renderDt, renderStore, renderSeed);
         if (*check) return CheckCommand(checkGame);
+        if (*play) return PlayCommand(playGame, playWindow, playTerminal, playStore, playSeed);
     } catch (const std::bad_alloc&) {
         std::cout.flush();
         std::cerr << "error: out of memory\n";

@@ -14,6 +14,9 @@ struct InputState {
     bool primaryHeld = false;
     std::set<std::string> keysReleased;  // key names released this frame ("space", "a", ...)
     std::set<std::string> keysHeld;      // key names held down this frame
+    // Wheel movement this frame, in notches: y > 0 turned away from the
+    // user (scroll up), x > 0 to the right.
+    Vector2 scrollDelta;
 
     bool KeyReleased(const std::string& key) const { return keysReleased.count(key) != 0; }
     bool AnyKeyHeld() const { return !keysHeld.empty() || primaryHeld; }
@@ -22,6 +25,7 @@ struct InputState {
         primaryPressed = false;
         primaryReleased = false;
         keysReleased.clear();
+        scrollDelta = {};
     }
 };
 

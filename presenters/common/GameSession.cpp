@@ -1,5 +1,7 @@
 #include "presenters/common/GameSession.h"
 
+#include <ostream>
+
 #include "common/languages/Languages.h"
 #include "common/loadsave/LoadSaveController.h"
 #include "common/loadsave/SlotsStateDump.h"
@@ -121,6 +123,11 @@ bool GameSession::Open(const std::filesystem::path& game, const SessionOptions& 
     loaded_ = true;
     Step(options.firstFrameDt, InputState{});
     return true;
+}
+
+void GameSession::WriteOpenProblems(std::ostream& err) const {
+    if (!storeError_.empty()) err << "error: " << storeError_ << '\n';
+    for (const auto& p : problems_) err << (p.warning ? "warning: " : "error: ") << p.ToString() << '\n';
 }
 
 void GameSession::Step(float dt, InputState input) {

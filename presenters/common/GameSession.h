@@ -7,6 +7,7 @@
 // project (content/) and dumps the ads state (game/), both above the engine.
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <span>
@@ -66,6 +67,9 @@ public:
     // Called once.
     bool Open(const std::filesystem::path& game, const SessionOptions& options = {});
     const std::string& storeError() const { return storeError_; }
+    // Writes why Open failed, one "error: " (or "warning: ") line each, as
+    // the taleon command prints it.
+    void WriteOpenProblems(std::ostream& err) const;
     // Problems of the load, warnings included (also after a good load).
     const std::vector<LoadProblem>& problems() const { return problems_; }
     bool loaded() const { return loaded_; }

@@ -1,6 +1,7 @@
 #include "presenters/headless/HeadlessRunner.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <ostream>
 #include <sstream>
@@ -127,6 +128,22 @@ constexpr RunScriptCommand kCommands[] = {
          run.out << "state: "
                  << run.session.Dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
      }},
+    {"shot",
+     [](const std::vector<std::string>& args, ScriptCommand& c) {
+         if (args.size() != 1) return std::string("shot takes one name (the picture's file name without .png)");
+         c.text = args[0];
+         // The name becomes a file name in the output folder: it may not
+         // name a folder or leave it.
+         const bool plain = std::all_of(c.text.begin(), c.text.end(), [](char ch) {
+             return std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' || ch == '_' || ch == '.';
+         });
+         if (!plain || c.text.front() == '.')
+             return std::string("a shot name may hold only letters, digits, '-', '_' and '.', and not begin with '.'");
+         return std::string();
+     },
+     [](ScriptRun& run, const ScriptCommand& c) {
+         if (run.shot) run.shot(run.session.world(), c.text);
+     }},
     {"quit", [](const std::vector<std::string>& args, ScriptCommand&) { return NoArgument(args, "quit"); },
      [](ScriptRun& run, const ScriptCommand&) { run.session.world().RequestQuit(); }},
 };
@@ -214,7 +231,7 @@ int HeadlessRunner::Run(const std::filesystem::path& game, const std::vector<Scr
         for (const auto& p : session.problems()) err_ << (p.warning ? "warning: " : "error: ") << p.ToString() << '\n';
         return 1;
     }
-    ScriptRun run{session, out_, options.dt, {}};
+    ScriptRun run{session, out_, options.dt, {}, options.shot};
     for (const ScriptCommand& c : commands) {
         if (session.quitRequested()) break;
         c.command->run(run, c);

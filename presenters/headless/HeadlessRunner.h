@@ -4,6 +4,7 @@
 // frame has the same fixed step.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <span>
@@ -27,7 +28,7 @@ struct ScriptCommand {
     double number = 0;      // frames, seconds
     Vector2 point;          // pointer, click
     bool hasPoint = false;  // click X Y
-    std::string text;       // key name, path, operation
+    std::string text;       // key name, path, operation, shot name
     std::optional<std::string> argument;  // call OPERATION ARG
     std::string_view name() const;
 };
@@ -39,6 +40,8 @@ struct ScriptRun {
     float dt;  // seconds per frame
     // The input the next frame sees; what lasts one frame is cleared after it.
     InputState input;
+    // What `shot NAME` does with the frame (see RunOptions::shot).
+    std::function<void(World& world, const std::string& name)> shot;
     // Runs `frames` frames, fewer when the game quits.
     void Frames(std::int64_t frames);
     // Presses and releases the primary button at `point` for the next frame.
@@ -79,6 +82,9 @@ struct RunOptions {
     // when none is given.
     std::optional<std::filesystem::path> store;
     std::uint32_t seed = 0;  // of the random source: the same seed, the same picks
+    // Called at each `shot NAME` with the world as the last frame left it;
+    // without one a shot does nothing (`taleon run` passes over shots).
+    std::function<void(World& world, const std::string& name)> shot;
 };
 
 class HeadlessRunner {

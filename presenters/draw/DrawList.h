@@ -1,0 +1,59 @@
+#pragma once
+// The draw list: what a frame shows, in the order it is painted, flattened
+// from the world's retained model (sprite renderers through the main camera).
+// It knows no drawing library; the window, the PNG render and the terminal
+// player all paint from it, and comparing two lists tells a presenter whether
+// anything on screen changed.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/World.h"
+#include "platform/render/Sprite.h"
+
+namespace taleon {
+
+// A rectangle in draw space: screen pixels, origin at the upper-left corner,
+// y growing downwards (the way every drawing library addresses pixels).
+struct PixelRect {
+    float x = 0, y = 0, width = 0, height = 0;
+    constexpr bool operator==(const PixelRect&) const = default;
+};
+
+struct DrawItem {
+    enum class Kind : std::uint8_t {
+        Image,  // the sprite's whole image stretched over `dest`
+        Fill,   // `dest` filled with `color`
+    };
+    Kind kind = Kind::Image;
+    // The image (Kind::Image). Owned by the model; valid while the frame's
+    // model is unchanged (the renderer holding it keeps it alive).
+    const Sprite* sprite = nullptr;
+    PixelRect dest;
+    Color color = Color::White();  // tint and alpha (Image) or the fill colour
+    bool flipX = false;
+    bool flipY = false;
+    bool operator==(const DrawItem&) const = default;
+};
+
+struct DrawList {
+    int width = 0;   // screen pixels
+    int height = 0;
+    Color background{0, 0, 0, 1};
+    std::vector<DrawItem> items;  // back to front
+    bool operator==(const DrawList&) const = default;
+};
+
+// The place of a sorting layer in the paint order: "Background" under
+// "Default" under "Character"; any other layer name goes above those, the
+// layers ordered by name among themselves.
+int SortingLayerRank(const std::string& layerName);
+
+// Fills `out` (its storage is reused) with the world's visible sprites:
+// every enabled sprite renderer with a sprite on an active object, sorted by
+// sorting layer, then by order in the layer, then in object-tree order, and
+// mapped through the main camera onto the screen (world.screen()). Fully
+// transparent sprites and sprites wholly off screen are left out.
+void BuildDrawList(World& world, DrawList& out);
+
+}  // namespace taleon

@@ -1,0 +1,46 @@
+#include "presenters/sdl/FrameRender.h"
+
+#include <memory>
+#include <ostream>
+
+#include "content/GameProject.h"
+#include "presenters/draw/DrawList.h"
+#include "presenters/sdl/SdlRenderer.h"
+
+namespace taleon {
+
+int RenderShots(const std::filesystem::path& game, const std::vector<ScriptCommand>& commands, RunOptions options,
+                const std::filesystem::path& outDir, std::ostream& out, std::ostream& err) {
+    std::error_code ec;
+    std::filesystem::create_directories(outDir, ec);
+    if (ec || !std::filesystem::is_directory(outDir)) {
+        err << "error: " << outDir.string() << ": cannot make the output folder"
+            << (ec ? ": " + ec.message() : std::string()) << '\n';
+        return 1;
+    }
+    std::unique_ptr<OffscreenCanvas> canvas;
+    DrawList list;
+    bool failed = false;
+    options.shot = [&](World& world, const std::string& name) {
+        BuildDrawList(world, list);
+        if (!canvas) {
+            const AssetStore* assets = GameProject::Assets();
+            canvas = std::make_unique<OffscreenCanvas>(list.width, list.height,
+                                                       assets ? assets->root() : game);
+        }
+        canvas->Paint(list);
+        const std::filesystem::path file = outDir / (name + ".png");
+        std::string error;
+        if (!canvas->ok() || !canvas->SavePng(file, error)) {
+            err << "error: " << (canvas->ok() ? error : canvas->error()) << '\n';
+            failed = true;
+            return;
+        }
+        out << "shot: " << file.string() << '\n';
+    };
+    HeadlessRunner runner(out, err);
+    const int status = runner.Run(game, commands, options);
+    return status != 0 ? status : failed ? 1 : 0;
+}
+
+}  // namespace taleon

@@ -1,0 +1,82 @@
+#pragma once
+// Paints a draw list with an SDL renderer (a window's hardware or software
+// renderer, or a software renderer on a memory surface). Images are decoded
+// once from the game folder with SDL_image and kept as textures.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "presenters/draw/DrawList.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+
+namespace taleon {
+
+class SdlRenderer {
+public:
+    // `renderer` stays owned by the caller and must outlive this object;
+    // image paths are resolved in `assetRoot` (the game folder).
+    SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetRoot);
+    ~SdlRenderer();
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // Clears to the list's background and paints every item, back to front.
+    // An image that cannot be decoded is reported once as a warning and
+    // painted as nothing.
+    void Paint(const DrawList& list);
+
+    // Textures decoded so far (a frame that shows nothing new adds none).
+    size_t TextureCount() const { return textures_.size(); }
+
+private:
+    SDL_Texture* TextureFor(const Sprite& sprite);
+
+    SDL_Renderer* renderer_;
+    std::filesystem::path assetRoot_;
+    // By image path; nullptr remembers an image that failed to decode.
+    std::unordered_map<std::string, SDL_Texture*> textures_;
+    // Whether a texture's image has no transparent pixel.
+    std::unordered_map<SDL_Texture*, bool> opaqueTextures_;
+};
+
+// A software renderer on a memory surface of a given size: no display, no
+// video driver. Used for PNG frames and for the terminal player's picture.
+class OffscreenCanvas {
+public:
+    OffscreenCanvas(int width, int height, std::filesystem::path assetRoot);
+    ~OffscreenCanvas();
+    OffscreenCanvas(const OffscreenCanvas&) = delete;
+    OffscreenCanvas& operator=(const OffscreenCanvas&) = delete;
+
+    // False (with `error()`) when SDL could not make the surface or renderer.
+    bool ok() const { return renderer_ != nullptr; }
+    const std::string& error() const { return error_; }
+
+    // Paints the list; the canvas takes the list's size first when it differs.
+    void Paint(const DrawList& list);
+    // Writes the canvas as a PNG file; false and `error` on failure.
+    bool SavePng(const std::filesystem::path& file, std::string& error) const;
+
+    int width() const;
+    int height() const;
+    // The pixels as bytes B, G, R, A (SDL's ARGB8888 on a little-endian
+    // machine: the software renderer's fastest format), rows of `pitch()`
+    // bytes from the top; valid until the next Paint.
+    const std::uint8_t* pixels() const;
+    int pitch() const;
+
+private:
+    void Make(int width, int height);
+    void Free();
+    std::filesystem::path assetRoot_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<SdlRenderer> painter_;
+    std::string error_;
+};
+
+}  // namespace taleon

@@ -1,0 +1,253 @@
+#include "presenters/sdl/WindowPlayer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <ostream>
+
+#include "presenters/draw/DrawList.h"
+#include "content/GameProject.h"
+#include "presenters/common/GameSession.h"
+#include "presenters/sdl/SdlAudio.h"
+#include "presenters/sdl/SdlRenderer.h"
+
+namespace taleon {
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+// A longer gap (the window was dragged, the machine slept) is played as
+// this much time, so that the story never jumps ahead in one frame.
+constexpr double kLongestFrame = 0.1;
+
+// The real display's modes as sizes, smallest first, each once.
+std::vector<std::pair<int, int>> DisplayResolutions(SDL_Window* window) {
+    std::vector<std::pair<int, int>> sizes;
+    const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+    const int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDisplayMode(display, i, &mode) == 0) sizes.emplace_back(mode.w, mode.h);
+    }
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    return sizes;
+}
+
+// Draws in window points on a drawable that may have more pixels (hi-DPI).
+void MatchDrawableScale(SDL_Window* window, SDL_Renderer* renderer) {
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_GetRendererOutputSize(renderer, &pw, &ph);
+    if (w > 0 && h > 0) SDL_RenderSetScale(renderer, static_cast<float>(pw) / w, static_cast<float>(ph) / h);
+}
+
+struct SdlSession {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    ~SdlSession() {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+};
+
+// Opens the game for play as `taleon run` would (store, seed, load, first
+// frame); false after writing why not to `err`.
+bool OpenSession(GameSession& session, const std::filesystem::path& game, const RunOptions& options,
+                 std::ostream& err) {
+    SessionOptions s;
+    s.store = options.store;
+    s.seed = options.seed;
+    s.firstFrameDt = options.dt;
+    if (session.Open(game, s)) return true;
+    session.WriteOpenProblems(err);
+    return false;
+}
+
+}  // namespace
+
+bool WindowAvailable() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && *driver != '\0') return true;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+std::string KeyName(int sdlKeycode) {
+    std::string name = SDL_GetKeyName(static_cast<SDL_Keycode>(sdlKeycode));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+void ApplyEvent(const SDL_Event& event, InputState& input, int width, int height) {
+    const auto h = static_cast<float>(height);
+    switch (event.type) {
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID) break;  // the finger events carry it
+            input.pointer = {static_cast<float>(event.motion.x), h - static_cast<float>(event.motion.y)};
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (event.button.which == SDL_TOUCH_MOUSEID) break;
+            input.pointer = {static_cast<float>(event.button.x), h - static_cast<float>(event.button.y)};
+            if (event.button.button != SDL_BUTTON_LEFT) break;
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            (down ? input.primaryPressed : input.primaryReleased) = true;
+            input.primaryHeld = down;
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            input.pointer = {event.tfinger.x * static_cast<float>(width), (1.0f - event.tfinger.y) * h};
+            if (event.type == SDL_FINGERMOTION) break;
+            const bool down = event.type == SDL_FINGERDOWN;
+            (down ? input.primaryPressed : input.primaryReleased) = true;
+            input.primaryHeld = down;
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            input.scrollDelta.x += event.wheel.preciseX * flip;
+            input.scrollDelta.y += event.wheel.preciseY * flip;
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const std::string name = KeyName(event.key.keysym.sym);
+            if (name.empty()) break;
+            if (event.type == SDL_KEYDOWN) {
+                input.keysHeld.insert(name);
+            } else {
+                input.keysHeld.erase(name);
+                input.keysReleased.insert(name);
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options, std::ostream& err) {
+    // SDL would fall back on a driver that shows nothing; without a display
+    // (or a driver asked for by name) there is no window to play in.
+    if (!WindowAvailable()) {
+        err << "error: no window can be shown here: there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n";
+        return kNoWindow;
+    }
+    SdlSession sdl;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        err << "error: no window can be shown here: " << SDL_GetError() << '\n';
+        return kNoWindow;
+    }
+    // A game without sound still plays; the reason is said once.
+    const bool audioUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!audioUp) err << "warning: no sound: " << SDL_GetError() << '\n';
+
+    // Opening runs the game's first frame: host and runner start, the
+    // settings apply (they may set the size and full screen the window
+    // opens with).
+    GameSession session;
+    if (!OpenSession(session, game, options.run, err)) return 1;
+    World& world = session.world();
+    AssetStore* assets = GameProject::Assets();
+    InputState input;
+
+    ScreenInfo& screen = world.screen();
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (screen.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const std::string title = "Taleon: " + std::filesystem::absolute(game).lexically_normal().filename().string();
+    sdl.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  std::max(screen.width, 1), std::max(screen.height, 1), flags);
+    if (sdl.window == nullptr) {
+        err << "error: no window can be made: " << SDL_GetError() << '\n';
+        return 1;
+    }
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (sdl.renderer == nullptr) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+    if (sdl.renderer == nullptr) {
+        err << "error: no renderer for the window: " << SDL_GetError() << '\n';
+        return 1;
+    }
+    MatchDrawableScale(sdl.window, sdl.renderer);
+    if (auto modes = DisplayResolutions(sdl.window); !modes.empty()) screen.resolutions = std::move(modes);
+    // What the window shows now; a change the game makes to the display
+    // model is told from a change the player makes to the window by these.
+    SDL_GetWindowSize(sdl.window, &screen.width, &screen.height);
+    int shownWidth = screen.width, shownHeight = screen.height;
+    bool shownFullScreen = screen.fullScreen;
+
+    SdlRenderer painter(sdl.renderer, assets->root());
+    std::unique_ptr<SdlAudio> audio;
+    if (audioUp) {
+        audio = std::make_unique<SdlAudio>(assets->root());
+        if (!audio->ok()) err << "warning: no sound: " << audio->error() << '\n';
+    }
+
+    DrawList list, shown;
+    bool repaint = true;
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    for (long long frame = 0; options.maxFrames == 0 || frame < options.maxFrames; ++frame) {
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
+        bool closed = false;
+        for (SDL_Event event; SDL_PollEvent(&event);) {
+            if (event.type == SDL_QUIT) closed = true;
+            if (event.type == SDL_WINDOWEVENT) {
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    screen.width = shownWidth = event.window.data1;
+                    screen.height = shownHeight = event.window.data2;
+                    MatchDrawableScale(sdl.window, sdl.renderer);
+                    repaint = true;
+                } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN) {
+                    repaint = true;
+                }
+            }
+            ApplyEvent(event, input, screen.width, screen.height);
+        }
+        if (closed) break;
+
+        const double dt = std::min(static_cast<double>(frameStart - last) / ticksPerSecond, kLongestFrame);
+        last = frameStart;
+        session.Step(static_cast<float>(dt), input);
+        input.EndFrame();
+        if (session.quitRequested()) break;
+
+        // The game set a resolution or full screen: the window follows.
+        if (screen.fullScreen != shownFullScreen) {
+            SDL_SetWindowFullscreen(sdl.window, screen.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            shownFullScreen = screen.fullScreen;
+            SDL_GetWindowSize(sdl.window, &screen.width, &screen.height);
+            shownWidth = screen.width;
+            shownHeight = screen.height;
+            repaint = true;
+        } else if (screen.width != shownWidth || screen.height != shownHeight) {
+            SDL_SetWindowSize(sdl.window, std::max(screen.width, 1), std::max(screen.height, 1));
+            SDL_GetWindowSize(sdl.window, &shownWidth, &shownHeight);
+            screen.width = shownWidth;
+            screen.height = shownHeight;
+            MatchDrawableScale(sdl.window, sdl.renderer);
+            repaint = true;
+        }
+
+        if (audio) audio->Mirror(world);
+        BuildDrawList(world, list);
+        // Nothing on screen changed: nothing is painted or presented.
+        if (repaint || list != shown) {
+            painter.Paint(list);
+            SDL_RenderPresent(sdl.renderer);
+            std::swap(list, shown);
+            repaint = false;
+        }
+        // The rest of the frame is spent waiting for an event, not spinning.
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticksPerSecond;
+        if (spent < kFrameSeconds) SDL_WaitEventTimeout(nullptr, static_cast<int>((kFrameSeconds - spent) * 1000.0));
+    }
+    return 0;
+}
+
+}  // namespace taleon

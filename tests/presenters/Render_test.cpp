@@ -1,0 +1,138 @@
+// taleon render: pictures of the stage written as PNG files, checked at
+// sample pixels, against the recorded pictures of the examples, and its
+// errors.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/support/Image.h"
+#include "tests/support/RunTaleon.h"
+#include "tests/support/TempDir.h"
+
+namespace taleon {
+namespace {
+
+using testing::Distance;
+using testing::Image;
+using testing::LoadImage;
+using testing::Rgba;
+using testing::RunTaleon;
+
+const std::filesystem::path kSource = TALEON_SOURCE_DIR;
+const std::filesystem::path kStage = kSource / "tests/fixtures/render";
+
+testing::CommandResult Render(const std::filesystem::path& game, const std::filesystem::path& script,
+                              const testing::TempDir& dir) {
+    return RunTaleon("render " + game.string() + " --script " + script.string() + " --out " +
+                     (dir.path() / "out").string() + " --store " + (dir.path() / "store.sqlite").string());
+}
+
+// The fixture stage: a sky behind two figures (the right one mirrored and
+// tinted to half brightness), green blocks in front of, behind and on a
+// lower layer than the left figure, a half-transparent block with a negative
+// scale in the sky and an inactive block in the middle.
+TEST(TaleonRender, PaintsSpritesByLayerAndOrderWithTheirColourAndFlip) {
+    testing::TempDir dir;
+    const auto r = Render(kStage, kStage / "stage.script", dir);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("shot: " + (dir.path() / "out/stage.png").string()), std::string::npos) << r.output;
+    const Image png = LoadImage(dir.path() / "out/stage.png");
+    ASSERT_EQ(png.width, 1024);
+    ASSERT_EQ(png.height, 768);
+
+    const Rgba red{192, 48, 32}, yellow{255, 224, 0}, green{32, 192, 64}, halfYellow{128, 112, 0};
+    const Rgba skyTop{48, 96, 160}, skyBottom{160, 192, 224};
+    struct Sample {
+        const char* what;
+        int x, y;
+        Rgba expected;
+    };
+    const Sample samples[] = {
+        {"sky at the top (the background fills the screen)", 4, 2, skyTop},
+        {"sky at the bottom", 4, 765, skyBottom},
+        {"left figure's head", 312, 419, red},
+        {"left figure's arm, on its left", 270, 470, yellow},
+        {"mirrored figure's arm, on its right, at half brightness", 755, 470, halfYellow},
+        {"block with a higher order in front of the figure", 312, 544, green},
+        {"block with a lower order hidden by the figure", 312, 460, red},
+        {"block on the Default layer hidden by the Character layer", 312, 500, red},
+    };
+    for (const Sample& s : samples)
+        EXPECT_LE(Distance(png.At(s.x, s.y), s.expected), 12)
+            << s.what << " at " << s.x << "," << s.y << ": " << png.At(s.x, s.y).r << "," << png.At(s.x, s.y).g
+            << "," << png.At(s.x, s.y).b;
+
+    // Where an unmirrored figure would have its arm, the sky shows.
+    const Rgba sky = png.At(640, 470);
+    EXPECT_LE(Distance(png.At(668, 470), sky), 4);
+    // The half-transparent block: half green, half the sky of its row.
+    const Rgba skyRow = png.At(380, 184), glass = png.At(512, 184);
+    const Rgba mix{(green.r + skyRow.r) / 2, (green.g + skyRow.g) / 2, (green.b + skyRow.b) / 2};
+    EXPECT_LE(Distance(glass, mix), 6) << glass.r << "," << glass.g << "," << glass.b;
+    // The inactive block is not drawn.
+    EXPECT_LE(Distance(png.At(512, 384), png.At(450, 384)), 2);
+}
+
+// Each example's shots are recorded next to it; a render must match them
+// but for a few pixels (scaling and blending may round differently).
+// TALEON_UPDATE_SHOTS=1 writes the recorded pictures anew.
+TEST(TaleonRender, ExamplesLookAsRecorded) {
+    const bool update = std::getenv("TALEON_UPDATE_SHOTS") != nullptr;
+    for (const char* name : {"demo", "branching"}) {
+        SCOPED_TRACE(name);
+        const auto game = kSource / "examples" / name;
+        testing::TempDir dir;
+        const auto r = Render(game, game / (std::string(name) + ".script"), dir);
+        ASSERT_EQ(r.status, 0) << r.output;
+        size_t shots = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "out")) {
+            ++shots;
+            const auto recorded = game / "shots" / entry.path().filename();
+            if (update) {
+                std::filesystem::create_directories(recorded.parent_path());
+                std::filesystem::copy_file(entry.path(), recorded, std::filesystem::copy_options::overwrite_existing);
+                continue;
+            }
+            const Image expected = LoadImage(recorded);
+            ASSERT_FALSE(expected.empty()) << "no recorded picture " << recorded;
+            EXPECT_LE(testing::DifferingShare(LoadImage(entry.path()), expected, 8), 0.002) << entry.path();
+        }
+        EXPECT_GT(shots, 0u) << "the example's script takes no shot";
+    }
+}
+
+TEST(TaleonRender, BadShotNamesAndOutputFoldersAreRefused) {
+    testing::TempDir dir;
+    // Shot names become file names in the output folder: nothing that
+    // names another folder or a hidden file.
+    for (const char* bad : {"shot ../up", "shot a/b", "shot .hidden", "shot", "shot a b"}) {
+        dir.Write("bad.script", std::string(bad) + "\n");
+        const auto r = Render(kStage, dir.path() / "bad.script", dir);
+        EXPECT_EQ(r.status, 2) << bad << ": " << r.output;
+        EXPECT_NE(r.output.find("bad.script:1: "), std::string::npos) << r.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "up.png"));
+
+    // The output folder cannot be made: a file stands in its way.
+    dir.Write("out", "not a folder");
+    const auto blocked = Render(kStage, kStage / "stage.script", dir);
+    EXPECT_EQ(blocked.status, 1) << blocked.output;
+    EXPECT_NE(blocked.output.find("cannot make the output folder"), std::string::npos) << blocked.output;
+}
+
+TEST(TaleonRun, IgnoresShots) {
+    testing::TempDir dir;
+    dir.Write("with.script", "call StartNewGame\nshot one\nframes 2\ndump\n");
+    dir.Write("without.script", "call StartNewGame\nframes 2\ndump\n");
+    auto run = [&](const char* script) {
+        return RunTaleon("run " + kStage.string() + " --script " + (dir.path() / script).string() + " --store " +
+                         (dir.path() / "s.sqlite").string());
+    };
+    const auto with = run("with.script"), without = run("without.script");
+    EXPECT_EQ(with.status, 0);
+    EXPECT_EQ(with.output, without.output);
+    EXPECT_FALSE(std::filesystem::exists("one.png"));
+}
+
+}  // namespace
+}  // namespace taleon

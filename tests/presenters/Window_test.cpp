@@ -1,0 +1,84 @@
+// The window player under a virtual X display (Xvfb): real X events go in,
+// a screenshot of the window comes out and is compared with `taleon render`
+// of the same state.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "tests/support/Image.h"
+#include "tests/support/RunTaleon.h"
+#include "tests/support/TempDir.h"
+
+namespace taleon {
+namespace {
+
+const std::filesystem::path kSource = TALEON_SOURCE_DIR;
+const std::filesystem::path kStage = kSource / "tests/fixtures/render";
+
+bool Have(const char* tool) { return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0; }
+
+// Runs a shell script and returns its output and status.
+testing::CommandResult Shell(const std::string& script) {
+    testing::CommandResult r;
+    FILE* pipe = popen(("/bin/sh -c '" + script + "' 2>&1").c_str(), "r");
+    if (pipe == nullptr) return r;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.output.append(buffer, n);
+    const int status = pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// Plays `game` in a window on a fresh virtual display, runs the xdotool
+// commands `actions` against its window (WINDOW names it), takes a picture
+// of the window into `shot` and closes the game as a window manager would
+// (SIGTERM, which SDL turns into a quit). The player's exit status ends the
+// output as "status: N".
+testing::CommandResult PlayAndShoot(const std::filesystem::path& game, const std::string& actions,
+                                    const testing::TempDir& dir, const std::filesystem::path& shot) {
+    const std::string player = std::string(TALEON_BINARY) + " play --window " + game.string() + " --store " +
+                               (dir.path() / "store.sqlite").string();
+    // The X and GL client libraries that SDL loads keep a few allocations to
+    // the end and are unloaded before a leak check could name them, so the
+    // leak check is off for the player here (the renderer's own code is
+    // leak-checked by the render and terminal tests, which share it).
+    const std::string inner = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 SDL_AUDIODRIVER=dummy " + player + " & pid=$!; " +
+                              "WINDOW=$(xdotool search --sync --onlyvisible --name Taleon | head -n 1); " +
+                              "sleep 1; " + actions + " " +
+                              "import -window $WINDOW " + shot.string() + "; " +
+                              "kill -TERM $pid; wait $pid; echo status: $?";
+    std::ofstream(dir.path() / "play.sh") << inner << '\n';
+    return Shell("timeout 60 xvfb-run -a -s \"-screen 0 1280x1024x24\" /bin/sh " + (dir.path() / "play.sh").string());
+}
+
+class WindowUnderXvfb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"xvfb-run", "xdotool", "import"})
+            if (!Have(tool))
+                GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs xvfb, xdotool and "
+                             << "imagemagick): the window is not tested";
+    }
+};
+
+TEST_F(WindowUnderXvfb, ShowsWhatTheRenderShows) {
+    testing::TempDir dir;
+    const auto played = PlayAndShoot(kStage, "", dir, dir.path() / "window.png");
+    ASSERT_NE(played.output.find("status: 0"), std::string::npos) << played.output;
+    dir.Write("first.script", "shot first\n");
+    const auto rendered = testing::RunTaleon("render " + kStage.string() + " --script " +
+                                             (dir.path() / "first.script").string() + " --out " + dir.path().string() +
+                                             " --store " + (dir.path() / "render.sqlite").string());
+    ASSERT_EQ(rendered.status, 0) << rendered.output;
+    const auto window = testing::LoadImage(dir.path() / "window.png");
+    const auto render = testing::LoadImage(dir.path() / "first.png");
+    ASSERT_EQ(window.width, 1024) << played.output;
+    ASSERT_EQ(window.height, 768);
+    EXPECT_LE(testing::DifferingShare(window, render, 12), 0.01);
+}
+
+}  // namespace
+}  // namespace taleon
