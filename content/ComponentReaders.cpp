@@ -165,6 +165,7 @@ bool ReadUi(ComponentSource& source, GameObject& object) {
     std::string_view type;
     if (source.e["type"].get_string().get(type) != simdjson::SUCCESS) return false;
     return ReadUiComponent(source.r, type, source.e, source.at, object);
+}
 
 // "states": [{"name", "frames": [images], "frameRate", "loop"}], "defaultState".
 bool ReadAnimator(ComponentSource& source, GameObject& object) {

@@ -187,6 +187,8 @@ TEST(TaleonRun, PointerCommandsOnObjectsThatCannotTakeThemAreReported) {
               "object: GUI/Settings/SfxVolume/Slider {\"active\":true,\"image\":{\"raycastTarget\":true,"
               "\"sprite\":null},\"name\":\"Slider\",\"rect\":[438.099,314.718,397.217,27.713],\"slider\":{"
               "\"interactable\":true,\"value\":0.0}}\n");
+}
+
 TEST(TaleonRun, TheRoomExamplePlaysAsRecorded) {
     // Hover over hotspots, a click that comes back to the same overlay, a
     // clickable object, a hotspot that jumps; images, texts, an animation
