@@ -10,7 +10,12 @@
 #include "engine/gui/TaleonGUI.h"
 #include "engine/gui/TaleonTypewriter.h"
 #include "engine/gui/UIBindings.h"
+#include "content/detail/StoryReader.h"
+#include "engine/stage/Hotspots.h"
 #include "engine/stage/SpriteHelpers.h"
+#include "platform/anim/Animator.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/ui/Text.h"
 #include "game/admobtest.h"
 #include "platform/ads/SimulatedAdsSdk.h"
 #include "platform/core/ComponentRegistry.h"
@@ -162,6 +167,75 @@ bool ReadUi(ComponentSource& source, GameObject& object) {
     return ReadUiComponent(source.r, type, source.e, source.at, object);
 }
 
+// "states": [{"name", "frames": [images], "frameRate", "loop"}], "defaultState".
+bool ReadAnimator(ComponentSource& source, GameObject& object) {
+    const Reader& r = source.r;
+    auto& animator = object.AddComponent<Animator>();
+    return r.ForEachField(source.e, source.at, [&](std::string_view key, Element v, const PathFrame* f) {
+        if (key == "type") return true;
+        if (key == "defaultState") return r.Read(v, f, animator.defaultState) || true;
+        if (key != "states") return false;
+        r.ForEachItem(v, f, [&](Element x, const PathFrame* sf) {
+            AnimatorState state;
+            auto clip = std::make_shared<AnimationClip>();
+            r.ForEachField(x, sf, [&](std::string_view k, Element sv, const PathFrame* kf) {
+                if (k == "name") return r.Read(sv, kf, state.name) || true;
+                if (k == "frameRate") return r.Read(sv, kf, clip->frameRate) || true;
+                if (k == "loop") return r.Read(sv, kf, clip->loop) || true;
+                if (k == "frames") {
+                    r.ForEachItem(sv, kf, [&](Element fe, const PathFrame* ff) {
+                        SpriteRef frame;
+                        if (r.Read(fe, ff, frame)) clip->frames.push_back(std::move(frame));
+                    });
+                    return true;
+                }
+                return false;
+            });
+            if (state.name.empty()) {
+                r.Problem(sf, "an Animator state needs a \"name\"");
+                return;
+            }
+            if (animator.HasState(state.name)) {
+                r.Problem(sf, "the state \"" + state.name + "\" is already defined");
+                return;
+            }
+            if (clip->frameRate <= 0) r.Problem(sf, "a frameRate above 0 is needed (frames per second)");
+            clip->name = state.name;
+            state.clip = std::move(clip);
+            animator.states.push_back(std::move(state));
+        });
+        if (!animator.defaultState.empty() && !animator.HasState(animator.defaultState))
+            r.Problem(f, "the defaultState \"" + animator.defaultState + "\" is not one of the states");
+        return true;
+    });
+}
+
+bool ReadBoxCollider2D(ComponentSource& source, GameObject& object) {
+    const Reader& r = source.r;
+    auto& box = object.AddComponent<BoxCollider2D>();
+    return r.ForEachField(source.e, source.at, [&](std::string_view key, Element v, const PathFrame* f) {
+        if (key == "type") return true;
+        if (key == "size") return r.Read(v, f, box.size) || true;
+        if (key == "offset") return r.Read(v, f, box.offset) || true;
+        if (key == "enabled") {
+            bool enabled = true;
+            if (r.Read(v, f, enabled)) box.SetEnabled(enabled);
+            return true;
+        }
+        return false;
+    });
+}
+
+bool ReadTaleonClickObj(ComponentSource& source, GameObject& object) {
+    const Reader& r = source.r;
+    auto& clickable = object.AddComponent<TaleonClickObj>();
+    return r.ForEachField(source.e, source.at, [&](std::string_view key, Element v, const PathFrame* f) {
+        if (key == "type") return true;
+        if (key == "actions") return ReadOptDefs(r, v, f, clickable.actions) || true;
+        return false;
+    });
+}
+
 }  // namespace
 
 void RegisterComponentReaders() {
@@ -199,6 +273,9 @@ void RegisterComponentReaders() {
     registry.Register<UIInputUpdater>("UIInputUpdater", "", game, &ReadUIInputUpdater);
     registry.Register<UISliderUpdater>("UISliderUpdater", "", game, &ReadUISliderUpdater);
     registry.Register<UIToggleUpdater>("UIToggleUpdater", "", game, &ReadUIToggleUpdater);
+    registry.Register<Animator>("Animator", engine, engine, &ReadAnimator);
+    registry.Register<BoxCollider2D>("BoxCollider2D", engine, engine, &ReadBoxCollider2D);
+    registry.Register<TaleonClickObj>("TaleonClickObj", "", game, &ReadTaleonClickObj);
 }
 
 }  // namespace taleon::detail

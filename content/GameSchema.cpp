@@ -648,6 +648,112 @@ constexpr const char* kStructure = R"json({
       "type": "boolean"
      }
     }
+   },
+   {
+    "type": "object",
+    "required": [
+     "type"
+    ],
+    "additionalProperties": false,
+    "properties": {
+     "type": {
+      "const": "Text"
+     },
+     "text": {
+      "type": "string"
+     }
+    }
+   },
+   {
+    "type": "object",
+    "required": [
+     "type"
+    ],
+    "additionalProperties": false,
+    "description": "plays one named state at a time; its frames show on the object's SpriteRenderer",
+    "properties": {
+     "type": {
+      "const": "Animator"
+     },
+     "defaultState": {
+      "type": "string",
+      "description": "the state entered on the first frame; the first state when not given"
+     },
+     "states": {
+      "type": "array",
+      "items": {
+       "type": "object",
+       "required": [
+        "name"
+       ],
+       "additionalProperties": false,
+       "properties": {
+        "name": {
+         "type": "string"
+        },
+        "frames": {
+         "type": "array",
+         "items": {
+          "$ref": "#/$defs/image"
+         }
+        },
+        "frameRate": {
+         "type": "number",
+         "exclusiveMinimum": 0,
+         "default": 12,
+         "description": "frames per second"
+        },
+        "loop": {
+         "type": "boolean",
+         "default": true
+        }
+       }
+      }
+     }
+    }
+   },
+   {
+    "type": "object",
+    "required": [
+     "type"
+    ],
+    "additionalProperties": false,
+    "description": "a box around the object's position that the pointer can enter and click",
+    "properties": {
+     "type": {
+      "const": "BoxCollider2D"
+     },
+     "size": {
+      "$ref": "#/$defs/vector",
+      "description": "world units, before the object's scale"
+     },
+     "offset": {
+      "$ref": "#/$defs/vector",
+      "description": "of the box centre from the object's position"
+     },
+     "enabled": {
+      "type": "boolean"
+     }
+    }
+   },
+   {
+    "type": "object",
+    "required": [
+     "type"
+    ],
+    "additionalProperties": false,
+    "description": "a click on the object's collider performs the actions",
+    "properties": {
+     "type": {
+      "const": "TaleonClickObj"
+     },
+     "actions": {
+      "type": "array",
+      "items": {
+       "$ref": "#/$defs/TaleonActionOptDef"
+      }
+     }
+    }
    }
   ]
  },

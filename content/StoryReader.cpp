@@ -9,6 +9,10 @@
 namespace taleon::detail {
 
 namespace {
+bool ReadOptDef(const Reader& r, Element e, const PathFrame* at, TaleonActionOptDef& a);
+}  // namespace
+
+namespace {
 
 using Key = std::string_view;
 
@@ -36,13 +40,6 @@ bool ReadOptDef(const Reader& r, Element e, const PathFrame* at, TaleonActionOpt
     });
 }
 
-bool ReadOptDefs(const Reader& r, Element e, const PathFrame* at, std::vector<TaleonActionOptDef>& out) {
-    return r.ForEachItem(e, at, [&](Element x, const PathFrame* f) {
-        TaleonActionOptDef d;
-        ReadOptDef(r, x, f, d);
-        out.push_back(d);
-    });
-}
 
 // The pose-name cache of the character actions (kept, never read at run time).
 bool ReadPoseNames(const Reader& r, Element v, const PathFrame* f, std::optional<std::vector<std::string>>& out) {
@@ -262,6 +259,14 @@ void ReadStory(const Reader& r, Element e, const PathFrame* at, TaleonDataAsset&
         READ(nexthotspotOverlaysId);
         READ(_hotspotOverlayNames);
         return false;
+    });
+}
+
+bool ReadOptDefs(const Reader& r, Element e, const PathFrame* at, std::vector<TaleonActionOptDef>& out) {
+    return r.ForEachItem(e, at, [&](Element x, const PathFrame* f) {
+        TaleonActionOptDef d;
+        ReadOptDef(r, x, f, d);
+        out.push_back(d);
     });
 }
 

@@ -20,6 +20,7 @@
 #include "content/ScriptTable.h"
 #include "content/GameSchema.h"
 #include "content/GuiExport.h"
+#include "content/StoryCheck.h"
 #include "content/StringsExport.h"
 #include "common/loadsave/LoadSaveController.h"
 #include "common/loadsave/LoadSaveProvider.h"
@@ -125,6 +126,9 @@ int CheckCommand(const std::string& game, bool json, std::optional<int32_t> maxP
             problems.push_back({"game.json", "objects", "script operations send to each other in a cycle: " + cycle,
                                 true});
         if (story) taleon::CheckPoses(*story, "game.json", problems);
+        // What the story would only log when it reaches it; these are errors.
+        if (story) taleon::CheckStory(*story, "game.json", problems);
+        for (const auto& p : problems) ok = ok && p.warning;
     }
     std::vector<taleon::TextProblem> texts;
     if (ok && story) {

@@ -229,6 +229,17 @@ void TA_Hotspots::Run() {
     if (!wait) Done();
 }
 
+void TA_Hotspots::OnHotspot() {
+    if (owner == nullptr || owner->activeAction != this) return;
+    const TaleonSceneController* c = Ctrl();
+    const TaleonDataAsset* a = c != nullptr ? c->asset() : nullptr;
+    if (a != nullptr) {
+        const int32_t idx = c->activeSceneIdx;
+        if (idx < 0 || idx >= a->SceneCount() || a->scenes[static_cast<size_t>(idx)].get() != owner) return;
+    }
+    Done();
+}
+
 void TA_Label::Run() { Done(); }
 
 void TA_MoveObj::Run() {

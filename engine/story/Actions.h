@@ -285,7 +285,10 @@ public:
             Field("_cachedName", &C::_cachedName, FieldCopy::Kept),
         };
     }
-    void OnHotspot() { Done(); }
+    // The completion callback: finishes the action while it is the running
+    // action of the active scene; later calls (the story went on, a new game
+    // started) do nothing, so it never finishes twice.
+    void OnHotspot();
 };
 
 class TA_Label final : public TaleonAction {

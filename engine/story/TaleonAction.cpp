@@ -213,6 +213,37 @@ void TaleonScene::LinkActions() {
     }
 }
 
+// ---------------------------------------------------------------- TaleonDataAsset
+
+const TaleonHotspotsOverlay* TaleonDataAsset::GetHotspotOverlay(int32_t ident) const {
+    const int32_t idx = GetHotspotOverlayIDX(ident);
+    return idx < 0 ? nullptr : &hotspotOverlays[static_cast<size_t>(idx)];
+}
+
+int32_t TaleonDataAsset::GetHotspotOverlayIDX(int32_t ident) const {
+    for (size_t i = 0; i < hotspotOverlays.size(); ++i)
+        if (hotspotOverlays[i].ident == ident) return static_cast<int32_t>(i);
+    return -1;
+}
+
+std::string TaleonDataAsset::GetHotspotOverlayName(int32_t ident) const {
+    const TaleonHotspotsOverlay* overlay = GetHotspotOverlay(ident);
+    return overlay != nullptr ? overlay->name : std::string();
+}
+
+int32_t TaleonDataAsset::GetHotspotOverlayIdent(int32_t idx) const {
+    if (idx < 0 || static_cast<size_t>(idx) >= hotspotOverlays.size()) return 0;
+    return hotspotOverlays[static_cast<size_t>(idx)].ident;
+}
+
+const std::vector<std::string>& TaleonDataAsset::HotspotOverlayNames() {
+    if (_hotspotOverlayNames.size() != hotspotOverlays.size()) {
+        _hotspotOverlayNames.clear();
+        for (const auto& overlay : hotspotOverlays) _hotspotOverlayNames.push_back(overlay.name);
+    }
+    return _hotspotOverlayNames;
+}
+
 std::string AssetLabel(const SpriteRef& sprite) { return sprite ? sprite->name : std::string(); }
 std::string AssetLabel(const AudioClipRef& clip) { return clip ? clip->name : std::string(); }
 std::string ObjectLabel(const Handle<GameObject>& object) {

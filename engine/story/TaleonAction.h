@@ -164,6 +164,24 @@ public:
     std::vector<std::string> _hotspotOverlayNames;
 
     int32_t SceneCount() const { return static_cast<int32_t>(scenes.size()); }
+
+    // Overlay lookups. The first overlay with `ident`, or nullptr; the
+    // pointer lives as long as the asset's overlay list is not changed.
+    const TaleonHotspotsOverlay* GetHotspotOverlay(int32_t ident) const;
+    // Its index in hotspotOverlays, or -1.
+    int32_t GetHotspotOverlayIDX(int32_t ident) const;
+    // Its name, or "" without one.
+    std::string GetHotspotOverlayName(int32_t ident) const;
+    // The ident of the overlay at `idx`, or 0 outside the list.
+    int32_t GetHotspotOverlayIdent(int32_t idx) const;
+    // A new ident for an authored overlay: nexthotspotOverlaysId, which then
+    // moves on by one.
+    int32_t CreateHotspotOverlayIdent() { return nexthotspotOverlaysId++; }
+    // One display label per overlay (its name), rebuilt from the overlays
+    // whenever the cached list has another length than the overlay list.
+    const std::vector<std::string>& HotspotOverlayNames();
+    void SetHotspotOverlayNames(std::vector<std::string> names) { _hotspotOverlayNames = std::move(names); }
+
     std::string_view KindName() const override { return "TaleonDataAsset"; }
 };
 

@@ -23,6 +23,21 @@
 
 namespace taleon {
 
+// A hotspot overlay on show: the runner's record of it, kept under the
+// overlay's ident until a disable action or an auto-disabling click removes
+// it.
+struct HotspotOverlayInfo {
+    // The overlay shown, in the story asset (which outlives every record).
+    const TaleonHotspotsOverlay* overlay = nullptr;
+    Handle<GameObject> obj;  // the overlay's object; holds one child per hotspot
+    bool autoDisable = true;  // a click on a hotspot removes the overlay
+    // A TA_Hotspots waits for a click on this overlay. Cleared once the wait
+    // is over (the callback ran, or a click jumped elsewhere), so that an
+    // action is never finished twice by later clicks.
+    bool waiting = false;
+    Callback callback;  // finishes the waiting action
+};
+
 class TaleonSceneController final : public Component {
 public:
     // Markers of variable references in shown text.
@@ -60,6 +75,8 @@ public:
     int32_t musicSetSceneIdx = -1, musicSetActionIdx = -1;
     std::vector<ObjectSaveData> textActionChanges, imageActionChanges, animActionChanges, moveActionChanges;
     std::vector<ObjectSaveData> dialogueSeen;
+    // Shown hotspot overlays by ident, in the order they were shown.
+    OrderedMap<int32_t, HotspotOverlayInfo> hotspots;
 
     // The story asset held by the host (nullptr without a host).
     TaleonDataAsset* asset() const;
@@ -160,11 +177,27 @@ public:
     // or at `order` × 10 (Custom); children get the order + their depth.
     void SetCharacterSortOrder(const std::string& charaName, TaleonSceneSortOrder opt, int32_t order);
 
-    // Dialogue and hotspots.
-    void SetUIText(TA_UIText& ac);
+    // Scene objects (engine/stage/SceneObjects.cpp). Each logs an error and
+    // changes nothing when its target is missing or lacks the component it
+    // needs; otherwise it records the action in its change list (one entry
+    // per target, holding the last action that changed it).
+    //
+    // A UI image (preferred) or sprite renderer gets `ac.sp`, at once or
+    // faded over `ac.fadeEasing` (not while loading).
     void SetImage(TA_SetImage& ac);
+    // A UI text gets `ac.text` with its variable references substituted now.
+    void SetUIText(TA_UIText& ac);
+    // The Animator of an object or of a character on stage plays the state
+    // `ac.aniName`; an unknown state is an error and records nothing.
     void PlayAnimation(TA_Animation& ac);
+    // Moves `ac.targetObj` to where `ac.targetTr` is now, over `ac.speed`
+    // seconds (at once while loading). The move is not waited for.
     void MoveObject(TA_MoveObj& ac);
+    // Shows or removes a hotspot overlay (engine/stage/Hotspots.cpp). With
+    // `ac.wait`, `callback` is called once the action may finish: at the
+    // first click on a hotspot of the shown overlay that does not jump, or
+    // at once when this call leaves nothing to wait for (a removal, an
+    // overlay not found or already shown, an overlay without hotspots).
     void SetHotspotsOverlay(TA_Hotspots& ac, Callback callback);
     void ShowDialogue(TA_Dialogue& ac, Callback callback);
 
@@ -245,6 +278,17 @@ private:
     void RemoveAllCharacters();
     // Replaces an "@name" by the value of variable `name` (logs when missing).
     std::string ApplyVariableIndirection(const std::string& name) const;
+    // Points the change-list entry of `target` (or, for a character, of
+    // `charaName`) at the action being run or replayed, adding the entry
+    // when the key is new.
+    void RecordChange(std::vector<ObjectSaveData>& list, const Handle<GameObject>& target,
+                      const std::optional<std::string>& charaName);
+    // The root object of the character on stage under `name`, or nullptr.
+    GameObject* CharacterObject(const std::string& name) const;
+    // The click handler of every hotspot object.
+    void OnHotspotClick(int32_t overlayIdent, const TaleonHotspot* hs);
+    // Destroys an overlay's object and forgets it.
+    void RemoveHotspotsOverlay(int32_t overlayIdent);
 };
 
 }  // namespace taleon

@@ -1,6 +1,8 @@
 #include "platform/core/ComponentRegistry.h"
 
+#include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Text.h"
@@ -14,7 +16,9 @@ ComponentRegistry& ComponentRegistry::Instance() {
 
 ComponentRegistry::ComponentRegistry() {
     const std::string ns(kEngineModule), module(kEngineModule);
+    Register<Animator>("Animator", ns, module);
     Register<AudioSource>("AudioSource", ns, module);
+    Register<BoxCollider2D>("BoxCollider2D", ns, module);
     Register<Camera>("Camera", ns, module);
     Register<SpriteRenderer>("SpriteRenderer", ns, module);
     Register<Text>("Text", ns, module);

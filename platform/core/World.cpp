@@ -415,6 +415,17 @@ std::vector<std::string_view> World::ServiceNames() const {
     return names;
 }
 
+void World::StepServices(float dt, bool inputPhase) {
+    // The services that exist when the phase starts: one made by another's
+    // step (a routine that starts the first tween) steps from the next frame
+    // on.
+    std::vector<std::shared_ptr<WorldService>> services;
+    services.reserve(services_.size());
+    for (const auto& s : services_)
+        if ((s.order < 0) == inputPhase) services.push_back(s.service);
+    for (const auto& service : services) service->Step(dt);
+}
+
 void World::Step(float dt) {
     // Phase 1: time. The presenter has already written this frame's input.
     deltaTime_ = dt;
@@ -432,18 +443,15 @@ void World::Step(float dt) {
             c->Start();
         }
 
-    // Phase 3: Update.
+    // Phase 3: the input services first (a click handled there is seen as
+    // handled by the frame code), then Update.
+    StepServices(dt, /*inputPhase=*/true);
     for (size_t i = 0; i < count; ++i)
         if (auto* c = static_cast<Component*>(Resolve(behaviours_[i])); c && c->started_ && c->isActiveAndEnabled())
             c->Update();
 
-    // Phase 4: the services in their order. Those that exist when the phase
-    // starts: a service made by another's step (a routine that starts the
-    // first tween) steps from the next frame on.
-    std::vector<std::shared_ptr<WorldService>> services;
-    services.reserve(services_.size());
-    for (const auto& s : services_) services.push_back(s.service);
-    for (const auto& service : services) service->Step(dt);
+    // Phase 4: the other services in their order.
+    StepServices(dt, /*inputPhase=*/false);
 
     // Phase 5: LateUpdate.
     for (size_t i = 0; i < count; ++i)

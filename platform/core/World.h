@@ -5,7 +5,9 @@
 //   1. time and the input snapshot (the presenter sets input before the step);
 //   2. Start of every component that is enabled on an active object and has
 //      not started yet, in creation order;
-//   3. Update of every started component, in creation order;
+//   3. the input services (those of a negative `kServiceOrder`: pointer
+//      events on colliders, -100), then Update of every started component,
+//      in creation order;
 //   4. the world services, each stepped once, in the order of their
 //      `kServiceOrder` (see WorldService below): UI pointer events (50), then
 //      routines (100), then tweens and their completion steps (200), then
@@ -201,8 +203,9 @@ private:
 };
 
 // A per-world service (the routine scheduler, the tween manager, the audio
-// system): one instance per world, made on first use, owned by the world and
-// stepped once a frame in phase 4. A service type T derives from this, is
+// system, the collider pointer events): one instance per world, made on
+// first use, owned by the world and stepped once a frame in phase 4 (in
+// phase 3, before Update, when its order is negative). A service type T derives from this, is
 // constructible from World&, and names its place in the frame:
 //   static constexpr std::string_view kServiceName = "tweens";
 //   static constexpr int kServiceOrder = 200;
@@ -210,6 +213,9 @@ private:
 // in, so every presenter and every test steps them alike. The orders in use:
 //    50 ui events (platform/ui/EventSystem.h): the pointer's clicks of this
 //                 frame run before the routines and tweens they start advance;
+//  -100 pointer   (platform/physics/Collider2D.h): pointer enter, exit and
+//                 click events reach components before their Update reads
+//                 the same input;
 //   100 routines  (platform/core/Routine.cpp): a routine's wait of one frame
 //                 ends before the tweens it started advance;
 //   200 tweens    (platform/tween/Tween.h): completion steps run in the frame
@@ -371,6 +377,8 @@ private:
         std::shared_ptr<WorldService> service;
     };
     void AddService(ServiceEntry entry);
+    // Steps the services of phase 3 (negative order) or of phase 4.
+    void StepServices(float dt, bool inputPhase);
     std::vector<ServiceEntry> services_;  // in step order
     std::vector<ComponentHook> disableHooks_;
     InputState input_;

@@ -10,6 +10,7 @@
 #include "engine/gui/TaleonGUI.h"
 #include "engine/host/HostStateDump.h"
 #include "engine/host/TaleonGameGlobal.h"
+#include "engine/stage/SceneObjectsStateDump.h"
 #include "engine/stage/StageStateDump.h"
 #include "engine/story/StoryStateDump.h"
 #include "engine/story/TaleonSceneController.h"
@@ -75,6 +76,14 @@ GameSession::GameSession() {
     dump_.Add("sounds", [](World&) { return SoundsStateDump(); });
     dump_.Add("slots", [](World&) { return SlotsStateDump(); });
     dump_.Add("ads", [](World&) { return AdsStateDump(); });
+    dump_.Add("hotspots", [](World&) {
+        const TaleonSceneController* ctrl = TaleonSceneController::Instance;
+        return ctrl != nullptr ? HotspotsStateDump(*ctrl) : nlohmann::ordered_json::array();
+    });
+    dump_.Add("objects", [](World&) {
+        const TaleonSceneController* ctrl = TaleonSceneController::Instance;
+        return ctrl != nullptr ? ObjectsStateDump(*ctrl) : nlohmann::ordered_json::array();
+    });
     dump_.Add("language", [this](World&) {
         // The GUI knows every language choice, clicked or called.
         const std::optional<std::string>& chosen =

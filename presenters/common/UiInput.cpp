@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/physics/Collider2D.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -24,14 +25,14 @@ std::optional<Vector2> ClickPointOf(World& world, const std::string& path, std::
         const Rect r = rt->ScreenRect();
         return Vector2{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
     }
-    // A scene object is clicked where the camera shows its centre.
-    const Vector3 p = target->WorldPosition();
-    Camera& cam = world.MainCamera();
-    const Vector3 c0 = cam.gameObject().WorldPosition();
-    const auto& screen = world.screen();
-    const float halfH = cam.orthographicSize, halfW = halfH * cam.aspect();
-    return Vector2{(p.x - c0.x) / (2 * halfW) * static_cast<float>(screen.width) + screen.width * 0.5f,
-                   (p.y - c0.y) / (2 * halfH) * static_cast<float>(screen.height) + screen.height * 0.5f};
+    // A scene object is clicked where the camera shows its centre: that of
+    // its collider when it has one.
+    Vector3 centre = target->WorldPosition();
+    if (const auto* box = target->GetComponent<BoxCollider2D>()) {
+        const Rect r = box->WorldRect();
+        centre = {r.x + r.width * 0.5f, r.y + r.height * 0.5f, centre.z};
+    }
+    return world.MainCamera().WorldToScreenPoint(centre);
 }
 
 std::optional<SliderDrag> SliderDragFor(World& world, const std::string& path, float value, std::string& error) {

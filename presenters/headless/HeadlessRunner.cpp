@@ -8,6 +8,7 @@
 
 #include "engine/gui/GuiStateDump.h"
 #include "platform/core/Log.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/render/Camera.h"
 #include "platform/text/NumberFormat.h"
 #include "presenters/common/UiInput.h"

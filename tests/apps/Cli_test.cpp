@@ -189,6 +189,19 @@ TEST(TaleonRun, PointerCommandsOnObjectsThatCannotTakeThemAreReported) {
               "\"interactable\":true,\"value\":0.0}}\n");
 }
 
+TEST(TaleonRun, TheRoomExamplePlaysAsRecorded) {
+    // Hover over hotspots, a click that comes back to the same overlay, a
+    // clickable object, a hotspot that jumps; images, texts, an animation
+    // and a move recorded in the objects dump.
+    const auto game = kSource / "examples/room";
+    testing::TempDir dir;
+    const Result r = RunTaleon("run " + game.string() + " --script " + (game / "room.script").string() +
+                               " --store " + (dir.path() / "store.sqlite").string());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, ReadFile(game / "room.expected"));
+    EXPECT_EQ(RunTaleon("check " + game.string()).status, 0);
+}
+
 TEST(TaleonRun, ScriptAndGameProblemsGiveTheirExitStatus) {
     testing::TempDir dir;
     dir.Write("game/game.json", R"({ "story": { "scenes": [ { "name": "A", "actions": [

@@ -8,6 +8,7 @@
 
 #include "content/GameProject.h"
 #include "engine/story/TaleonSceneController.h"
+#include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "tests/support/Png.h"
 #include "tests/support/TempDir.h"
@@ -563,6 +564,29 @@ TEST(BackgroundTest, TheActionWaitsOnItsOwnTimerOnlyWhenAskedAndWhenItFades) {
         g.Frame(2);
         EXPECT_TRUE(said());
     }
+}
+
+TEST(CharacterTableTest, AnAnimationOnACharacterPlaysOnItsObjectWhileItIsOnStage) {
+    StageGame g;
+    g.Enter("A");
+    auto& animator = g.Chara("A").go->AddComponent<Animator>();
+    animator.states = {{"Idle", nullptr}, {"Wave", nullptr}};
+    TA_Animation ac;
+    ac.opt = TaleonTargetObject::Character;
+    ac.targetChara = "A";
+    ac.aniName = "Wave";
+    g.ctrl().PlayAnimation(ac);
+    EXPECT_TRUE(g.Errors().empty()) << g.Errors()[0];
+    EXPECT_EQ(animator.currentState(), "Wave");
+    ASSERT_EQ(g.ctrl().animActionChanges.size(), 1u);
+    EXPECT_EQ(g.ctrl().animActionChanges[0].charaName, std::optional<std::string>("A"));
+
+    // One that is leaving is no longer in the table.
+    g.ctrl().ExitCharacter("A", TaleonSceneSide::InPlace, zelEasing{}, zelEasing{1, 1});
+    ac.aniName = "Idle";
+    g.ctrl().PlayAnimation(ac);
+    EXPECT_EQ(g.Errors(), (std::vector<std::string>{"[PlayAnimation] The character is not present in the scene: A"}));
+    EXPECT_EQ(animator.currentState(), "Wave");
 }
 
 }  // namespace

@@ -1,0 +1,94 @@
+#include "content/StoryCheck.h"
+
+#include <set>
+#include <string>
+
+#include "engine/story/TaleonSceneController.h"
+#include "platform/anim/Animator.h"
+#include "platform/ui/Widgets.h"
+#include "platform/ui/Text.h"
+
+namespace taleon {
+
+namespace {
+
+struct Checker {
+    const TaleonDataAsset& story;
+    const std::string& file;
+    std::vector<LoadProblem>& problems;
+    std::string at;  // JSON path of the action being checked
+
+    void Problem(std::string_view type, const std::string& message, bool warning = false) {
+        problems.push_back({file, at, std::string(type) + ": " + message, warning});
+    }
+    static std::string Quoted(const GameObject& o) { return "\"" + o.Path() + "\""; }
+
+    void Check(const TA_Hotspots& a) {
+        if (story.GetHotspotOverlay(a.overlayIdent) == nullptr)
+            Problem(a.TypeName(), "there is no hotspot overlay with the ident " + std::to_string(a.overlayIdent) +
+                                      " in story.hotspotOverlays");
+    }
+    void Check(const TA_SetImage& a) {
+        const GameObject* o = a.target.Get();
+        if (o == nullptr)
+            Problem(a.TypeName(), "no target object");
+        else if (o->GetComponent<Image>() == nullptr && o->GetComponent<SpriteRenderer>() == nullptr)
+            Problem(a.TypeName(), "the target " + Quoted(*o) + " has neither an Image nor a SpriteRenderer");
+    }
+    void Check(const TA_UIText& a) {
+        const GameObject* o = a.target.Get();
+        if (o == nullptr)
+            Problem(a.TypeName(), "no target object");
+        else if (o->GetComponent<Text>() == nullptr)
+            Problem(a.TypeName(), "the target " + Quoted(*o) + " has no Text");
+    }
+    void Check(const TA_Animation& a) {
+        if (a.aniName.empty()) Problem(a.TypeName(), "no state name (aniName)");
+        if (a.opt != TaleonTargetObject::Object) return;  // characters come on stage at run time
+        const GameObject* o = a.targetObj.Get();
+        if (o == nullptr) {
+            Problem(a.TypeName(), "no target object");
+            return;
+        }
+        const Animator* animator = o->GetComponent<Animator>();
+        if (animator == nullptr)
+            Problem(a.TypeName(), "the target " + Quoted(*o) + " has no Animator");
+        else if (!a.aniName.empty() && !animator->HasState(a.aniName))
+            Problem(a.TypeName(), "the Animator of " + Quoted(*o) + " has no state \"" + a.aniName + "\"");
+    }
+    void Check(const TA_MoveObj& a) {
+        if (!a.targetObj) Problem(a.TypeName(), "no object to move (targetObj)");
+        if (!a.targetTr) Problem(a.TypeName(), "no object to move onto (targetTr)");
+    }
+};
+
+}  // namespace
+
+void CheckStory(const TaleonDataAsset& story, const std::string& file, std::vector<LoadProblem>& problems) {
+    Checker c{story, file, problems, {}};
+    std::set<int32_t> idents;
+    for (size_t i = 0; i < story.hotspotOverlays.size(); ++i) {
+        const auto& overlay = story.hotspotOverlays[i];
+        if (!idents.insert(overlay.ident).second) {
+            c.at = "story.hotspotOverlays[" + std::to_string(i) + "]";
+            c.problems.push_back({file, c.at,
+                                  "the ident " + std::to_string(overlay.ident) +
+                                      " is taken by an earlier overlay, which is the one shown",
+                                  true});
+        }
+    }
+    for (size_t s = 0; s < story.scenes.size(); ++s) {
+        const auto& actions = story.scenes[s]->actions;
+        for (size_t i = 0; i < actions.size(); ++i) {
+            c.at = "story.scenes[" + std::to_string(s) + "].actions[" + std::to_string(i) + "]";
+            const TaleonAction* ac = actions[i].get();
+            if (const auto* a = dynamic_cast<const TA_Hotspots*>(ac)) c.Check(*a);
+            else if (const auto* a = dynamic_cast<const TA_SetImage*>(ac)) c.Check(*a);
+            else if (const auto* a = dynamic_cast<const TA_UIText*>(ac)) c.Check(*a);
+            else if (const auto* a = dynamic_cast<const TA_Animation*>(ac)) c.Check(*a);
+            else if (const auto* a = dynamic_cast<const TA_MoveObj*>(ac)) c.Check(*a);
+        }
+    }
+}
+
+}  // namespace taleon

@@ -1,0 +1,112 @@
+#include "engine/stage/SceneObjectsStateDump.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/story/TaleonSceneController.h"
+#include "platform/anim/Animator.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Widgets.h"
+#include "platform/ui/Text.h"
+
+namespace taleon {
+
+namespace {
+
+double Round(double v) { return std::round(v * 1000.0) / 1000.0; }
+
+}  // namespace
+
+nlohmann::ordered_json HotspotsStateDump(const TaleonSceneController& ctrl) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    World& world = ctrl.world();
+    const Camera& camera = world.MainCamera();
+    const BoxCollider2D* hovered = ColliderPointer2D::Of(world).Hovered();
+    ctrl.hotspots.ForEach([&](const int32_t& ident, const HotspotOverlayInfo& info) {
+        nlohmann::ordered_json spots = nlohmann::ordered_json::array();
+        if (const GameObject* o = info.obj.Get())
+            for (const GameObject* child : o->children()) {
+                const auto* box = child->GetComponent<BoxCollider2D>();
+                if (box == nullptr) continue;
+                const Rect r = camera.WorldToScreenRect(box->WorldRect());
+                const auto* sr = child->GetComponent<SpriteRenderer>();
+                spots.push_back({{"name", child->name},
+                                 {"rect", {Round(r.x), Round(r.y), Round(r.width), Round(r.height)}},
+                                 {"hover", box == hovered},
+                                 {"hoverImage", sr != nullptr && sr->enabled()}});
+            }
+        out.push_back({{"ident", ident},
+                       {"name", info.overlay != nullptr ? info.overlay->name : std::string()},
+                       {"autoDisable", info.autoDisable},
+                       {"waiting", info.waiting},
+                       {"hotspots", std::move(spots)}});
+    });
+    return out;
+}
+
+nlohmann::ordered_json ObjectsStateDump(const TaleonSceneController& ctrl) {
+    struct Entry {
+        Handle<GameObject> target;
+        std::optional<std::string> character;
+        nlohmann::ordered_json changedBy = nlohmann::ordered_json::object();
+    };
+    std::vector<Entry> entries;
+    auto add = [&](const std::vector<ObjectSaveData>& list, const char* kind) {
+        for (const auto& d : list) {
+            Entry* e = nullptr;
+            for (auto& x : entries)
+                if (d.charaName ? x.character == d.charaName : (!x.character && x.target == d.target)) e = &x;
+            if (e == nullptr) {
+                entries.push_back({d.charaName ? Handle<GameObject>() : d.target, d.charaName, {}});
+                e = &entries.back();
+            }
+            e->changedBy[kind] = {d.sceneIdx, d.actionIdx};
+        }
+    };
+    add(ctrl.imageActionChanges, "image");
+    add(ctrl.textActionChanges, "text");
+    add(ctrl.animActionChanges, "animation");
+    add(ctrl.moveActionChanges, "move");
+
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (auto& e : entries) {
+        nlohmann::ordered_json item;
+        if (e.character) {
+            item["character"] = *e.character;
+            item["changedBy"] = std::move(e.changedBy);
+            out.push_back(std::move(item));
+            continue;
+        }
+        const GameObject* o = e.target.Get();
+        item["path"] = o != nullptr ? nlohmann::ordered_json(o->Path()) : nlohmann::ordered_json(nullptr);
+        item["changedBy"] = std::move(e.changedBy);
+        if (o != nullptr) {
+            const SpriteRef* sprite = nullptr;
+            const Color* color = nullptr;
+            if (const auto* image = o->GetComponent<Image>()) {
+                sprite = &image->sprite;
+                color = &image->color;
+            } else if (const auto* sr = o->GetComponent<SpriteRenderer>()) {
+                sprite = &sr->sprite;
+                color = &sr->color;
+            }
+            if (sprite != nullptr) {
+                item["image"] = *sprite ? nlohmann::ordered_json((*sprite)->name) : nlohmann::ordered_json(nullptr);
+                item["alpha"] = Round(color->a);
+            }
+            if (const auto* text = o->GetComponent<Text>()) item["text"] = text->text;
+            if (const auto* animator = o->GetComponent<Animator>()) {
+                item["animation"] = animator->currentState();
+                item["animationTime"] = Round(animator->normalizedTime());
+            }
+            const Vector3 p = o->WorldPosition();
+            item["position"] = {Round(p.x), Round(p.y)};
+        }
+        out.push_back(std::move(item));
+    }
+    return out;
+}
+
+}  // namespace taleon
