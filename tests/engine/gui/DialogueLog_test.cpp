@@ -77,11 +77,7 @@ TEST(DialogueLog, ALoadEmptiesTheLogAndShowsTheLoadedLinesOnly) {
     ASSERT_EQ(g.Text(), "<b>Ann</b>\n\nFirst.\n\n<b>Bo</b>\n\nSecond.\n\n");
     TaleonGUI::Instance->LoadGameFromSlot(1);
     EXPECT_EQ(g.Text(), "");
-    // The saved game appends its seen lines after the ones already there.
-    ObjectSaveData loaded;
-    loaded.sceneIdx = 0;
-    loaded.actionIdx = 0;
-    g.ctrl().dialogueSeen.push_back(loaded);
+    // The load restored the one line seen at save time.
     TaleonGUI::Instance->ShowPanelAdditive("Log");
     g.Frame();
     EXPECT_EQ(g.Text(), "<b>Ann</b>\n\nFirst.\n\n");
