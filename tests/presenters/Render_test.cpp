@@ -112,11 +112,11 @@ TEST(TaleonRender, PaintsTheUiOverTheStage) {
 // TALEON_UPDATE_SHOTS=1 writes the recorded pictures anew.
 TEST(TaleonRender, ExamplesLookAsRecorded) {
     const bool update = std::getenv("TALEON_UPDATE_SHOTS") != nullptr;
-    for (const char* name : {"demo", "branching"}) {
+    for (const auto& [name, script] : {std::pair{"demo", "dawn"}, std::pair{"branching", "branching"}}) {
         SCOPED_TRACE(name);
         const auto game = kSource / "examples" / name;
         testing::TempDir dir;
-        const auto r = Render(game, game / (std::string(name) + ".script"), dir);
+        const auto r = Render(game, game / (std::string(script) + ".script"), dir);
         ASSERT_EQ(r.status, 0) << r.output;
         size_t shots = 0;
         for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "out")) {

@@ -449,6 +449,16 @@ def ui():
     rng = random.Random(21)
     glow(title, (760, 200), 200, (255, 230, 160), 160)
     paint_strokes(title, rng, (0, 400, W, H), [(40, 50, 90), (120, 90, 130)], 80, (60, 200), 60, 10)
+    # The lighthouse on its headland at dusk, its beam sweeping out to sea.
+    beam = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+    ImageDraw.Draw(beam).polygon([(842, 452), (0, 300), (0, 470)], fill=(255, 230, 160, 70))
+    title.alpha_composite(beam.filter(ImageFilter.GaussianBlur(12)))
+    glow(title, (842, 452), 60, (255, 230, 160), 220)
+    d = ImageDraw.Draw(title)
+    d.polygon([(620, H), (700, 600), (800, 560), (900, 570), (1024, 610), (1024, H)], fill=(22, 20, 40, 255))
+    d.polygon([(822, 574), (830, 470), (854, 470), (862, 574)], fill=(30, 28, 52, 255))
+    d.rectangle([826, 440, 858, 470], fill=(255, 226, 150, 255))
+    d.polygon([(820, 440), (842, 418), (864, 440)], fill=(30, 28, 52, 255))
     save_jpeg(grain(title.convert("RGB"), rng), "title.jpg")
 
 

@@ -500,6 +500,8 @@ storm = [
 S = "Credits"
 credits = [
     {"type": "TA_StopSound", "soundName": "gull"},
+    # The menu's picture comes back behind the menu.
+    obj("Backdrop"),
     {"type": "TA_Console", "message": "The story is over; the menu comes back."},
 ]
 
@@ -593,8 +595,8 @@ def slots(kind):
             label_obj("Text", stretch(24, 0, 300, 0), f"Slot {i}", f"Emplacement {i}", f"スロット {i}", 24,
                       align="MiddleLeft", context="Save slots"),
             {"name": "Date", "components": [stretch(270, 0, 24, 0),
-                                            text_comp("-empty-", 22, align="MiddleRight", color=GOLD),
-                                            {"type": "LoadSave_DateTimeReader", "slot": i}]},
+                                            text_comp("—", 22, align="MiddleRight", color=GOLD),
+                                            {"type": "LoadSave_DateTimeReader", "slot": i, "emptyText": "—"}]},
         ]})
     return out
 
@@ -631,7 +633,7 @@ def response_buttons():
     out = []
     for i in range(1, 6):
         out.append({"name": f"Button{i}", "components": [
-            place(0, 170 - (i - 1) * 72, 560, 60), {"type": "Image", "sprite": "images/ui/choice.png"},
+            place(0, 190 - (i - 1) * 72, 560, 60), {"type": "Image", "sprite": "images/ui/choice.png"},
             {"type": "Button", "onClick": [call("OnResponseButton", i)]}],
             "children": [{"name": "Text", "components": [stretch(16, 0, 16, 0), text_comp("", 24)]}]})
     return out
@@ -639,8 +641,7 @@ def response_buttons():
 
 def gui():
     main_menu = {"name": "MainMenu", "components": [
-        stretch(), {"type": "Image", "sprite": "images/title.jpg"},
-        {"type": "AutoPanelVisibility", "option": "VisibleDuringNotGameScenes"}], "children": [
+        stretch(), {"type": "AutoPanelVisibility", "option": "VisibleDuringNotGameScenes"}], "children": [
         label_obj("Title", place(0, 250, 900, 90), "The Lighthouse Keeper", "Le Gardien du phare", "灯台守",
                   60, "Bold", color=GOLD, context="Title"),
         label_obj("Subtitle", place(0, 185, 900, 40), "A short story for Taleon",
@@ -707,7 +708,7 @@ def gui():
         {**back_button(-220), "components": [place(130, -220, 220, 52),
                                              {"type": "Image", "sprite": "images/ui/button.png"},
                                              {"type": "Button", "onClick": [call("HideActiveAndShowPreviousPanel")]}]},
-    ])
+    ], board=(760, 560))
     language = screen("Language", ("Language", "Langue", "言語"), [
         button("English", place(0, 110, 300, 60), "English", "", "", [call("SetLanguage", "default")], 26, False),
         button("French", place(0, 35, 300, 60), "Français", "", "", [call("SetLanguage", "fr")], 26, False),
@@ -715,10 +716,10 @@ def gui():
         back_button(-200),
     ], board=(560, 520))
     log = screen("Log", ("Story so far", "L'histoire jusqu'ici", "これまでの物語"), [
-        {"name": "Text", "components": [stretch(170, 150, 170, 150), text_comp("", 20, align="LowerLeft"),
+        {"name": "Text", "components": [place(0, 10, 660, 360), text_comp("", 20, align="LowerLeft"),
                                         {"type": "LogTextUpdater", "MaxCharacters": 1500}]},
-        button("Close", place(0, -240, 220, 52), "Close", "Fermer", "閉じる", [call("HidePanel", "Log")]),
-    ], board=(760, 600))
+        button("Close", place(0, -210, 220, 52), "Close", "Fermer", "閉じる", [call("HidePanel", "Log")]),
+    ], board=(760, 540))
     counter = {"name": "Counter", "components": [
         {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
          "position": [16, -14], "size": [250, 50]},
@@ -729,7 +730,7 @@ def gui():
         {"name": "Value", "components": [stretch(150, 0, 16, 0), text_comp("0 / 3", 24, "Bold", "MiddleRight", GOLD)]},
     ]}
     countdown = {"name": "Countdown", "components": [
-        {"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "position": [0, 270],
+        {"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "position": [-360, 260],
          "size": [96, 96]}, {"type": "AutoPanelVisibility", "option": "RememberState"}], "children": [
         {"name": "Ring", "components": [stretch(), {"type": "Image", "sprite": "images/ui/countdown_10.png",
                                                     "raycastTarget": False},
@@ -753,10 +754,10 @@ def gui():
             main_menu, counter, dialogue,
             {"name": "ResponseButtons", "components": [stretch(0, 200, 0, 0)], "children": response_buttons()},
             countdown,
-            screen("Load", ("Load a game", "Charger une partie", "ロード"), slots("Load") + [back_button(-250)],
-                   board=(680, 620)),
-            screen("Save", ("Save the game", "Sauvegarder", "セーブ"), slots("Save") + [back_button(-250)],
-                   board=(680, 620)),
+            screen("Load", ("Load a game", "Charger une partie", "ロード"), slots("Load") + [back_button(-235)],
+                   board=(680, 580)),
+            screen("Save", ("Save the game", "Sauvegarder", "セーブ"), slots("Save") + [back_button(-235)],
+                   board=(680, 580)),
             settings, language, log, ingame,
         ]}
 
@@ -813,7 +814,14 @@ def main():
         },
         "objects": [
             {"name": "_CustomScripts_"},
-            {"name": "_GameObjects_", "children": [room_objects()]},
+            # The title picture is a scene object, not part of the menu panel, so that
+            # the menu's other screens (settings, load, language) show it through their
+            # dimmed backdrop too; the stage clear of a new game hides it.
+            {"name": "_GameObjects_", "children": [
+                {"name": "Backdrop", "components": [
+                    {"type": "SpriteRenderer", "sprite": "images/title.jpg", "sortingLayerName": "Character",
+                     "sortingOrder": 1000}]},
+                room_objects()]},
             gui(),
         ],
         "templates": [character(n) for n in ("Tom", "Eli", "Mara")],
