@@ -182,6 +182,11 @@ shore = [
         "C'est moi. Éli. Je suis arrivé par le bateau du matin, avec un sac de livres et pas grand-chose d'autre.",
         "はい、エリです。朝の船で来ました。本の詰まった鞄ひとつだけを持って。", S),
     pose("Eli", "neutral"),
+    say("Tom", "Books won't keep you warm up there. Mara has kept that light for forty years, and she has never "
+               "once been late with the lamp.",
+        "Les livres ne vous tiendront pas chaud, là-haut. Mara garde ce phare depuis quarante ans, et elle n'a "
+        "jamais allumé la lampe en retard.",
+        "本じゃあ、あそこでは暖まらないぞ。マーラは四十年あの灯台を守ってきて、ランプを灯すのが遅れたことは一度もないんだ。", S),
     say("Tom", "Then you'll want the lighthouse. Follow the path past the nets, then up the cliff.",
         "Alors c'est le phare qu'il vous faut. Suivez le chemin après les filets, puis montez la falaise.",
         "それなら灯台へ行くといい。網の向こうの小道を行って、崖を登るんだ。", S),
@@ -249,6 +254,14 @@ lighthouse = [
     say("Mara", "Hmph. Tom sends me every stray gull on the coast.",
         "Hum. Tom m'envoie toutes les mouettes égarées de la côte.",
         "ふん。トムときたら、海辺の迷いカモメを片っ端からよこすんだから。", S),
+    pose("Eli", "surprised"),
+    say("Eli", "I've come a long way to learn the light.",
+        "Je suis venu de loin pour apprendre la lumière.",
+        "灯りのことを学びに、遠くから来ました。", S),
+    pose("Eli", "neutral"),
+    say("Mara", "Everyone comes a long way. Few of them stay past the first storm.",
+        "Tout le monde vient de loin. Bien peu restent après la première tempête.",
+        "みんな遠くから来るのさ。最初の嵐のあとまで残る者は、ほとんどいないけどね。", S),
     say("Mara", "Tell me, apprentice. What keeps a ship off the rocks? Answer quickly: the sea won't wait for you.",
         "Dis-moi, apprenti. Qu'est-ce qui garde un navire loin des rochers ? Réponds vite : la mer ne t'attendra pas.",
         "答えてごらん、見習い。船を岩から守るのは何だい？ 早く答えな。海は待っちゃくれないよ。", S),
@@ -378,6 +391,9 @@ room = [
     say("Eli", "That's everything. Up the stairs, then.",
         "C'est tout. À l'escalier, maintenant.",
         "これで全部だ。さあ、階段を上ろう。", S),
+    say(None, "<i>From the top of the stairs comes Mara's voice: \"Bring it all up, and mind the seventh step.\"</i>",
+        "<i>Du haut de l'escalier, la voix de Mara : « Monte tout ça, et attention à la septième marche. »</i>",
+        "<i>階段の上からマーラの声がした。「全部持って上がっておいで。七段目に気をつけるんだよ」</i>", S),
 ]
 
 S = "Lantern room"
@@ -389,12 +405,19 @@ lantern = [
     say("Mara", "Here is the heart of it. The great lens.",
         "Voici le cœur de tout. La grande lentille.",
         "ここが灯台の心臓さ。大レンズだよ。", S),
+    say("Mara", "It came from France a hundred years ago, in forty crates, and it has never once cracked.",
+        "Elle est venue de France il y a cent ans, en quarante caisses, et elle ne s'est jamais fêlée.",
+        "百年前にフランスから四十個の木箱で運ばれてきて、一度もひびが入ったことがない。", S),
     say("Mara", "Every night for forty years I have lit it. Tonight, <b>you</b> will.",
         "Chaque nuit depuis quarante ans, je l'ai allumée. Ce soir, c'est <b>toi</b> qui le feras.",
         "四十年、毎晩私が灯してきた。今夜は<b>お前さん</b>が灯すんだ。", S),
     pose("Eli", "surprised"),
     say("Eli", "Me? Already?", "Moi ? Déjà ?", "僕が？ もうですか？", S),
     pose("Eli", "neutral"),
+    say("Mara", "Forty years ago I was younger than you, and the old keeper put a match in my hand the night I came.",
+        "Il y a quarante ans, j'étais plus jeune que toi, et le vieux gardien m'a mis une allumette dans la main le "
+        "soir de mon arrivée.",
+        "四十年前、私はお前さんより若かった。着いたその晩に、先代の灯台守が私の手にマッチを握らせたのさ。", S),
     branch(("Trusted", [cond_var("trust", "BiggerThanOrEqual", 2)])),
     pose("Mara", "sad"),
     say("Mara", "I am not sure you are ready. But the sea does not wait for anyone to be ready.",
@@ -455,6 +478,9 @@ dawn = [
     pose("Eli", "surprised"),
     say("Eli", "By my light?", "Sur ma lumière ?", "僕の灯りを？", S),
     pose("Eli", "happy"),
+    say("Tom", "By your light. Come down to the harbour tonight: the whole town owes you a supper.",
+        "Sur ta lumière. Descends au port ce soir : toute la ville te doit un souper.",
+        "君の灯りをさ。今夜は港に降りてこいよ。町じゅうが君に夕飯をおごらなきゃならない。", S),
     say("Mara", "Not apprentice any more, then. Welcome, <color=#ffd27f>keeper</color>.",
         "Plus apprenti, alors. Bienvenue, <color=#ffd27f>gardien</color>.",
         "もう見習いじゃないね。ようこそ、<color=#ffd27f>灯台守</color>。", S),
@@ -487,6 +513,7 @@ storm = [
     say("Mara", "The boats are in the cove, waiting it out. They will be cold, but they will live.",
         "Les bateaux sont à l'abri dans la crique. Ils auront froid, mais ils vivront.",
         "船は入り江で嵐をやり過ごしている。寒いだろうが、命は助かる。", S),
+    say("Eli", "Then I can still learn.", "Alors je peux encore apprendre.", "それなら、まだ学べるんですね。", S),
     say("Mara", "Next time, apprentice. The sea gives second chances to those who learn.",
         "La prochaine fois, apprenti. La mer donne une seconde chance à ceux qui apprennent.",
         "次があるさ、見習い。海は、学ぶ者には二度目の機会をくれる。", S),
@@ -827,7 +854,7 @@ def main():
         "templates": [character(n) for n in ("Tom", "Eli", "Mara")],
     }
     with open(os.path.join(GAME, "game.json"), "w", encoding="utf-8") as f:
-        json.dump(game, f, ensure_ascii=False, indent=1)
+        json.dump(game, f, ensure_ascii=False, indent=2)
         f.write("\n")
     lang_dir = os.path.join(GAME, "Resources", "Languages")
     os.makedirs(lang_dir, exist_ok=True)
