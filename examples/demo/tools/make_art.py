@@ -354,6 +354,20 @@ def characters():
         fd.rounded_rectangle([0, 0, 239, 239], radius=28, fill=(30, 34, 56, 230), outline=(220, 190, 120, 255), width=6)
         frame.alpha_composite(head, (10, 10))
         frame.save(path("images", "portraits", f"{name}.png"), optimize=True)
+    # The narrator's portrait: the lighthouse at night, its lamp lit.
+    frame = Image.new("RGBA", (240, 240), (0, 0, 0, 0))
+    fd = ImageDraw.Draw(frame)
+    fd.rounded_rectangle([0, 0, 239, 239], radius=28, fill=(30, 34, 56, 230), outline=(220, 190, 120, 255), width=6)
+    glow(frame, (120, 78), 46, (255, 220, 140), 200)
+    fd = ImageDraw.Draw(frame)
+    fd.polygon([(96, 200), (106, 96), (134, 96), (144, 200)], fill=(236, 232, 222, 255))
+    for y in (120, 160):
+        fd.polygon([(103 - (y - 96) * 0.1, y), (137 + (y - 96) * 0.1, y), (138 + (y + 16 - 96) * 0.1, y + 16),
+                    (102 - (y + 16 - 96) * 0.1, y + 16)], fill=(190, 60, 60, 255))
+    fd.rectangle([104, 66, 136, 96], fill=(255, 226, 150, 255))
+    fd.polygon([(98, 66), (120, 44), (142, 66)], fill=(60, 50, 60, 255))
+    fd.rectangle([20, 200, 220, 222], fill=(40, 60, 90, 255))
+    frame.save(path("images", "portraits", "narrator.png"), optimize=True)
 
 
 # ---------------------------------------------------------------- props

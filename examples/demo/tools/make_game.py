@@ -52,7 +52,7 @@ def ease(time, curve="InOutQuad"):
 
 
 PORTRAITS = {"Tom": "images/portraits/tom.png", "Eli": "images/portraits/eli.png",
-             "Mara": "images/portraits/mara.png"}
+             "Mara": "images/portraits/mara.png", "Narrator": "images/portraits/narrator.png"}
 
 
 def say(who, en, fr, ja, scene):
@@ -61,7 +61,7 @@ def say(who, en, fr, ja, scene):
          "langId_text": tr(en, fr, ja, scene + " / " + (who or "Narrator"))}
     if who:
         a["langId_characterName"] = NAMES[who]
-        a["portrait"] = PORTRAITS[who]
+    a["portrait"] = PORTRAITS[who or "Narrator"]
     return a
 
 
