@@ -387,9 +387,18 @@ def lantern_frames():
 
 
 def hotspot_hover():
-    img = Image.new("RGBA", (256, 256), (0, 0, 0, 0))
-    glow(img, (128, 128), 120, (255, 240, 180), 200)
-    img.save(path("images", "props", "hover_glow.png"), optimize=True)
+    # A warm frame around each hotspot of the keeper's room, at the size of
+    # its rectangle in the room picture (plus a margin for the glow).
+    for name, (w, h) in {"chart": (230, 154), "chest": (190, 100), "window": (240, 240)}.items():
+        m = 24
+        img = Image.new("RGBA", (w + 2 * m, h + 2 * m), (0, 0, 0, 0))
+        halo = Image.new("RGBA", img.size, (0, 0, 0, 0))
+        ImageDraw.Draw(halo).rounded_rectangle([m - 6, m - 6, w + m + 5, h + m + 5], radius=18,
+                                               outline=(255, 220, 130, 230), width=10)
+        img.alpha_composite(halo.filter(ImageFilter.GaussianBlur(7)))
+        ImageDraw.Draw(img).rounded_rectangle([m - 4, m - 4, w + m + 3, h + m + 3], radius=14,
+                                              fill=(255, 240, 200, 40), outline=(255, 236, 180, 255), width=3)
+        img.save(path("images", "props", f"hover_{name}.png"), optimize=True)
 
 
 def props():

@@ -536,17 +536,17 @@ SCENES = [("Shore", shore), ("Lighthouse", lighthouse), ("Keeper's room", room),
           ("Dawn", dawn), ("Storm", storm), ("Credits", credits)]
 
 
-def hotspot(x, y, w, h, target, glow_ppu):
-    return {"position": [x, y, w, h], "hoverSprite": {"path": "images/props/hover_glow.png",
-                                                       "pixelsPerUnit": glow_ppu},
+def hotspot(x, y, w, h, target, hover):
+    # The hover frame is drawn at the room picture's scale (100 pixels a unit).
+    return {"position": [x, y, w, h], "hoverSprite": f"images/props/hover_{hover}.png",
             "actions": [act_goto(target)]}
 
 
 # Rectangles in the room picture's pixels, from its lower-left corner.
 OVERLAYS = [{"name": "Keeper's room", "ident": 1, "hotspots": [
-    hotspot(130, 441, 230, 154, "Chart", 90),
-    hotspot(450, 108, 190, 100, "Chest", 110),
-    hotspot(690, 408, 240, 240, "Window", 80),
+    hotspot(130, 441, 230, 154, "Chart", "chart"),
+    hotspot(450, 108, 190, 100, "Chest", "chest"),
+    hotspot(690, 408, 240, 240, "Window", "window"),
 ]}]
 
 # ---------------------------------------------------------------- GUI helpers
@@ -795,7 +795,7 @@ def room_objects():
     return {"name": "Room", "active": False, "children": [
         {"name": "Chart", "position": [-2.67, 1.34], "components": [
             {"type": "SpriteRenderer", "sprite": {"path": "images/props/map.png", "pixelsPerUnit": 130},
-             "sortingOrder": 1}]},
+             "sortingLayerName": "Background", "sortingOrder": 2}]},
         {"name": "Lantern", "position": [1.05, 1.0], "components": [
             {"type": "SpriteRenderer", "sprite": "images/props/lantern_0.png", "sortingOrder": 2},
             {"type": "Animator", "defaultState": "Idle", "states": [
