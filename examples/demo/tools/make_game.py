@@ -418,6 +418,18 @@ lantern = [
         "Il y a quarante ans, j'étais plus jeune que toi, et le vieux gardien m'a mis une allumette dans la main le "
         "soir de mon arrivée.",
         "四十年前、私はお前さんより若かった。着いたその晩に、先代の灯台守が私の手にマッチを握らせたのさ。", S),
+    # A long line: it goes on on a second page, and its italics with it.
+    say("Mara", "He said: <i>Light it before you are sure, child. The sea never waits for sure. The night the "
+                "Albatross came round the point with her sails torn and her lamps out, I lit the lens with shaking "
+                "hands, and she saw it, and she turned, and forty men slept in their beds instead of on the reef. "
+                "That is the whole of the job. The rest is polishing brass.</i>",
+        "Il m'a dit : <i>Allume-la avant d'être sûre, petite. La mer n'attend jamais qu'on soit sûr. La nuit où "
+        "l'Albatros a passé la pointe, voiles déchirées et feux éteints, j'ai allumé la lentille les mains "
+        "tremblantes, et il l'a vue, et il a viré, et quarante hommes ont dormi dans leur lit au lieu de finir sur "
+        "le récif. C'est tout le métier. Le reste, c'est astiquer le cuivre.</i>",
+        "先代はこう言った。<i>確信する前に灯すんだよ、お嬢ちゃん。海は確信なんて待ってくれない。帆は裂け、灯りも消えた"
+        "アルバトロス号が岬を回ってきた夜、わしは震える手でレンズに火を入れた。船はそれを見て舵を切り、四十人の男たちは"
+        "岩礁ではなく自分の寝床で眠ることができた。それがこの仕事のすべてだ。あとは真鍮を磨くだけさ。</i>", S),
     branch(("Trusted", [cond_var("trust", "BiggerThanOrEqual", 2)])),
     pose("Mara", "sad"),
     say("Mara", "I am not sure you are ready. But the sea does not wait for anyone to be ready.",
