@@ -17,8 +17,11 @@ The files are checked in: a run needs none of this. After a change, run
     ./build/taleon check examples/demo
 
 English is the base language ("default"): its texts stand in game.json
-itself, and again in its own table, which switching back to it reads. Authors who keep their texts in game.json by hand
-do the same with `taleon strings export` and `taleon strings import`.
+itself, and again in its own table, which switching back to it reads. String
+ids are handed out in the order the texts appear here, so adding a line
+renumbers the ones after it; the four tables are always written together.
+Authors who keep their texts in game.json by hand do the same with
+`taleon strings export` and `taleon strings import`.
 """
 import json
 import os
