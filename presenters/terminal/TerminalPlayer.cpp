@@ -210,19 +210,6 @@ struct Curses {
     ~Curses() { endwin(); }
 };
 
-// Opens the game for play as `taleon run` would (store, seed, load, first
-// frame); false after writing why not to `err`.
-bool OpenSession(GameSession& session, const std::filesystem::path& game, const RunOptions& options,
-                 std::ostream& err) {
-    SessionOptions s;
-    s.store = options.store;
-    s.seed = options.seed;
-    s.firstFrameDt = options.dt;
-    if (session.Open(game, s)) return true;
-    session.WriteOpenProblems(err);
-    return false;
-}
-
 }  // namespace
 
 int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options, std::ostream& err) {
@@ -242,7 +229,7 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
     } restore{std::move(previous)};
 
     GameSession session;
-    if (!OpenSession(session, game, options, err)) return 1;
+    if (!OpenSession(session, game, options.ForSession(), err)) return 1;
     World& world = session.world();
     AssetStore* assets = GameProject::Assets();
     InputState input;

@@ -86,7 +86,14 @@ TEST_F(WindowUnderXvfb, ShowsWhatTheRenderShows) {
 TEST_F(WindowUnderXvfb, AClickOnAButtonPlaysOnAsInTheRender) {
     const auto game = kSource / "tests/fixtures/render-ui";
     testing::TempDir dir;
-    const auto played = PlayAndShoot(game, "xdotool mousemove --window $WINDOW 512 384 click 1; sleep 1;", dir,
+    // A busy machine may take a while to play the click: the window is
+    // looked at until the marker shows (at most 10 s), then shot.
+    const std::string probe = (dir.path() / "probe.png").string();
+    const std::string waitForMarker =
+        "for i in $(seq 40); do import -window $WINDOW " + probe + "; " +
+        "[ \"$(convert " + probe + " -format \"%[fx:p{812,184}.g>0.6 && p{812,184}.r<0.3]\" info:)\" = 1 ] && break; " +
+        "sleep 0.25; done; sleep 0.2;";
+    const auto played = PlayAndShoot(game, "xdotool mousemove --window $WINDOW 512 384 click 1; " + waitForMarker, dir,
                                      dir.path() / "window.png");
     ASSERT_NE(played.output.find("status: 0"), std::string::npos) << played.output;
     const auto rendered = testing::RunTaleon("render " + game.string() + " --script " + (game / "ui.script").string() +
