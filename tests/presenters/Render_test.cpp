@@ -112,7 +112,7 @@ TEST(TaleonRender, PaintsTheUiOverTheStage) {
 // TALEON_UPDATE_SHOTS=1 writes the recorded pictures anew.
 TEST(TaleonRender, ExamplesLookAsRecorded) {
     const bool update = std::getenv("TALEON_UPDATE_SHOTS") != nullptr;
-    for (const char* name : {"demo", "branching"}) {
+    for (const char* name : {"demo", "branching", "dialogue", "menus", "room", "stage"}) {
         SCOPED_TRACE(name);
         const auto game = kSource / "examples" / name;
         testing::TempDir dir;
