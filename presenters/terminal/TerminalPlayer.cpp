@@ -294,6 +294,9 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
         if (session.quitRequested()) return 0;
 
         BuildDrawList(world, list);
+        // Text drawn into text art is a smear of symbols: the texts are
+        // written as text under the picture instead.
+        std::erase_if(list.items, [](const DrawItem& item) { return item.kind == DrawItem::Kind::Glyph; });
         ui = ReadUi(world);
         if (!relayout && list == shown && ui == shownUi && shownLog == log.size()) continue;
 

@@ -42,10 +42,10 @@ public:
 
     std::string Screen() { return Shell(tmux_ + "capture-pane -p -t player"); }
     void Keys(const std::string& keys) { Shell(tmux_ + "send-keys -t player " + keys); }
-    // Waits (up to 10 s) until the screen shows `text`; the last screen.
-    std::string WaitFor(const std::string& text) {
+    // Waits (up to `seconds`) until the screen shows `text`; the last screen.
+    std::string WaitFor(const std::string& text, int seconds = 10) {
         std::string screen;
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < seconds * 10; ++i) {
             screen = Screen();
             if (screen.find(text) != std::string::npos) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -86,6 +86,32 @@ TEST(TerminalPlayer, ListsTheMenuAndPressesAButtonByItsNumber) {
     // The save screen by its key.
     const std::string save = (player.Keys("s"), player.WaitFor("Slot 1"));
     EXPECT_NE(save.find("Slot 1"), std::string::npos) << save;
+    player.Keys("q");
+    EXPECT_EQ(player.ExitStatus(), 0);
+}
+
+// The dialogue example: the speaker and the page show as text, space goes
+// on page by page, and the choice comes up as numbered lines.
+TEST(TerminalPlayer, ShowsTheSpeakerThePageAndTheChoicesByNumber) {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it): the terminal player is not tested";
+    testing::TempDir dir;
+    TmuxPlayer player(kSource / "examples/dialogue", dir);
+    player.WaitFor("1. New Game");
+    player.Keys("1");
+    const std::string line = player.WaitFor("captain's word.");
+    EXPECT_NE(line.find(" Guard\n"), std::string::npos) << line;
+    EXPECT_NE(line.find("Halt! Your name is Mira"), std::string::npos) << line;
+    // The texts are written as text, not drawn into the picture as well.
+    EXPECT_EQ(line.find("Halt!"), line.rfind("Halt!")) << line;
+    std::string screen;
+    for (int page = 0; page < 6 && screen.find("Show him the ring") == std::string::npos; ++page) {
+        player.Keys("Space");
+        screen = player.WaitFor("Show him the ring", 2);
+    }
+    EXPECT_NE(screen.find("1. Show him the ring"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("2. Wait in silence"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("3. Walk away"), std::string::npos) << screen;
     player.Keys("q");
     EXPECT_EQ(player.ExitStatus(), 0);
 }
