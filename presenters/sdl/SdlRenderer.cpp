@@ -25,6 +25,17 @@ bool IsOpaque(const SDL_Surface& surface) {
     return true;
 }
 
+// Mirrors a 32-bit surface in place.
+void Mirror(SDL_Surface& surface, bool horizontal, bool vertical) {
+    auto row = [&surface](int y) {
+        return reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface.pixels) + y * surface.pitch);
+    };
+    if (horizontal)
+        for (int y = 0; y < surface.h; ++y) std::reverse(row(y), row(y) + surface.w);
+    if (vertical)
+        for (int y = 0; y < surface.h / 2; ++y) std::swap_ranges(row(y), row(y) + surface.w, row(surface.h - 1 - y));
+}
+
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 }  // namespace
@@ -74,8 +85,11 @@ const SdlRenderer::GlyphImage& SdlRenderer::GlyphFor(const DrawItem& item) {
     return glyphs_.emplace(key, image).first->second;
 }
 
-SDL_Texture* SdlRenderer::TextureFor(const Sprite& sprite) {
-    if (auto it = textures_.find(sprite.path); it != textures_.end()) return it->second;
+SDL_Texture* SdlRenderer::TextureFor(const Sprite& sprite, int flip) {
+    // A mirrored image is kept as a texture of its own: the software
+    // renderer mirrors through a slow general path on every copy.
+    const std::string key = flip == 0 ? sprite.path : sprite.path + '\0' + static_cast<char>('0' + flip);
+    if (auto it = textures_.find(key); it != textures_.end()) return it->second;
     SDL_Texture* texture = nullptr;
     bool opaque = false;
     std::string error;
@@ -88,6 +102,7 @@ SDL_Texture* SdlRenderer::TextureFor(const Sprite& sprite) {
         SDL_Surface* surface = rgba ? SDL_ConvertSurfaceFormat(rgba, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
         if (rgba) SDL_FreeSurface(rgba);
         if (surface != nullptr) {
+            if (flip != 0) Mirror(*surface, (flip & SDL_FLIP_HORIZONTAL) != 0, (flip & SDL_FLIP_VERTICAL) != 0);
             opaque = IsOpaque(*surface);
             texture = SDL_CreateTextureFromSurface(renderer_, surface);
             SDL_FreeSurface(surface);
@@ -100,7 +115,7 @@ SDL_Texture* SdlRenderer::TextureFor(const Sprite& sprite) {
         Log::Warning(error);
     }
     if (texture != nullptr) opaqueTextures_.emplace(texture, opaque);
-    textures_.emplace(sprite.path, texture);
+    textures_.emplace(key, texture);
     return texture;
 }
 
@@ -113,7 +128,7 @@ void SdlRenderer::Paint(const DrawList& list) {
         if (first.kind == DrawItem::Kind::Image && first.sprite != nullptr && Channel(first.color.a) == 255 &&
             first.dest.x <= 0 && first.dest.y <= 0 && first.dest.x + first.dest.width >= static_cast<float>(list.width) &&
             first.dest.y + first.dest.height >= static_cast<float>(list.height))
-            if (SDL_Texture* t = TextureFor(*first.sprite)) covered = opaqueTextures_[t];
+            if (SDL_Texture* t = TextureFor(*first.sprite, (first.flipX ? SDL_FLIP_HORIZONTAL : 0) | (first.flipY ? SDL_FLIP_VERTICAL : 0))) covered = opaqueTextures_[t];
     }
     if (!covered) {
         SDL_SetRenderDrawColor(renderer_, Channel(list.background.r), Channel(list.background.g),
@@ -143,18 +158,15 @@ void SdlRenderer::Paint(const DrawList& list) {
             continue;
         }
         if (item.sprite == nullptr) continue;
-        SDL_Texture* texture = TextureFor(*item.sprite);
+        const int flip = (item.flipX ? SDL_FLIP_HORIZONTAL : 0) | (item.flipY ? SDL_FLIP_VERTICAL : 0);
+        SDL_Texture* texture = TextureFor(*item.sprite, flip);
         if (texture == nullptr) continue;
         SDL_SetTextureColorMod(texture, Channel(item.color.r), Channel(item.color.g), Channel(item.color.b));
         const Uint8 alpha = Channel(item.color.a);
         SDL_SetTextureAlphaMod(texture, alpha);
         SDL_SetTextureBlendMode(texture,
                                 alpha == 255 && opaqueTextures_[texture] ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        const int flip = (item.flipX ? SDL_FLIP_HORIZONTAL : 0) | (item.flipY ? SDL_FLIP_VERTICAL : 0);
-        if (flip == 0)
-            SDL_RenderCopyF(renderer_, texture, nullptr, &dest);
-        else
-            SDL_RenderCopyExF(renderer_, texture, nullptr, &dest, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        SDL_RenderCopyF(renderer_, texture, nullptr, &dest);
     }
 }
 

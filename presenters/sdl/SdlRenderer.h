@@ -31,7 +31,8 @@ public:
     // painted as nothing.
     void Paint(const DrawList& list);
 
-    // Textures decoded so far (a frame that shows nothing new adds none).
+    // Textures decoded so far, a mirrored one counted apart (a frame that
+    // shows nothing new adds none).
     size_t TextureCount() const { return textures_.size(); }
 
     // Glyph images made so far (a glyph is rasterised once per face, size
@@ -39,7 +40,8 @@ public:
     size_t GlyphCount() const { return glyphs_.size(); }
 
 private:
-    SDL_Texture* TextureFor(const Sprite& sprite);
+    // The sprite's texture, mirrored as `flip` (SDL_RendererFlip bits) asks.
+    SDL_Texture* TextureFor(const Sprite& sprite, int flip);
     struct GlyphKey {
         const FontFace* face;
         std::uint32_t glyph;

@@ -66,7 +66,9 @@ protected:
 
 TEST_F(WindowUnderXvfb, ShowsWhatTheRenderShows) {
     testing::TempDir dir;
-    const auto played = PlayAndShoot(kStage, "", dir, dir.path() / "window.png");
+    // The X pointer starts in the middle of the screen, over a menu button,
+    // which would show its hover look; the render has no pointer there.
+    const auto played = PlayAndShoot(kStage, "xdotool mousemove 0 0; sleep 0.5;", dir, dir.path() / "window.png");
     ASSERT_NE(played.output.find("status: 0"), std::string::npos) << played.output;
     dir.Write("first.script", "shot first\n");
     const auto rendered = testing::RunTaleon("render " + kStage.string() + " --script " +
