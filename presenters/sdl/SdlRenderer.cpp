@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/core/Log.h"
@@ -37,6 +38,37 @@ void Mirror(SDL_Surface& surface, bool horizontal, bool vertical) {
 }
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+// Blends a colour over a rectangle of an ARGB8888 surface: the pixels a
+// fill of the software renderer covers (it cuts the position and the size
+// to whole pixels, at least one).
+void BlendFill(SDL_Surface& surface, const SDL_FRect& rect, const Color& color) {
+    const int left = static_cast<int>(rect.x), top = static_cast<int>(rect.y);
+    const int x0 = std::max(0, left), y0 = std::max(0, top);
+    const int x1 = std::min(surface.w, left + std::max(static_cast<int>(rect.w), 1));
+    const int y1 = std::min(surface.h, top + std::max(static_cast<int>(rect.h), 1));
+    const Uint32 a = Channel(color.a);
+    if (a == 0 || x0 >= x1 || y0 >= y1) return;
+    const Uint32 keep = 255 - a;
+    // One colour over every pixel: each channel's result is a table of its
+    // 256 possible values (x / 255 rounded as (x + 128 + ((x + 128) >> 8)) >> 8).
+    auto div255 = [](Uint32 x) { return (x + 128 + ((x + 128) >> 8)) >> 8; };
+    std::array<Uint32, 256> red{}, green{}, blue{}, alpha{};
+    const Uint32 r = Channel(color.r) * a, g = Channel(color.g) * a, b = Channel(color.b) * a;
+    for (Uint32 v = 0; v < 256; ++v) {
+        red[v] = div255(r + v * keep) << 16;
+        green[v] = div255(g + v * keep) << 8;
+        blue[v] = div255(b + v * keep);
+        alpha[v] = (a + div255(v * keep)) << 24;
+    }
+    for (int y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface.pixels) + y * surface.pitch);
+        for (int x = x0; x < x1; ++x) {
+            const Uint32 d = row[x];
+            row[x] = alpha[d >> 24] | red[(d >> 16) & 0xFF] | green[(d >> 8) & 0xFF] | blue[d & 0xFF];
+        }
+    }
+}
 
 }  // namespace
 
@@ -138,8 +170,16 @@ void SdlRenderer::Paint(const DrawList& list) {
     for (const DrawItem& item : list.items) {
         const SDL_FRect dest{item.dest.x, item.dest.y, item.dest.width, item.dest.height};
         if (item.kind == DrawItem::Kind::Fill) {
-            // An opaque fill is a plain fill: blending would only cost time.
             const Uint8 alpha = Channel(item.color.a);
+            if (target_ != nullptr && alpha != 255) {
+                // The software renderer blends a fill pixel by pixel through
+                // a general path; on a memory surface it is blended here, in
+                // order after what the renderer has drawn so far.
+                SDL_RenderFlush(renderer_);
+                BlendFill(*target_, dest, item.color);
+                continue;
+            }
+            // An opaque fill is a plain fill: blending would only cost time.
             SDL_SetRenderDrawBlendMode(renderer_, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(renderer_, Channel(item.color.r), Channel(item.color.g), Channel(item.color.b), alpha);
             SDL_RenderFillRectF(renderer_, &dest);
@@ -198,6 +238,7 @@ void OffscreenCanvas::Make(int width, int height) {
         return;
     }
     painter_ = std::make_unique<SdlRenderer>(renderer_, assets_);
+    painter_->SetTargetSurface(surface_);
 }
 
 void OffscreenCanvas::Paint(const DrawList& list) {
