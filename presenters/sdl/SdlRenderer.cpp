@@ -43,6 +43,11 @@ Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0
 // fill of the software renderer covers (it cuts the position and the size
 // to whole pixels, at least one).
 void BlendFill(SDL_Surface& surface, const SDL_FRect& rect, const Color& color) {
+    // Far off screen (or not a number) is nothing to blend; the bounds keep
+    // the conversions to int defined.
+    constexpr float kFar = 1 << 24;
+    for (const float v : {rect.x, rect.y, rect.w, rect.h})
+        if (!(std::abs(v) < kFar)) return;
     const int left = static_cast<int>(rect.x), top = static_cast<int>(rect.y);
     const int x0 = std::max(0, left), y0 = std::max(0, top);
     const int x1 = std::min(surface.w, left + std::max(static_cast<int>(rect.w), 1));
