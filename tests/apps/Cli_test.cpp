@@ -197,7 +197,13 @@ TEST(TaleonRun, PointerCommandsOnObjectsThatCannotTakeThemAreReported) {
               "error: dump: no object at the path GUI/Nowhere\n"
               "error: drag: the object GUI/Settings/Apply is not a slider\n"
               "error: type: the object GUI/Settings/Apply is not an input field\n"
-              "object: GUI/Settings/SfxVolume/Slider {\"active\":true,\"image\":{\"raycastTarget\":true,"
+              // At 0 the fill is empty and the handle stands at the start.
+              "object: GUI/Settings/SfxVolume/Slider {\"active\":true,\"children\":["
+              "{\"active\":true,\"image\":{\"raycastTarget\":false,\"sprite\":null},\"name\":\"Fill\","
+              "\"rect\":[438.099,314.718,0.0,27.713]},"
+              "{\"active\":true,\"image\":{\"raycastTarget\":false,\"sprite\":null},\"name\":\"Handle\","
+              "\"rect\":[431.633,309.175,12.933,38.798]}],"
+              "\"image\":{\"raycastTarget\":true,"
               "\"sprite\":null},\"name\":\"Slider\",\"rect\":[438.099,314.718,397.217,27.713],\"slider\":{"
               "\"interactable\":true,\"value\":0.0}}\n");
 }

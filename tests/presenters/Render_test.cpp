@@ -112,7 +112,9 @@ TEST(TaleonRender, PaintsTheUiOverTheStage) {
 // TALEON_UPDATE_SHOTS=1 writes the recorded pictures anew.
 TEST(TaleonRender, ExamplesLookAsRecorded) {
     const bool update = std::getenv("TALEON_UPDATE_SHOTS") != nullptr;
-    for (const auto& [name, script] : {std::pair{"demo", "dawn"}, std::pair{"branching", "branching"}}) {
+    for (const auto& [name, script] : {std::pair{"demo", "dawn"}, std::pair{"branching", "branching"},
+                                       std::pair{"dialogue", "dialogue"}, std::pair{"menus", "menus"},
+                                       std::pair{"room", "room"}, std::pair{"stage", "stage"}}) {
         SCOPED_TRACE(name);
         const auto game = kSource / "examples" / name;
         testing::TempDir dir;
