@@ -51,7 +51,7 @@ struct BusyStage {
         WriteImage(folder / "chara.png", 300, 600, true);
         world.screen().width = 1280;
         world.screen().height = 720;
-        world.MainCamera().orthographicSize = 3.6f;
+        Camera::Main(world).orthographicSize = 3.6f;
         auto sprite = [&](const char* path, int w, int h) {
             auto s = std::make_shared<Sprite>();
             s->path = path;

@@ -1,7 +1,7 @@
-// The JSON Schema of game.json. The enumerations and the actions come from
-// their member names and field lists; the records without a field list yet
-// (the story asset, scenes, objects, components, value records) are written
-// out here once.
+// The JSON Schema of game.json. The enumerations, the actions and the
+// components come from their member names, field lists and readers; the
+// records the story reader reads field by field (the story asset, scenes,
+// objects, value records) are written out here once.
 #include "content/GameSchema.h"
 
 #include <cmath>
@@ -9,7 +9,9 @@
 #include <type_traits>
 
 #include "content/GuiSchema.h"
+#include "content/detail/ComponentFields.h"
 #include "engine/story/Actions.h"
+#include "platform/core/ComponentRegistry.h"
 #include "platform/tween/Ease.h"
 
 namespace taleon {
@@ -360,7 +362,7 @@ constexpr const char* kRecords = R"json({
  }
 })json";
 
-// The story, scenes, hotspots, components and objects.
+// The story, scenes, hotspots and objects.
 constexpr const char* kStructure = R"json({
  "scene": {
   "type": "object",
@@ -479,283 +481,6 @@ constexpr const char* kStructure = R"json({
     }
    }
   }
- },
- "component": {
-  "oneOf": [
-   {
-    "type": "object",
-    "required": [
-     "type"
-    ],
-    "additionalProperties": false,
-    "properties": {
-     "type": {
-      "const": "SpriteRenderer"
-     },
-     "sprite": {
-      "$ref": "#/$defs/image"
-     },
-     "color": {
-      "$ref": "#/$defs/color"
-     },
-     "sortingLayerName": {
-      "type": "string"
-     },
-     "sortingOrder": {
-      "type": "integer"
-     },
-     "flipX": {
-      "type": "boolean"
-     },
-     "flipY": {
-      "type": "boolean"
-     },
-     "enabled": {
-      "type": "boolean"
-     }
-    }
-   },
-   {
-    "type": "object",
-    "required": [
-     "type"
-    ],
-    "additionalProperties": false,
-    "properties": {
-     "type": {
-      "const": "SpritePadding"
-     },
-     "padding": {
-      "type": "object",
-      "additionalProperties": false,
-      "description": "the empty margin of the sprite on the same object, in world units",
-      "properties": {
-       "left": {
-        "type": "number"
-       },
-       "right": {
-        "type": "number"
-       },
-       "top": {
-        "type": "number"
-       },
-       "bottom": {
-        "type": "number"
-       }
-      }
-     }
-    }
-   },
-   {
-    "type": "object",
-    "required": [
-     "type"
-    ],
-    "additionalProperties": false,
-    "properties": {
-     "type": {
-      "const": "SpriteToScreenScaler"
-     }
-    }
-   },
-   {
-    "type": "object",
-    "required": [
-     "type"
-    ],
-    "additionalProperties": false,
-    "properties": {
-     "type": {
-      "const": "SizeGuide"
-     },
-     "scaleType": {
-      "$ref": "#/$defs/zel2DScaleType",
-      "default": "FitToHeight"
-     }
-    }
-   },
-   {
-    "type": "object",
-    "required": [
-     "type"
-    ],
-    "additionalProperties": false,
-    "properties": {
-     "type": {
-      "const": "ScriptTable"
-     },
-     "operations": {
-      "type": "object",
-      "additionalProperties": {
-       "type": "array",
-       "items": {
-        "type": "object",
-        "minProperties": 1,
-        "maxProperties": 1,
-        "properties": {
-         "log": {
-          "type": "string"
-         },
-         "warning": {
-          "type": "string"
-         },
-         "error": {
-          "type": "string"
-         },
-         "activate": {
-          "$ref": "#/$defs/objectPath"
-         },
-         "deactivate": {
-          "$ref": "#/$defs/objectPath"
-         },
-         "send": {
-          "type": "object",
-          "additionalProperties": false,
-          "properties": {
-           "object": {
-            "$ref": "#/$defs/objectPath"
-           },
-           "operation": {
-            "type": "string"
-           }
-          }
-         }
-        },
-        "additionalProperties": false
-       }
-      }
-     }
-    }
-   },
-   {
-    "type": "object",
-    "required": [
-     "type"
-    ],
-    "additionalProperties": false,
-    "properties": {
-     "type": {
-      "const": "admobtest"
-     },
-     "adUnitId": {
-      "type": "string"
-     },
-     "simulatedLoadDelay": {
-      "type": "number",
-      "description": "seconds of frame time before the simulated SDK's load ends"
-     },
-     "simulatedLoadFails": {
-      "type": "boolean"
-     }
-    }
-   },
-   {
-    "type": "object",
-    "required": [
-     "type"
-    ],
-    "additionalProperties": false,
-    "properties": {
-     "type": {
-      "const": "Text"
-     },
-     "text": {
-      "type": "string"
-     }
-    }
-   },
-   {
-    "type": "object",
-    "required": [
-     "type"
-    ],
-    "additionalProperties": false,
-    "description": "plays one named state at a time; its frames show on the object's SpriteRenderer",
-    "properties": {
-     "type": {
-      "const": "Animator"
-     },
-     "defaultState": {
-      "type": "string",
-      "description": "the state entered on the first frame; the first state when not given"
-     },
-     "states": {
-      "type": "array",
-      "items": {
-       "type": "object",
-       "required": [
-        "name"
-       ],
-       "additionalProperties": false,
-       "properties": {
-        "name": {
-         "type": "string"
-        },
-        "frames": {
-         "type": "array",
-         "items": {
-          "$ref": "#/$defs/image"
-         }
-        },
-        "frameRate": {
-         "type": "number",
-         "exclusiveMinimum": 0,
-         "default": 12,
-         "description": "frames per second"
-        },
-        "loop": {
-         "type": "boolean",
-         "default": true
-        }
-       }
-      }
-     }
-    }
-   },
-   {
-    "type": "object",
-    "required": [
-     "type"
-    ],
-    "additionalProperties": false,
-    "description": "a box around the object's position that the pointer can enter and click",
-    "properties": {
-     "type": {
-      "const": "BoxCollider2D"
-     },
-     "size": {
-      "$ref": "#/$defs/vector",
-      "description": "world units, before the object's scale"
-     },
-     "offset": {
-      "$ref": "#/$defs/vector",
-      "description": "of the box centre from the object's position"
-     },
-     "enabled": {
-      "type": "boolean"
-     }
-    }
-   },
-   {
-    "type": "object",
-    "required": [
-     "type"
-    ],
-    "additionalProperties": false,
-    "description": "a click on the object's collider performs the actions",
-    "properties": {
-     "type": {
-      "const": "TaleonClickObj"
-     },
-     "actions": {
-      "type": "array",
-      "items": {
-       "$ref": "#/$defs/TaleonActionOptDef"
-      }
-     }
-    }
-   }
-  ]
  },
  "object": {
   "type": "object",
@@ -888,6 +613,41 @@ void AddAction(Json& defs, Json& choices) {
     choices.push_back({{"$ref", "#/$defs/" + type}});
 }
 
+// Every kind a game project may name, in the registry's order: its reader,
+// run to describe, gives its fields.
+void AddComponents(Json& defs) {
+    detail::RegisterComponentReaders();
+    simdjson::dom::parser parser;
+    const detail::Element empty = parser.parse(simdjson::padded_string(std::string_view("{}")));
+    std::vector<LoadProblem> problems;
+    std::vector<std::function<void()>> deferred;
+    World world;
+    detail::Reader r;
+    r.file = "game.json";
+    r.problems = &problems;
+    r.deferred = &deferred;
+    r.world = &world;
+    // Inactive: the components only lend their fields, they never wake.
+    GameObject& scratch = world.CreateObject("schema");
+    scratch.SetActive(false);
+    const detail::PathFrame at{nullptr, "components", -1};
+    Json choices = Json::array();
+    for (const ComponentKind& kind : ComponentRegistry::Instance().Kinds()) {
+        if (kind.read == nullptr) continue;
+        ComponentSchema schema;
+        schema.defs = &defs;
+        ComponentSource source{r, empty, &at, &schema};
+        kind.read(source, scratch);
+        Json properties = {{"type", {{"const", kind.name}}}};
+        for (auto& [key, value] : schema.properties.items()) properties[key] = value;
+        Json choice = {{"type", "object"}, {"required", Json::array({"type"})}, {"additionalProperties", false}};
+        if (!schema.description.empty()) choice["description"] = schema.description;
+        choice["properties"] = std::move(properties);
+        choices.push_back(std::move(choice));
+    }
+    defs["component"] = {{"oneOf", std::move(choices)}};
+}
+
 }  // namespace
 
 nlohmann::ordered_json GameSchema() {
@@ -946,7 +706,10 @@ nlohmann::ordered_json GameSchema() {
     AddAction<TA_Wait>(defs, choices);
     defs["action"] = {{"description", "one story action, chosen by its \"type\""}, {"oneOf", std::move(choices)}};
     const Json structure = Json::parse(kStructure);
-    for (const auto& [key, value] : structure.items()) defs[key] = value;
+    for (const auto& [key, value] : structure.items()) {
+        if (key == "object") AddComponents(defs);
+        defs[key] = value;
+    }
     AddGuiSchema(defs);
     doc["$defs"] = std::move(defs);
     return doc;

@@ -4,9 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
+#include "content/GameProject.h"
 #include "content/GameSchema.h"
+#include "tests/support/TempDir.h"
 
 namespace taleon {
 namespace {
@@ -43,6 +46,37 @@ TEST(GameSchema, DefaultsAndNamesComeFromTheClasses) {
     EXPECT_EQ(curves[1], "Linear");
     EXPECT_EQ(curves[35], "InOutFlash");
     EXPECT_EQ(defs["action"]["oneOf"].size(), 25u);
+}
+
+// The schema of the components is what their readers take: each kind once,
+// each field it lists known to the reader, any other reported as unknown.
+TEST(GameSchema, EveryComponentKindOnceWithTheFieldsItsReaderTakes) {
+    const auto schema = GameSchema();
+    nlohmann::json objects = nlohmann::json::array();
+    std::set<std::string> kinds;
+    for (const auto& choice : schema["$defs"]["component"]["oneOf"]) {
+        const std::string kind = choice["properties"]["type"]["const"];
+        EXPECT_TRUE(kinds.insert(kind).second) << kind << " is described twice";
+        nlohmann::json component = {{"type", kind}, {"bogus", 1}};
+        for (const auto& [key, value] : choice["properties"].items())
+            if (key != "type") component[key] = nullptr;
+        objects.push_back({{"name", "O" + std::to_string(objects.size())}, {"components", {component}}});
+    }
+    for (const char* kind : {"SpriteRenderer", "Text", "Button", "Animator", "TaleonGUI", "ScriptTable", "UITextUpdater"})
+        EXPECT_TRUE(kinds.count(kind)) << kind;
+    testing::TempDir dir;
+    dir.Write("game.json", nlohmann::json{{"objects", objects}}.dump());
+    World world;
+    std::vector<LoadProblem> problems;
+    LoadOptions options;
+    options.reportUnknownFields = true;
+    options.createHost = false;
+    GameProject::Load(dir.path(), world, problems, options);
+    std::vector<std::string> unknown;
+    for (const auto& p : problems)
+        if (p.message == "unknown field") unknown.push_back(p.location);
+    ASSERT_EQ(unknown.size(), kinds.size());  // "bogus", and nothing else
+    for (const auto& where : unknown) EXPECT_NE(where.find(".bogus"), std::string::npos) << where;
 }
 
 }  // namespace
