@@ -205,9 +205,7 @@ bool ReadAnimator(ComponentSource& source, GameObject& object) {
         source,
         [&](FieldSet& fs) {
             fs.Value("defaultState", animator.defaultState,
-                     [](SchemaJson& s) {
-                         s["description"] = "the state entered on the first frame; the first state when not given";
-                     })
+                     "the state entered on the first frame; the first state when not given")
                 .Custom("states", &AnimatorStatesSchema, [&](Element v, const PathFrame* f) {
                     r.ForEachItem(v, f, [&](Element x, const PathFrame* sf) {
                         AnimatorState state;
@@ -238,9 +236,8 @@ bool ReadBoxCollider2D(ComponentSource& source, GameObject& object) {
     return ReadFields(
         source,
         [&](FieldSet& fs) {
-            fs.Value("size", box.size, [](SchemaJson& s) { s["description"] = "world units, before the object's scale"; })
-                .Value("offset", box.offset,
-                       [](SchemaJson& s) { s["description"] = "of the box centre from the object's position"; })
+            fs.Value("size", box.size, "world units, before the object's scale")
+                .Value("offset", box.offset, "of the box centre from the object's position")
                 .Enabled(box);
         },
         "a box around the object's position that the pointer can enter and click");

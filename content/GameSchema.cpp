@@ -269,219 +269,11 @@ constexpr const char* kRecords = R"json({
     }
    }
   ]
- },
- "TaleonActionOptDef": {
-  "type": "object",
-  "additionalProperties": false,
-  "properties": {
-   "act": {
-    "$ref": "#/$defs/Action"
-   },
-   "s_opt1": {
-    "type": "string"
-   },
-   "s_opt2": {
-    "type": "string"
-   },
-   "s_opt3": {
-    "type": "string"
-   },
-   "goOpt": {
-    "$ref": "#/$defs/TaleonGotoOption"
-   },
-   "varOpt": {
-    "$ref": "#/$defs/TaleonVarOperation"
-   },
-   "swOpt": {
-    "$ref": "#/$defs/TaleonSwitchOperation"
-   }
-  }
- },
- "TaleonButtonDef": {
-  "type": "object",
-  "additionalProperties": false,
-  "properties": {
-   "text": {
-    "type": "string"
-   },
-   "langId_text": {
-    "type": "integer"
-   },
-   "actions": {
-    "type": "array",
-    "items": {
-     "$ref": "#/$defs/TaleonActionOptDef"
-    }
-   }
-  }
- },
- "TaleonConditionDef": {
-  "type": "object",
-  "additionalProperties": false,
-  "properties": {
-   "chectType": {
-    "$ref": "#/$defs/TaleonConditionCheck"
-   },
-   "varOpt": {
-    "$ref": "#/$defs/TaleonVarCondition"
-   },
-   "swOpt": {
-    "$ref": "#/$defs/TaleonSwitchCondition"
-   },
-   "opt1": {
-    "type": "string"
-   },
-   "opt2": {
-    "type": "string"
-   },
-   "combine": {
-    "$ref": "#/$defs/TaleonConditionCombine"
-   }
-  }
- },
- "TaleonBranchDef": {
-  "type": "object",
-  "additionalProperties": false,
-  "properties": {
-   "goOpt": {
-    "$ref": "#/$defs/TaleonGotoOption"
-   },
-   "sceneName": {
-    "type": "string"
-   },
-   "labelName": {
-    "type": "string"
-   },
-   "conditions": {
-    "type": "array",
-    "items": {
-     "$ref": "#/$defs/TaleonConditionDef"
-    }
-   }
-  }
  }
 })json";
 
-// The story, scenes, hotspots and objects.
+// The objects: the loader's own shape of the scene tree.
 constexpr const char* kStructure = R"json({
- "scene": {
-  "type": "object",
-  "additionalProperties": false,
-  "properties": {
-   "name": {
-    "type": "string"
-   },
-   "actions": {
-    "type": "array",
-    "items": {
-     "$ref": "#/$defs/action"
-    }
-   }
-  }
- },
- "TaleonHotspot": {
-  "type": "object",
-  "additionalProperties": false,
-  "properties": {
-   "position": {
-    "$ref": "#/$defs/rect"
-   },
-   "hoverSprite": {
-    "$ref": "#/$defs/image"
-   },
-   "actions": {
-    "type": "array",
-    "items": {
-     "$ref": "#/$defs/TaleonActionOptDef"
-    }
-   }
-  }
- },
- "TaleonHotspotsOverlay": {
-  "type": "object",
-  "additionalProperties": false,
-  "properties": {
-   "name": {
-    "type": "string"
-   },
-   "ident": {
-    "type": "integer"
-   },
-   "hotspots": {
-    "type": "array",
-    "items": {
-     "$ref": "#/$defs/TaleonHotspot"
-    }
-   }
-  }
- },
- "story": {
-  "type": "object",
-  "additionalProperties": false,
-  "properties": {
-   "scenes": {
-    "type": "array",
-    "items": {
-     "$ref": "#/$defs/scene"
-    }
-   },
-   "hotspotOverlays": {
-    "type": "array",
-    "items": {
-     "$ref": "#/$defs/TaleonHotspotsOverlay"
-    }
-   },
-   "designWidth": {
-    "type": "integer",
-    "default": 1024
-   },
-   "designHeight": {
-    "type": "integer",
-    "default": 768
-   },
-   "pixelsPerUnit": {
-    "type": "number",
-    "default": 100
-   },
-   "sceneBorder": {
-    "$ref": "#/$defs/TaleonWidthAdapt",
-    "default": "Background"
-   },
-   "clearOnSceneChange": {
-    "type": "boolean",
-    "default": true
-   },
-   "gameObjectsToo": {
-    "type": "boolean",
-    "default": true
-   },
-   "menuMusic": {
-    "$ref": "#/$defs/audioClip"
-   },
-   "manageGameSettings": {
-    "type": "boolean",
-    "default": true
-   },
-   "resolutionSettingsActive": {
-    "type": "boolean",
-    "default": true
-   },
-   "autoDialogueSpeed": {
-    "type": "number",
-    "default": 1
-   },
-   "nexthotspotOverlaysId": {
-    "type": "integer",
-    "default": 1
-   },
-   "_hotspotOverlayNames": {
-    "type": "array",
-    "items": {
-     "type": "string"
-    }
-   }
-  }
- },
  "object": {
   "type": "object",
   "required": [
@@ -539,6 +331,26 @@ Json Number(double value) {
 
 const zelEasing kSharedEasing{};
 
+// The definition that lists of a record refer to.
+template <class T>
+constexpr const char* kRecordName = nullptr;
+template <>
+constexpr const char* kRecordName<std::vector<TaleonActionOptDef>> = "TaleonActionOptDef";
+template <>
+constexpr const char* kRecordName<std::vector<TaleonButtonDef>> = "TaleonButtonDef";
+template <>
+constexpr const char* kRecordName<std::vector<TaleonConditionDef>> = "TaleonConditionDef";
+template <>
+constexpr const char* kRecordName<std::vector<TaleonBranchDef>> = "TaleonBranchDef";
+template <>
+constexpr const char* kRecordName<std::vector<TaleonHotspot>> = "TaleonHotspot";
+template <>
+constexpr const char* kRecordName<std::vector<TaleonHotspotsOverlay>> = "TaleonHotspotsOverlay";
+template <>
+constexpr const char* kRecordName<std::vector<std::unique_ptr<TaleonScene>>> = "scene";
+template <>
+constexpr const char* kRecordName<std::vector<std::unique_ptr<TaleonAction>>> = "action";
+
 // The schema of one field, its default (when not the zero value) taken from
 // a new action of the class.
 template <class Field, class M>
@@ -581,10 +393,12 @@ Json FieldSchema(const Field& field, const M& initial) {
         return s;
     } else if constexpr (std::is_same_v<M, Vector2Optional>) {
         return {{"$ref", "#/$defs/Vector2Optional"}};
-    } else if constexpr (std::is_same_v<M, std::vector<TaleonBranchDef>>) {
-        return {{"type", "array"}, {"items", {{"$ref", "#/$defs/TaleonBranchDef"}}}};
-    } else if constexpr (std::is_same_v<M, std::vector<TaleonButtonDef>>) {
-        return {{"type", "array"}, {"items", {{"$ref", "#/$defs/TaleonButtonDef"}}}};
+    } else if constexpr (std::is_same_v<M, Rect>) {
+        return {{"$ref", "#/$defs/rect"}};
+    } else if constexpr (std::is_same_v<M, std::vector<std::string>>) {
+        return {{"type", "array"}, {"items", {{"type", "string"}}}};
+    } else if constexpr (kRecordName<M> != nullptr) {
+        return {{"type", "array"}, {"items", {{"$ref", std::string("#/$defs/") + kRecordName<M>}}}};
     } else if constexpr (std::is_same_v<M, std::optional<std::vector<std::string>>>) {
         return {{"type", "array"}, {"items", {{"type", "string"}}}};
     } else if constexpr (std::is_same_v<M, std::optional<std::vector<_SpriteCacheEntry>>>) {
@@ -592,6 +406,17 @@ Json FieldSchema(const Field& field, const M& initial) {
     } else {
         static_assert(!sizeof(M), "a field type the schema does not describe yet");
     }
+}
+
+// A record with a field list, its defaults taken from a new one.
+template <class T>
+void AddRecord(Json& defs, const std::string& name) {
+    const T initial{};
+    Json properties = Json::object();
+    ForEachActionField<T>([&](const auto& field) {
+        properties[std::string(field.name)] = FieldSchema(field, initial.*field.member);
+    });
+    defs[name] = {{"type", "object"}, {"additionalProperties", false}, {"properties", std::move(properties)}};
 }
 
 template <class T>
@@ -677,6 +502,10 @@ nlohmann::ordered_json GameSchema() {
     Json curves = Json::array();
     for (std::int32_t id = 0; id < kEaseCount; ++id) curves.push_back(std::string(EaseName(EaseFromId(id))));
     defs["zelEasing"]["properties"]["ease"]["oneOf"][0]["enum"] = curves;
+    AddRecord<TaleonActionOptDef>(defs, "TaleonActionOptDef");
+    AddRecord<TaleonButtonDef>(defs, "TaleonButtonDef");
+    AddRecord<TaleonConditionDef>(defs, "TaleonConditionDef");
+    AddRecord<TaleonBranchDef>(defs, "TaleonBranchDef");
 
     Json choices = Json::array();
     AddAction<TA_Animation>(defs, choices);
@@ -707,7 +536,13 @@ nlohmann::ordered_json GameSchema() {
     defs["action"] = {{"description", "one story action, chosen by its \"type\""}, {"oneOf", std::move(choices)}};
     const Json structure = Json::parse(kStructure);
     for (const auto& [key, value] : structure.items()) {
-        if (key == "object") AddComponents(defs);
+        if (key == "object") {
+            AddRecord<TaleonScene>(defs, "scene");
+            AddRecord<TaleonHotspot>(defs, "TaleonHotspot");
+            AddRecord<TaleonHotspotsOverlay>(defs, "TaleonHotspotsOverlay");
+            AddRecord<TaleonDataAsset>(defs, "story");
+            AddComponents(defs);
+        }
         defs[key] = value;
     }
     AddGuiSchema(defs);

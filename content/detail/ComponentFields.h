@@ -117,6 +117,18 @@ public:
         }
         return *this;
     }
+    // As Value, with a description of the field.
+    template <class M>
+    FieldSet& Value(std::string_view name, M& member, const char* description) {
+        if (properties_ != nullptr) {
+            SchemaJson s = ValueSchema<M>(defs_);
+            s["description"] = description;
+            (*properties_)[std::string(name)] = std::move(s);
+        } else if (Takes(name)) {
+            ReadValue(*r_, v_, f_, member);
+        }
+        return *this;
+    }
     // As Value, and `read` tells whether it was read.
     template <class M>
     FieldSet& Value(std::string_view name, M& member, bool& read) {
