@@ -49,6 +49,22 @@ TEST(GameSchema, DefaultsAndNamesComeFromTheClasses) {
     EXPECT_EQ(defs["action"]["oneOf"].size(), 25u);
 }
 
+// Where loading `game` (checked, nothing started) finds unknown fields.
+std::vector<std::string> UnknownFields(const nlohmann::json& game) {
+    testing::TempDir dir;
+    dir.Write("game.json", game.dump());
+    World world;
+    std::vector<LoadProblem> problems;
+    LoadOptions options;
+    options.reportUnknownFields = true;
+    options.createHost = false;
+    GameProject::Load(dir.path(), world, problems, options);
+    std::vector<std::string> unknown;
+    for (const auto& p : problems)
+        if (p.message == "unknown field") unknown.push_back(p.location);
+    return unknown;
+}
+
 // The schema of the components is what their readers take: each kind once,
 // each field it lists known to the reader, any other reported as unknown.
 TEST(GameSchema, EveryComponentKindOnceWithTheFieldsItsReaderTakes) {
@@ -61,18 +77,9 @@ TEST(GameSchema, EveryComponentKindOnceWithTheFieldsItsReaderTakes) {
         nlohmann::json component = {{"type", kind}, {"bogus", 1}};
         for (const auto& [key, value] : choice["properties"].items())
             if (key != "type") component[key] = nullptr;
-        testing::TempDir dir;
-        dir.Write("game.json", nlohmann::json{{"objects", {{{"name", "O"}, {"components", {component}}}}}}.dump());
-        World world;
-        std::vector<LoadProblem> problems;
-        LoadOptions options;
-        options.reportUnknownFields = true;
-        options.createHost = false;
-        GameProject::Load(dir.path(), world, problems, options);
-        std::vector<std::string> unknown;
-        for (const auto& p : problems)
-            if (p.message == "unknown field") unknown.push_back(p.location);
-        EXPECT_EQ(unknown, std::vector<std::string>{"components (O)[0].bogus"}) << kind;
+        EXPECT_EQ(UnknownFields({{"objects", {{{"name", "O"}, {"components", {component}}}}}}),
+                  std::vector<std::string>{"components (O)[0].bogus"})
+            << kind;
     }
     for (const char* kind : {"SpriteRenderer", "Text", "Button", "Animator", "TaleonGUI", "ScriptTable", "UITextUpdater"})
         EXPECT_TRUE(kinds.count(kind)) << kind;
@@ -106,17 +113,7 @@ TEST(GameSchema, TheStoryReaderTakesEveryFieldOfTheListedRecords) {
                         {"actions",
                          {{{"type", "TA_Buttons"}, {"buttons", {button}}},
                           {{"type", "TA_Branch"}, {"branches", {fill("TaleonBranchDef")}}}}}}};
-    testing::TempDir dir;
-    dir.Write("game.json", nlohmann::json{{"story", story}}.dump());
-    World world;
-    std::vector<LoadProblem> problems;
-    LoadOptions options;
-    options.reportUnknownFields = true;
-    options.createHost = false;
-    GameProject::Load(dir.path(), world, problems, options);
-    std::vector<std::string> unknown;
-    for (const auto& p : problems)
-        if (p.message == "unknown field") unknown.push_back(p.location);
+    const std::vector<std::string> unknown = UnknownFields({{"story", story}});
     // story, scene, overlay, hotspot, its option, button, its option, branch, condition
     EXPECT_EQ(unknown.size(), 9u);
     for (const auto& where : unknown) EXPECT_NE(where.find("bogus"), std::string::npos) << where;
