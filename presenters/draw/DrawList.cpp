@@ -191,8 +191,9 @@ void BuildDrawList(World& world, DrawList& out) {
     thread_local std::vector<Keyed> keyed;
     keyed.clear();
     size_t sequence = 0;
+    // Templates are roots too, but only their copies are on stage.
     for (const GameObject* root : world.Roots())
-        if (root->activeSelf()) Collect(*root, root->children(), keyed, sequence);
+        if (root->activeSelf() && !root->isTemplate()) Collect(*root, root->children(), keyed, sequence);
 
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.layer != b.layer) return a.layer < b.layer;

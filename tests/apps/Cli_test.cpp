@@ -30,13 +30,26 @@ std::string ReadFile(const std::filesystem::path& p) {
 
 const std::filesystem::path kSource = TALEON_SOURCE_DIR;
 
+// The demo game's runs: both endings, every GUI screen, and a save in one
+// run loaded in the next on the same store (so each group of scripts shares
+// one store, in order). Each output is recorded next to its script.
 TEST(TaleonRun, TheDemoPlaysAsRecorded) {
     const auto demo = kSource / "examples/demo";
-    testing::TempDir dir;
-    const Result r = RunTaleon("run " + demo.string() + " --script " + (demo / "demo.script").string() +
-                               " --store " + (dir.path() / "store.sqlite").string());
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.output, ReadFile(demo / "demo.expected"));
+    const std::vector<std::vector<std::string>> runs = {{"dawn"}, {"storm"}, {"gui"}, {"save", "load"}};
+    for (const auto& group : runs) {
+        testing::TempDir dir;
+        for (const std::string& name : group) {
+            SCOPED_TRACE(name);
+            const Result r = RunTaleon("run " + demo.string() + " --script " + (demo / (name + ".script")).string() +
+                                       " --store " + (dir.path() / "store.sqlite").string());
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.output, ReadFile(demo / (name + ".expected")));
+        }
+    }
+    // Nothing to report in any language, the text fit included.
+    const Result check = RunTaleon("check " + demo.string());
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.output, demo.string() + ": ok (0 warnings)\n");
 }
 
 TEST(TaleonRun, TheStageExamplePlaysAsRecorded) {
