@@ -1,8 +1,5 @@
 #include "content/GameProject.h"
 
-#include <nlohmann/json.hpp>
-
-#include <fstream>
 #include <functional>
 
 #include "content/DefaultGui.h"
@@ -147,14 +144,29 @@ void AddLanguageButtons(World& world, const std::filesystem::path& folder) {
 AssetStore* GameProject::Assets() { return gAssets.get(); }
 
 std::string GameProject::GameId(const std::filesystem::path& folder) {
-    std::ifstream in(folder / "game.json", std::ios::binary);
-    if (in) {
-        try {
-            const auto j = nlohmann::json::parse(in, nullptr, false);
-            if (j.is_object() && j.contains("id") && j["id"].is_string() && !j["id"].get<std::string>().empty())
-                return j["id"].get<std::string>();
-        } catch (const std::exception&) {
+    // Only the top-level keys are looked at: the reader passes over the
+    // values of the others (the story of a long game) without building them.
+    simdjson::padded_string text;
+    if (simdjson::padded_string::load((folder / "game.json").string()).get(text) == simdjson::SUCCESS) {
+        simdjson::ondemand::parser parser;
+        simdjson::ondemand::document doc;
+        simdjson::ondemand::object top;
+        std::string id;
+        bool wellFormed = parser.iterate(text).get(doc) == simdjson::SUCCESS && doc.get_object().get(top) == simdjson::SUCCESS;
+        if (wellFormed) {
+            for (auto field : top) {
+                std::string_view key, value;
+                if (field.unescaped_key().get(key) != simdjson::SUCCESS) {
+                    wellFormed = false;
+                    break;
+                }
+                if (key != "id") continue;
+                // The last "id" counts, as it did for the reader used before.
+                if (field.value().get_string().get(value) == simdjson::SUCCESS) id.assign(value);
+                else id.clear();
+            }
         }
+        if (wellFormed && !id.empty()) return id;
     }
     std::filesystem::path p = std::filesystem::absolute(folder).lexically_normal();
     if (p.filename().empty()) p = p.parent_path();
@@ -165,19 +177,24 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
                        const LoadOptions& options) {
     const std::string file = "game.json";
     const std::filesystem::path path = folder / file;
-    simdjson::padded_string text;
-    if (simdjson::padded_string::load(path.string()).get(text) != simdjson::SUCCESS) {
-        problems.push_back({path.string(), "", "cannot read the game project file"});
-        return false;
-    }
     // The parsed document lives only while the project is read: its buffers
-    // go with the parser at the end of the load.
+    // go with the parser at the end of the load. The document holds copies
+    // of every string, so the text itself goes as soon as it is parsed.
     simdjson::dom::parser parser;
     Element root;
-    if (auto error = parser.parse(text).get(root); error != simdjson::SUCCESS) {
-        if (error == simdjson::MEMALLOC) problems.push_back({path.string(), "", "not enough memory to read it"});
-        else problems.push_back(SyntaxProblem(file, std::string_view(text.data(), text.size()), simdjson::error_message(error)));
-        return false;
+    {
+        simdjson::padded_string text;
+        if (simdjson::padded_string::load(path.string()).get(text) != simdjson::SUCCESS) {
+            problems.push_back({path.string(), "", "cannot read the game project file"});
+            return false;
+        }
+        if (auto error = parser.parse(text).get(root); error != simdjson::SUCCESS) {
+            if (error == simdjson::MEMALLOC) problems.push_back({path.string(), "", "not enough memory to read it"});
+            else
+                problems.push_back(
+                    SyntaxProblem(file, std::string_view(text.data(), text.size()), simdjson::error_message(error)));
+            return false;
+        }
     }
 
     gAssets = std::make_unique<AssetStore>(folder);
