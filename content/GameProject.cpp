@@ -1,5 +1,10 @@
 #include "content/GameProject.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <functional>
 
 #include "content/DefaultGui.h"
@@ -144,29 +149,22 @@ void AddLanguageButtons(World& world, const std::filesystem::path& folder) {
 AssetStore* GameProject::Assets() { return gAssets.get(); }
 
 std::string GameProject::GameId(const std::filesystem::path& folder) {
-    // Only the top-level keys are looked at: the reader passes over the
-    // values of the others (the story of a long game) without building them.
-    simdjson::padded_string text;
-    if (simdjson::padded_string::load((folder / "game.json").string()).get(text) == simdjson::SUCCESS) {
-        simdjson::ondemand::parser parser;
-        simdjson::ondemand::document doc;
-        simdjson::ondemand::object top;
-        std::string id;
-        bool wellFormed = parser.iterate(text).get(doc) == simdjson::SUCCESS && doc.get_object().get(top) == simdjson::SUCCESS;
-        if (wellFormed) {
-            for (auto field : top) {
-                std::string_view key, value;
-                if (field.unescaped_key().get(key) != simdjson::SUCCESS) {
-                    wellFormed = false;
-                    break;
-                }
-                if (key != "id") continue;
-                // The last "id" counts, as it did for the reader used before.
-                if (field.value().get_string().get(value) == simdjson::SUCCESS) id.assign(value);
-                else id.clear();
+    // The file is mapped, not read: the walk looks at it once and keeps
+    // nothing, so a copy of a long story would be work for nothing.
+    const int fd = ::open((folder / "game.json").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat st {};
+        std::optional<std::string> id;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            const auto size = static_cast<size_t>(st.st_size);
+            void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (map != MAP_FAILED) {
+                id = detail::TopLevelString(std::string_view(static_cast<const char*>(map), size), "id");
+                ::munmap(map, size);
             }
         }
-        if (wellFormed && !id.empty()) return id;
+        ::close(fd);
+        if (id && !id->empty()) return *id;
     }
     std::filesystem::path p = std::filesystem::absolute(folder).lexically_normal();
     if (p.filename().empty()) p = p.parent_path();

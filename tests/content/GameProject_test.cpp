@@ -315,11 +315,18 @@ TEST(GameProjectId, TheTopLevelIdElseTheFolderName) {
         {"after the story", "{ " + story + R"(, "id": "lighthouse" })", true, "lighthouse"},
         {"escaped", R"({ "id": "light\u0068ouse" })", true, "lighthouse"},
         {"the last of two", R"({ "id": "first", "id": "second" })", true, "second"},
+        {"an escaped key", R"({ "\u0069d": "lighthouse" })", true, "lighthouse"},
+        {"after quotes and brackets in strings",
+         R"({ "story": { "t": "a \"}\" ]{ \\", "n": [1, {"id": "inner"}] }, "title": "x", "id": "outer" })", true, "outer"},
+        {"nothing but spaces after it", " {\n\t\"id\" :\"lighthouse\"\r\n}\n ", true, "lighthouse"},
         {"absent (an id inside the story does not count)", "{ " + story + " }", false, ""},
         {"empty", R"({ "id": "" })", false, ""},
         {"not a string", R"({ "id": 12 })", false, ""},
         {"not an object", R"(["id", "lighthouse"])", false, ""},
         {"malformed", R"({ "id": "lighthouse", )", false, ""},
+        {"unterminated string", R"({ "title": "x, "id": "lighthouse" })", false, ""},
+        {"text after the object", R"({ "id": "lighthouse" } {})", false, ""},
+        {"an object never closed", R"({ "story": { "scenes": [ ], "id": "lighthouse" })", false, ""},
     };
     for (const auto& c : cases) {
         TempDir dir;
