@@ -175,10 +175,11 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
                        const LoadOptions& options) {
     const std::string file = "game.json";
     const std::filesystem::path path = folder / file;
-    // The parsed document lives only while the project is read: its buffers
-    // go with the parser at the end of the load. The document holds copies
-    // of every string, so the text itself goes as soon as it is parsed.
-    simdjson::dom::parser parser;
+    // The parsed document lives only while the project is read. It holds a
+    // copy of every string, so the text goes as soon as it is parsed, and
+    // with it the parser and its index of the text: of the memory a parse
+    // takes, only the document is kept while the model is built.
+    simdjson::dom::document document;
     Element root;
     {
         simdjson::padded_string text;
@@ -186,7 +187,9 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
             problems.push_back({path.string(), "", "cannot read the game project file"});
             return false;
         }
-        if (auto error = parser.parse(text).get(root); error != simdjson::SUCCESS) {
+        simdjson::dom::parser parser;
+        if (auto error = parser.parse_into_document(document, text.data(), text.size(), false).get(root);
+            error != simdjson::SUCCESS) {
             if (error == simdjson::MEMALLOC) problems.push_back({path.string(), "", "not enough memory to read it"});
             else
                 problems.push_back(
