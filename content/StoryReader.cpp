@@ -168,8 +168,15 @@ ActionReader ActionReaderFor(Key type) {
         ACTION(TA_Wait),
 #undef ACTION
     };
+    // A story runs long stretches of one type (line after line of
+    // dialogue): the last type found is tried before the table. Its name is
+    // the table's own, which lives as long as the program.
+    thread_local const std::pair<const Key, ActionReader>* last = nullptr;
+    if (last != nullptr && last->first == type) return last->second;
     auto it = readers.find(type);
-    return it == readers.end() ? nullptr : it->second;
+    if (it == readers.end()) return nullptr;
+    last = &*it;
+    return it->second;
 }
 
 std::unique_ptr<TaleonAction> ReadAction(const Reader& r, Element e, const PathFrame* at) {
