@@ -1,10 +1,5 @@
 #include "content/GameProject.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <functional>
 
 #include "content/DefaultGui.h"
@@ -18,6 +13,7 @@
 #include "common/languages/Languages.h"
 #include "engine/host/TaleonGameGlobal.h"
 #include "game/GameKinds.h"
+#include "platform/files/MappedFile.h"
 #include "common/languages/LanguageAssets.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -151,21 +147,9 @@ AssetStore* GameProject::Assets() { return gAssets.get(); }
 std::string GameProject::GameId(const std::filesystem::path& folder) {
     // The file is mapped, not read: the walk looks at it once and keeps
     // nothing, so a copy of a long story would be work for nothing.
-    const int fd = ::open((folder / "game.json").c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        struct stat st {};
-        std::optional<std::string> id;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-            const auto size = static_cast<size_t>(st.st_size);
-            void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-            if (map != MAP_FAILED) {
-                id = detail::TopLevelString(std::string_view(static_cast<const char*>(map), size), "id");
-                ::munmap(map, size);
-            }
-        }
-        ::close(fd);
-        if (id && !id->empty()) return *id;
-    }
+    MappedFile file;
+    if (file.Open(folder / "game.json"))
+        if (auto id = detail::TopLevelString(file.bytes(), "id"); id && !id->empty()) return *id;
     std::filesystem::path p = std::filesystem::absolute(folder).lexically_normal();
     if (p.filename().empty()) p = p.parent_path();
     return p.filename().string();
