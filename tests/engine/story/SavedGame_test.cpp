@@ -338,10 +338,19 @@ struct ExampleRun {
                 playing.push_back(player["clip"].dump() + (player["looping"].get<bool>() ? " looping" : ""));
         std::sort(playing.begin(), playing.end());
         d["music"] = playing;
-        // A character caught entering or leaving comes back where it ends up.
-        for (auto& chara : d["characters"])
+        // A character caught entering or leaving comes back where it ends up,
+        // and one caught in a pose cross-fade comes back in full.
+        for (auto& chara : d["characters"]) {
             if (chara["state"] != "standing")
-                for (const char* key : {"x", "y", "alpha", "state"}) chara.erase(key);
+                for (const char* key : {"x", "y", "state"}) chara.erase(key);
+            chara.erase("alpha");
+        }
+        // A background caught fading comes back as the picture it fades to.
+        const auto& back = d["background"];
+        d["background"] = back["fading"].get<bool>() ? back["incoming"]["sprite"] : back["current"]["sprite"];
+        // The line on screen is cut into pages late in the frame, after the
+        // load; the action that shows it is compared above.
+        for (const char* key : {"page", "pages", "speaker", "text"}) d["dialogue"].erase(key);
         if (TaleonGUI* gui = TaleonGUI::Instance)
             for (auto it = d["panels"]["visible"].begin(); it != d["panels"]["visible"].end();) {
                 const Handle<GameObject>* found = gui->panels.Find(it.key());
@@ -353,6 +362,34 @@ struct ExampleRun {
         return d;
     }
 };
+
+// A character that made room for another comes back standing in its place
+// as the load ends, not sliding there from the middle of the stage.
+TEST(SavedGameRoundTrip, ACharacterThatMadeRoomIsBackInItsPlaceAtOnce) {
+    const auto game = std::filesystem::path(TALEON_SOURCE_DIR) / "examples/stage";
+    PreferenceStore store;
+    ScopedPreferenceStore use(store);
+    nlohmann::json atSave;
+    {
+        ExampleRun run(game);
+        run.Call("StartNewGame");
+        for (int i = 0; i < 150; ++i) run.Step(false);  // Theo has entered; Mira stepped aside
+        atSave = run.session->Dump()["characters"];
+        ASSERT_EQ(atSave[0]["name"], "Mira");
+        ASSERT_EQ(atSave[0]["state"], "standing");
+        ASSERT_NE(atSave[0]["x"], 0.0);
+        run.Call("SaveGameToSlot", "1");
+    }
+    ExampleRun fresh(game);
+    fresh.Call("LoadGameFromSlot", "1");
+    const nlohmann::json loaded = fresh.session->Dump()["characters"];
+    ASSERT_EQ(loaded.size(), atSave.size());
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        EXPECT_EQ(loaded[i]["name"], atSave[i]["name"]);
+        EXPECT_EQ(loaded[i]["x"], atSave[i]["x"]) << loaded[i]["name"];
+        EXPECT_EQ(loaded[i]["state"], "standing") << loaded[i]["name"];
+    }
+}
 
 // For each example game, walk the story (frames and clicks) and, at each
 // new position it reaches, save; a fresh run that loads the slot through the
@@ -392,7 +429,15 @@ TEST(SavedGameRoundTrip, EveryPositionOfTheExampleGamesComesBackInAFreshRun) {
                                                        std::to_string(PreferenceStore::Current().GetInt(key, 0));
             ExampleRun fresh(game);
             fresh.Call("LoadGameFromSlot", std::to_string(slot));
-            EXPECT_EQ(fresh.Restorable(), atSave);
+            nlohmann::ordered_json loaded = fresh.Restorable();
+            // Where a character caught moving ends up is not in the save's
+            // dump: its place is not compared.
+            for (const auto& chara : atSave["characters"])
+                if (!chara.contains("x"))
+                    for (auto& other : loaded["characters"])
+                        if (other["name"] == chara["name"])
+                            for (const char* key : {"x", "y", "state"}) other.erase(key);
+            EXPECT_EQ(loaded, atSave);
             fresh.Call("SaveGameToSlot", "99");
             std::map<std::string, std::string> again;
             for (const std::string& key : PreferenceStore::Current().Keys())
