@@ -315,7 +315,7 @@ TEST(TaleonPlayers, WithoutTheirModulePlayAndRenderSaySoAndTheRestWorks) {
         return r;
     };
     const std::string missing = "error: cannot load the window, terminal and picture players: ";
-    const Result render = run("render " + demo.string() + " --script " + (demo / "demo.script").string() + " --out " +
+    const Result render = run("render " + demo.string() + " --script " + (demo / "dawn.script").string() + " --out " +
                               (dir.path() / "shots").string() + " --store " + (dir.path() / "a.sqlite").string());
     EXPECT_EQ(render.status, 1);
     EXPECT_EQ(render.output.rfind(missing, 0), 0u) << render.output;
@@ -324,10 +324,10 @@ TEST(TaleonPlayers, WithoutTheirModulePlayAndRenderSaySoAndTheRestWorks) {
     EXPECT_EQ(play.status, 1);
     EXPECT_EQ(play.output.rfind(missing, 0), 0u) << play.output;
 
-    const Result played = run("run " + demo.string() + " --script " + (demo / "demo.script").string() + " --store " +
+    const Result played = run("run " + demo.string() + " --script " + (demo / "dawn.script").string() + " --store " +
                               (dir.path() / "c.sqlite").string());
     EXPECT_EQ(played.status, 0);
-    EXPECT_EQ(played.output, ReadFile(demo / "demo.expected"));
+    EXPECT_EQ(played.output, ReadFile(demo / "dawn.expected"));
 }
 
 }  // namespace
