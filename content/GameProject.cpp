@@ -1,8 +1,5 @@
 #include "content/GameProject.h"
 
-#include <nlohmann/json.hpp>
-
-#include <fstream>
 #include <functional>
 
 #include "content/DefaultGui.h"
@@ -16,6 +13,7 @@
 #include "content/detail/StoryReader.h"
 #include "common/languages/Languages.h"
 #include "engine/host/TaleonGameGlobal.h"
+#include "platform/files/MappedFile.h"
 #include "common/languages/LanguageAssets.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -147,15 +145,11 @@ void AddLanguageButtons(World& world, const std::filesystem::path& folder) {
 AssetStore* GameProject::Assets() { return gAssets.get(); }
 
 std::string GameProject::GameId(const std::filesystem::path& folder) {
-    std::ifstream in(folder / "game.json", std::ios::binary);
-    if (in) {
-        try {
-            const auto j = nlohmann::json::parse(in, nullptr, false);
-            if (j.is_object() && j.contains("id") && j["id"].is_string() && !j["id"].get<std::string>().empty())
-                return j["id"].get<std::string>();
-        } catch (const std::exception&) {
-        }
-    }
+    // The file is mapped, not read: the walk looks at it once and keeps
+    // nothing, so a copy of a long story would be work for nothing.
+    MappedFile file;
+    if (file.Open(folder / "game.json"))
+        if (auto id = detail::TopLevelString(file.bytes(), "id"); id && !id->empty()) return *id;
     std::filesystem::path p = std::filesystem::absolute(folder).lexically_normal();
     if (p.filename().empty()) p = p.parent_path();
     return p.filename().string();
@@ -165,19 +159,27 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
                        const LoadOptions& options) {
     const std::string file = "game.json";
     const std::filesystem::path path = folder / file;
-    simdjson::padded_string text;
-    if (simdjson::padded_string::load(path.string()).get(text) != simdjson::SUCCESS) {
-        problems.push_back({path.string(), "", "cannot read the game project file"});
-        return false;
-    }
-    // The parsed document lives only while the project is read: its buffers
-    // go with the parser at the end of the load.
-    simdjson::dom::parser parser;
+    // The parsed document lives only while the project is read. It holds a
+    // copy of every string, so the text goes as soon as it is parsed, and
+    // with it the parser and its index of the text: of the memory a parse
+    // takes, only the document is kept while the model is built.
+    simdjson::dom::document document;
     Element root;
-    if (auto error = parser.parse(text).get(root); error != simdjson::SUCCESS) {
-        if (error == simdjson::MEMALLOC) problems.push_back({path.string(), "", "not enough memory to read it"});
-        else problems.push_back(SyntaxProblem(file, std::string_view(text.data(), text.size()), simdjson::error_message(error)));
-        return false;
+    {
+        simdjson::padded_string text;
+        if (simdjson::padded_string::load(path.string()).get(text) != simdjson::SUCCESS) {
+            problems.push_back({path.string(), "", "cannot read the game project file"});
+            return false;
+        }
+        simdjson::dom::parser parser;
+        if (auto error = parser.parse_into_document(document, text.data(), text.size(), false).get(root);
+            error != simdjson::SUCCESS) {
+            if (error == simdjson::MEMALLOC) problems.push_back({path.string(), "", "not enough memory to read it"});
+            else
+                problems.push_back(
+                    SyntaxProblem(file, std::string_view(text.data(), text.size()), simdjson::error_message(error)));
+            return false;
+        }
     }
 
     gAssets = std::make_unique<AssetStore>(folder);

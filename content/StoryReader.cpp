@@ -140,7 +140,11 @@ bool BaseFields(const Reader& r, TaleonAction& a, Key key, Element v, const Path
 // A new action of class T with the fields of `e`; `at` is its place.
 template <class T>
 std::unique_ptr<TaleonAction> ReadFields(const Reader& r, Element e, const PathFrame* at) {
-    auto action = std::make_unique<T>();
+    // Default-initialised, not value-initialised (make_unique would zero the
+    // object before its constructor runs): every member of an action has an
+    // initialiser or a constructor of its own, so the result is the same,
+    // without a second pass over each of the many actions of a long story.
+    std::unique_ptr<T> action(new T);
     T& a = *action;
     const PathFrame typed{at->parent, at->key, at->index, a.TypeName()};
     r.ForEachField(e, &typed, [&](Key key, Element v, const PathFrame* f) {
@@ -164,8 +168,15 @@ ActionReader ActionReaderFor(Key type) {
         ACTION(TA_Wait),
 #undef ACTION
     };
+    // A story runs long stretches of one type (line after line of
+    // dialogue): the last type found is tried before the table. Its name is
+    // the table's own, which lives as long as the program.
+    thread_local const std::pair<const Key, ActionReader>* last = nullptr;
+    if (last != nullptr && last->first == type) return last->second;
     auto it = readers.find(type);
-    return it == readers.end() ? nullptr : it->second;
+    if (it == readers.end()) return nullptr;
+    last = &*it;
+    return it->second;
 }
 
 std::unique_ptr<TaleonAction> ReadAction(const Reader& r, Element e, const PathFrame* at) {

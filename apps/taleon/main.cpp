@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -34,7 +35,7 @@
 #include "platform/text/NumberFormat.h"
 #include "content/TextCheck.h"
 #include "engine/story/StoryLoops.h"
-#include "presenters/sdl/FrameRender.h"
+#include "presenters/players/Players.h"
 #include "presenters/sdl/WindowPlayer.h"
 #include "presenters/terminal/TerminalPlayer.h"
 
@@ -80,24 +81,52 @@ int RunCommand(const std::string& game, const std::string& scriptPath, float dt,
     return runner.Run(game, commands, MakeRunOptions(dt, store, seed));
 }
 
+// The players module (window, terminal, PNG frames), loaded beside this
+// program the first time a command needs it; nullptr after saying why it
+// cannot be loaded.
+const taleon::Players* LoadPlayers() {
+    static const taleon::Players* const players = []() -> const taleon::Players* {
+        std::error_code ec;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        const std::filesystem::path module = (ec ? std::filesystem::path() : self.parent_path()) / taleon::kPlayersModule;
+        void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+        const char* why = nullptr;
+        if (handle == nullptr) why = dlerror();
+        using Entry = const taleon::Players* (*)();
+        const auto entry = handle != nullptr ? reinterpret_cast<Entry>(dlsym(handle, taleon::kPlayersEntry)) : nullptr;
+        if (handle != nullptr && entry == nullptr) why = dlerror();
+        if (entry == nullptr) {
+            std::cerr << "error: cannot load the window, terminal and picture players: " << (why ? why : module.string())
+                      << '\n';
+            return nullptr;
+        }
+        return entry();
+    }();
+    return players;
+}
+
 int RenderCommand(const std::string& game, const std::string& scriptPath, const std::string& outDir, float dt,
                   const std::string& store, std::uint32_t seed) {
     std::vector<taleon::ScriptCommand> commands;
     if (!ReadScript(scriptPath, dt, commands)) return 2;
-    return taleon::RenderShots(game, commands, MakeRunOptions(dt, store, seed), outDir, std::cout, std::cerr);
+    const taleon::Players* players = LoadPlayers();
+    if (players == nullptr) return 1;
+    return players->renderShots(game, commands, MakeRunOptions(dt, store, seed), outDir, std::cout, std::cerr);
 }
 
 int PlayCommand(const std::string& game, bool window, bool terminal, const std::string& store, std::uint32_t seed) {
     const taleon::RunOptions options = MakeRunOptions(1.0f / 60.0f, store, seed);
-    if (window || (!terminal && taleon::WindowAvailable())) {
+    const taleon::Players* players = LoadPlayers();
+    if (players == nullptr) return 1;
+    if (window || (!terminal && players->windowAvailable())) {
         taleon::WindowOptions w;
         w.run = options;
-        const int status = taleon::PlayInWindow(game, w, std::cerr);
+        const int status = players->playInWindow(game, w, std::cerr);
         // Without a window (and none was asked for) the terminal is next.
         if (status != taleon::kNoWindow || window) return status == taleon::kNoWindow ? 1 : status;
         std::cerr << "note: playing in the terminal instead\n";
     }
-    return taleon::PlayInTerminal(game, options, std::cerr);
+    return players->playInTerminal(game, options, std::cerr);
 }
 
 // Loads the game without running it and lists what is wrong; then lays out

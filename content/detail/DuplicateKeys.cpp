@@ -1,25 +1,61 @@
 #include "content/detail/DuplicateKeys.h"
 
-#include <algorithm>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace taleon::detail {
 
 namespace {
 
+// Objects up to this many keys are searched for a repeated key by comparing
+// each key with those before it, which needs no memory; a larger one keeps
+// its keys in a table. Almost every object of a game is small (an action
+// has a handful of fields), so the walk allocates almost nothing.
+constexpr size_t kLinearKeys = 16;
+
+void Walk(const Reader& r, Element e, const PathFrame* at);
+
+void ReportRepeat(const Reader& r, const PathFrame* f, std::string_view key) {
+    r.Problem(f, "the key \"" + std::string(key) + "\" appears more than once in this object");
+}
+
+// Each key is checked against those before it: the second time a key comes
+// is reported, every later one is passed over in silence, and the value of
+// a repeated key is not walked. `before(key)` counts the earlier ones.
+template <class Before>
+void WalkMembers(const Reader& r, Object object, const PathFrame* at, Before&& before) {
+    for (auto [key, value] : object) {
+        PathFrame f{at, key, -1};
+        if (const int n = before(key); n > 0) {
+            if (n == 1) ReportRepeat(r, &f, key);
+            continue;
+        }
+        if (value.is_object() || value.is_array()) Walk(r, value, &f);
+    }
+}
+
 // Recursion is bounded by the parser's nesting limit (1024 levels).
 void Walk(const Reader& r, Element e, const PathFrame* at) {
     Object object;
     if (e.get_object().get(object) == simdjson::SUCCESS) {
-        std::unordered_set<std::string_view> seen, reported;
-        for (auto [key, value] : object) {
-            PathFrame f{at, key, -1};
-            if (!seen.insert(key).second) {
-                if (reported.insert(key).second)
-                    r.Problem(&f, "the key \"" + std::string(key) + "\" appears more than once in this object");
-                continue;
-            }
-            Walk(r, value, &f);
+        if (object.size() <= kLinearKeys) {
+            // Left uninitialised on purpose: this runs for every object of
+            // the document, and only the first `seen` entries are read.
+            struct Key {
+                const char* data;
+                size_t size;
+            };
+            Key keys[kLinearKeys];
+            size_t seen = 0;
+            WalkMembers(r, object, at, [&](std::string_view key) {
+                int n = 0;
+                for (size_t k = 0; k < seen; ++k) n += std::string_view(keys[k].data, keys[k].size) == key ? 1 : 0;
+                if (seen < kLinearKeys) keys[seen++] = {key.data(), key.size()};
+                return n;
+            });
+        } else {
+            std::unordered_map<std::string_view, int> counts;
+            counts.reserve(object.size());
+            WalkMembers(r, object, at, [&](std::string_view key) { return counts[key]++; });
         }
         return;
     }
@@ -28,7 +64,7 @@ void Walk(const Reader& r, Element e, const PathFrame* at) {
         int64_t i = 0;
         for (Element item : array) {
             PathFrame f{at, {}, i++};
-            Walk(r, item, &f);
+            if (item.is_object() || item.is_array()) Walk(r, item, &f);
         }
     }
 }

@@ -1,6 +1,9 @@
 #include "content/detail/JsonSyntax.h"
 
+#include <simdjson.h>
+
 #include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <cctype>
 #include <cstdlib>
@@ -225,6 +228,121 @@ private:
 
 std::optional<JsonSyntaxError> FindJsonSyntaxError(std::string_view text, size_t maxDepth) {
     return Scanner(text, maxDepth).Run();
+}
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// A walk over the top level of a JSON text that passes over values.
+class TopLevelWalk {
+public:
+    explicit TopLevelWalk(std::string_view text) : t_(text) {}
+
+    void SkipSpace() {
+        while (i_ < t_.size() && IsSpace(t_[i_])) ++i_;
+    }
+    bool Take(char c) {
+        SkipSpace();
+        if (i_ >= t_.size() || t_[i_] != c) return false;
+        ++i_;
+        return true;
+    }
+    bool AtEnd() {
+        SkipSpace();
+        return i_ == t_.size();
+    }
+    // The string token at the cursor, quotes included; empty when there is
+    // none or it does not end.
+    std::string_view StringToken() {
+        SkipSpace();
+        if (i_ >= t_.size() || t_[i_] != '"') return {};
+        const size_t start = i_;
+        size_t at = i_ + 1;
+        for (;;) {
+            const void* q = std::memchr(t_.data() + at, '"', t_.size() - at);
+            if (q == nullptr) return {};
+            const size_t quote = static_cast<size_t>(static_cast<const char*>(q) - t_.data());
+            size_t backslashes = 0;
+            while (quote - backslashes > start + 1 && t_[quote - backslashes - 1] == '\\') ++backslashes;
+            at = quote + 1;
+            if (backslashes % 2 == 0) break;
+        }
+        i_ = at;
+        return t_.substr(start, at - start);
+    }
+    // Passes over one value; false when it is not there or does not end.
+    bool SkipValue() {
+        SkipSpace();
+        if (i_ >= t_.size()) return false;
+        const char c = t_[i_];
+        if (c == '"') return !StringToken().empty();
+        if (c == '{' || c == '[') {
+            size_t depth = 0;
+            while (i_ < t_.size()) {
+                const char d = t_[i_];
+                if (d == '"') {
+                    if (StringToken().empty()) return false;
+                    continue;
+                }
+                if (d == '{' || d == '[') ++depth;
+                else if (d == '}' || d == ']') {
+                    if (--depth == 0) {
+                        ++i_;
+                        return true;
+                    }
+                }
+                ++i_;
+            }
+            return false;
+        }
+        const size_t start = i_;
+        while (i_ < t_.size() && !IsSpace(t_[i_]) && t_[i_] != ',' && t_[i_] != '}' && t_[i_] != ']') ++i_;
+        return i_ > start;
+    }
+
+private:
+    std::string_view t_;
+    size_t i_ = 0;
+};
+
+// The text of a string token, its escapes resolved; none for a bad escape.
+std::optional<std::string> Unescape(std::string_view token) {
+    if (token.find('\\') == std::string_view::npos) return std::string(token.substr(1, token.size() - 2));
+    simdjson::dom::parser parser;
+    std::string_view s;
+    if (parser.parse(token.data(), token.size()).get_string().get(s) != simdjson::SUCCESS) return std::nullopt;
+    return std::string(s);
+}
+
+}  // namespace
+
+std::optional<std::string> TopLevelString(std::string_view text, std::string_view key) {
+    TopLevelWalk w(text);
+    if (!w.Take('{')) return std::nullopt;
+    std::optional<std::string> found;
+    if (w.Take('}')) return w.AtEnd() ? found : std::nullopt;
+    do {
+        const std::string_view k = w.StringToken();
+        if (k.empty() || !w.Take(':')) return std::nullopt;
+        const std::optional<std::string> name = Unescape(k);
+        if (!name) return std::nullopt;
+        if (*name != key) {
+            if (!w.SkipValue()) return std::nullopt;
+            continue;
+        }
+        w.SkipSpace();
+        const std::string_view v = w.StringToken();
+        if (!v.empty()) {
+            found = Unescape(v);
+            if (!found) return std::nullopt;
+        } else {
+            found.reset();
+            if (!w.SkipValue()) return std::nullopt;
+        }
+    } while (w.Take(','));
+    if (!w.Take('}') || !w.AtEnd()) return std::nullopt;
+    return found;
 }
 
 }  // namespace taleon::detail

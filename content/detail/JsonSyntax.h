@@ -21,4 +21,13 @@ struct JsonSyntaxError {
 // 64-bit integer or double holds; none when the text is well-formed.
 std::optional<JsonSyntaxError> FindJsonSyntaxError(std::string_view text, size_t maxDepth = 1024);
 
+// The string value of the member `key` of the top-level object (the last
+// one when the key is there twice), found without building the document:
+// every other value is passed over by its brackets and quotes alone, so a
+// long story costs one quick pass. None when the text is not an object, the
+// member is missing or not a string, or the walk meets something that is
+// not JSON. Values passed over are not checked: a file that is wrong inside
+// them may still give its member (the load that follows reports the file).
+std::optional<std::string> TopLevelString(std::string_view text, std::string_view key);
+
 }  // namespace taleon::detail

@@ -6,7 +6,6 @@
 #include <hb-ot.h>
 #include <hb.h>
 
-#include <fstream>
 #include <system_error>
 
 #include "platform/core/Log.h"
@@ -43,14 +42,10 @@ std::shared_ptr<const FontFace> FontFace::Load(const std::filesystem::path& file
         error = "the font file " + name + " was not found";
         return nullptr;
     }
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    std::string data;
-    if (in) {
-        data.resize(static_cast<size_t>(in.tellg()));
-        in.seekg(0);
-        in.read(data.data(), static_cast<std::streamsize>(data.size()));
-    }
-    if (!in) {
+    // Mapped, not read: a text touches the tables of the glyphs it uses, a
+    // small part of a font with the CJK ideographs (tens of megabytes).
+    MappedFile data;
+    if (!data.Open(file)) {
         error = "the font file " + name + " could not be read";
         return nullptr;
     }
@@ -64,8 +59,8 @@ std::shared_ptr<const FontFace> FontFace::Load(const std::filesystem::path& file
     face->index_ = index;
     face->data_ = std::move(data);
     const FT_Error ftError =
-        FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(face->data_.data()),
-                           static_cast<FT_Long>(face->data_.size()), index, &face->ftFace_);
+        FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(face->data_.bytes().data()),
+                           static_cast<FT_Long>(face->data_.bytes().size()), index, &face->ftFace_);
     if (ftError != 0) {
         face->ftFace_ = nullptr;
         if (ftError == FT_Err_Invalid_Argument && index > 0)
@@ -101,7 +96,7 @@ std::shared_ptr<const FontFace> FontFace::Load(const std::filesystem::path& file
     face->descender_ = descender / em;
     face->lineGap_ = gap > 0 ? gap / em : 0;
 
-    hb_blob_t* blob = hb_blob_create(face->data_.data(), static_cast<unsigned>(face->data_.size()),
+    hb_blob_t* blob = hb_blob_create(face->data_.bytes().data(), static_cast<unsigned>(face->data_.bytes().size()),
                                      HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     hb_face_t* hbFace = hb_face_create(blob, static_cast<unsigned>(index));
     hb_blob_destroy(blob);

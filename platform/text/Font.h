@@ -22,6 +22,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/files/MappedFile.h"
+
 // FreeType's and HarfBuzz's handle types, declared as they declare them so
 // that this header does not pull in their headers.
 using FT_Face = struct FT_FaceRec_*;
@@ -84,7 +86,7 @@ private:
 
     std::filesystem::path path_;
     int index_ = 0;
-    std::string data_;  // the file's bytes, read by FreeType and HarfBuzz in place
+    MappedFile data_;  // the file's bytes, read by FreeType and HarfBuzz in place
     FT_Face ftFace_ = nullptr;
     hb_font_t* hbFont_ = nullptr;
     std::array<uint32_t, 128> ascii_{};  // GlyphIndex of the ASCII characters

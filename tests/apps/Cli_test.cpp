@@ -20,6 +20,7 @@ namespace {
 
 using testing::RunTaleon;
 using Result = testing::CommandResult;
+using testing::CommandResult;
 
 std::string ReadFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -305,6 +306,40 @@ TEST(TaleonRun, CountsPastTheLimitAreRefusedWithTheirLine) {
     std::string error;
     EXPECT_TRUE(ParseRunScript("frames 10000000\nseconds 1000000\n", "s.script", commands, error)) << error;
     EXPECT_TRUE(CheckRunScript(commands, "s.script", 0.1f, error)) << error;
+}
+
+// The window, terminal and picture players are a module beside the program,
+// loaded for `play` and `render` only: without it those say so, and every
+// other command works as before.
+TEST(TaleonPlayers, WithoutTheirModulePlayAndRenderSaySoAndTheRestWorks) {
+    testing::TempDir dir;
+    const auto program = dir.path() / "taleon";
+    std::filesystem::copy_file(TALEON_BINARY, program);
+    const auto demo = kSource / "examples/demo";
+    const auto run = [&](const std::string& arguments) {
+        CommandResult r;
+        FILE* pipe = popen((program.string() + " " + arguments + " 2>&1").c_str(), "r");
+        if (pipe == nullptr) return r;
+        std::array<char, 4096> buffer{};
+        for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) r.output.append(buffer.data(), n);
+        const int status = pclose(pipe);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return r;
+    };
+    const std::string missing = "error: cannot load the window, terminal and picture players: ";
+    const Result render = run("render " + demo.string() + " --script " + (demo / "dawn.script").string() + " --out " +
+                              (dir.path() / "shots").string() + " --store " + (dir.path() / "a.sqlite").string());
+    EXPECT_EQ(render.status, 1);
+    EXPECT_EQ(render.output.rfind(missing, 0), 0u) << render.output;
+    EXPECT_NE(render.output.find("taleon_players.so"), std::string::npos) << render.output;
+    const Result play = run("play " + demo.string() + " --terminal --store " + (dir.path() / "b.sqlite").string());
+    EXPECT_EQ(play.status, 1);
+    EXPECT_EQ(play.output.rfind(missing, 0), 0u) << play.output;
+
+    const Result played = run("run " + demo.string() + " --script " + (demo / "dawn.script").string() + " --store " +
+                              (dir.path() / "c.sqlite").string());
+    EXPECT_EQ(played.status, 0);
+    EXPECT_EQ(played.output, ReadFile(demo / "dawn.expected"));
 }
 
 }  // namespace

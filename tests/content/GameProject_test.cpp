@@ -196,6 +196,17 @@ TEST(GameProjectLoad, BadInputIsReportedWithFileAndPlaceAndNothingStarts) {
          R"({ "objects": [], "story": { "scenes": [ { "name": "A", "name": "B", "actions": [] } ] })" + objects,
          {"game.json: story.scenes[0].name: the key \"name\" appears more than once in this object",
           "game.json: objects: the key \"objects\" appears more than once in this object"}},
+        // A key three times is one problem, in a small object and in one of
+        // many keys alike.
+        {"a key three times",
+         R"({ "story": { "designWidth": 1, "scenes": [], "designWidth": 2, "designWidth": 3,
+              "hotspotOverlays": [ { "k1": 1, "k2": 2, "k3": 3, "k4": 4, "k5": 5, "k6": 6, "k7": 7, "k8": 8, "k9": 9,
+                "k10": 10, "k11": 11, "k12": 12, "k13": 13, "k14": 14, "k15": 15, "k16": 16, "k2": 0, "k17": 17,
+                "k2": 0, "k16": 0 } ] })" +
+             objects,
+         {"game.json: story.designWidth: the key \"designWidth\" appears more than once in this object",
+          "game.json: story.hotspotOverlays[0].k2: the key \"k2\" appears more than once in this object",
+          "game.json: story.hotspotOverlays[0].k16: the key \"k16\" appears more than once in this object"}},
         {"unknown action type",
          R"({ "story": { "scenes": [ { "name": "A", "actions": [ { "type": "TA_Label" }, { "type": "TA_Dance" } ] } ] })" +
              objects,
@@ -285,6 +296,42 @@ TEST(GameProjectLoad, AMissingProjectFileIsReported) {
     EXPECT_FALSE(GameProject::Load(dir.path() / "nothing", world, problems));
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].ToString().find("cannot read the game project file"), std::string::npos);
+}
+
+// The id names the game's data folder; without a usable one the folder's
+// own name does.
+TEST(GameProjectId, TheTopLevelIdElseTheFolderName) {
+    struct Case {
+        const char* name;
+        std::string json;
+        bool fromFile;  // else the folder name
+        std::string id;
+    };
+    const std::string story = R"("story": { "scenes": [ { "name": "A", "actions": [ { "type": "TA_Label", "id": 7 } ] } ] })";
+    const std::vector<Case> cases = {
+        {"after the story", "{ " + story + R"(, "id": "lighthouse" })", true, "lighthouse"},
+        {"escaped", R"({ "id": "light\u0068ouse" })", true, "lighthouse"},
+        {"the last of two", R"({ "id": "first", "id": "second" })", true, "second"},
+        {"an escaped key", R"({ "\u0069d": "lighthouse" })", true, "lighthouse"},
+        {"after quotes and brackets in strings",
+         R"({ "story": { "t": "a \"}\" ]{ \\", "n": [1, {"id": "inner"}] }, "title": "x", "id": "outer" })", true, "outer"},
+        {"nothing but spaces after it", " {\n\t\"id\" :\"lighthouse\"\r\n}\n ", true, "lighthouse"},
+        {"absent (an id inside the story does not count)", "{ " + story + " }", false, ""},
+        {"empty", R"({ "id": "" })", false, ""},
+        {"not a string", R"({ "id": 12 })", false, ""},
+        {"not an object", R"(["id", "lighthouse"])", false, ""},
+        {"malformed", R"({ "id": "lighthouse", )", false, ""},
+        {"unterminated string", R"({ "title": "x, "id": "lighthouse" })", false, ""},
+        {"text after the object", R"({ "id": "lighthouse" } {})", false, ""},
+        {"an object never closed", R"({ "story": { "scenes": [ ], "id": "lighthouse" })", false, ""},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.Write("game.json", c.json);
+        EXPECT_EQ(GameProject::GameId(dir.path()), c.fromFile ? c.id : dir.path().filename().string()) << c.name;
+    }
+    TempDir empty;
+    EXPECT_EQ(GameProject::GameId(empty.path()), empty.path().filename().string()) << "no game.json";
 }
 
 TEST(GameProjectLoad, ScriptTablesOfferOperationsByName) {

@@ -1,0 +1,224 @@
+// Loading long stories (5,000, 50,000 and 200,000 lines of dialogue, a choice
+// every 50 lines): the time of a load against a bare parse of the same file,
+// the resident memory a loaded story keeps and the peak of the load, and the
+// load of `taleon check` (unknown fields reported) against the plain load.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <simdjson.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LongStory.h"
+#include "content/GameProject.h"
+#include "engine/story/TaleonAction.h"
+#include "platform/core/Log.h"
+
+namespace taleon {
+namespace {
+
+const bench::LongStoryFolder& Story(int lines) {
+    static std::map<int, std::unique_ptr<bench::LongStoryFolder>> stories;
+    auto& s = stories[lines];
+    if (!s) s = std::make_unique<bench::LongStoryFolder>(lines);
+    return *s;
+}
+
+// A figure of /proc/self/status in MB (VmRSS resident, VmHWM its peak).
+double StatusMb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    const std::string prefix = std::string(field) + ":";
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size())) / 1024.0;
+    return 0;
+}
+// Starts a new peak: the kernel sets VmHWM back to the present VmRSS.
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// One run of `f` in a child process (fork), as a process of its own would
+// make it: the heap gives its free pages back first, so that what earlier
+// benchmarks left there neither hides the memory `f` needs nor saves it the
+// cost of fresh pages. Its time, and the peak resident memory it adds in MB.
+struct ChildRun {
+    double seconds = -1, peakMb = -1;
+};
+template <class F>
+ChildRun InChild(const F& f) {
+    ChildRun run;
+    int fds[2];
+    if (pipe(fds) != 0) return run;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        malloc_trim(0);
+        ResetPeak();
+        const double before = StatusMb("VmHWM");
+        const auto start = std::chrono::steady_clock::now();
+        auto made = f();
+        ChildRun r;
+        r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        r.peakMb = StatusMb("VmHWM") - before;
+        benchmark::DoNotOptimize(made);
+        [[maybe_unused]] const auto n = write(fds[1], &r, sizeof r);
+        _exit(0);
+    }
+    close(fds[1]);
+    if (child < 0 || read(fds[0], &run, sizeof run) != sizeof run) run = {};
+    close(fds[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return run;
+}
+
+// Medians of `a` and `b` run in turn `rounds` times, each in a child of its
+// own, so that a drift of the machine's speed moves both alike.
+template <class A, class B>
+std::pair<ChildRun, ChildRun> Medians(int rounds, const A& a, const B& b) {
+    std::vector<ChildRun> ra, rb;
+    for (int i = 0; i < rounds; ++i) {
+        ra.push_back(InChild(a));
+        rb.push_back(InChild(b));
+    }
+    const auto median = [](std::vector<ChildRun>& runs) {
+        ChildRun m;
+        std::vector<double> v;
+        for (const auto& r : runs) v.push_back(r.seconds);
+        std::sort(v.begin(), v.end());
+        m.seconds = v[v.size() / 2];
+        v.clear();
+        for (const auto& r : runs) v.push_back(r.peakMb);
+        std::sort(v.begin(), v.end());
+        m.peakMb = v[v.size() / 2];
+        return m;
+    };
+    return {median(ra), median(rb)};
+}
+
+// One load as the player's runs make it (the host created) or as the check
+// makes it; the world is torn down outside the caller's timing.
+struct Loaded {
+    std::unique_ptr<World> world = std::make_unique<World>();
+    std::unique_ptr<TaleonDataAsset> story;
+    bool ok = false;
+};
+std::unique_ptr<Loaded> Load(const std::filesystem::path& folder, bool check, bool reportUnknownFields) {
+    auto l = std::make_unique<Loaded>();
+    std::vector<LoadProblem> problems;
+    LoadOptions options;
+    options.reportUnknownFields = reportUnknownFields;
+    if (check) {
+        options.createHost = false;
+        options.storyOut = &l->story;
+    }
+    l->ok = GameProject::Load(folder, *l->world, problems, options);
+    return l;
+}
+
+// The bare parse: the file read and parsed into a document by a new parser.
+void Parse(const std::filesystem::path& file) {
+    simdjson::padded_string text;
+    if (simdjson::padded_string::load(file.string()).get(text) != simdjson::SUCCESS) return;
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    benchmark::DoNotOptimize(parser.parse(text).get(root));
+}
+
+int Rounds(int lines) { return lines >= 200'000 ? 5 : 9; }
+
+void BM_ParseLongStory(benchmark::State& state) {
+    const auto& story = Story(static_cast<int>(state.range(0)));
+    for (auto _ : state) Parse(story.file());
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(story.file())));
+}
+
+// The load of `taleon run` and `play`, up to the host's creation.
+void BM_LoadLongStory(benchmark::State& state) {
+    const int lines = static_cast<int>(state.range(0));
+    const auto& story = Story(lines);
+    Log::Sink previous = Log::SetSink([](LogLevel, std::string_view) {});
+    for (auto _ : state) {
+        auto loaded = Load(story.folder(), false, false);
+        if (!loaded->ok) state.SkipWithError("the story did not load");
+        state.PauseTiming();
+        loaded.reset();
+        state.ResumeTiming();
+    }
+    // What the loaded story keeps in the heap.
+    const size_t heapBefore = mallinfo2().uordblks;
+    auto kept = Load(story.folder(), false, false);
+    state.counters["keptMB"] = static_cast<double>(mallinfo2().uordblks - heapBefore) / (1024.0 * 1024.0);
+    kept.reset();
+    // A load as a process makes it once, against the bare parse.
+    const auto [load, parse] = Medians(
+        Rounds(lines), [&] { return Load(story.folder(), false, false); },
+        [&] {
+            Parse(story.file());
+            return 0;
+        });
+    state.counters["loadMs"] = load.seconds * 1000;
+    state.counters["parseMs"] = parse.seconds * 1000;
+    state.counters["xParse"] = load.seconds / parse.seconds;
+    state.counters["peakMB"] = load.peakMb;
+    state.counters["parsePeakMB"] = parse.peakMb;
+    state.counters["fileMB"] = static_cast<double>(std::filesystem::file_size(story.file())) / (1024.0 * 1024.0);
+    Log::SetSink(previous);
+}
+
+// The load of `taleon check`: unknown fields reported, no host; its ratio
+// to the same load without the unknown-field reports.
+void BM_CheckLoadLongStory(benchmark::State& state) {
+    const int lines = static_cast<int>(state.range(0));
+    const auto& story = Story(lines);
+    Log::Sink previous = Log::SetSink([](LogLevel, std::string_view) {});
+    for (auto _ : state) {
+        auto loaded = Load(story.folder(), true, true);
+        if (!loaded->ok) state.SkipWithError("the story did not load");
+        state.PauseTiming();
+        loaded.reset();
+        state.ResumeTiming();
+    }
+    const auto [check, plain] = Medians(
+        Rounds(lines), [&] { return Load(story.folder(), true, true); },
+        [&] { return Load(story.folder(), true, false); });
+    state.counters["xPlainLoad"] = check.seconds / plain.seconds;
+    Log::SetSink(previous);
+}
+
+// The game's id, read before the load to open its store.
+void BM_GameIdLongStory(benchmark::State& state) {
+    const auto& story = Story(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const std::string id = GameProject::GameId(story.folder());
+        if (id != "long-story") state.SkipWithError("not the game's id");
+    }
+}
+
+// The teardown of a loaded story (at the end of every run).
+void BM_FreeLongStory(benchmark::State& state) {
+    const auto& story = Story(static_cast<int>(state.range(0)));
+    Log::Sink previous = Log::SetSink([](LogLevel, std::string_view) {});
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto loaded = Load(story.folder(), false, false);
+        state.ResumeTiming();
+        loaded.reset();
+    }
+    Log::SetSink(previous);
+}
+
+#define LINES Arg(5'000)->Arg(50'000)->Arg(200'000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_ParseLongStory)->LINES;
+BENCHMARK(BM_LoadLongStory)->LINES;
+BENCHMARK(BM_CheckLoadLongStory)->LINES;
+BENCHMARK(BM_GameIdLongStory)->LINES;
+BENCHMARK(BM_FreeLongStory)->LINES;
+#undef LINES
+
+}  // namespace
+}  // namespace taleon

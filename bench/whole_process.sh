@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Whole-process figures of long stories: `taleon check` and `taleon run` to
+# the first frame, from the start of the process to its exit, with the peak
+# resident memory, for stories of 5,000, 50,000 and 200,000 lines.
+#
+#   bench/whole_process.sh [BUILD_DIR] [RUNS]
+#
+# BUILD_DIR holds taleon and taleon_long_story (default: build-release, made
+# with -DCMAKE_BUILD_TYPE=Release). Each figure is the median of RUNS runs
+# (default 9), after one run that is not counted; hyperfine's figures are
+# printed too when it is installed.
+set -euo pipefail
+build=${1:-build-release}
+runs=${2:-9}
+taleon="$build/taleon"
+generator="$build/taleon_long_story"
+for tool in "$taleon" "$generator"; do
+  [[ -x $tool ]] || { echo "error: $tool is not built (cmake --build $build --target taleon taleon_long_story)" >&2; exit 2; }
+done
+[[ -x /usr/bin/time ]] || { echo "error: needs GNU time (apt-get install time)" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf 'frames 1\n' > "$work/first-frame.txt"
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# Prints "median wall ms, median peak MB" of a command run $runs times: the
+# wall time from bash's own clock around the bare command, the peak from GNU
+# time in separate runs.
+measure() {
+  "$@" > /dev/null 2>&1 || true
+  local walls=() peaks=() start end wall peak
+  for ((i = 0; i < runs; ++i)); do
+    start=$EPOCHREALTIME
+    "$@" > /dev/null 2>&1 || true
+    end=$EPOCHREALTIME
+    walls+=("$(awk -v s="$start" -v e="$end" 'BEGIN { print (e - s) * 1000 }')")
+    /usr/bin/time -f '%M' -o "$work/peak" "$@" > /dev/null 2>&1 || true
+    peaks+=("$(tail -n 1 "$work/peak")")
+  done
+  wall=$(printf '%s\n' "${walls[@]}" | median)
+  peak=$(printf '%s\n' "${peaks[@]}" | median)
+  awk -v w="$wall" -v p="$peak" 'BEGIN { printf "%7.1f ms %7.1f MB", w, p / 1024 }'
+}
+
+printf '%-8s %-10s %-24s %s\n' lines file.json "taleon check" "taleon run, first frame"
+for lines in 5000 50000 200000; do
+  game="$work/story-$lines"
+  "$generator" "$game" "$lines"
+  size=$(du -m "$game/game.json" | cut -f1)
+  if command -v hyperfine > /dev/null; then
+    hyperfine --runs "$runs" --warmup 1 -N "$taleon check $game" "$taleon run $game --script $work/first-frame.txt"
+  fi
+  printf '%-8s %-10s %-24s %s\n' "$lines" "${size} MB" "$(measure "$taleon" check "$game")" \
+    "$(measure "$taleon" run "$game" --script "$work/first-frame.txt")"
+done

@@ -1,0 +1,36 @@
+#pragma once
+// A file's bytes mapped read-only into memory: only the pages that are read
+// are brought in, and they are the page cache's own, not a copy. For large
+// files that are read in part (fonts with tens of thousands of glyphs) or
+// once (a long game.json looked through for one key).
+#include <cstddef>
+#include <filesystem>
+#include <string_view>
+
+namespace taleon {
+
+class MappedFile {
+public:
+    MappedFile() = default;
+    ~MappedFile();
+    MappedFile(MappedFile&& other) noexcept;
+    MappedFile& operator=(MappedFile&& other) noexcept;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    // Maps the regular file `file`; false when it cannot be opened or mapped
+    // (this object is then empty). An empty file maps to no bytes.
+    bool Open(const std::filesystem::path& file);
+    // The bytes, valid while this object lives and is not opened again. A
+    // file cut short by someone else while it is mapped cannot be read past
+    // its new end (the system stops the process): map only files that are
+    // replaced, not rewritten, while they are in use.
+    std::string_view bytes() const { return {static_cast<const char*>(data_), size_}; }
+
+private:
+    void Close();
+    void* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+}  // namespace taleon
