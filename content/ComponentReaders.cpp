@@ -262,6 +262,7 @@ void RegisterComponentReaders() {
     registry.Register<InputField>("InputField", engine, engine, &ReadUi);
     registry.Register<TaleonGUI>("TaleonGUI", "", game, &ReadUi);
     registry.Register<AutoPanelVisibility>("AutoPanelVisibility", "", game, &ReadUi);
+    registry.Register<WidthAdaptController>("WidthAdaptController", "", game, &ReadUi);
     registry.Register<Languages_UIText>("Languages_UIText", "", game, &ReadUi);
     registry.Register<LoadSave_DateTimeReader>("LoadSave_DateTimeReader", "", game, &ReadUi);
     // Dialogue, its log and the widget bindings.

@@ -3,6 +3,7 @@
 #include "common/languages/Languages_Behaviour.h"
 #include "common/loadsave/LoadSave_DateTimeReader.h"
 #include "engine/gui/TaleonGUI.h"
+#include "engine/stage/SpriteHelpers.h"
 #include "platform/assets/AssetStore.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -355,6 +356,14 @@ bool ReadUiComponent(const Reader& r, std::string_view type, Element e, const Pa
         auto& a = object.AddComponent<AutoPanelVisibility>();
         fields([&](std::string_view key, Element v, const PathFrame* f) {
             if (key == "option") return r.ReadEnum(v, f, a.option) || true;
+            return false;
+        });
+        return true;
+    }
+    if (type == "WidthAdaptController") {
+        auto& a = object.AddComponent<WidthAdaptController>();
+        fields([&](std::string_view key, Element v, const PathFrame* f) {
+            if (key == "widthAdap") return r.ReadEnum(v, f, a.widthAdap) || true;
             return false;
         });
         return true;

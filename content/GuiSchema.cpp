@@ -94,6 +94,8 @@ void AddGuiSchema(nlohmann::ordered_json& defs) {
     choices.push_back(Object("AutoPanelVisibility",
                              {{"option", Enum({"AlwaysVisible", "VisibleDuringGameScenes",
                                                "VisibleDuringNotGameScenes", "RememberState"})}}));
+    choices.push_back(Object("WidthAdaptController",
+                             {{"widthAdap", {{"$ref", "#/$defs/TaleonWidthAdapt"}, {"default", "Design"}}}}));
     choices.push_back(Object(
         "TaleonGUI",
         {{"resolutionLabel", WidgetPath("Text")}, {"qualityLabel", WidgetPath("Text")},
