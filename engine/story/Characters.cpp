@@ -37,8 +37,10 @@ void Spread(const std::vector<CharacterInfo*>& row, float total, float w) {
 
 // Starts the slides of the marked characters, left to right, each 0.1 s
 // longer than the one before (the first takes 0.3 s). `skip` (the character
-// just entering) is never slid and keeps its mark.
-void StartLayoutMoves(const std::vector<CharacterInfo*>& row, const CharacterInfo* skip) {
+// just entering) is never slid and keeps its mark. `atOnce` (restore mode)
+// puts each one at its place instead: a loaded game shows the row as it
+// ended, not sliding into it.
+void StartLayoutMoves(const std::vector<CharacterInfo*>& row, const CharacterInfo* skip, bool atOnce) {
     float duration = 0.2f;
     for (CharacterInfo* c : row) {
         if (!c->_move || c == skip) continue;
@@ -47,6 +49,10 @@ void StartLayoutMoves(const std::vector<CharacterInfo*>& row, const CharacterInf
         duration += 0.1f;
         GameObject* go = c->go.Get();
         if (go == nullptr) continue;
+        if (atOnce) {
+            go->SetWorldPosition(c->pos);
+            continue;
+        }
         TweenOptions options;
         options.duration = duration;  // the tween layer's default curve
         c->moveTween = TweenPosition(*go, c->pos, std::move(options));
@@ -246,7 +252,7 @@ Vector3 TaleonSceneController::AdjustCharacterPositions(CharacterInfo& newChara,
     const float left = row[0]->Left();
     if (left < -w || left + total > w) Spread(row, total, w);
     else if (!changed) return newChara.pos;
-    StartLayoutMoves(row, &newChara);
+    StartLayoutMoves(row, &newChara, loading);
     return newChara.pos;
 }
 
@@ -263,7 +269,7 @@ void TaleonSceneController::AdjustCharacterPositions() {
     const float left = row[0]->Left();
     if (left >= -w && left + total <= w) return;
     Spread(row, total, w);
-    StartLayoutMoves(row, nullptr);
+    StartLayoutMoves(row, nullptr, loading);
 }
 
 Vector3 TaleonSceneController::CalculateSceneSidePosition(Vector3 pos, const SpriteRenderer* sprite,

@@ -1,7 +1,9 @@
 // The saved game: the runner's save and load handlers and the slot helpers.
 #include "engine/story/SavedGame.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <charconv>
 #include <cstdio>
 #include <tuple>
@@ -134,7 +136,7 @@ std::vector<Position> RecordedPositions(LoadSaveProviderBase& p, int32_t slot, s
 
 constexpr std::string_view kAllSuffixes[] = {kSeenDialogue, kVariables, kSwitches, kBackground, kCharacters,
                                               kMusic,        kPanels,    kObjects,  kTexts,      kImages,
-                                              kAnimations,   kMoves,     kStory};
+                                              kAnimations,   kMoves,     kStory,    kCharacterPlaces};
 
 }  // namespace
 
@@ -438,6 +440,13 @@ void TaleonSceneController::OnSave(int32_t slot) {
     text += kUnit;
     if (resumeAction != nullptr) text += resumeAction->TypeName();
     saves->SetString(Key(slot, kStory), text);
+
+    text.clear();
+    characters.ForEach([&](const std::string&, const CharacterInfo& c) {
+        text += numfmt::General(c.pos.x, 9);  // nine digits give the float back exactly
+        text += kRecord;
+    });
+    saves->SetString(Key(slot, kCharacterPlaces), text);
 }
 
 // ---------------------------------------------------------------- load
@@ -526,7 +535,8 @@ void TaleonSceneController::OnLoad(int32_t slot) {
 
     // 5, 6. Background and characters.
     if (const std::string text = saves->GetString(Key(slot, kBackground)); !text.empty()) RestoreBackground(text);
-    if (const std::string text = saves->GetString(Key(slot, kCharacters)); !text.empty()) RestoreCharacters(text);
+    if (const std::string text = saves->GetString(Key(slot, kCharacters)); !text.empty())
+        RestoreCharacters(text, saves->GetString(Key(slot, kCharacterPlaces)));
 
     // 7. Resume the story as in normal play; nothing more is cleared.
     loading = false;
@@ -630,18 +640,38 @@ void TaleonSceneController::RestoreBackground(const std::string& data) {
     if (auto* ac = dynamic_cast<TA_ChangeBackground*>(GetAction(simSceneIdx, simActionIdx))) SetBackground(*ac);
 }
 
-void TaleonSceneController::RestoreCharacters(const std::string& data) {
+void TaleonSceneController::RestoreCharacters(const std::string& data, const std::string& places) {
+    // The character each record brought back (empty when none), so that the
+    // saved places go to the right ones once the whole row stands.
+    std::vector<std::string> entered;
     for (const auto& r : Records(data, 4)) {
+        entered.emplace_back();
         simSceneIdx = simActionIdx = -1;
         if (auto pair = ParsePair(r[0], r[1])) {
             std::tie(simSceneIdx, simActionIdx) = *pair;
-            if (auto* ac = dynamic_cast<TA_CharaEnter*>(GetAction(simSceneIdx, simActionIdx))) EnterCharacter(*ac);
+            if (auto* ac = dynamic_cast<TA_CharaEnter*>(GetAction(simSceneIdx, simActionIdx))) {
+                const bool isNew = !characters.Contains(ac->characterName);
+                EnterCharacter(*ac);
+                if (isNew && characters.Contains(ac->characterName)) entered.back() = ac->characterName;
+            }
         }
         simSceneIdx = simActionIdx = -1;
         if (auto pair = ParsePair(r[2], r[3])) {
             std::tie(simSceneIdx, simActionIdx) = *pair;
             if (auto* ac = dynamic_cast<TA_CharaPose*>(GetAction(simSceneIdx, simActionIdx))) SetCharacterPose(*ac);
         }
+    }
+    // The places pair with the records one to one; when a record was
+    // dropped as malformed the pairing is lost and the replayed row stays.
+    const auto xs = Records(places, 1);
+    const size_t pieces = static_cast<size_t>(std::count(data.begin(), data.end(), kRecord));
+    if (xs.size() != entered.size() || pieces != entered.size()) return;
+    for (size_t i = 0; i < entered.size(); ++i) {
+        CharacterInfo* chara = entered[i].empty() ? nullptr : characters.Find(entered[i]);
+        const auto x = numfmt::ParseFloat(xs[i][0]);
+        if (chara == nullptr || !x || !std::isfinite(*x)) continue;
+        chara->pos.x = *x;
+        if (GameObject* go = chara->go.Get()) go->SetWorldPosition(chara->pos);
     }
 }
 

@@ -8,7 +8,8 @@
 //
 // Keys of slot N, each "N" followed by a suffix, in the order they are
 // written: .seendlg .scn .act .vars .swch .backg .chars .music .pnls .objs
-// .text .imgs .anims .move, then .story (the story's fingerprint, see below).
+// .text .imgs .anims .move, then .story (the story's fingerprint, see below)
+// and .chpos (the characters' places).
 // Lists are packed with the unit separator (fields) and the record separator
 // (records) of LoadSaveController; the separators are never escaped.
 #include <array>
@@ -44,6 +45,11 @@ inline constexpr std::string_view kImages = ".imgs";
 inline constexpr std::string_view kAnimations = ".anims";
 inline constexpr std::string_view kMoves = ".move";
 inline constexpr std::string_view kStory = ".story";
+// The layout place (x, world units) of each character, in the order of
+// ".chars": where a character stands depends on who entered and left before
+// it, which replaying its own entry cannot give back. A slot without it
+// loads each character where its entry alone puts it.
+inline constexpr std::string_view kCharacterPlaces = ".chpos";
 
 // A stored value longer than this is not a save this runtime wrote (25,000
 // seen lines take about 250 kB): the slot is refused rather than parsed.
