@@ -503,3 +503,46 @@ TEST(SavedGameRoundTrip, EveryPositionOfTheExampleGamesComesBackInAFreshRun) {
 
 }  // namespace
 }  // namespace taleon
+
+namespace taleon {
+namespace {
+
+// The stage example waits at its last click with Mira alone, still where
+// Theo's entry had pushed her (x = 2); her own entry alone puts her at 0.
+// The saved place puts her back; a place that is not a finite number, or a
+// list that does not pair with the characters, leaves the replayed row.
+TEST(SavedGame, CharactersComeBackToTheirSavedPlacesOrTheReplayedOnes) {
+    const auto game = std::filesystem::path(TALEON_SOURCE_DIR) / "examples/stage";
+    PreferenceStore store;
+    ScopedPreferenceStore use(store);
+    {
+        ExampleRun run(game);
+        run.Call("StartNewGame");
+        const TaleonScene& shore = *TaleonSceneController::Instance->asset()->scenes[0];
+        for (int i = 0; i < 600 && shore.GetActiveActionIdx() != 9; ++i) run.Step({});  // the click wait
+        ASSERT_EQ(TaleonSceneController::Instance->characters.Find("Mira")->pos.x, 2);
+        run.Call("SaveGameToSlot", "1");
+    }
+    EXPECT_EQ(PreferenceStore::Current().GetString("1.chpos", ""), "2" + RS);
+    const struct {
+        std::string places;
+        float x;
+    } cases[] = {
+        {"2" + RS, 2}, {"-1.5" + RS, -1.5f}, {"", 0}, {"nan" + RS, 0}, {"1e39" + RS, 0},
+        {"abc" + RS, 0}, {"5" + RS + "6" + RS, 0}, {"5" + US + "6" + RS, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.places);
+        PreferenceStore::Current().SetString("1.chpos", c.places);
+        ExampleRun fresh(game);
+        fresh.Call("LoadGameFromSlot", "1");
+        const CharacterInfo* mira = TaleonSceneController::Instance->characters.Find("Mira");
+        ASSERT_NE(mira, nullptr);
+        EXPECT_EQ(mira->pos.x, c.x);
+        EXPECT_EQ(mira->go->WorldPosition().x, c.x);
+        for (const auto& line : fresh.log->Lines()) EXPECT_NE(line.level, LogLevel::Error) << line.message;
+    }
+}
+
+}  // namespace
+}  // namespace taleon
