@@ -38,12 +38,19 @@ void AppendPair(std::string& out, int32_t sceneIdx, int32_t actionIdx) {
 }
 
 std::string PairList(const std::vector<ObjectSaveData>& list) {
-    std::string out;
-    out.reserve(list.size() * 10);
+    // Written straight into a buffer of the largest size it can take (two
+    // 11-character integers and two separators a record), then cut: 25,000
+    // seen lines are one pass with no appends.
+    std::string out(list.size() * 24, '\0');
+    char* at = out.data();
+    char* const end = at + out.size();
     for (const ObjectSaveData& d : list) {
-        AppendPair(out, d.sceneIdx, d.actionIdx);
-        out += kRecord;
+        at = std::to_chars(at, end, d.sceneIdx).ptr;
+        *at++ = kUnit;
+        at = std::to_chars(at, end, d.actionIdx).ptr;
+        *at++ = kRecord;
     }
+    out.resize(static_cast<size_t>(at - out.data()));
     return out;
 }
 
@@ -210,7 +217,8 @@ std::string_view SlotCheck::Label() const {
     return "";
 }
 
-SlotCheck CheckSlot(LoadSaveProviderBase& p, int32_t slot, const TaleonDataAsset& story) {
+SlotCheck CheckSlot(LoadSaveProviderBase& p, int32_t slot, const TaleonDataAsset& story,
+                    const StoryFingerprint* known) {
     SlotCheck check;
     for (std::string_view suffix : kAllSuffixes) {
         const std::string key = Key(slot, suffix);
@@ -229,7 +237,7 @@ SlotCheck CheckSlot(LoadSaveProviderBase& p, int32_t slot, const TaleonDataAsset
     }
     // An edited story is judged first: its message says why the slot no
     // longer fits better than a position that is out of range.
-    const StoryFingerprint now = FingerprintOf(story);
+    const StoryFingerprint now = known != nullptr ? *known : FingerprintOf(story);
     if (!structure || !content) check.verdict = SlotCheck::Verdict::NoFingerprint;
     else if (*structure == now.structure)
         check.verdict = *content == now.content ? SlotCheck::Verdict::Same : SlotCheck::Verdict::TextsChanged;
@@ -344,6 +352,17 @@ nlohmann::ordered_json SlotToJson(LoadSaveProviderBase& p, int32_t slot, const T
 
 using namespace savedgame;
 
+StoryFingerprint TaleonSceneController::StoryPrint() {
+    if (!storyPrintKnown_) {
+        if (const TaleonDataAsset* a = asset()) {
+            const StoryFingerprint print = FingerprintOf(*a);
+            storyPrint_ = {print.structure, print.content};
+            storyPrintKnown_ = true;
+        }
+    }
+    return {storyPrint_.first, storyPrint_.second};
+}
+
 std::string TaleonSceneController::CharactersSaveData() const {
     std::string out;
     characters.ForEach([&](const std::string&, const CharacterInfo& c) {
@@ -431,7 +450,7 @@ void TaleonSceneController::OnSave(int32_t slot) {
     saves->SetString(Key(slot, kMoves), PairList(moveActionChanges));
 
     // The fingerprint: version, structure, content, the resume action's kind.
-    const StoryFingerprint print = FingerprintOf(*a);
+    const StoryFingerprint print = StoryPrint();
     text = std::to_string(kFingerprintVersion);
     text += kUnit;
     text += Hex(print.structure);
@@ -455,7 +474,8 @@ bool TaleonSceneController::CheckSlotBeforeLoad(int32_t slot, bool warn) {
     LoadSaveController* saves = LoadSaveController::Instance();
     const TaleonDataAsset* a = asset();
     if (saves == nullptr || a == nullptr) return false;
-    const SlotCheck check = CheckSlot(saves->provider(), slot, *a);
+    const StoryFingerprint print = StoryPrint();
+    const SlotCheck check = CheckSlot(saves->provider(), slot, *a, &print);
     if (check.refused()) {
         Log::Error(check.Message(slot));
         return false;

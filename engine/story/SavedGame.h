@@ -127,7 +127,10 @@ struct SlotCheck {
 };
 
 // Checks slot `slot` of `provider` against `story` without changing anything.
-SlotCheck CheckSlot(LoadSaveProviderBase& provider, int32_t slot, const TaleonDataAsset& story);
+// `now` is the story's fingerprint when the caller has it already (it takes
+// a walk over every action to work out).
+SlotCheck CheckSlot(LoadSaveProviderBase& provider, int32_t slot, const TaleonDataAsset& story,
+                    const StoryFingerprint* now = nullptr);
 
 // Slot `slot` decoded for people: every key as JSON, with the positions
 // resolved to scene names and action labels in `story` (may be null).

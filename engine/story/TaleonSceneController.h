@@ -23,6 +23,10 @@
 
 namespace taleon {
 
+namespace savedgame {
+struct StoryFingerprint;
+}
+
 // A hotspot overlay on show: the runner's record of it, kept under the
 // overlay's ident until a disable action or an auto-disabling click removes
 // it.
@@ -258,6 +262,11 @@ private:
     // The ".chars" value: the enter and pose positions of each character on
     // stage, in character-table order.
     std::string CharactersSaveData() const;
+    // The story's fingerprint (savedgame::FingerprintOf), worked out once:
+    // the story does not change while it plays.
+    savedgame::StoryFingerprint StoryPrint();
+    std::pair<uint64_t, uint64_t> storyPrint_{};  // structure, content
+    bool storyPrintKnown_ = false;
     // The story position that a stage change records: the replayed one while
     // loading, else the running action's.
     void RecordSource(int32_t& sceneIdx, int32_t& actionIdx) const;
