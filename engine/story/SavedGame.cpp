@@ -23,7 +23,10 @@ namespace {
 
 constexpr char kUnit = '\x1F';
 constexpr char kRecord = '\x1E';
-constexpr int kFingerprintVersion = 1;
+// Version 2 hashes every field of every action; version 1 (action labels
+// and dialogue lines only) is still read: its positions are checked, its
+// content hash is not compared.
+constexpr int kFingerprintVersion = 2;
 
 void AppendInt(std::string& out, int32_t value) {
     char buffer[12];
@@ -163,22 +166,24 @@ std::vector<std::vector<std::string_view>> Records(std::string_view text, size_t
 }
 
 StoryFingerprint FingerprintOf(const TaleonDataAsset& story) {
-    Hasher structure, content;
+    Hasher structure;
+    struct Content final : FieldTextSink {
+        Hasher hasher;
+        void Add(std::string_view text) override { hasher.Add(text); }
+    } content;
     structure.Add(std::to_string(story.scenes.size()));
     for (const auto& scene : story.scenes) {
         structure.Add(std::to_string(scene->actions.size()));
         content.Add(scene->name);
         for (const auto& ac : scene->actions) {
             structure.Add(ac->TypeName());
-            content.Add(ac->ToString());
-            // The label cuts long lines; a changed line must still count.
-            if (const auto* d = dynamic_cast<const TA_Dialogue*>(ac.get())) {
-                content.Add(d->characterName);
-                content.Add(d->text);
-            }
+            // Every field the action plays with, whole: a changed line, a
+            // caption, a jump's label or a fade time all count.
+            content.Add(ac->active ? "1" : "0");
+            ac->AddFieldTexts(content);
         }
     }
-    return {structure.h, content.h};
+    return {structure.h, content.hasher.h};
 }
 
 std::string SlotCheck::Message(int32_t slot) const {
@@ -188,8 +193,8 @@ std::string SlotCheck::Message(int32_t slot) const {
         case Verdict::Same:
         case Verdict::NoFingerprint: return "";
         case Verdict::TextsChanged:
-            return name + " was saved with another version of the story: texts have changed since, positions are "
-                          "the same.";
+            return name + " was saved with another version of the story: texts or settings of its actions have "
+                          "changed since, positions are the same.";
         case Verdict::PositionsHold:
             return name + " was saved with another version of the story: actions have moved since, but every saved "
                           "position still holds the same kind of action.";
@@ -231,13 +236,15 @@ SlotCheck CheckSlot(LoadSaveProviderBase& p, int32_t slot, const TaleonDataAsset
     const std::string stored = p.GetString(Key(slot, kStory));
     const auto fields = Records(stored, 4);
     std::optional<uint64_t> structure, content;
-    if (fields.size() == 1 && numfmt::ParseInt32(fields[0][0]) == kFingerprintVersion) {
+    const int32_t version = fields.size() == 1 ? numfmt::ParseInt32(fields[0][0]).value_or(0) : 0;
+    const StoryFingerprint now = known != nullptr ? *known : FingerprintOf(story);
+    if (version == kFingerprintVersion || version == 1) {
         structure = ParseHex(fields[0][1]);
         content = ParseHex(fields[0][2]);
+        if (version == 1 && content) content = now.content;
     }
     // An edited story is judged first: its message says why the slot no
     // longer fits better than a position that is out of range.
-    const StoryFingerprint now = known != nullptr ? *known : FingerprintOf(story);
     if (!structure || !content) check.verdict = SlotCheck::Verdict::NoFingerprint;
     else if (*structure == now.structure)
         check.verdict = *content == now.content ? SlotCheck::Verdict::Same : SlotCheck::Verdict::TextsChanged;

@@ -91,8 +91,9 @@ void ForEachRecord(std::string_view text, F&& visit) {
 }
 
 // The story's fingerprint. `structure` changes when a scene or an action is
-// added, removed or moved, or an action changes kind; `content` when
-// anything an action shows or names changes (texts, labels, scene names).
+// added, removed or moved, or an action changes kind; `content` when any
+// field of an action that playing reads changes (texts, names, jumps,
+// images, times...) or a scene is renamed.
 struct StoryFingerprint {
     uint64_t structure = 0;
     uint64_t content = 0;

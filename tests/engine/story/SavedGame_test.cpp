@@ -156,6 +156,9 @@ TEST(SavedGame, EditedStories) {
                        Wait("Seconds", 1) + "," + Console("after the first wait, rewritten") + "," + Wait("Forever")},
          {"Tower", Console("in the tower") + "," + Wait("Forever")}});
     const std::string sceneRemoved = Story({{"Tower", Console("in the tower") + "," + Wait("Forever")}});
+    // A change that no action label shows: the music's fade time.
+    std::string fadeChanged = StoryV1();
+    fadeChanged.replace(fadeChanged.find("\"time\": 0.5"), 11, "\"time\": 2.5");
     struct Case {
         std::string name, story;
         bool loads;
@@ -176,8 +179,12 @@ TEST(SavedGame, EditedStories) {
          "position still holds the same kind of action.",
          "Wait for 1 second(s)"},
         {"a text changed", textChanged, true,
-         "warning: Slot 4 was saved with another version of the story: texts have changed since, positions are the "
-         "same.",
+         "warning: Slot 4 was saved with another version of the story: texts or settings of its actions have "
+         "changed since, positions are the same.",
+         "Wait for 1 second(s)"},
+        {"a fade time changed", fadeChanged, true,
+         "warning: Slot 4 was saved with another version of the story: texts or settings of its actions have "
+         "changed since, positions are the same.",
          "Wait for 1 second(s)"},
     };
     for (const Case& c : cases) {
