@@ -8,20 +8,26 @@
 
 #include <filesystem>
 
+#include "platform/assets/AssetStore.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Widgets.h"
 #include "presenters/draw/DrawList.h"
 #include "presenters/sdl/SdlRenderer.h"
 
 namespace taleon {
 namespace {
 
-// A busy stage: a full-screen background and four characters (images
-// with transparency), in a world of 1280x720 screen pixels.
+// The demo's busiest scene: a full-screen background, four characters
+// (images with transparency), the dialogue panel with a line being typed
+// out and six choice buttons with captions, in a world of 1280x720 pixels.
 struct BusyStage {
     std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("taleon-present-bench-" + std::to_string(::getpid()));
     World world;
-    std::vector<SpriteRef> sprites;
+    std::unique_ptr<AssetStore> assets;
 
     static void WriteImage(const std::filesystem::path& file, int w, int h, bool figure) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
@@ -52,15 +58,9 @@ struct BusyStage {
         world.screen().width = 1280;
         world.screen().height = 720;
         world.MainCamera().orthographicSize = 3.6f;
-        auto sprite = [&](const char* path, int w, int h) {
-            auto s = std::make_shared<Sprite>();
-            s->path = path;
-            s->pixelWidth = w;
-            s->pixelHeight = h;
-            sprites.push_back(s);
-            return s;
-        };
-        const SpriteRef bg = sprite("bg.png", 1280, 720), chara = sprite("chara.png", 300, 600);
+        assets = std::make_unique<AssetStore>(folder);
+        std::string error;
+        const SpriteRef bg = assets->LoadSprite("bg.png", {}, error), chara = assets->LoadSprite("chara.png", {}, error);
         auto& back = world.CreateObject("Background").AddComponent<SpriteRenderer>();
         back.sprite = bg;
         back.sortingLayerName = "Background";
@@ -73,16 +73,59 @@ struct BusyStage {
             r.sortingOrder = 10 * i;
             r.flipX = i % 2 == 1;
         }
+        GameObject& gui = world.CreateObject("GUI");
+        gui.AddComponent<Canvas>();
+        auto rect = [](GameObject& o, Vector2 min, Vector2 max) {
+            auto& rt = o.AddComponent<RectTransform>();
+            rt.anchorMin = min;
+            rt.anchorMax = max;
+            rt.offsetMin = {};
+            rt.offsetMax = {};
+            return &rt;
+        };
+        GameObject& panel = world.CreateObject("DialoguePanel", &gui);
+        rect(panel, {0.05f, 0.02f}, {0.95f, 0.3f});
+        panel.AddComponent<Image>().color = {0.1f, 0.1f, 0.2f, 0.8f};
+        GameObject& line = world.CreateObject("Text", &panel);
+        rect(line, {0.03f, 0.05f}, {0.97f, 0.8f});
+        dialogue = &line.AddComponent<Text>();
+        dialogue->fontSize = 28;
+        dialogue->color = {1, 1, 1, 1};
+        for (int i = 0; i < 6; ++i) {
+            GameObject& button = world.CreateObject("Button" + std::to_string(i + 1), &gui);
+            const float y = 0.9f - 0.08f * static_cast<float>(i);
+            rect(button, {0.35f, y - 0.06f}, {0.65f, y});
+            button.AddComponent<Image>().color = {0.9f, 0.85f, 0.7f, 1};
+            button.AddComponent<Button>();
+            GameObject& caption = world.CreateObject("Text", &button);
+            rect(caption, {0, 0}, {1, 1});
+            auto& t = caption.AddComponent<Text>();
+            t.text = "Choice number " + std::to_string(i + 1);
+            t.fontSize = 22;
+            t.alignment = TextAnchor::MiddleCenter;
+        }
     }
+
+    // The typewriter's next step: one more character of the line shows.
+    void Type(size_t step) {
+        const size_t shown = 1 + step % (kLine.size() - 1);
+        dialogue->text.assign(kLine, 0, shown);
+    }
+    static constexpr std::string_view kLine =
+        "Then you'll want the lighthouse. Follow the path past the nets, up the cliff, and mind the wind.";
+    Text* dialogue = nullptr;
 };
 
 void BM_ModelToDrawList(benchmark::State& state) {
     BusyStage stage;
     DrawList list;
+    size_t step = 0;
     for (auto _ : state) {
+        stage.Type(step++);
         BuildDrawList(stage.world, list);
         benchmark::DoNotOptimize(list.items.data());
     }
+    state.counters["items"] = static_cast<double>(list.items.size());
 }
 BENCHMARK(BM_ModelToDrawList);
 
@@ -90,9 +133,14 @@ void BM_PaintFrameSoftware1280x720(benchmark::State& state) {
     BusyStage stage;
     DrawList list;
     BuildDrawList(stage.world, list);
-    OffscreenCanvas canvas(1280, 720, stage.folder);
-    canvas.Paint(list);  // textures are decoded once, outside the timing
-    for (auto _ : state) canvas.Paint(list);
+    OffscreenCanvas canvas(1280, 720, *stage.assets);
+    canvas.Paint(list);  // textures and glyphs are made once, outside the timing
+    size_t step = 0;
+    for (auto _ : state) {
+        stage.Type(step++);
+        BuildDrawList(stage.world, list);
+        canvas.Paint(list);
+    }
     state.counters["items"] = static_cast<double>(list.items.size());
 }
 BENCHMARK(BM_PaintFrameSoftware1280x720)->Unit(benchmark::kMillisecond);

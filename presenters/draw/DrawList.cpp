@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Widgets.h"
 
 namespace taleon {
 
@@ -30,7 +34,7 @@ void Collect(const GameObject& object, const std::vector<GameObject*>& children,
         // A negative scale mirrors the sprite, as flipping does; both cancel.
         const Vector3 scale = object.WorldScale();
         k.item.flipX = sr->flipX != (scale.x < 0);
-        k.item.flipY = scale.y < 0;
+        k.item.flipY = sr->flipY != (scale.y < 0);
         // Keep the world bounds in `dest` for now; mapped below.
         const Rect b = sr->WorldBounds();
         k.item.dest = {b.x, b.y, b.width, b.height};
@@ -38,6 +42,133 @@ void Collect(const GameObject& object, const std::vector<GameObject*>& children,
     }
     for (const GameObject* child : children)
         if (child->activeSelf()) Collect(*child, child->children(), out, sequence);
+}
+
+// How a widget's own image shows its state, as a tint.
+constexpr float kHoverShade = 0.9f;
+constexpr float kPressedShade = 0.72f;
+constexpr float kDisabledShade = 0.72f;
+constexpr float kDisabledAlpha = 0.5f;
+// The caret of a focused input field: on for half of each second.
+constexpr double kCaretPeriod = 1.0;
+constexpr float kCaretWidth = 2;
+
+struct UiWalk {
+    DrawList& out;
+    float screenHeight;
+    double time;
+
+    // Lower-left-origin screen rectangle to draw space.
+    PixelRect ToDraw(const Rect& r) const { return {r.x, screenHeight - r.y - r.height, r.width, r.height}; }
+
+    void Image(const taleon::Image& image, const PixelRect& rect, float alpha, float shade) {
+        DrawItem item;
+        item.color = {image.color.r * shade, image.color.g * shade, image.color.b * shade, image.color.a * alpha};
+        if (item.color.a <= 0 || rect.width <= 0 || rect.height <= 0) return;
+        item.dest = rect;
+        if (!image.sprite) {
+            item.kind = DrawItem::Kind::Fill;
+        } else {
+            item.sprite = image.sprite.get();
+            if (image.preserveAspect && image.sprite->pixelWidth > 0 && image.sprite->pixelHeight > 0) {
+                // The whole image, as large as fits, centred.
+                const float aspect = static_cast<float>(image.sprite->pixelWidth) / image.sprite->pixelHeight;
+                const float w = std::min(rect.width, rect.height * aspect), h = w / aspect;
+                item.dest = {rect.x + (rect.width - w) / 2, rect.y + (rect.height - h) / 2, w, h};
+            }
+        }
+        out.items.push_back(item);
+    }
+
+    void Glyphs(Text& text, const PixelRect& rect, float alpha) {
+        const TextLayoutResult& layout = text.Layout(rect.width, rect.height);
+        for (const LaidOutGlyph& g : layout.glyphs) {
+            if (g.face == nullptr) continue;
+            DrawItem item;
+            item.kind = DrawItem::Kind::Glyph;
+            item.face = g.face;
+            item.glyph = g.glyph;
+            item.size = g.size;
+            item.synthetic = g.synthetic;
+            item.color = {g.color.r, g.color.g, g.color.b, g.color.a * alpha};
+            item.dest = {rect.x + g.x, rect.y + g.y, 0, 0};
+            if (item.color.a > 0) out.items.push_back(item);
+        }
+    }
+
+    void Walk(GameObject& object, const Rect& parentRect, float scale, float parentAlpha, bool parentInteractable) {
+        if (!object.activeSelf()) return;
+        Rect rect = parentRect;
+        float alpha = parentAlpha;
+        bool interactable = parentInteractable;
+        const taleon::Image* image = nullptr;
+        Text* text = nullptr;
+        const Selectable* selectable = nullptr;
+        const InputField* field = nullptr;
+        for (const auto& c : object.components()) {
+            Component* component = c.get();
+            if (auto* rt = dynamic_cast<RectTransform*>(component)) {
+                rect = rt->ScreenRectIn(parentRect, scale);
+            } else if (auto* group = dynamic_cast<CanvasGroup*>(component)) {
+                alpha = (group->ignoreParentGroups ? 1.0f : alpha) * group->alpha;
+                interactable = (group->ignoreParentGroups || interactable) && group->interactable;
+            } else if (!component->enabled()) {
+                continue;
+            } else if (auto* i = dynamic_cast<taleon::Image*>(component)) {
+                image = image ? image : i;
+            } else if (auto* t = dynamic_cast<Text*>(component)) {
+                text = text ? text : t;
+            } else if (auto* s = dynamic_cast<Selectable*>(component)) {
+                selectable = selectable ? selectable : s;
+                if (auto* f = dynamic_cast<InputField*>(component)) field = f;
+            }
+        }
+        if (alpha <= 0) return;  // nothing below shows
+        const PixelRect drawRect = ToDraw(rect);
+        if (image != nullptr) {
+            float shade = 1, imageAlpha = alpha;
+            if (selectable != nullptr) {
+                if (!selectable->interactable || !interactable) {
+                    shade = kDisabledShade;
+                    imageAlpha *= kDisabledAlpha;
+                } else if (selectable->isPointerDown() && selectable->isPointerInside()) {
+                    shade = kPressedShade;
+                } else if (selectable->isPointerInside()) {
+                    shade = kHoverShade;
+                }
+            }
+            Image(*image, drawRect, imageAlpha, shade);
+        }
+        if (text != nullptr && !text->text.empty()) Glyphs(*text, drawRect, alpha);
+        for (GameObject* child : object.children()) Walk(*child, rect, scale, alpha, interactable);
+        // The caret stands after the field's text, drawn over it.
+        if (field != nullptr && field->isFocused() && std::fmod(time, kCaretPeriod) < kCaretPeriod / 2) {
+            if (Text* shown = field->textComponent.Get(); shown && shown->gameObject().activeInHierarchy()) {
+                const RectTransform* rt = shown->gameObject().GetComponent<RectTransform>();
+                const PixelRect textRect = ToDraw(rt ? rt->ScreenRect() : rect);
+                const TextLayoutResult& layout = shown->Layout(textRect.width, textRect.height);
+                PixelRect end{textRect.x, textRect.y, 0, shown->fontSize * 1.2f};
+                if (!layout.lines.empty() && !shown->text.empty()) {
+                    const TextLine& last = layout.lines.back();
+                    end = {textRect.x + last.left + last.width, textRect.y + last.top, 0, last.height};
+                }
+                DrawItem caret;
+                caret.kind = DrawItem::Kind::Fill;
+                caret.color = {shown->color.r, shown->color.g, shown->color.b, shown->color.a * alpha};
+                caret.dest = {end.x, end.y, kCaretWidth, end.height};
+                out.items.push_back(caret);
+            }
+        }
+    }
+};
+
+void CollectCanvases(GameObject& object, std::vector<Canvas*>& out) {
+    if (!object.activeSelf()) return;
+    if (auto* canvas = object.GetComponent<Canvas>(); canvas && canvas->enabled()) {
+        out.push_back(canvas);
+        return;  // a canvas inside a canvas is drawn as part of it
+    }
+    for (GameObject* child : object.children()) CollectCanvases(*child, out);
 }
 
 }  // namespace
@@ -88,6 +219,27 @@ void BuildDrawList(World& world, DrawList& out) {
             d.y + d.height <= 0 || d.width <= 0 || d.height <= 0)
             continue;
         out.items.push_back(k.item);
+    }
+
+    // The UI over the stage.
+    thread_local std::vector<Canvas*> canvases;
+    canvases.clear();
+    for (GameObject* root : world.Roots()) CollectCanvases(*root, canvases);
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    UiWalk walk{out, static_cast<float>(screen.height), world.time()};
+    for (Canvas* canvas : canvases) {
+        GameObject& root = canvas->gameObject();
+        const Rect rect = canvas->ScreenRect();
+        const float scale = canvas->Scale();
+        float alpha = 1;
+        bool interactable = true;
+        if (const auto* group = root.GetComponent<CanvasGroup>()) {
+            alpha = group->alpha;
+            interactable = group->interactable;
+        }
+        if (alpha <= 0) continue;
+        for (GameObject* child : root.children()) walk.Walk(*child, rect, scale, alpha, interactable);
     }
 }
 

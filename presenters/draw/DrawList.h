@@ -10,6 +10,7 @@
 
 #include "platform/core/World.h"
 #include "platform/render/Sprite.h"
+#include "platform/text/Font.h"
 
 namespace taleon {
 
@@ -24,6 +25,7 @@ struct DrawItem {
     enum class Kind : std::uint8_t {
         Image,  // the sprite's whole image stretched over `dest`
         Fill,   // `dest` filled with `color`
+        Glyph,  // one glyph of a text in `color`, its pen position on the baseline at dest.x, dest.y
     };
     Kind kind = Kind::Image;
     // The image (Kind::Image). Owned by the model; valid while the frame's
@@ -33,6 +35,13 @@ struct DrawItem {
     Color color = Color::White();  // tint and alpha (Image) or the fill colour
     bool flipX = false;
     bool flipY = false;
+    // Kind::Glyph: the font face (alive as long as the process: faces are
+    // kept by the font library), the glyph in it, the size in pixels per
+    // em, and the styles the renderer makes itself (FontStyle bits).
+    const FontFace* face = nullptr;
+    std::uint32_t glyph = 0;
+    float size = 0;
+    FontStyle synthetic = FontStyle::Normal;
     bool operator==(const DrawItem&) const = default;
 };
 
@@ -49,11 +58,19 @@ struct DrawList {
 // layers ordered by name among themselves.
 int SortingLayerRank(const std::string& layerName);
 
-// Fills `out` (its storage is reused) with the world's visible sprites:
-// every enabled sprite renderer with a sprite on an active object, sorted by
-// sorting layer, then by order in the layer, then in object-tree order, and
-// mapped through the main camera onto the screen (world.screen()). Fully
-// transparent sprites and sprites wholly off screen are left out.
+// Fills `out` (its storage is reused) with what the world shows:
+// - the stage: every enabled sprite renderer with a sprite on an active
+//   object, sorted by sorting layer, then by order in the layer, then in
+//   object-tree order, and mapped through the main camera onto the screen
+//   (world.screen()); fully transparent sprites and sprites wholly off
+//   screen are left out;
+// - over it, every active canvas (lower sortingOrder first), its objects
+//   depth first in child order: images (a plain rectangle without a
+//   sprite), the glyphs of texts as their layout places them, the caret of
+//   a focused input field; faded by the canvas groups above them. The image
+//   of a button, toggle, slider or input field shows its state: darker
+//   while the pointer is over it, darker still while pressed, dimmed and
+//   half transparent when it does not take input.
 void BuildDrawList(World& world, DrawList& out);
 
 }  // namespace taleon

@@ -24,9 +24,13 @@ int RenderShots(const std::filesystem::path& game, const std::vector<ScriptComma
     options.shot = [&](World& world, const std::string& name) {
         BuildDrawList(world, list);
         if (!canvas) {
-            const AssetStore* assets = GameProject::Assets();
-            canvas = std::make_unique<OffscreenCanvas>(list.width, list.height,
-                                                       assets ? assets->root() : game);
+            AssetStore* assets = GameProject::Assets();
+            if (assets == nullptr) {
+                err << "error: the game has no asset store to draw from\n";
+                failed = true;
+                return;
+            }
+            canvas = std::make_unique<OffscreenCanvas>(list.width, list.height, *assets);
         }
         canvas->Paint(list);
         const std::filesystem::path file = outDir / (name + ".png");

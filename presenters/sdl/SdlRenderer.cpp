@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/text/GlyphRaster.h"
+#include "presenters/sdl/SdlImageDecoder.h"
 
 namespace taleon {
 
@@ -27,35 +29,75 @@ Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0
 
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetRoot)
-    : renderer_(renderer), assetRoot_(std::move(assetRoot)) {}
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, AssetStore& assets) : renderer_(renderer), assets_(assets) {
+    if (!assets_.HasImageDecoder()) assets_.SetImageDecoder(std::make_shared<SdlImageDecoder>());
+}
 
 SdlRenderer::~SdlRenderer() {
     for (auto& [path, texture] : textures_)
         if (texture != nullptr) SDL_DestroyTexture(texture);
+    for (auto& [key, image] : glyphs_)
+        if (image.texture != nullptr) SDL_DestroyTexture(image.texture);
+}
+
+const SdlRenderer::GlyphImage& SdlRenderer::GlyphFor(const DrawItem& item) {
+    const GlyphKey key{item.face, item.glyph, static_cast<int>(std::lround(item.size * 64)), item.synthetic};
+    if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
+    GlyphImage image;
+    // The platform draws the glyph as the layout placed it (synthetic bold
+    // and slant included); this only turns its coverage into a texture.
+    LaidOutGlyph glyph;
+    glyph.face = item.face;
+    glyph.glyph = item.glyph;
+    glyph.size = item.size;
+    glyph.synthetic = item.synthetic;
+    const GlyphBitmap& bitmap = RasterizeGlyph(glyph);
+    if (bitmap.width > 0 && bitmap.height > 0) {
+        if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, bitmap.width, bitmap.height, 32,
+                                                                  SDL_PIXELFORMAT_ARGB8888)) {
+            // White, with the coverage as alpha; the colour comes from the
+            // texture's colour modulation when drawn.
+            for (int y = 0; y < bitmap.height; ++y) {
+                auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+                const uint8_t* src = bitmap.coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(bitmap.width);
+                for (int x = 0; x < bitmap.width; ++x) row[x] = (static_cast<Uint32>(src[x]) << 24) | 0x00FFFFFFu;
+            }
+            image.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+            SDL_FreeSurface(surface);
+            if (image.texture != nullptr) SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_BLEND);
+            image.left = bitmap.left;
+            image.top = bitmap.top;
+            image.width = bitmap.width;
+            image.height = bitmap.height;
+        }
+    }
+    return glyphs_.emplace(key, image).first->second;
 }
 
 SDL_Texture* SdlRenderer::TextureFor(const Sprite& sprite) {
     if (auto it = textures_.find(sprite.path); it != textures_.end()) return it->second;
-    // The path was checked against the game folder when the sprite was
-    // loaded; it is relative to the folder.
-    const std::filesystem::path file = assetRoot_ / sprite.path;
     SDL_Texture* texture = nullptr;
     bool opaque = false;
-    if (SDL_Surface* loaded = IMG_Load(file.string().c_str())) {
+    std::string error;
+    if (auto pixels = assets_.LoadPixels(sprite, error)) {
         // In the renderer's own pixel layout blits copy rows instead of
         // converting every pixel, every frame.
-        SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(loaded);
+        SDL_Surface* rgba = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels->rgba.data()),
+                                                               pixels->width, pixels->height, 32, pixels->width * 4,
+                                                               SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* surface = rgba ? SDL_ConvertSurfaceFormat(rgba, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+        if (rgba) SDL_FreeSurface(rgba);
         if (surface != nullptr) {
             opaque = IsOpaque(*surface);
             texture = SDL_CreateTextureFromSurface(renderer_, surface);
             SDL_FreeSurface(surface);
+            // Scaled pictures are smoothed, not blocky.
+            if (texture != nullptr) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
         }
         if (texture == nullptr)
             Log::Warning("The image '" + sprite.path + "' could not be made a texture: " + SDL_GetError());
     } else {
-        Log::Warning("The image '" + sprite.path + "' could not be decoded: " + IMG_GetError());
+        Log::Warning(error);
     }
     if (texture != nullptr) opaqueTextures_.emplace(texture, opaque);
     textures_.emplace(sprite.path, texture);
@@ -81,10 +123,23 @@ void SdlRenderer::Paint(const DrawList& list) {
     for (const DrawItem& item : list.items) {
         const SDL_FRect dest{item.dest.x, item.dest.y, item.dest.width, item.dest.height};
         if (item.kind == DrawItem::Kind::Fill) {
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(renderer_, Channel(item.color.r), Channel(item.color.g), Channel(item.color.b),
-                                   Channel(item.color.a));
+            // An opaque fill is a plain fill: blending would only cost time.
+            const Uint8 alpha = Channel(item.color.a);
+            SDL_SetRenderDrawBlendMode(renderer_, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, Channel(item.color.r), Channel(item.color.g), Channel(item.color.b), alpha);
             SDL_RenderFillRectF(renderer_, &dest);
+            continue;
+        }
+        if (item.kind == DrawItem::Kind::Glyph) {
+            if (item.face == nullptr) continue;
+            const GlyphImage& glyph = GlyphFor(item);
+            if (glyph.texture == nullptr) continue;
+            SDL_SetTextureColorMod(glyph.texture, Channel(item.color.r), Channel(item.color.g), Channel(item.color.b));
+            SDL_SetTextureAlphaMod(glyph.texture, Channel(item.color.a));
+            // Glyph images sit on whole pixels, so that they stay sharp.
+            const SDL_Rect at{static_cast<int>(std::lround(item.dest.x)) + glyph.left,
+                              static_cast<int>(std::lround(item.dest.y)) - glyph.top, glyph.width, glyph.height};
+            SDL_RenderCopy(renderer_, glyph.texture, nullptr, &at);
             continue;
         }
         if (item.sprite == nullptr) continue;
@@ -103,8 +158,7 @@ void SdlRenderer::Paint(const DrawList& list) {
     }
 }
 
-OffscreenCanvas::OffscreenCanvas(int width, int height, std::filesystem::path assetRoot)
-    : assetRoot_(std::move(assetRoot)) {
+OffscreenCanvas::OffscreenCanvas(int width, int height, AssetStore& assets) : assets_(assets) {
     Make(width, height);
 }
 
@@ -131,7 +185,7 @@ void OffscreenCanvas::Make(int width, int height) {
         error_ = std::string("no software renderer: ") + SDL_GetError();
         return;
     }
-    painter_ = std::make_unique<SdlRenderer>(renderer_, assetRoot_);
+    painter_ = std::make_unique<SdlRenderer>(renderer_, assets_);
 }
 
 void OffscreenCanvas::Paint(const DrawList& list) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/assets/AssetStore.h"
 #include "presenters/draw/DrawList.h"
 
 struct SDL_Renderer;
@@ -17,9 +18,10 @@ namespace taleon {
 
 class SdlRenderer {
 public:
-    // `renderer` stays owned by the caller and must outlive this object;
-    // image paths are resolved in `assetRoot` (the game folder).
-    SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetRoot);
+    // `renderer` stays owned by the caller and must outlive this object, as
+    // must `assets` (the game's asset store). When the store has no image
+    // decoder yet, SDL_image's is installed.
+    SdlRenderer(SDL_Renderer* renderer, AssetStore& assets);
     ~SdlRenderer();
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -32,22 +34,47 @@ public:
     // Textures decoded so far (a frame that shows nothing new adds none).
     size_t TextureCount() const { return textures_.size(); }
 
+    // Glyph images made so far (a glyph is rasterised once per face, size
+    // and synthetic style).
+    size_t GlyphCount() const { return glyphs_.size(); }
+
 private:
     SDL_Texture* TextureFor(const Sprite& sprite);
+    struct GlyphKey {
+        const FontFace* face;
+        std::uint32_t glyph;
+        int size64;  // pixels per em in 1/64
+        FontStyle synthetic;
+        bool operator==(const GlyphKey&) const = default;
+    };
+    struct GlyphKeyHash {
+        size_t operator()(const GlyphKey& k) const {
+            return std::hash<const void*>{}(k.face) ^ (static_cast<size_t>(k.glyph) << 20) ^
+                   (static_cast<size_t>(k.size64) << 4) ^ static_cast<size_t>(k.synthetic);
+        }
+    };
+    struct GlyphImage {
+        SDL_Texture* texture = nullptr;  // nullptr: nothing to draw (a space)
+        int left = 0, top = 0;           // from the pen position to the image's upper-left corner
+        int width = 0, height = 0;
+    };
+    const GlyphImage& GlyphFor(const DrawItem& item);
 
     SDL_Renderer* renderer_;
-    std::filesystem::path assetRoot_;
+    AssetStore& assets_;
     // By image path; nullptr remembers an image that failed to decode.
     std::unordered_map<std::string, SDL_Texture*> textures_;
     // Whether a texture's image has no transparent pixel.
     std::unordered_map<SDL_Texture*, bool> opaqueTextures_;
+    std::unordered_map<GlyphKey, GlyphImage, GlyphKeyHash> glyphs_;
 };
 
 // A software renderer on a memory surface of a given size: no display, no
 // video driver. Used for PNG frames and for the terminal player's picture.
 class OffscreenCanvas {
 public:
-    OffscreenCanvas(int width, int height, std::filesystem::path assetRoot);
+    // `assets` must outlive the canvas.
+    OffscreenCanvas(int width, int height, AssetStore& assets);
     ~OffscreenCanvas();
     OffscreenCanvas(const OffscreenCanvas&) = delete;
     OffscreenCanvas& operator=(const OffscreenCanvas&) = delete;
@@ -72,7 +99,7 @@ public:
 private:
     void Make(int width, int height);
     void Free();
-    std::filesystem::path assetRoot_;
+    AssetStore& assets_;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlRenderer> painter_;

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Widgets.h"
 #include "presenters/draw/DrawList.h"
 #include "content/GameProject.h"
 #include "presenters/common/GameSession.h"
@@ -174,6 +177,7 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
         return 1;
     }
     MatchDrawableScale(sdl.window, sdl.renderer);
+    SDL_StopTextInput();  // on only while an input field has the focus
     if (auto modes = DisplayResolutions(sdl.window); !modes.empty()) screen.resolutions = std::move(modes);
     // What the window shows now; a change the game makes to the display
     // model is told from a change the player makes to the window by these.
@@ -181,7 +185,7 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
     int shownWidth = screen.width, shownHeight = screen.height;
     bool shownFullScreen = screen.fullScreen;
 
-    SdlRenderer painter(sdl.renderer, assets->root());
+    SdlRenderer painter(sdl.renderer, *assets);
     std::unique_ptr<SdlAudio> audio;
     if (audioUp) {
         audio = std::make_unique<SdlAudio>(assets->root());
@@ -208,6 +212,28 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
                 }
             }
             ApplyEvent(event, input, screen.width, screen.height);
+            // Typed text (composed by the input method where there is one)
+            // goes to the input field that has the focus.
+            if (InputField* field = EventSystem::Of(world).focused()) {
+                if (event.type == SDL_TEXTINPUT) field->Type(event.text.text);
+                if (event.type == SDL_KEYUP && (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER))
+                    field->EndEdit();
+            }
+        }
+        // Text input (and the input method's window, placed under the field)
+        // is on while a field has the focus.
+        if (InputField* field = EventSystem::Of(world).focused(); field != nullptr) {
+            if (!SDL_IsTextInputActive()) {
+                if (const auto* rt = field->gameObject().GetComponent<RectTransform>()) {
+                    const Rect r = rt->ScreenRect();
+                    SDL_Rect area{static_cast<int>(r.x), static_cast<int>(screen.height - r.y - r.height),
+                                  static_cast<int>(r.width), static_cast<int>(r.height)};
+                    SDL_SetTextInputRect(&area);
+                }
+                SDL_StartTextInput();
+            }
+        } else if (SDL_IsTextInputActive()) {
+            SDL_StopTextInput();
         }
         if (closed) break;
 

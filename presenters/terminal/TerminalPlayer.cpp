@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -15,7 +17,11 @@
 
 #include "platform/core/Log.h"
 #include "platform/text/Utf8.h"
+#include "platform/text/RichText.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Widgets.h"
 #include "presenters/draw/DrawList.h"
 #include "content/GameProject.h"
 #include "presenters/common/GameSession.h"
@@ -28,14 +34,95 @@ namespace {
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr size_t kLogLines = 4;
 
-// The texts of the UI that are on screen: every Text on an active object,
-// in tree order, empty ones left out.
-void CollectTexts(const GameObject& object, std::vector<std::string>& out) {
+// What the UI shows, as lines of text: the texts in tree order, and the
+// widgets that take input as numbered choices (a button by its caption).
+struct UiView {
+    struct Choice {
+        std::string label;
+        Vector2 centre;      // screen pixels, origin lower-left: where a click goes
+        std::string name;    // the widget's object name ("Save", "Load", ...)
+        bool operator==(const Choice&) const = default;
+    };
+    std::vector<std::string> texts;
+    std::vector<Choice> choices;
+    bool operator==(const UiView&) const = default;
+};
+
+// The shown characters of a text, markup left out.
+std::string PlainText(const Text& text) {
+    RichTextReader reader(text.text, text.supportRichText, TextStyle{});
+    std::string out;
+    for (RichTextReader::Character c; reader.Next(c);) utf8::Append(out, c.code == '\n' ? U' ' : c.code);
+    return out;
+}
+
+// The captions under a widget, joined.
+std::string Caption(const GameObject& object) {
+    std::string out;
+    for (const GameObject* child : object.children()) {
+        if (!child->activeSelf()) continue;
+        if (const auto* t = child->GetComponent<Text>(); t && t->enabled() && !t->text.empty())
+            out += (out.empty() ? "" : " ") + PlainText(*t);
+        const std::string below = Caption(*child);
+        if (!below.empty()) out += (out.empty() ? "" : " ") + below;
+    }
+    return out;
+}
+
+void CollectUi(const GameObject& object, float alpha, UiView& view) {
     if (!object.activeSelf()) return;
-    for (const auto& c : object.components())
-        if (const auto* t = dynamic_cast<const Text*>(c.get()); t && t->enabled() && !t->text.empty())
-            out.push_back(t->text);
-    for (const GameObject* child : object.children()) CollectTexts(*child, out);
+    if (const auto* group = object.GetComponent<CanvasGroup>())
+        alpha = (group->ignoreParentGroups ? 1.0f : alpha) * group->alpha;
+    if (alpha <= 0) return;
+    const auto* selectable = object.GetComponent<Selectable>();
+    if (selectable != nullptr && selectable->enabled() && selectable->IsInteractable()) {
+        UiView::Choice choice;
+        choice.name = object.name;
+        choice.label = Caption(object);
+        if (choice.label.empty()) choice.label = object.name;
+        if (const auto* toggle = dynamic_cast<const Toggle*>(selectable))
+            choice.label = std::string(toggle->isOn() ? "[x] " : "[ ] ") + choice.label;
+        if (const auto* slider = dynamic_cast<const Slider*>(selectable)) {
+            const int filled = static_cast<int>(std::lround(slider->NormalizedValue() * 10));
+            choice.label += " [" + std::string(static_cast<size_t>(filled), '#') +
+                            std::string(static_cast<size_t>(10 - filled), '-') + "]";
+        }
+        if (const auto* rt = object.GetComponent<RectTransform>()) {
+            const Rect r = rt->ScreenRect();
+            choice.centre = {r.x + r.width / 2, r.y + r.height / 2};
+        }
+        view.choices.push_back(std::move(choice));
+        return;  // its caption is in the label
+    }
+    if (const auto* t = object.GetComponent<Text>(); t && t->enabled() && !t->text.empty()) {
+        std::string plain = PlainText(*t);
+        if (!plain.empty()) view.texts.push_back(std::move(plain));
+    }
+    for (const GameObject* child : object.children()) CollectUi(*child, alpha, view);
+}
+
+UiView ReadUi(World& world) {
+    UiView view;
+    for (const GameObject* root : world.Roots()) {
+        std::vector<const GameObject*> stack{root};
+        // Canvases are found wherever they are; their trees are read whole.
+        std::function<void(const GameObject&)> find = [&](const GameObject& o) {
+            if (!o.activeSelf()) return;
+            if (const auto* c = o.GetComponent<Canvas>(); c && c->enabled()) {
+                for (const GameObject* child : o.children()) CollectUi(*child, 1, view);
+                return;
+            }
+            for (const GameObject* child : o.children()) find(*child);
+        };
+        find(*root);
+    }
+    return view;
+}
+
+// A click at a point of the screen, for the next frame.
+void ClickAt(InputState& input, Vector2 point) {
+    input.pointer = point;
+    input.primaryPressed = input.primaryReleased = true;
 }
 
 // Draws the canvas's pixels as text art into a window region with chafa.
@@ -161,10 +248,10 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
     InputState input;
 
     Curses curses;
-    OffscreenCanvas image(world.screen().width, world.screen().height, assets->root());
+    OffscreenCanvas image(world.screen().width, world.screen().height, *assets);
     TextArt art;
     DrawList list, shown;
-    std::vector<std::string> texts, shownTexts;
+    UiView ui, shownUi;
     size_t shownLog = static_cast<size_t>(-1);
     int artTop = 0, artLeft = 0, artCols = 0, artRows = 0;
     bool relayout = true;
@@ -183,8 +270,21 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
                 input.pointer = {screen.width * 0.5f, screen.height * 0.5f};
                 input.primaryPressed = input.primaryReleased = true;
             } else if (key >= '1' && key <= '9') {
+                // The choice of that number, clicked where it is.
+                const auto n = static_cast<size_t>(key - '1');
+                if (n < shownUi.choices.size()) ClickAt(input, shownUi.choices[n].centre);
                 input.keysReleased.insert(std::string(1, static_cast<char>(key)));
             } else if (key == 's' || key == 'l') {
+                // The save or load screen: the shown widget of that name.
+                const std::string wanted = key == 's' ? "save" : "load";
+                for (const auto& c : shownUi.choices) {
+                    std::string name = c.name;
+                    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                    if (name == wanted) {
+                        ClickAt(input, c.centre);
+                        break;
+                    }
+                }
                 input.keysReleased.insert(std::string(1, static_cast<char>(key)));
             } else if (key == KEY_MOUSE) {
                 MEVENT m{};
@@ -207,12 +307,34 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
         if (session.quitRequested()) return 0;
 
         BuildDrawList(world, list);
-        texts.clear();
-        for (const GameObject* root : world.Roots()) CollectTexts(*root, texts);
-        if (!relayout && list == shown && texts == shownTexts && shownLog == log.size()) continue;
+        ui = ReadUi(world);
+        if (!relayout && list == shown && ui == shownUi && shownLog == log.size()) continue;
 
-        // Picture on top, as large as fits above the text lines.
-        const int textRows = static_cast<int>(std::min<size_t>(texts.size(), 6)) + static_cast<int>(kLogLines) + 2;
+        // Under the picture: the texts (wrapped), the choices in two
+        // columns, the latest log lines and the keys.
+        std::vector<std::string> lines;
+        const size_t width = static_cast<size_t>(std::max(COLS - 2, 10));
+        for (const std::string& text : ui.texts) {
+            std::string_view rest = text;
+            while (!rest.empty() && lines.size() < 12) {
+                std::string_view piece = utf8::Prefix(rest, width);
+                if (piece.size() < rest.size()) {
+                    const size_t space = piece.rfind(' ');
+                    if (space != std::string_view::npos && space > 0) piece = piece.substr(0, space + 1);
+                }
+                lines.emplace_back(piece);
+                rest.remove_prefix(piece.size());
+            }
+        }
+        std::vector<std::string> choiceLines;
+        const size_t column = width / 2;
+        for (size_t i = 0; i < ui.choices.size(); ++i) {
+            std::string entry = (i < 9 ? std::to_string(i + 1) : std::string(" ")) + ". " + ui.choices[i].label;
+            entry = std::string(utf8::Prefix(entry, column - 1));
+            if (i % 2 == 0) choiceLines.push_back(entry);
+            else choiceLines.back() += std::string(column - std::min(column, utf8::Length(choiceLines.back())), ' ') + entry;
+        }
+        const int textRows = static_cast<int>(lines.size() + choiceLines.size() + kLogLines) + 1;
         artCols = COLS;
         artRows = std::max(LINES - textRows, 1);
         TextArt::Fit(std::max(list.width, 1), std::max(list.height, 1), artCols, artRows);
@@ -222,13 +344,14 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
         image.Paint(list);
         art.Draw(image, artTop, artLeft, artCols, artRows);
         int y = artTop + artRows;
-        for (size_t i = 0; i < texts.size() && i < 6; ++i) Line(y++, 1, texts[i], COLS - 2, A_BOLD);
+        for (const std::string& line : lines) Line(y++, 1, line, COLS - 2, A_BOLD);
+        for (const std::string& line : choiceLines) Line(y++, 1, line, COLS - 2, A_NORMAL);
         const size_t first = log.size() > kLogLines ? log.size() - kLogLines : 0;
         for (size_t i = first; i < log.size(); ++i) Line(y++, 1, log[i], COLS - 2, A_DIM);
         Line(LINES - 1, 0, "space/enter: next   1-9: choose   s: save   l: load   q: quit", COLS - 1, A_REVERSE);
         refresh();
         std::swap(list, shown);
-        shownTexts = texts;
+        shownUi = std::move(ui);
         shownLog = log.size();
         relayout = false;
     }

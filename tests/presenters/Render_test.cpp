@@ -73,6 +73,40 @@ TEST(TaleonRender, PaintsSpritesByLayerAndOrderWithTheirColourAndFlip) {
     EXPECT_LE(Distance(png.At(512, 384), png.At(450, 384)), 2);
 }
 
+// A UI over the stage: a half-transparent band, a white button with a
+// caption in the texts' default dark grey, and a red square under a canvas
+// group of alpha 0; the pointer then rests on the button.
+TEST(TaleonRender, PaintsTheUiOverTheStage) {
+    const auto game = kSource / "tests/fixtures/render-ui";
+    testing::TempDir dir;
+    const auto r = Render(game, game / "ui.script", dir);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const Image idle = LoadImage(dir.path() / "out/idle.png"), hover = LoadImage(dir.path() / "out/hover.png");
+    ASSERT_EQ(idle.width, 1024);
+    ASSERT_EQ(hover.width, 1024);
+
+    // The button (412..612 x 354..414 from the top): white, a shade darker
+    // under the pointer.
+    EXPECT_LE(Distance(idle.At(500, 405), {255, 255, 255}), 3);
+    EXPECT_LE(Distance(hover.At(500, 405), {230, 230, 230}), 4);
+    // Its caption: dark grey pixels in its upper-left corner only.
+    size_t caption = 0, strayGrey = 0;
+    for (int y = 354; y < 414; ++y)
+        for (int x = 412; x < 612; ++x) {
+            const bool grey = Distance(idle.At(x, y), {50, 50, 50}) <= 40;
+            (y < 374 && x < 520 ? caption : strayGrey) += grey ? 1 : 0;
+        }
+    EXPECT_GT(caption, 60u);
+    EXPECT_EQ(strayGrey, 0u);
+    // The band: half navy over the sky.
+    const Image sky = LoadImage(game / "images/sky.png");
+    ASSERT_FALSE(sky.empty());
+    const Rgba under = sky.At(32, 700 * sky.height / 768);
+    EXPECT_LE(Distance(idle.At(500, 700), {under.r / 2, under.g / 2, under.b / 2 + 64}), 8);
+    // The faded square does not show.
+    EXPECT_GT(Distance(idle.At(60, 60), {255, 0, 0}), 100);
+}
+
 // Each example's shots are recorded next to it; a render must match them
 // but for a few pixels (scaling and blending may round differently).
 // TALEON_UPDATE_SHOTS=1 writes the recorded pictures anew.

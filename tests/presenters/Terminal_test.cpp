@@ -68,6 +68,28 @@ private:
     std::filesystem::path done_;
 };
 
+// The fixture has no GUI of its own: the default one shows its main menu,
+// whose buttons are listed by number; 1 is "New Game".
+TEST(TerminalPlayer, ListsTheMenuAndPressesAButtonByItsNumber) {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it): the terminal player is not tested";
+    testing::TempDir dir;
+    TmuxPlayer player(kSource / "tests/fixtures/render", dir);
+    const std::string menu = player.WaitFor("New Game");
+    ASSERT_NE(menu.find("1. New Game"), std::string::npos) << menu;
+    EXPECT_EQ(menu.find("log: on stage"), std::string::npos) << menu;
+    player.Keys("1");
+    // The story starts: its log line shows, and the menu has gone.
+    const std::string playing = player.WaitFor("log: on stage");
+    EXPECT_NE(playing.find("log: on stage"), std::string::npos) << playing;
+    EXPECT_EQ(playing.find("New Game"), std::string::npos) << playing;
+    // The save screen by its key.
+    const std::string save = (player.Keys("s"), player.WaitFor("Slot 1"));
+    EXPECT_NE(save.find("Slot 1"), std::string::npos) << save;
+    player.Keys("q");
+    EXPECT_EQ(player.ExitStatus(), 0);
+}
+
 TEST(TerminalPlayer, DrawsTheStageAsTextArtAndQuitsOnQ) {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it): the terminal player is not tested";

@@ -80,5 +80,25 @@ TEST_F(WindowUnderXvfb, ShowsWhatTheRenderShows) {
     EXPECT_LE(testing::DifferingShare(window, render, 12), 0.01);
 }
 
+// A real click (X events from xdotool) on the fixture's button starts the
+// story, which shows a green marker; the window then shows what a render
+// of the same click shows.
+TEST_F(WindowUnderXvfb, AClickOnAButtonPlaysOnAsInTheRender) {
+    const auto game = kSource / "tests/fixtures/render-ui";
+    testing::TempDir dir;
+    const auto played = PlayAndShoot(game, "xdotool mousemove --window $WINDOW 512 384 click 1; sleep 1;", dir,
+                                     dir.path() / "window.png");
+    ASSERT_NE(played.output.find("status: 0"), std::string::npos) << played.output;
+    const auto rendered = testing::RunTaleon("render " + game.string() + " --script " + (game / "ui.script").string() +
+                                             " --out " + dir.path().string() + " --store " +
+                                             (dir.path() / "render.sqlite").string());
+    ASSERT_EQ(rendered.status, 0) << rendered.output;
+    const auto window = testing::LoadImage(dir.path() / "window.png");
+    const auto render = testing::LoadImage(dir.path() / "clicked.png");
+    ASSERT_EQ(window.width, 1024) << played.output;
+    EXPECT_LE(testing::Distance(window.At(812, 184), {32, 192, 64}), 12) << "the story did not start";
+    EXPECT_LE(testing::DifferingShare(window, render, 12), 0.01);
+}
+
 }  // namespace
 }  // namespace taleon
