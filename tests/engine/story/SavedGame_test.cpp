@@ -208,6 +208,31 @@ TEST(SavedGame, EditedStories) {
     }
 }
 
+TEST(SavedGame, ASlotWithTheFirstFingerprintIsCheckedByItsPositions) {
+    // The first fingerprint hashed fewer fields: its content hash is not
+    // compared (no false warning), its structure hash and positions are.
+    SaveGame s(StoryV1());
+    s.g.ctrl().StartNewGame();
+    s.saves().SaveToSlot(4);
+    std::string print = s.Value(4, ".story");
+    ASSERT_EQ(print.substr(0, 2), "2" + US);
+    print[0] = '1';
+    print.replace(print.find(US, 2) + 1, 16, "0123456789abcdef");
+    s.saves().SetString("4.story", print);
+    s.g.log->Clear();
+    s.saves().LoadFromSlot(4);
+    EXPECT_EQ(s.g.Lines(), Lines{});
+    std::string inserted = StoryV1();
+    inserted.replace(inserted.find('[', inserted.find("actions")) + 1, 0, Console("a new first line") + ",");
+    s.Reload(inserted);
+    s.g.log->Clear();
+    s.saves().LoadFromSlot(4);
+    ASSERT_FALSE(s.g.Lines().empty());
+    EXPECT_EQ(s.g.Lines()[0],
+              "error: Slot 4 cannot be loaded: it was saved with another version of the story, and scene 0, action 4 "
+              "is no longer a TA_Wait.");
+}
+
 TEST(SavedGame, TamperedSlotsAreRefusedWholeOrRestoredSoundly) {
     struct Case {
         std::string name;
