@@ -257,12 +257,14 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
         return true;
     }
 
-    for (auto& [root, active] : roots)
-        if (active) root->SetActive(true);
-
-    // Assets by path (translations) come from this game's Resources/.
+    // Assets by path (translations) come from this game's Resources/. The
+    // language table is made anew before the roots wake up: their texts
+    // register with it as they are created, and would be lost with an old one.
     Languages::Reset();
     Languages::SetGameFolder(folder);
+
+    for (auto& [root, active] : roots)
+        if (active) root->SetActive(true);
 
     // The host object last: its creation steps find the objects above.
     GameObject& host = world.CreateObject("TaleonGameGlobal");

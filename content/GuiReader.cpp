@@ -328,10 +328,16 @@ bool ReadUiComponent(const Reader& r, std::string_view type, Element e, const Pa
             if (key == "wholeNumbers") return r.Read(v, f, s.wholeNumbers) || true;
             if (key == "direction") return r.ReadEnum(v, f, s.direction) || true;
             if (key == "value") return r.Read(v, f, value) || true;
+            if (key == "fillRect") return ReadWidget(r, v, f, s.fillRect) || true;
+            if (key == "handleRect") return ReadWidget(r, v, f, s.handleRect) || true;
             if (key == "onValueChanged") return ReadCalls(r, v, f, s.onValueChanged) || true;
             return ReadSelectableField(r, s, key, v, f);
         });
         s.SetValueWithoutNotify(value);
+        // The fill and the handle are placed once they are known.
+        r.deferred->push_back([h = Handle<Slider>(&s)] {
+            if (Slider* slider = h.Get()) slider->UpdateVisuals();
+        });
         return true;
     }
     if (type == "InputField") {

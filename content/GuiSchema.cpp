@@ -84,6 +84,8 @@ void AddGuiSchema(nlohmann::ordered_json& defs) {
                                              {"value", Type("number")}, {"wholeNumbers", Type("boolean")},
                                              {"direction", Enum({"LeftToRight", "RightToLeft", "BottomToTop",
                                                                  "TopToBottom"})},
+                                             {"fillRect", WidgetPath("RectTransform")},
+                                             {"handleRect", WidgetPath("RectTransform")},
                                              {"onValueChanged", Calls()}},
                                             selectable)));
     choices.push_back(Object("InputField", with({{"text", Type("string")}, {"characterLimit", Type("integer")},

@@ -13,7 +13,7 @@ elif [ -t 0 ] && [ -t 1 ]; then
     exec ./build-demo/taleon play --terminal examples/demo
 else
     out="${TMPDIR:-/tmp}/taleon-demo-shots"
-    ./build-demo/taleon render examples/demo --script examples/demo/demo.script --out "$out" \
+    ./build-demo/taleon render examples/demo --script examples/demo/dawn.script --out "$out" \
         --store "$out/store.sqlite" > "$out.log"
     echo "No display and no terminal here: the demo's scenes are rendered as PNG pictures in $out:"
     ls "$out"/*.png

@@ -81,12 +81,16 @@ float Slider::Constrain(float v) const {
     return v;
 }
 
-void Slider::SetValueWithoutNotify(float v) { value_ = Constrain(v); }
+void Slider::SetValueWithoutNotify(float v) {
+    value_ = Constrain(v);
+    UpdateVisuals();
+}
 
 void Slider::SetValue(float v) {
     const float constrained = Constrain(v);
     if (constrained == value_) return;
     value_ = constrained;
+    UpdateVisuals();
     const Handle<Slider> self(this);
     RunCalls(onValueChanged);
     if (Slider* s = self.Get()) {
@@ -113,6 +117,23 @@ float Slider::ValueAt(Vector2 p) const {
         case Direction::TopToBottom: t = r.height > 0 ? (r.yMax() - p.y) / r.height : 0; break;
     }
     return Constrain(minValue + (maxValue - minValue) * std::clamp(t, 0.0f, 1.0f));
+}
+
+void Slider::UpdateVisuals() {
+    const float t = std::clamp(NormalizedValue(), 0.0f, 1.0f);
+    const bool vertical = direction == Direction::BottomToTop || direction == Direction::TopToBottom;
+    const bool reversed = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
+    // The value's place along the axis, 0 at the slider's own start.
+    const float at = reversed ? 1 - t : t;
+    auto axis = [vertical](Vector2& v) -> float& { return vertical ? v.y : v.x; };
+    if (RectTransform* fill = fillRect.Get()) {
+        axis(fill->anchorMin) = reversed ? at : 0;
+        axis(fill->anchorMax) = reversed ? 1 : at;
+    }
+    if (RectTransform* handle = handleRect.Get()) {
+        axis(handle->anchorMin) = at;
+        axis(handle->anchorMax) = at;
+    }
 }
 
 void Slider::OnPointerDown(const PointerEventData& e) {

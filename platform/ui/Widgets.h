@@ -19,6 +19,7 @@
 
 namespace taleon {
 
+class RectTransform;
 class Text;
 
 // One author-bound listener: an entry point by name, with an optional
@@ -133,10 +134,17 @@ public:
     bool wholeNumbers = false;
     std::vector<UiCall> onValueChanged;
     std::vector<Delegate<float>> onValueChangedListeners;
+    // Optional parts that show the value, usually children of the slider:
+    // the fill reaches from the slider's start to the value, the handle
+    // stands at the value. Their anchors along the slider's direction follow
+    // every change of the value (the other axis stays as authored), so they
+    // are drawn and hit like any other UI rectangle.
+    Handle<RectTransform> fillRect;
+    Handle<RectTransform> handleRect;
 
     float value() const { return value_; }
     // Clamped to the range (and rounded with wholeNumbers); a change runs
-    // the listeners.
+    // the listeners. Both place the fill and the handle.
     void SetValue(float value);
     void SetValueWithoutNotify(float value);
     // 0 at minValue, 1 at maxValue (0 for an empty range).
@@ -145,6 +153,9 @@ public:
     // The value a pointer at `screenPoint` selects (the fraction of the
     // slider's rectangle in its direction).
     float ValueAt(Vector2 screenPoint) const;
+    // Places the fill and the handle for the value as it is (after they
+    // were set or the direction changed).
+    void UpdateVisuals();
 
     void OnPointerDown(const PointerEventData& e) override;
     void OnDrag(const PointerEventData& e) override;

@@ -129,6 +129,13 @@ void GameSession::WriteOpenProblems(std::ostream& err) const {
     for (const auto& p : problems_) err << (p.warning ? "warning: " : "error: ") << p.ToString() << '\n';
 }
 
+bool OpenSession(GameSession& session, const std::filesystem::path& game, const SessionOptions& options,
+                 std::ostream& err) {
+    if (session.Open(game, options)) return true;
+    session.WriteOpenProblems(err);
+    return false;
+}
+
 void GameSession::Step(float dt, InputState input) {
     if (world_->quitRequested()) return;
     world_->input() = std::move(input);

@@ -121,4 +121,9 @@ private:
     std::optional<std::string> language_;
 };
 
+// Opens `session` for `game` as every presenter does; false after writing
+// why not to `err` (GameSession::WriteOpenProblems).
+bool OpenSession(GameSession& session, const std::filesystem::path& game, const SessionOptions& options,
+                 std::ostream& err);
+
 }  // namespace taleon

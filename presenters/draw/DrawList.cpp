@@ -44,11 +44,34 @@ void Collect(const GameObject& object, const std::vector<GameObject*>& children,
         if (child->activeSelf()) Collect(*child, child->children(), out, sequence);
 }
 
-// How a widget's own image shows its state, as a tint.
+// How a widget's own image shows its state. A light image darkens under
+// the pointer and more while pressed; a dark one (which could hardly get
+// darker) lightens towards white instead.
+enum class WidgetLook { Normal, Hover, Pressed, Disabled };
 constexpr float kHoverShade = 0.9f;
 constexpr float kPressedShade = 0.72f;
+constexpr float kHoverLighten = 0.12f;
+constexpr float kPressedLighten = 0.25f;
 constexpr float kDisabledShade = 0.72f;
 constexpr float kDisabledAlpha = 0.5f;
+
+Color Tinted(Color c, WidgetLook look) {
+    if (look == WidgetLook::Normal) return c;
+    const bool dark = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b < 0.5f;
+    auto shade = [&c](float f) { return Color{c.r * f, c.g * f, c.b * f, c.a}; };
+    auto lighten = [&c](float f) { return Color{c.r + (1 - c.r) * f, c.g + (1 - c.g) * f, c.b + (1 - c.b) * f, c.a}; };
+    switch (look) {
+        case WidgetLook::Hover: return dark ? lighten(kHoverLighten) : shade(kHoverShade);
+        case WidgetLook::Pressed: return dark ? lighten(kPressedLighten) : shade(kPressedShade);
+        case WidgetLook::Disabled: {
+            Color d = shade(kDisabledShade);
+            d.a *= kDisabledAlpha;
+            return d;
+        }
+        case WidgetLook::Normal: break;
+    }
+    return c;
+}
 // The caret of a focused input field: on for half of each second.
 constexpr double kCaretPeriod = 1.0;
 constexpr float kCaretWidth = 2;
@@ -61,9 +84,10 @@ struct UiWalk {
     // Lower-left-origin screen rectangle to draw space.
     PixelRect ToDraw(const Rect& r) const { return {r.x, screenHeight - r.y - r.height, r.width, r.height}; }
 
-    void Image(const taleon::Image& image, const PixelRect& rect, float alpha, float shade) {
+    void Image(const taleon::Image& image, const PixelRect& rect, float alpha, WidgetLook look) {
         DrawItem item;
-        item.color = {image.color.r * shade, image.color.g * shade, image.color.b * shade, image.color.a * alpha};
+        item.color = Tinted(image.color, look);
+        item.color.a *= alpha;
         if (item.color.a <= 0 || rect.width <= 0 || rect.height <= 0) return;
         item.dest = rect;
         if (!image.sprite) {
@@ -126,18 +150,17 @@ struct UiWalk {
         if (alpha <= 0) return;  // nothing below shows
         const PixelRect drawRect = ToDraw(rect);
         if (image != nullptr) {
-            float shade = 1, imageAlpha = alpha;
+            WidgetLook look = WidgetLook::Normal;
             if (selectable != nullptr) {
                 if (!selectable->interactable || !interactable) {
-                    shade = kDisabledShade;
-                    imageAlpha *= kDisabledAlpha;
+                    look = WidgetLook::Disabled;
                 } else if (selectable->isPointerDown() && selectable->isPointerInside()) {
-                    shade = kPressedShade;
+                    look = WidgetLook::Pressed;
                 } else if (selectable->isPointerInside()) {
-                    shade = kHoverShade;
+                    look = WidgetLook::Hover;
                 }
             }
-            Image(*image, drawRect, imageAlpha, shade);
+            Image(*image, drawRect, alpha, look);
         }
         if (text != nullptr && !text->text.empty()) Glyphs(*text, drawRect, alpha);
         for (GameObject* child : object.children()) Walk(*child, rect, scale, alpha, interactable);
@@ -191,8 +214,9 @@ void BuildDrawList(World& world, DrawList& out) {
     thread_local std::vector<Keyed> keyed;
     keyed.clear();
     size_t sequence = 0;
+    // Templates are roots too, but only their copies are on stage.
     for (const GameObject* root : world.Roots())
-        if (root->activeSelf()) Collect(*root, root->children(), keyed, sequence);
+        if (root->activeSelf() && !root->isTemplate()) Collect(*root, root->children(), keyed, sequence);
 
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.layer != b.layer) return a.layer < b.layer;

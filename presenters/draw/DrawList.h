@@ -68,9 +68,9 @@ int SortingLayerRank(const std::string& layerName);
 //   depth first in child order: images (a plain rectangle without a
 //   sprite), the glyphs of texts as their layout places them, the caret of
 //   a focused input field; faded by the canvas groups above them. The image
-//   of a button, toggle, slider or input field shows its state: darker
-//   while the pointer is over it, darker still while pressed, dimmed and
-//   half transparent when it does not take input.
+//   of a button, toggle, slider or input field shows its state: while the
+//   pointer is over it a light image darkens and a dark one lightens, more
+//   so while pressed; dimmed and half transparent when it takes no input.
 void BuildDrawList(World& world, DrawList& out);
 
 }  // namespace taleon

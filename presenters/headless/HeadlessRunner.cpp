@@ -267,15 +267,7 @@ int HeadlessRunner::Run(const std::filesystem::path& game, const std::vector<Scr
     // Saves and settings live in the session's store for the whole run; an
     // orderly end (the script's end or quit) flushes it.
     GameSession session;
-    SessionOptions sessionOptions;
-    sessionOptions.store = options.store;
-    sessionOptions.seed = options.seed;
-    sessionOptions.firstFrameDt = options.dt;
-    if (!session.Open(game, sessionOptions)) {
-        if (!session.storeError().empty()) err_ << "error: " << session.storeError() << '\n';
-        for (const auto& p : session.problems()) err_ << (p.warning ? "warning: " : "error: ") << p.ToString() << '\n';
-        return 1;
-    }
+    if (!OpenSession(session, game, options.ForSession(), err_)) return 1;
     ScriptRun run{session, out_, options.dt, {}, options.shot};
     for (const ScriptCommand& c : commands) {
         if (session.quitRequested()) break;

@@ -85,6 +85,15 @@ struct RunOptions {
     // Called at each `shot NAME` with the world as the last frame left it;
     // without one a shot does nothing (`taleon run` passes over shots).
     std::function<void(World& world, const std::string& name)> shot;
+
+    // The store, seed and first frame of a game session playing with these.
+    SessionOptions ForSession() const {
+        SessionOptions s;
+        s.store = store;
+        s.seed = seed;
+        s.firstFrameDt = dt;
+        return s;
+    }
 };
 
 class HeadlessRunner {

@@ -24,6 +24,8 @@ SdlAudio::SdlAudio(std::filesystem::path assetRoot) : assetRoot_(std::move(asset
 SdlAudio::~SdlAudio() {
     if (!open_) return;
     Mix_HaltChannel(-1);
+    for (Voice& v : voices_)
+        if (v.tail != nullptr) Mix_FreeChunk(v.tail);
     for (auto& [path, chunk] : chunks_)
         if (chunk != nullptr) Mix_FreeChunk(chunk);
     Mix_CloseAudio();
@@ -37,6 +39,12 @@ Mix_Chunk* SdlAudio::ChunkFor(const AudioClip& clip) {
     if (chunk == nullptr) Log::Warning("The audio clip '" + clip.path + "' could not be decoded: " + Mix_GetError());
     chunks_.emplace(clip.path, chunk);
     return chunk;
+}
+
+void SdlAudio::Silence(const Voice& voice) {
+    Mix_HaltChannel(voice.channel);
+    channelBusy_[static_cast<size_t>(voice.channel)] = false;
+    if (voice.tail != nullptr) Mix_FreeChunk(voice.tail);
 }
 
 int SdlAudio::FreeChannel() {
@@ -61,10 +69,7 @@ void SdlAudio::Mirror(World& world) {
         for (AudioSource* p : playing)
             if (p->Id() == v.source) s = p;
         const bool keep = s != nullptr && s->clip().get() == v.clip && s->playCount() == v.playCount;
-        if (!keep) {
-            Mix_HaltChannel(v.channel);
-            channelBusy_[static_cast<size_t>(v.channel)] = false;
-        }
+        if (!keep) Silence(v);
         return !keep;
     });
     for (AudioSource* s : playing) {
@@ -83,15 +88,30 @@ void SdlAudio::Mirror(World& world) {
             v.volume = static_cast<int>(std::lround(s->EffectiveVolume() * MIX_MAX_VOLUME));
             Mix_Volume(v.channel, v.volume);
             Mix_SetPanning(v.channel, 255, 255);
-            Mix_PlayChannel(v.channel, chunk, s->loop ? -1 : 0);
+            // A source that is past the beginning (its position was set)
+            // is heard from there: the rest of the clip once, then, when it
+            // loops, the whole clip over and over (below).
+            int frequency = 0, channels = 0;
+            Uint16 format = 0;
+            if (s->time() > 0 && Mix_QuerySpec(&frequency, &format, &channels) != 0) {
+                const Uint32 frameBytes = SDL_AUDIO_BITSIZE(format) / 8 * static_cast<Uint32>(channels);
+                const auto skip = static_cast<Uint32>(s->time() * frequency) * frameBytes;
+                if (frameBytes > 0 && skip < chunk->alen) v.tail = Mix_QuickLoad_RAW(chunk->abuf + skip, chunk->alen - skip);
+            }
+            Mix_PlayChannel(v.channel, v.tail != nullptr ? v.tail : chunk, v.tail != nullptr || !s->loop ? 0 : -1);
             channelBusy_[static_cast<size_t>(v.channel)] = true;
             voices_.push_back(v);
             it = voices_.end() - 1;
         }
         // A source made to loop after it started plays on past the end of
         // the clip: its channel, which played the clip once, starts over.
-        if (s->loop && Mix_Playing(it->channel) == 0)
+        if (s->loop && Mix_Playing(it->channel) == 0) {
+            if (it->tail != nullptr) {
+                Mix_FreeChunk(it->tail);
+                it->tail = nullptr;
+            }
             if (Mix_Chunk* chunk = ChunkFor(*s->clip())) Mix_PlayChannel(it->channel, chunk, -1);
+        }
         const int volume = static_cast<int>(std::lround(s->EffectiveVolume() * MIX_MAX_VOLUME));
         if (volume != it->volume) {
             Mix_Volume(it->channel, volume);

@@ -44,7 +44,14 @@ private:
         const AudioClip* clip = nullptr;
         int volume = -1;  // 0..128 as last set
         float pan = 0;    // as last set
+        // The rest of the clip from where the source was when its channel
+        // started (a chunk over the clip's samples, owning none of them);
+        // none when it started at the beginning.
+        Mix_Chunk* tail = nullptr;
     };
+    // Stops a voice's channel and frees what it held; the voice is then
+    // dropped.
+    void Silence(const Voice& voice);
     Mix_Chunk* ChunkFor(const AudioClip& clip);
     int FreeChannel();
 

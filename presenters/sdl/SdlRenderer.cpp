@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/core/Log.h"
@@ -25,7 +26,54 @@ bool IsOpaque(const SDL_Surface& surface) {
     return true;
 }
 
+// Mirrors a 32-bit surface in place.
+void Mirror(SDL_Surface& surface, bool horizontal, bool vertical) {
+    auto row = [&surface](int y) {
+        return reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface.pixels) + y * surface.pitch);
+    };
+    if (horizontal)
+        for (int y = 0; y < surface.h; ++y) std::reverse(row(y), row(y) + surface.w);
+    if (vertical)
+        for (int y = 0; y < surface.h / 2; ++y) std::swap_ranges(row(y), row(y) + surface.w, row(surface.h - 1 - y));
+}
+
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+// Blends a colour over a rectangle of an ARGB8888 surface: the pixels a
+// fill of the software renderer covers (it cuts the position and the size
+// to whole pixels, at least one).
+void BlendFill(SDL_Surface& surface, const SDL_FRect& rect, const Color& color) {
+    // Far off screen (or not a number) is nothing to blend; the bounds keep
+    // the conversions to int defined.
+    constexpr float kFar = 1 << 24;
+    for (const float v : {rect.x, rect.y, rect.w, rect.h})
+        if (!(std::abs(v) < kFar)) return;
+    const int left = static_cast<int>(rect.x), top = static_cast<int>(rect.y);
+    const int x0 = std::max(0, left), y0 = std::max(0, top);
+    const int x1 = std::min(surface.w, left + std::max(static_cast<int>(rect.w), 1));
+    const int y1 = std::min(surface.h, top + std::max(static_cast<int>(rect.h), 1));
+    const Uint32 a = Channel(color.a);
+    if (a == 0 || x0 >= x1 || y0 >= y1) return;
+    const Uint32 keep = 255 - a;
+    // One colour over every pixel: each channel's result is a table of its
+    // 256 possible values (x / 255 rounded as (x + 128 + ((x + 128) >> 8)) >> 8).
+    auto div255 = [](Uint32 x) { return (x + 128 + ((x + 128) >> 8)) >> 8; };
+    std::array<Uint32, 256> red{}, green{}, blue{}, alpha{};
+    const Uint32 r = Channel(color.r) * a, g = Channel(color.g) * a, b = Channel(color.b) * a;
+    for (Uint32 v = 0; v < 256; ++v) {
+        red[v] = div255(r + v * keep) << 16;
+        green[v] = div255(g + v * keep) << 8;
+        blue[v] = div255(b + v * keep);
+        alpha[v] = (a + div255(v * keep)) << 24;
+    }
+    for (int y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface.pixels) + y * surface.pitch);
+        for (int x = x0; x < x1; ++x) {
+            const Uint32 d = row[x];
+            row[x] = alpha[d >> 24] | red[(d >> 16) & 0xFF] | green[(d >> 8) & 0xFF] | blue[d & 0xFF];
+        }
+    }
+}
 
 }  // namespace
 
@@ -74,8 +122,11 @@ const SdlRenderer::GlyphImage& SdlRenderer::GlyphFor(const DrawItem& item) {
     return glyphs_.emplace(key, image).first->second;
 }
 
-SDL_Texture* SdlRenderer::TextureFor(const Sprite& sprite) {
-    if (auto it = textures_.find(sprite.path); it != textures_.end()) return it->second;
+SDL_Texture* SdlRenderer::TextureFor(const Sprite& sprite, int flip) {
+    // A mirrored image is kept as a texture of its own: the software
+    // renderer mirrors through a slow general path on every copy.
+    const std::string key = flip == 0 ? sprite.path : sprite.path + '\0' + static_cast<char>('0' + flip);
+    if (auto it = textures_.find(key); it != textures_.end()) return it->second;
     SDL_Texture* texture = nullptr;
     bool opaque = false;
     std::string error;
@@ -88,6 +139,7 @@ SDL_Texture* SdlRenderer::TextureFor(const Sprite& sprite) {
         SDL_Surface* surface = rgba ? SDL_ConvertSurfaceFormat(rgba, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
         if (rgba) SDL_FreeSurface(rgba);
         if (surface != nullptr) {
+            if (flip != 0) Mirror(*surface, (flip & SDL_FLIP_HORIZONTAL) != 0, (flip & SDL_FLIP_VERTICAL) != 0);
             opaque = IsOpaque(*surface);
             texture = SDL_CreateTextureFromSurface(renderer_, surface);
             SDL_FreeSurface(surface);
@@ -100,7 +152,7 @@ SDL_Texture* SdlRenderer::TextureFor(const Sprite& sprite) {
         Log::Warning(error);
     }
     if (texture != nullptr) opaqueTextures_.emplace(texture, opaque);
-    textures_.emplace(sprite.path, texture);
+    textures_.emplace(key, texture);
     return texture;
 }
 
@@ -113,7 +165,7 @@ void SdlRenderer::Paint(const DrawList& list) {
         if (first.kind == DrawItem::Kind::Image && first.sprite != nullptr && Channel(first.color.a) == 255 &&
             first.dest.x <= 0 && first.dest.y <= 0 && first.dest.x + first.dest.width >= static_cast<float>(list.width) &&
             first.dest.y + first.dest.height >= static_cast<float>(list.height))
-            if (SDL_Texture* t = TextureFor(*first.sprite)) covered = opaqueTextures_[t];
+            if (SDL_Texture* t = TextureFor(*first.sprite, (first.flipX ? SDL_FLIP_HORIZONTAL : 0) | (first.flipY ? SDL_FLIP_VERTICAL : 0))) covered = opaqueTextures_[t];
     }
     if (!covered) {
         SDL_SetRenderDrawColor(renderer_, Channel(list.background.r), Channel(list.background.g),
@@ -123,8 +175,16 @@ void SdlRenderer::Paint(const DrawList& list) {
     for (const DrawItem& item : list.items) {
         const SDL_FRect dest{item.dest.x, item.dest.y, item.dest.width, item.dest.height};
         if (item.kind == DrawItem::Kind::Fill) {
-            // An opaque fill is a plain fill: blending would only cost time.
             const Uint8 alpha = Channel(item.color.a);
+            if (target_ != nullptr && alpha != 255) {
+                // The software renderer blends a fill pixel by pixel through
+                // a general path; on a memory surface it is blended here, in
+                // order after what the renderer has drawn so far.
+                SDL_RenderFlush(renderer_);
+                BlendFill(*target_, dest, item.color);
+                continue;
+            }
+            // An opaque fill is a plain fill: blending would only cost time.
             SDL_SetRenderDrawBlendMode(renderer_, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(renderer_, Channel(item.color.r), Channel(item.color.g), Channel(item.color.b), alpha);
             SDL_RenderFillRectF(renderer_, &dest);
@@ -143,18 +203,15 @@ void SdlRenderer::Paint(const DrawList& list) {
             continue;
         }
         if (item.sprite == nullptr) continue;
-        SDL_Texture* texture = TextureFor(*item.sprite);
+        const int flip = (item.flipX ? SDL_FLIP_HORIZONTAL : 0) | (item.flipY ? SDL_FLIP_VERTICAL : 0);
+        SDL_Texture* texture = TextureFor(*item.sprite, flip);
         if (texture == nullptr) continue;
         SDL_SetTextureColorMod(texture, Channel(item.color.r), Channel(item.color.g), Channel(item.color.b));
         const Uint8 alpha = Channel(item.color.a);
         SDL_SetTextureAlphaMod(texture, alpha);
         SDL_SetTextureBlendMode(texture,
                                 alpha == 255 && opaqueTextures_[texture] ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        const int flip = (item.flipX ? SDL_FLIP_HORIZONTAL : 0) | (item.flipY ? SDL_FLIP_VERTICAL : 0);
-        if (flip == 0)
-            SDL_RenderCopyF(renderer_, texture, nullptr, &dest);
-        else
-            SDL_RenderCopyExF(renderer_, texture, nullptr, &dest, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        SDL_RenderCopyF(renderer_, texture, nullptr, &dest);
     }
 }
 
@@ -186,6 +243,7 @@ void OffscreenCanvas::Make(int width, int height) {
         return;
     }
     painter_ = std::make_unique<SdlRenderer>(renderer_, assets_);
+    painter_->SetTargetSurface(surface_);
 }
 
 void OffscreenCanvas::Paint(const DrawList& list) {

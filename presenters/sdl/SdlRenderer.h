@@ -31,7 +31,13 @@ public:
     // painted as nothing.
     void Paint(const DrawList& list);
 
-    // Textures decoded so far (a frame that shows nothing new adds none).
+    // The renderer draws on this memory surface (a software renderer's):
+    // translucent fills are then blended straight into it, many times
+    // faster than the software renderer blends them. It must outlive this.
+    void SetTargetSurface(SDL_Surface* surface) { target_ = surface; }
+
+    // Textures decoded so far, a mirrored one counted apart (a frame that
+    // shows nothing new adds none).
     size_t TextureCount() const { return textures_.size(); }
 
     // Glyph images made so far (a glyph is rasterised once per face, size
@@ -39,7 +45,8 @@ public:
     size_t GlyphCount() const { return glyphs_.size(); }
 
 private:
-    SDL_Texture* TextureFor(const Sprite& sprite);
+    // The sprite's texture, mirrored as `flip` (SDL_RendererFlip bits) asks.
+    SDL_Texture* TextureFor(const Sprite& sprite, int flip);
     struct GlyphKey {
         const FontFace* face;
         std::uint32_t glyph;
@@ -61,6 +68,7 @@ private:
     const GlyphImage& GlyphFor(const DrawItem& item);
 
     SDL_Renderer* renderer_;
+    SDL_Surface* target_ = nullptr;
     AssetStore& assets_;
     // By image path; nullptr remembers an image that failed to decode.
     std::unordered_map<std::string, SDL_Texture*> textures_;

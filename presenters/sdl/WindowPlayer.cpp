@@ -57,19 +57,6 @@ struct SdlSession {
     }
 };
 
-// Opens the game for play as `taleon run` would (store, seed, load, first
-// frame); false after writing why not to `err`.
-bool OpenSession(GameSession& session, const std::filesystem::path& game, const RunOptions& options,
-                 std::ostream& err) {
-    SessionOptions s;
-    s.store = options.store;
-    s.seed = options.seed;
-    s.firstFrameDt = options.dt;
-    if (session.Open(game, s)) return true;
-    session.WriteOpenProblems(err);
-    return false;
-}
-
 }  // namespace
 
 bool WindowAvailable() {
@@ -155,7 +142,7 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
     // settings apply (they may set the size and full screen the window
     // opens with).
     GameSession session;
-    if (!OpenSession(session, game, options.run, err)) return 1;
+    if (!OpenSession(session, game, options.run.ForSession(), err)) return 1;
     World& world = session.world();
     AssetStore* assets = GameProject::Assets();
     InputState input;

@@ -3,9 +3,11 @@
 #define NCURSES_WIDECHAR 1
 #include <chafa.h>
 #include <ncursesw/curses.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <chrono>
 #include <deque>
@@ -125,37 +127,63 @@ void ClickAt(InputState& input, Vector2 point) {
     input.primaryPressed = input.primaryReleased = true;
 }
 
-// Draws the canvas's pixels as text art into a window region with chafa.
+// Draws the canvas's pixels into a region of the screen with chafa: as
+// sixel graphics where the terminal shows them, else as text art (block and
+// border symbols in the terminal's colours).
 class TextArt {
 public:
     TextArt() {
+        term_ = chafa_term_db_detect(chafa_term_db_get_default(), environ);
+        // tmux and screen, as Debian ships them, pass no sixels through
+        // though the terminal around them may show them.
+        const bool multiplexed = std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr;
+        sixels_ = !multiplexed && chafa_term_info_have_seq(term_, CHAFA_TERM_SEQ_BEGIN_SIXELS);
         symbols_ = chafa_symbol_map_new();
         chafa_symbol_map_add_by_tags(symbols_,
                                      static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
                                                                   CHAFA_SYMBOL_TAG_SPACE));
+        // The size of a cell in pixels, where the terminal tells it.
+        winsize ws{};
+        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0 && ws.ws_xpixel > 0 &&
+            ws.ws_ypixel > 0) {
+            cellWidth_ = ws.ws_xpixel / ws.ws_col;
+            cellHeight_ = ws.ws_ypixel / ws.ws_row;
+        }
     }
     ~TextArt() {
         if (canvas_) chafa_canvas_unref(canvas_);
         chafa_symbol_map_unref(symbols_);
+        chafa_term_info_unref(term_);
     }
     TextArt(const TextArt&) = delete;
     TextArt& operator=(const TextArt&) = delete;
 
+    bool sixels() const { return sixels_; }
+
     // The cell size the picture takes in at most `cols` x `rows`, keeping its
-    // aspect on cells twice as high as wide.
-    static void Fit(int width, int height, int& cols, int& rows) {
-        chafa_calc_canvas_geometry(width, height, &cols, &rows, 0.5f, TRUE, FALSE);
+    // aspect on cells of the terminal's shape.
+    void Fit(int width, int height, int& cols, int& rows) const {
+        chafa_calc_canvas_geometry(width, height, &cols, &rows,
+                                   static_cast<float>(cellWidth_) / static_cast<float>(cellHeight_), TRUE, FALSE);
     }
 
+    // Draws into the region: symbols go into the curses screen; sixels are
+    // kept for Flush, after the screen is refreshed (curses knows nothing of
+    // them and leaves the region blank).
     void Draw(const OffscreenCanvas& image, int top, int left, int cols, int rows) {
         if (cols <= 0 || rows <= 0) return;
         if (canvas_ == nullptr || cols != cols_ || rows != rows_) {
             if (canvas_) chafa_canvas_unref(canvas_);
             ChafaCanvasConfig* config = chafa_canvas_config_new();
             chafa_canvas_config_set_geometry(config, cols, rows);
-            chafa_canvas_config_set_symbol_map(config, symbols_);
-            chafa_canvas_config_set_canvas_mode(config, COLORS >= 256 ? CHAFA_CANVAS_MODE_INDEXED_240
-                                                                      : CHAFA_CANVAS_MODE_INDEXED_8);
+            if (sixels_) {
+                chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
+                chafa_canvas_config_set_cell_geometry(config, cellWidth_, cellHeight_);
+            } else {
+                chafa_canvas_config_set_symbol_map(config, symbols_);
+                chafa_canvas_config_set_canvas_mode(config, COLORS >= 256 ? CHAFA_CANVAS_MODE_INDEXED_240
+                                                                          : CHAFA_CANVAS_MODE_INDEXED_8);
+            }
             canvas_ = chafa_canvas_new(config);
             chafa_canvas_config_unref(config);
             cols_ = cols;
@@ -163,6 +191,14 @@ public:
         }
         chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_BGRA8_UNASSOCIATED, image.pixels(), image.width(),
                                      image.height(), image.pitch());
+        if (sixels_) {
+            GString* printed = chafa_canvas_print(canvas_, term_);
+            pending_.assign(printed->str, printed->len);
+            g_string_free(printed, TRUE);
+            pendingTop_ = top;
+            pendingLeft_ = left;
+            return;
+        }
         for (int y = 0; y < rows; ++y) {
             for (int x = 0; x < cols; ++x) {
                 const gunichar ch = chafa_canvas_get_char_at(canvas_, x, y);
@@ -177,10 +213,30 @@ public:
         }
     }
 
+    // Writes the sixels of the last Draw at their place, the cursor kept
+    // where curses left it. Call after refresh().
+    void Flush() {
+        if (pending_.empty()) return;
+        std::string out = "\0337\033[" + std::to_string(pendingTop_ + 1) + ";" + std::to_string(pendingLeft_ + 1) + "H";
+        out += pending_;
+        out += "\0338";
+        for (size_t done = 0; done < out.size();) {
+            const ssize_t n = ::write(STDOUT_FILENO, out.data() + done, out.size() - done);
+            if (n <= 0) break;  // the terminal went away: nothing more to show
+            done += static_cast<size_t>(n);
+        }
+        pending_.clear();
+    }
+
 private:
+    ChafaTermInfo* term_ = nullptr;
+    bool sixels_ = false;
+    int cellWidth_ = 10, cellHeight_ = 20;  // pixels; the usual shape when the terminal does not say
     ChafaSymbolMap* symbols_ = nullptr;
     ChafaCanvas* canvas_ = nullptr;
     int cols_ = 0, rows_ = 0;
+    std::string pending_;
+    int pendingTop_ = 0, pendingLeft_ = 0;
 };
 
 // One line of text at (y, x), cut to `width` columns.
@@ -210,19 +266,6 @@ struct Curses {
     ~Curses() { endwin(); }
 };
 
-// Opens the game for play as `taleon run` would (store, seed, load, first
-// frame); false after writing why not to `err`.
-bool OpenSession(GameSession& session, const std::filesystem::path& game, const RunOptions& options,
-                 std::ostream& err) {
-    SessionOptions s;
-    s.store = options.store;
-    s.seed = options.seed;
-    s.firstFrameDt = options.dt;
-    if (session.Open(game, s)) return true;
-    session.WriteOpenProblems(err);
-    return false;
-}
-
 }  // namespace
 
 int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options, std::ostream& err) {
@@ -242,7 +285,7 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
     } restore{std::move(previous)};
 
     GameSession session;
-    if (!OpenSession(session, game, options, err)) return 1;
+    if (!OpenSession(session, game, options.ForSession(), err)) return 1;
     World& world = session.world();
     AssetStore* assets = GameProject::Assets();
     InputState input;
@@ -255,6 +298,7 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
     size_t shownLog = static_cast<size_t>(-1);
     int artTop = 0, artLeft = 0, artCols = 0, artRows = 0;
     bool relayout = true;
+    int shownCols = 0, shownRows = 0;  // the picture's size on screen
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     while (true) {
@@ -307,6 +351,10 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
         if (session.quitRequested()) return 0;
 
         BuildDrawList(world, list);
+        // Text drawn into text art is a smear of symbols: the texts are
+        // written as text under the picture instead (sixels show them).
+        if (!art.sixels())
+            std::erase_if(list.items, [](const DrawItem& item) { return item.kind == DrawItem::Kind::Glyph; });
         ui = ReadUi(world);
         if (!relayout && list == shown && ui == shownUi && shownLog == log.size()) continue;
 
@@ -337,12 +385,19 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
         const int textRows = static_cast<int>(lines.size() + choiceLines.size() + kLogLines) + 1;
         artCols = COLS;
         artRows = std::max(LINES - textRows, 1);
-        TextArt::Fit(std::max(list.width, 1), std::max(list.height, 1), artCols, artRows);
+        art.Fit(std::max(list.width, 1), std::max(list.height, 1), artCols, artRows);
         artLeft = std::max((COLS - artCols) / 2, 0);
         artTop = 0;
         erase();
-        image.Paint(list);
-        art.Draw(image, artTop, artLeft, artCols, artRows);
+        // Sixels are sent again only when the picture changed: curses
+        // leaves their region alone while it stays blank.
+        const bool pictureChanged = relayout || list != shown || artCols != shownCols || artRows != shownRows;
+        shownCols = artCols;
+        shownRows = artRows;
+        if (pictureChanged || !art.sixels()) {
+            image.Paint(list);
+            art.Draw(image, artTop, artLeft, artCols, artRows);
+        }
         int y = artTop + artRows;
         for (const std::string& line : lines) Line(y++, 1, line, COLS - 2, A_BOLD);
         for (const std::string& line : choiceLines) Line(y++, 1, line, COLS - 2, A_NORMAL);
@@ -350,6 +405,7 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
         for (size_t i = first; i < log.size(); ++i) Line(y++, 1, log[i], COLS - 2, A_DIM);
         Line(LINES - 1, 0, "space/enter: next   1-9: choose   s: save   l: load   q: quit", COLS - 1, A_REVERSE);
         refresh();
+        art.Flush();
         std::swap(list, shown);
         shownUi = std::move(ui);
         shownLog = log.size();

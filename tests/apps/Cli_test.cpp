@@ -30,13 +30,26 @@ std::string ReadFile(const std::filesystem::path& p) {
 
 const std::filesystem::path kSource = TALEON_SOURCE_DIR;
 
+// The demo game's runs: both endings, every GUI screen, and a save in one
+// run loaded in the next on the same store (so each group of scripts shares
+// one store, in order). Each output is recorded next to its script.
 TEST(TaleonRun, TheDemoPlaysAsRecorded) {
     const auto demo = kSource / "examples/demo";
-    testing::TempDir dir;
-    const Result r = RunTaleon("run " + demo.string() + " --script " + (demo / "demo.script").string() +
-                               " --store " + (dir.path() / "store.sqlite").string());
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.output, ReadFile(demo / "demo.expected"));
+    const std::vector<std::vector<std::string>> runs = {{"dawn"}, {"storm"}, {"gui"}, {"save", "load"}};
+    for (const auto& group : runs) {
+        testing::TempDir dir;
+        for (const std::string& name : group) {
+            SCOPED_TRACE(name);
+            const Result r = RunTaleon("run " + demo.string() + " --script " + (demo / (name + ".script")).string() +
+                                       " --store " + (dir.path() / "store.sqlite").string());
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.output, ReadFile(demo / (name + ".expected")));
+        }
+    }
+    // Nothing to report in any language, the text fit included.
+    const Result check = RunTaleon("check " + demo.string());
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.output, demo.string() + ": ok (0 warnings)\n");
 }
 
 TEST(TaleonRun, TheStageExamplePlaysAsRecorded) {
@@ -184,7 +197,13 @@ TEST(TaleonRun, PointerCommandsOnObjectsThatCannotTakeThemAreReported) {
               "error: dump: no object at the path GUI/Nowhere\n"
               "error: drag: the object GUI/Settings/Apply is not a slider\n"
               "error: type: the object GUI/Settings/Apply is not an input field\n"
-              "object: GUI/Settings/SfxVolume/Slider {\"active\":true,\"image\":{\"raycastTarget\":true,"
+              // At 0 the fill is empty and the handle stands at the start.
+              "object: GUI/Settings/SfxVolume/Slider {\"active\":true,\"children\":["
+              "{\"active\":true,\"image\":{\"raycastTarget\":false,\"sprite\":null},\"name\":\"Fill\","
+              "\"rect\":[438.099,314.718,0.0,27.713]},"
+              "{\"active\":true,\"image\":{\"raycastTarget\":false,\"sprite\":null},\"name\":\"Handle\","
+              "\"rect\":[431.633,309.175,12.933,38.798]}],"
+              "\"image\":{\"raycastTarget\":true,"
               "\"sprite\":null},\"name\":\"Slider\",\"rect\":[438.099,314.718,397.217,27.713],\"slider\":{"
               "\"interactable\":true,\"value\":0.0}}\n");
 }

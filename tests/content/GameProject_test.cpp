@@ -345,6 +345,11 @@ TEST(GameProjectLoad, DamagedFilesAreReportedNeverCrash) {
     std::mt19937 random(1234);
     const std::string alphabet = "{}[]\":,0123456789-.eE truefalsnl\\/@_TA";
     int failed = 0;
+    // The demo's assets once; each round writes its own game.json beside them.
+    testing::TempDir dir;
+    for (const char* assets : {"audio", "images", "Resources"})
+        std::filesystem::copy(std::filesystem::path(TALEON_SOURCE_DIR) / "examples/demo" / assets, dir.path() / assets,
+                              std::filesystem::copy_options::recursive);
     for (int round = 0; round < 300; ++round) {
         std::string text = original;
         const int edits = 1 + static_cast<int>(random() % 4);
@@ -356,8 +361,6 @@ TEST(GameProjectLoad, DamagedFilesAreReportedNeverCrash) {
                 default: text.insert(at, text.substr(at, std::min<size_t>(12, text.size() - at))); break;
             }
         }
-        testing::TempDir dir;
-        std::filesystem::copy(std::filesystem::path(TALEON_SOURCE_DIR) / "examples/demo/audio", dir.path() / "audio");
         dir.Write("game.json", text);
         LogCapture log;
         World world;

@@ -164,6 +164,26 @@ TEST(GuiProject, TheDefaultLanguageScreenListsTheGamesLanguages) {
     EXPECT_TRUE(g.log->Lines().empty()) << g.Lines().front();
 }
 
+// A game's own GUI texts follow the language chosen in play, and come back
+// to the base texts with "default".
+TEST(GuiProject, UiTextsOfTheGamesGuiFollowTheLanguage) {
+    testing::TestGame g(R"({ "scenes": [] })", R"([ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" },
+      { "name": "UI", "components": [ { "type": "Canvas" }, { "type": "TaleonGUI" } ], "children": [
+        { "name": "Menu", "children": [ { "name": "Title", "components": [
+          { "type": "Text", "text": "Lighthouse" }, { "type": "Languages_UIText", "langId_text": 1 } ] } ] } ] } ])");
+    g.dir.Write("Resources/Languages/languages.json", R"({ "languages": ["fr"], "nextStringId": 2 })");
+    g.dir.Write("Resources/Languages/strings.json", R"({ "strings": [ { "id": 1, "str": "Lighthouse" } ] })");
+    g.dir.Write("Resources/Languages/fr/strings.json", R"({ "strings": [ { "id": 1, "str": "Phare" } ] })");
+    g.Load();
+    ASSERT_TRUE(g.loaded);
+    const Text& title = *g.world->Find("UI/Menu/Title")->GetComponent<Text>();
+    TaleonGUI::Instance->SetLanguage("fr");
+    EXPECT_EQ(title.text, "Phare");
+    TaleonGUI::Instance->SetLanguage("default");
+    EXPECT_EQ(title.text, "Lighthouse");
+    EXPECT_TRUE(g.log->Lines().empty()) << g.Lines().front();
+}
+
 TEST(GuiProject, StringsExportCollectsTheUiTextsAndStoresTheirIds) {
     testing::TempDir dir;
     dir.Write("game/game.json", R"({ "story": { "scenes": [] },

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/assets/AssetStore.h"
+#include "platform/audio/AudioSource.h"
 #include "presenters/sdl/SdlAudio.h"
 #include "tests/support/TestGame.h"
 
@@ -34,12 +36,34 @@ double ToneLevel(const std::vector<float>& samples, size_t from, size_t count, d
     return 2 * std::sqrt(std::max(power, 0.0)) / static_cast<double>(count);
 }
 
+// SDL's audio goes to `file` (the disk driver) until StopDiskAudio.
+bool StartDiskAudio(const std::string& file) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+// What the disk driver wrote: 16-bit stereo at 44100 Hz, folded to mono.
+std::vector<float> StopDiskAudio(const std::string& file) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    std::ifstream bytes(file, std::ios::binary);
+    std::vector<char> data((std::istreambuf_iterator<char>(bytes)), {});
+    std::vector<float> mono(data.size() / 4);
+    for (size_t i = 0; i < mono.size(); ++i) {
+        std::int16_t l = 0, r = 0;
+        std::memcpy(&l, &data[i * 4], 2);
+        std::memcpy(&r, &data[i * 4 + 2], 2);
+        mono[i] = (static_cast<float>(l) + static_cast<float>(r)) / 2 / 32768.0f;
+    }
+    return mono;
+}
+
+constexpr double kRate = 44100;
+
 TEST(WindowAudio, MusicCrossFadesAndASoundPlaysOverIt) {
     testing::TempDir out;
     const std::string file = (out.path() / "mix.raw").string();
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_TRUE(StartDiskAudio(file)) << SDL_GetError();
 
     // A 440 Hz music, after a second a cross-fade of one second (linear) to
     // a 660 Hz music, and with it an 880 Hz sound of 0.3 s.
@@ -70,19 +94,7 @@ TEST(WindowAudio, MusicCrossFadesAndASoundPlaysOverIt) {
             std::this_thread::sleep_until(start + std::chrono::microseconds(frame * 16667));
         }
     }  // the device closes: every buffer is written
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-
-    // 16-bit stereo at 44100 Hz, folded to mono.
-    std::ifstream bytes(file, std::ios::binary);
-    std::vector<char> data((std::istreambuf_iterator<char>(bytes)), {});
-    std::vector<float> mono(data.size() / 4);
-    for (size_t i = 0; i < mono.size(); ++i) {
-        std::int16_t l = 0, r = 0;
-        std::memcpy(&l, &data[i * 4], 2);
-        std::memcpy(&r, &data[i * 4 + 2], 2);
-        mono[i] = (static_cast<float>(l) + static_cast<float>(r)) / 2 / 32768.0f;
-    }
-    constexpr double kRate = 44100;
+    const std::vector<float> mono = StopDiskAudio(file);
     ASSERT_GT(mono.size(), static_cast<size_t>(2.4 * kRate)) << "the disk driver wrote too little";
     auto level = [&](double hz, double fromSeconds, double toSeconds) {
         const auto from = static_cast<size_t>(fromSeconds * kRate);
@@ -108,6 +120,47 @@ TEST(WindowAudio, MusicCrossFadesAndASoundPlaysOverIt) {
     // After the fade only the second music.
     EXPECT_GT(level(660, 2.3, 2.5), 0.7 * full);
     EXPECT_LT(level(440, 2.3, 2.5), 0.05 * full);
+}
+
+// A source whose position is set as it starts is heard from there on; when
+// it loops it comes back to the beginning of the clip.
+TEST(WindowAudio, ASourceStartedPastTheBeginningIsHeardFromThere) {
+    testing::TempDir out;
+    const std::string file = (out.path() / "mix.raw").string();
+    ASSERT_TRUE(StartDiskAudio(file)) << SDL_GetError();
+    std::filesystem::copy_file(kAudio / "tones_440_then_660hz.wav", out.path() / "tones.wav");
+    AssetStore assets(out.path());
+    std::string error;
+    const AudioClipRef clip = assets.LoadAudioClip("tones.wav", error);
+    ASSERT_TRUE(clip) << error;
+    World world;
+    auto& source = world.CreateObject("Player").AddComponent<AudioSource>();
+    source.SetClip(clip);
+    source.loop = true;
+    {
+        SdlAudio audio(out.path());
+        ASSERT_TRUE(audio.ok()) << audio.error();
+        source.Play();
+        source.SetTime(0.5);  // the second tone
+        const auto start = std::chrono::steady_clock::now();
+        for (int frame = 1; frame <= 60; ++frame) {
+            world.Step(1.0f / 60);
+            audio.Mirror(world);
+            std::this_thread::sleep_until(start + std::chrono::microseconds(frame * 16667));
+        }
+    }
+    const std::vector<float> mono = StopDiskAudio(file);
+    ASSERT_GT(mono.size(), static_cast<size_t>(0.9 * kRate)) << "the disk driver wrote too little";
+    auto level = [&](double hz, double fromSeconds, double toSeconds) {
+        return ToneLevel(mono, static_cast<size_t>(fromSeconds * kRate),
+                         static_cast<size_t>((toSeconds - fromSeconds) * kRate), hz, kRate);
+    };
+    // The second tone first (the device may take a moment to start) ...
+    EXPECT_GT(level(660, 0.05, 0.35), 0.2);
+    EXPECT_LT(level(440, 0.05, 0.35), 0.02);
+    // ... then, looping, the clip from its beginning: the first tone.
+    EXPECT_GT(level(440, 0.65, 0.85), 0.2);
+    EXPECT_LT(level(660, 0.65, 0.85), 0.02);
 }
 
 }  // namespace

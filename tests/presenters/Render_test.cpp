@@ -30,7 +30,7 @@ testing::CommandResult Render(const std::filesystem::path& game, const std::file
 // The fixture stage: a sky behind two figures (the right one mirrored and
 // tinted to half brightness), green blocks in front of, behind and on a
 // lower layer than the left figure, a half-transparent block with a negative
-// scale in the sky and an inactive block in the middle.
+// scale in the sky, and an inactive block and a template in the middle.
 TEST(TaleonRender, PaintsSpritesByLayerAndOrderWithTheirColourAndFlip) {
     testing::TempDir dir;
     const auto r = Render(kStage, kStage / "stage.script", dir);
@@ -69,7 +69,7 @@ TEST(TaleonRender, PaintsSpritesByLayerAndOrderWithTheirColourAndFlip) {
     const Rgba skyRow = png.At(380, 184), glass = png.At(512, 184);
     const Rgba mix{(green.r + skyRow.r) / 2, (green.g + skyRow.g) / 2, (green.b + skyRow.b) / 2};
     EXPECT_LE(Distance(glass, mix), 6) << glass.r << "," << glass.g << "," << glass.b;
-    // The inactive block is not drawn.
+    // Neither the inactive block nor the template in the same place is drawn.
     EXPECT_LE(Distance(png.At(512, 384), png.At(450, 384)), 2);
 }
 
@@ -112,11 +112,13 @@ TEST(TaleonRender, PaintsTheUiOverTheStage) {
 // TALEON_UPDATE_SHOTS=1 writes the recorded pictures anew.
 TEST(TaleonRender, ExamplesLookAsRecorded) {
     const bool update = std::getenv("TALEON_UPDATE_SHOTS") != nullptr;
-    for (const char* name : {"demo", "branching"}) {
+    for (const auto& [name, script] : {std::pair{"demo", "dawn"}, std::pair{"branching", "branching"},
+                                       std::pair{"dialogue", "dialogue"}, std::pair{"menus", "menus"},
+                                       std::pair{"room", "room"}, std::pair{"stage", "stage"}}) {
         SCOPED_TRACE(name);
         const auto game = kSource / "examples" / name;
         testing::TempDir dir;
-        const auto r = Render(game, game / (std::string(name) + ".script"), dir);
+        const auto r = Render(game, game / (std::string(script) + ".script"), dir);
         ASSERT_EQ(r.status, 0) << r.output;
         size_t shots = 0;
         for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "out")) {

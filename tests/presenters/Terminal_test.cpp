@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/support/RunTaleon.h"
+#include "tests/support/Image.h"
 #include "tests/support/TempDir.h"
 
 namespace taleon {
@@ -42,10 +43,10 @@ public:
 
     std::string Screen() { return Shell(tmux_ + "capture-pane -p -t player"); }
     void Keys(const std::string& keys) { Shell(tmux_ + "send-keys -t player " + keys); }
-    // Waits (up to 10 s) until the screen shows `text`; the last screen.
-    std::string WaitFor(const std::string& text) {
+    // Waits (up to `seconds`) until the screen shows `text`; the last screen.
+    std::string WaitFor(const std::string& text, int seconds = 10) {
         std::string screen;
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < seconds * 10; ++i) {
             screen = Screen();
             if (screen.find(text) != std::string::npos) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -90,6 +91,32 @@ TEST(TerminalPlayer, ListsTheMenuAndPressesAButtonByItsNumber) {
     EXPECT_EQ(player.ExitStatus(), 0);
 }
 
+// The dialogue example: the speaker and the page show as text, space goes
+// on page by page, and the choice comes up as numbered lines.
+TEST(TerminalPlayer, ShowsTheSpeakerThePageAndTheChoicesByNumber) {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it): the terminal player is not tested";
+    testing::TempDir dir;
+    TmuxPlayer player(kSource / "examples/dialogue", dir);
+    player.WaitFor("1. New Game");
+    player.Keys("1");
+    const std::string line = player.WaitFor("captain's word.");
+    EXPECT_NE(line.find(" Guard\n"), std::string::npos) << line;
+    EXPECT_NE(line.find("Halt! Your name is Mira"), std::string::npos) << line;
+    // The texts are written as text, not drawn into the picture as well.
+    EXPECT_EQ(line.find("Halt!"), line.rfind("Halt!")) << line;
+    std::string screen;
+    for (int page = 0; page < 6 && screen.find("Show him the ring") == std::string::npos; ++page) {
+        player.Keys("Space");
+        screen = player.WaitFor("Show him the ring", 2);
+    }
+    EXPECT_NE(screen.find("1. Show him the ring"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("2. Wait in silence"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("3. Walk away"), std::string::npos) << screen;
+    player.Keys("q");
+    EXPECT_EQ(player.ExitStatus(), 0);
+}
+
 TEST(TerminalPlayer, DrawsTheStageAsTextArtAndQuitsOnQ) {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it): the terminal player is not tested";
@@ -104,6 +131,39 @@ TEST(TerminalPlayer, DrawsTheStageAsTextArtAndQuitsOnQ) {
     EXPECT_GT(blocks, 20u) << screen;
     player.Keys("q");
     EXPECT_EQ(player.ExitStatus(), 0) << player.Screen();
+}
+
+// A terminal that shows sixel graphics (WezTerm says so by its
+// TERM_PROGRAM) gets the frame as a sixel image: its sky and figures are
+// there in their colours. `script` gives the player a terminal and keeps
+// what it wrote.
+TEST(TerminalPlayer, DrawsTheFrameInSixelsWhereTheTerminalShowsThem) {
+    for (const char* tool : {"script", "convert"})
+        if (std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) != 0)
+            GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it): sixels are not tested";
+    testing::TempDir dir;
+    const auto log = dir.path() / "typescript", sixel = dir.path() / "frame.six", png = dir.path() / "frame.png";
+    const std::string player = std::string(TALEON_BINARY) + " play --terminal " +
+                               (kSource / "tests/fixtures/render").string() + " --store " +
+                               (dir.path() / "store.sqlite").string();
+    Shell("(sleep 3; printf q) | env -u TMUX -u STY TERM=xterm-256color TERM_PROGRAM=WezTerm script -q -e -c \"stty "
+          "cols 100 rows 40; " + player + "\" " + log.string() + " >/dev/null");
+    std::ifstream in(log, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), {});
+    const size_t begin = written.find("\033P"), end = written.find("\033\\", begin);
+    ASSERT_NE(begin, std::string::npos) << "no sixel image was written";
+    ASSERT_NE(end, std::string::npos);
+    std::ofstream(sixel, std::ios::binary) << written.substr(begin, end + 2 - begin);
+    ASSERT_EQ(Shell("convert sixel:" + sixel.string() + " " + png.string()), "");
+    const testing::Image frame = testing::LoadImage(png);
+    ASSERT_GT(frame.width, 100);
+    // The sky at the top, a blue, and the left figure's red body.
+    const testing::Rgba sky = frame.At(frame.width / 2, 2);
+    EXPECT_GT(sky.b, sky.r + 40) << int(sky.r) << "," << int(sky.g) << "," << int(sky.b);
+    const testing::Rgba body = frame.At(frame.width * 260 / 850, frame.height * 420 / 636);
+    EXPECT_GT(body.r, body.b + 80) << int(body.r) << "," << int(body.g) << "," << int(body.b);
+    // No symbols: the picture is not drawn twice.
+    EXPECT_EQ(written.find("▀"), std::string::npos);
 }
 
 // Without a display and without a terminal (standard output is a pipe

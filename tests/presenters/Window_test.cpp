@@ -66,7 +66,9 @@ protected:
 
 TEST_F(WindowUnderXvfb, ShowsWhatTheRenderShows) {
     testing::TempDir dir;
-    const auto played = PlayAndShoot(kStage, "", dir, dir.path() / "window.png");
+    // The X pointer starts in the middle of the screen, over a menu button,
+    // which would show its hover look; the render has no pointer there.
+    const auto played = PlayAndShoot(kStage, "xdotool mousemove 0 0; sleep 0.5;", dir, dir.path() / "window.png");
     ASSERT_NE(played.output.find("status: 0"), std::string::npos) << played.output;
     dir.Write("first.script", "shot first\n");
     const auto rendered = testing::RunTaleon("render " + kStage.string() + " --script " +
@@ -86,7 +88,14 @@ TEST_F(WindowUnderXvfb, ShowsWhatTheRenderShows) {
 TEST_F(WindowUnderXvfb, AClickOnAButtonPlaysOnAsInTheRender) {
     const auto game = kSource / "tests/fixtures/render-ui";
     testing::TempDir dir;
-    const auto played = PlayAndShoot(game, "xdotool mousemove --window $WINDOW 512 384 click 1; sleep 1;", dir,
+    // A busy machine may take a while to play the click: the window is
+    // looked at until the marker shows (at most 10 s), then shot.
+    const std::string probe = (dir.path() / "probe.png").string();
+    const std::string waitForMarker =
+        "for i in $(seq 40); do import -window $WINDOW " + probe + "; " +
+        "[ \"$(convert " + probe + " -format \"%[fx:p{812,184}.g>0.6 && p{812,184}.r<0.3]\" info:)\" = 1 ] && break; " +
+        "sleep 0.25; done; sleep 0.2;";
+    const auto played = PlayAndShoot(game, "xdotool mousemove --window $WINDOW 512 384 click 1; " + waitForMarker, dir,
                                      dir.path() / "window.png");
     ASSERT_NE(played.output.find("status: 0"), std::string::npos) << played.output;
     const auto rendered = testing::RunTaleon("render " + game.string() + " --script " + (game / "ui.script").string() +

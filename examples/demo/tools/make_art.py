@@ -15,7 +15,7 @@ import math
 import os
 import random
 
-from PIL import Image, ImageChops, ImageDraw, ImageFilter
+from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.dirname(HERE)
@@ -198,6 +198,15 @@ def bg_lantern_room():
     return grain(img.convert("RGB"), rng)
 
 
+def gallery(img, color):
+    """The lighthouse gallery's iron railing and floor, in front of the view."""
+    d = ImageDraw.Draw(img)
+    d.rectangle([0, 640, W, H], fill=color + (255,))
+    d.rectangle([0, 540, W, 552], fill=color + (255,))
+    for x in range(0, W, 64):
+        d.rectangle([x, 552, x + 8, 640], fill=color + (255,))
+
+
 def bg_dawn():
     rng = random.Random(15)
     img = vertical_gradient((W, H), [(0, (120, 170, 220)), (0.45, (250, 210, 170)), (0.58, (255, 236, 200)),
@@ -205,6 +214,7 @@ def bg_dawn():
     glow(img, (512, 450), 300, (255, 240, 200), 220)
     paint_strokes(img, rng, (0, 60, W, 360), [(255, 255, 255), (250, 220, 200)], 50, (80, 220), 60, 14)
     paint_strokes(img, rng, (0, 460, W, H), [(200, 220, 240), (255, 240, 210), (90, 140, 180)], 160, (20, 100), 60, 3)
+    gallery(img, (60, 52, 60))
     return grain(img.convert("RGB"), rng)
 
 
@@ -224,6 +234,7 @@ def bg_storm():
     d.line(pts, fill=(240, 240, 255, 255), width=4)
     glow(img, (760, 180), 160, (200, 210, 255), 120)
     paint_strokes(img, rng, (0, 430, W, H), [(60, 80, 100), (200, 210, 220), (20, 30, 40)], 220, (20, 110), 70, 2)
+    gallery(img, (16, 18, 24))
     # Rain.
     rain = Image.new("RGBA", (W, H), (0, 0, 0, 0))
     rd = ImageDraw.Draw(rain)
@@ -343,6 +354,20 @@ def characters():
         fd.rounded_rectangle([0, 0, 239, 239], radius=28, fill=(30, 34, 56, 230), outline=(220, 190, 120, 255), width=6)
         frame.alpha_composite(head, (10, 10))
         frame.save(path("images", "portraits", f"{name}.png"), optimize=True)
+    # The narrator's portrait: the lighthouse at night, its lamp lit.
+    frame = Image.new("RGBA", (240, 240), (0, 0, 0, 0))
+    fd = ImageDraw.Draw(frame)
+    fd.rounded_rectangle([0, 0, 239, 239], radius=28, fill=(30, 34, 56, 230), outline=(220, 190, 120, 255), width=6)
+    glow(frame, (120, 78), 46, (255, 220, 140), 200)
+    fd = ImageDraw.Draw(frame)
+    fd.polygon([(96, 200), (106, 96), (134, 96), (144, 200)], fill=(236, 232, 222, 255))
+    for y in (120, 160):
+        fd.polygon([(103 - (y - 96) * 0.1, y), (137 + (y - 96) * 0.1, y), (138 + (y + 16 - 96) * 0.1, y + 16),
+                    (102 - (y + 16 - 96) * 0.1, y + 16)], fill=(190, 60, 60, 255))
+    fd.rectangle([104, 66, 136, 96], fill=(255, 226, 150, 255))
+    fd.polygon([(98, 66), (120, 44), (142, 66)], fill=(60, 50, 60, 255))
+    fd.rectangle([20, 200, 220, 222], fill=(40, 60, 90, 255))
+    frame.save(path("images", "portraits", "narrator.png"), optimize=True)
 
 
 # ---------------------------------------------------------------- props
@@ -362,9 +387,18 @@ def lantern_frames():
 
 
 def hotspot_hover():
-    img = Image.new("RGBA", (256, 256), (0, 0, 0, 0))
-    glow(img, (128, 128), 120, (255, 240, 180), 200)
-    img.save(path("images", "props", "hover_glow.png"), optimize=True)
+    # A warm frame around each hotspot of the keeper's room, at the size of
+    # its rectangle in the room picture (plus a margin for the glow).
+    for name, (w, h) in {"chart": (230, 154), "chest": (190, 100), "window": (240, 240)}.items():
+        m = 24
+        img = Image.new("RGBA", (w + 2 * m, h + 2 * m), (0, 0, 0, 0))
+        halo = Image.new("RGBA", img.size, (0, 0, 0, 0))
+        ImageDraw.Draw(halo).rounded_rectangle([m - 6, m - 6, w + m + 5, h + m + 5], radius=18,
+                                               outline=(255, 220, 130, 230), width=10)
+        img.alpha_composite(halo.filter(ImageFilter.GaussianBlur(7)))
+        ImageDraw.Draw(img).rounded_rectangle([m - 4, m - 4, w + m + 3, h + m + 3], radius=14,
+                                              fill=(255, 240, 200, 40), outline=(255, 236, 180, 255), width=3)
+        img.save(path("images", "props", f"hover_{name}.png"), optimize=True)
 
 
 def props():
@@ -408,10 +442,46 @@ def ui():
     check = Image.new("RGBA", (40, 40), (0, 0, 0, 0))
     ImageDraw.Draw(check).line([(9, 21), (17, 30), (31, 10)], fill=(255, 226, 150, 255), width=6)
     save(check, "toggle_check.png")
+    # Boards and bars drawn at the size the GUI shows them, so that their
+    # rounded corners are not stretched.
+    def framed(size, radius, fill, edge, width=3, name=None):
+        img = Image.new("RGBA", size, (0, 0, 0, 0))
+        ImageDraw.Draw(img).rounded_rectangle([0, 0, size[0] - 1, size[1] - 1], radius=radius, fill=fill,
+                                              outline=edge, width=width)
+        save(img, name)
+    framed((976, 210), 26, (14, 18, 36, 225), (220, 190, 120, 255), 3, "dialogue.png")
+    framed((760, 620), 30, (18, 22, 40, 235), (220, 190, 120, 255), 4, "board.png")
+    framed((560, 58), 14, (44, 52, 86, 235), (180, 156, 100, 255), 2, "slot.png")
+    framed((560, 60), 20, (30, 40, 70, 235), (236, 206, 140, 255), 3, "choice.png")
+    framed((250, 50), 16, (14, 18, 36, 215), (220, 190, 120, 255), 2, "tag.png")
+    framed((256, 64), 18, (150, 118, 60, 245), (255, 226, 150, 255), 3, "button_on.png")
+    rnd = Image.new("RGBA", (48, 48), (0, 0, 0, 0))
+    ImageDraw.Draw(rnd).ellipse([1, 1, 46, 46], fill=(48, 56, 92, 235), outline=(220, 190, 120, 255), width=3)
+    save(rnd, "round.png")
+    # The countdown of a timed choice: a ring that empties, one frame a
+    # second, with the seconds left in the middle.
+    font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 40)
+    for n in range(1, 11):
+        img = Image.new("RGBA", (96, 96), (0, 0, 0, 0))
+        d = ImageDraw.Draw(img)
+        d.ellipse([4, 4, 91, 91], fill=(14, 18, 36, 220), outline=(90, 80, 60, 255), width=6)
+        d.arc([4, 4, 91, 91], -90, -90 + 36 * n, fill=(255, 210, 120, 255), width=8)
+        d.text((48, 50), str(n), font=font, fill=(255, 236, 190, 255), anchor="mm")
+        save(img, f"countdown_{n}.png")
     title = vertical_gradient((W, H), [(0, (20, 24, 60)), (0.6, (90, 70, 120)), (1, (200, 130, 110))]).convert("RGBA")
     rng = random.Random(21)
     glow(title, (760, 200), 200, (255, 230, 160), 160)
     paint_strokes(title, rng, (0, 400, W, H), [(40, 50, 90), (120, 90, 130)], 80, (60, 200), 60, 10)
+    # The lighthouse on its headland at dusk, its beam sweeping out to sea.
+    beam = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+    ImageDraw.Draw(beam).polygon([(842, 452), (0, 300), (0, 470)], fill=(255, 230, 160, 70))
+    title.alpha_composite(beam.filter(ImageFilter.GaussianBlur(12)))
+    glow(title, (842, 452), 60, (255, 230, 160), 220)
+    d = ImageDraw.Draw(title)
+    d.polygon([(620, H), (700, 600), (800, 560), (900, 570), (1024, 610), (1024, H)], fill=(22, 20, 40, 255))
+    d.polygon([(822, 574), (830, 470), (854, 470), (862, 574)], fill=(30, 28, 52, 255))
+    d.rectangle([826, 440, 858, 470], fill=(255, 226, 150, 255))
+    d.polygon([(820, 440), (842, 418), (864, 440)], fill=(30, 28, 52, 255))
     save_jpeg(grain(title.convert("RGB"), rng), "title.jpg")
 
 

@@ -460,6 +460,34 @@ struct Walk {
     int clickEvery = 0;  // besides: a click in the corner every N frames
 };
 
+// A character that made room for another comes back standing in its place
+// as the load ends, not sliding there from the middle of the stage.
+TEST(SavedGameRoundTrip, ACharacterThatMadeRoomIsBackInItsPlaceAtOnce) {
+    const auto game = std::filesystem::path(TALEON_SOURCE_DIR) / "examples/stage";
+    PreferenceStore store;
+    ScopedPreferenceStore use(store);
+    nlohmann::json atSave;
+    {
+        ExampleRun run(game);
+        run.Call("StartNewGame");
+        for (int i = 0; i < 150; ++i) run.Step(std::nullopt);  // Theo has entered; Mira stepped aside
+        atSave = run.session->Dump()["characters"];
+        ASSERT_EQ(atSave[0]["name"], "Mira");
+        ASSERT_EQ(atSave[0]["state"], "standing");
+        ASSERT_NE(atSave[0]["x"], 0.0);
+        run.Call("SaveGameToSlot", "1");
+    }
+    ExampleRun fresh(game);
+    fresh.Call("LoadGameFromSlot", "1");
+    const nlohmann::json loaded = fresh.session->Dump()["characters"];
+    ASSERT_EQ(loaded.size(), atSave.size());
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        EXPECT_EQ(loaded[i]["name"], atSave[i]["name"]);
+        EXPECT_EQ(loaded[i]["x"], atSave[i]["x"]) << loaded[i]["name"];
+        EXPECT_EQ(loaded[i]["state"], "standing") << loaded[i]["name"];
+    }
+}
+
 TEST(SavedGameRoundTrip, EveryPositionOfTheExampleGamesComesBackInAFreshRun) {
     const Walk walks[] = {
         {"demo", 400, {}, 7},

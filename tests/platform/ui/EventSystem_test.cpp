@@ -2,6 +2,8 @@
 // hit order of the event system and what widgets make of pointer events.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "platform/core/Log.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
@@ -264,6 +266,51 @@ TEST_F(UiFixture, TogglesSlidersAndInputFieldsTakeTheirValuesFromThePointer) {
     Click(900, 400);  // a press elsewhere ends the edit
     EXPECT_FALSE(field.isFocused());
     EXPECT_EQ(ends, (std::vector<std::string>{"héll"}));
+}
+
+// The fill reaches from the slider's start to its value and the handle
+// stands at the value, in every direction; the other axis stays as authored.
+TEST_F(UiFixture, ASlidersFillAndHandleFollowItsValue) {
+    struct Case {
+        Slider::Direction direction;
+        Rect fill, handle;  // screen rectangles at a value of 2.5 of 0..10
+    };
+    // The slider is 200x100 at (100, 0); the handle is 10 wide (or high)
+    // around the value, the fill 20 high (or wide) at the axis' centre.
+    const Case cases[] = {
+        {Slider::Direction::LeftToRight, {100, 40, 50, 20}, {145, 0, 10, 100}},
+        {Slider::Direction::RightToLeft, {250, 40, 50, 20}, {245, 0, 10, 100}},
+        {Slider::Direction::BottomToTop, {100, 0, 200, 25}, {100, 20, 200, 10}},
+        {Slider::Direction::TopToBottom, {100, 75, 200, 25}, {100, 70, 200, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.direction));
+        GameObject& object = ImageBox("Slider", nullptr, 100, 0, 200, 100);
+        auto& slider = object.AddComponent<Slider>();
+        const bool vertical =
+            c.direction == Slider::Direction::BottomToTop || c.direction == Slider::Direction::TopToBottom;
+        auto part = [&](const char* name, Vector2 offsetMin, Vector2 offsetMax) {
+            auto& rt = world.CreateObject(name, &object).AddComponent<RectTransform>();
+            rt.anchorMin = {0, 0};
+            rt.anchorMax = {1, 1};
+            rt.offsetMin = offsetMin;
+            rt.offsetMax = offsetMax;
+            return &rt;
+        };
+        // The fill is 20 across the axis, the handle 10 along it.
+        slider.fillRect = vertical ? part("Fill", {0, 0}, {0, 0}) : part("Fill", {0, 40}, {0, -40});
+        slider.handleRect = vertical ? part("Handle", {0, -5}, {0, 5}) : part("Handle", {-5, 0}, {5, 0});
+        slider.direction = c.direction;
+        slider.minValue = 0;
+        slider.maxValue = 10;
+        slider.SetValue(2.5f);
+        const Rect fill = slider.fillRect.Get()->ScreenRect(), handle = slider.handleRect.Get()->ScreenRect();
+        EXPECT_EQ((std::array{fill.x, fill.y, fill.width, fill.height}),
+                  (std::array{c.fill.x, c.fill.y, c.fill.width, c.fill.height}));
+        EXPECT_EQ((std::array{handle.x, handle.y, handle.width, handle.height}),
+                  (std::array{c.handle.x, c.handle.y, c.handle.width, c.handle.height}));
+        world.DestroyImmediate(object);
+    }
 }
 
 TEST_F(UiFixture, AuthoredCallsGoToTheDispatcherWithTheirArgument) {
