@@ -280,6 +280,7 @@ void RegisterComponentReaders() {
     registry.Register<ScriptTable>("ScriptTable", "", game, &ReadScriptTable);
     registry.Register<TaleonGUI>("TaleonGUI", "", game, &ReadTaleonGUI);
     registry.Register<AutoPanelVisibility>("AutoPanelVisibility", "", game, &ReadAutoPanelVisibility);
+    registry.Register<WidthAdaptController>("WidthAdaptController", "", game, &ReadWidthAdaptController);
     registry.Register<Languages_UIText>("Languages_UIText", "", game, &ReadLanguages_UIText);
     registry.Register<LoadSave_DateTimeReader>("LoadSave_DateTimeReader", "", game, &ReadLoadSave_DateTimeReader);
     // Dialogue, its log and the widget bindings.

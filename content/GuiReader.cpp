@@ -5,6 +5,7 @@
 #include "common/languages/Languages_Behaviour.h"
 #include "common/loadsave/LoadSave_DateTimeReader.h"
 #include "engine/gui/TaleonGUI.h"
+#include "engine/stage/SpriteHelpers.h"
 #include "platform/assets/AssetStore.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -351,6 +352,11 @@ bool ReadInputField(ComponentSource& source, GameObject& object) {
 bool ReadAutoPanelVisibility(ComponentSource& source, GameObject& object) {
     auto& a = object.AddComponent<AutoPanelVisibility>();
     return ReadFields(source, [&](FieldSet& fs) { fs.Value("option", a.option); });
+}
+
+bool ReadWidthAdaptController(ComponentSource& source, GameObject& object) {
+    auto& a = object.AddComponent<WidthAdaptController>();
+    return ReadFields(source, [&](FieldSet& fs) { fs.Value("widthAdap", a.widthAdap); });
 }
 
 bool ReadTaleonGUI(ComponentSource& source, GameObject& object) {

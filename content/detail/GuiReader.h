@@ -21,6 +21,7 @@ bool ReadToggle(ComponentSource& source, GameObject& object);
 bool ReadSlider(ComponentSource& source, GameObject& object);
 bool ReadInputField(ComponentSource& source, GameObject& object);
 bool ReadAutoPanelVisibility(ComponentSource& source, GameObject& object);
+bool ReadWidthAdaptController(ComponentSource& source, GameObject& object);
 bool ReadTaleonGUI(ComponentSource& source, GameObject& object);
 bool ReadLanguages_UIText(ComponentSource& source, GameObject& object);
 bool ReadLoadSave_DateTimeReader(ComponentSource& source, GameObject& object);

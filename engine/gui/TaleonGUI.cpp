@@ -7,6 +7,7 @@
 #include "engine/gui/IDialogueTextHandler.h"
 #include "engine/gui/TaleonDialogueController.h"
 #include "engine/host/TaleonGameGlobal.h"
+#include "engine/stage/SpriteHelpers.h"
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
@@ -250,9 +251,12 @@ std::pair<float, float> TaleonGUI::ReziseUI(const SpriteRenderer* back) {
                 std::max(0.0, (static_cast<double>(screen.width) - aspect * screen.height) * 0.5));
         }
     }
-    // The width adapters of the panels take these offsets once the stage
-    // offers them.
-    return {std::max(imgOffs, 0.0f), designOffs};
+    imgOffs = std::max(imgOffs, 0.0f);
+    panels.ForEach([&](const std::string&, Handle<GameObject>& p) {
+        if (GameObject* panel = p.Get())
+            if (auto* adapt = panel->GetComponent<WidthAdaptController>()) adapt->UpdateWidth(imgOffs, designOffs);
+    });
+    return {imgOffs, designOffs};
 }
 
 // ---------------------------------------------------------------- calls by name

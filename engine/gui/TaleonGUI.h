@@ -124,8 +124,9 @@ public:
     void QuitGame();
     void SetLanguage(const std::string& lang);
 
-    // Keeps panels with a width adapter clear of the side bars of a screen
-    // wider than the design; `back` is the background renderer whose left
+    // Keeps panels with a width adapter (WidthAdaptController) clear of the
+    // side bars of a screen wider than the design: each registered panel
+    // that has one is narrowed. `back` is the background renderer whose left
     // edge bounds them, optional. Returns the two offsets in screen pixels:
     // left of the background image (never below 0) and left of the design
     // area (never below 0).

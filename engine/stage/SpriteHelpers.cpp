@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "platform/ui/Canvas.h"
+
 namespace taleon {
 
 void SpriteToScreenScaler::Awake() { ren = gameObject().GetComponent<SpriteRenderer>(); }
@@ -22,6 +24,31 @@ void SizeGuide::UpdateSize(int32_t width, int32_t height) {
     if (renderer == nullptr) return;
     gameObject().transform.localScale =
         zel2D::SpriteScale(*renderer, Camera::Main(world()), scaleType, width, height);
+}
+
+void WidthAdaptController::UpdateWidth(float imgOffs, float designOffs) {
+    if (!tr) tr = gameObject().GetComponent<RectTransform>();
+    RectTransform* rect = tr.Get();
+    if (rect == nullptr) return;
+    float inset = 0;
+    switch (widthAdap) {
+        case TaleonWidthAdapt::Design: inset = designOffs; break;
+        case TaleonWidthAdapt::Background: inset = imgOffs; break;
+        default: return;
+    }
+    // The offsets are canvas units; the strip is in screen pixels, so a
+    // scaled canvas still leaves exactly the side bar uncovered.
+    const Canvas* canvas = FindCanvas(gameObject());
+    const float scale = canvas != nullptr ? canvas->Scale() : 1;
+    if (scale > 0) inset /= scale;
+    rect->offsetMin.x = inset;
+    rect->offsetMax.x = -inset;
+}
+
+std::unique_ptr<Component> WidthAdaptController::Clone() const {
+    auto copy = std::make_unique<WidthAdaptController>();
+    copy->widthAdap = widthAdap;
+    return copy;
 }
 
 void SpriteRendererFadeGroup::Fade(float targetAlpha, float fadeTime, int32_t ease, bool doResetAlpha,

@@ -6,6 +6,7 @@
 
 #include "engine/stage/zel2D.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/RectTransform.h"
 
 namespace taleon {
 
@@ -39,6 +40,27 @@ public:
 
 protected:
     void Awake() override;
+};
+
+// Put on a GUI panel: narrows it horizontally to the design area or to the
+// background image, so that it stays clear of the side bars of a screen
+// wider than the story's design (the GUI's ReziseUI drives it).
+class WidthAdaptController final : public Component {
+public:
+    TaleonWidthAdapt widthAdap = TaleonWidthAdapt::Design;
+    // The rectangle of its own object, looked up on first use and kept.
+    Handle<RectTransform> tr;
+
+    // Pulls the panel in at the left and at the right by the strip that
+    // `widthAdap` names: `designOffs` for Design, `imgOffs` for Background
+    // (screen pixels, the strip left of the design area or of the
+    // background image); Screen changes nothing. Only the horizontal offsets
+    // change; the vertical ones stay. Without a rectangle nothing changes.
+    void UpdateWidth(float imgOffs, float designOffs);
+
+    // A copy looks its own rectangle up again.
+    std::unique_ptr<Component> Clone() const override;
+    std::string_view KindName() const override { return "WidthAdaptController"; }
 };
 
 // The empty margin around the visible part of the sprite on the same object,

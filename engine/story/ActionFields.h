@@ -3,7 +3,9 @@
 // game.json, the member, how a copy of the action treats it and how the
 // file writes it. The game-project reader, Copy() and the schema of
 // game.json all walk the same list (`T::Fields()`, a tuple of ActionField).
+#include <charconv>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -90,6 +92,103 @@ void CopyFields(const T& from, T& to) {
                     if (f.copy == FieldCopy::Kept) return;
                     if (f.copy == FieldCopy::Shared) to.*f.member = from.*f.member;
                     else to.*f.member = detail::CopyValue(from.*f.member);
+                }(field),
+                ...);
+        },
+        T::Fields());
+}
+
+namespace detail {
+
+template <class>
+inline constexpr bool kUnknownFieldType = false;
+
+inline void AddNumberText(auto& sink, auto value) {
+    char buffer[40];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    sink.Add(std::string_view(buffer, static_cast<size_t>(end - buffer)));
+}
+
+// One value as texts: the whole of it, so that any change to what the
+// action does changes the texts. A field type not listed here stops the
+// build, so a new one cannot be passed over.
+template <class V>
+void AddValueText(auto& sink, const V& v) {
+    if constexpr (std::is_same_v<V, std::string>) sink.Add(v);
+    else if constexpr (std::is_same_v<V, bool>) sink.Add(v ? "1" : "0");
+    else if constexpr (std::is_enum_v<V>) AddNumberText(sink, static_cast<long long>(v));
+    else if constexpr (std::is_arithmetic_v<V>) AddNumberText(sink, v);
+    else if constexpr (requires { v.has_value(); *v; }) {  // optional
+        if (v) AddValueText(sink, *v);
+        else sink.Add("\x01none");
+    } else if constexpr (requires { v.begin(); v.end(); v.size(); }) {  // a list
+        AddNumberText(sink, v.size());
+        for (const auto& item : v) AddValueText(sink, item);
+    } else if constexpr (requires { v.Get()->parent(); }) {  // a scene object or template: its path
+        std::string path;
+        for (const auto* o = v.Get(); o != nullptr; o = o->parent()) path = o->name + "/" + path;
+        sink.Add(v.Get() != nullptr ? std::string_view(path) : std::string_view("\x01none"));
+    } else if constexpr (requires { v.get(); *v; }) {  // a shared record or asset
+        if (v) AddValueText(sink, *v);
+        else sink.Add("\x01none");
+    } else if constexpr (requires { v.path; v.pixelsPerUnit; v.pivot; }) {  // a sprite
+        sink.Add(v.path);
+        AddNumberText(sink, v.pixelsPerUnit);
+        AddValueText(sink, v.pivot);
+    } else if constexpr (requires { v.path; }) sink.Add(v.path);  // an audio clip
+    else if constexpr (requires { v.time; v.ease; }) {  // zelEasing
+        AddValueText(sink, v.time);
+        AddValueText(sink, v.ease);
+    } else if constexpr (requires { v.isUsed; v.value; }) {  // Vector2Optional
+        AddValueText(sink, v.isUsed);
+        AddValueText(sink, v.value);
+    } else if constexpr (requires { v.x; v.y; }) {
+        AddValueText(sink, v.x);
+        AddValueText(sink, v.y);
+    } else if constexpr (requires { v.text; v.langId_text; v.actions; }) {  // TaleonButtonDef
+        AddValueText(sink, v.text);
+        AddValueText(sink, v.langId_text);
+        AddValueText(sink, v.actions);
+    } else if constexpr (requires { v.act; v.s_opt1; }) {  // TaleonActionOptDef
+        AddValueText(sink, v.act);
+        AddValueText(sink, v.s_opt1);
+        AddValueText(sink, v.s_opt2);
+        AddValueText(sink, v.s_opt3);
+        AddValueText(sink, v.goOpt);
+        AddValueText(sink, v.varOpt);
+        AddValueText(sink, v.swOpt);
+    } else if constexpr (requires { v.conditions; v.sceneName; }) {  // TaleonBranchDef
+        AddValueText(sink, v.goOpt);
+        AddValueText(sink, v.sceneName);
+        AddValueText(sink, v.labelName);
+        AddValueText(sink, v.conditions);
+    } else if constexpr (requires { v.chectType; v.opt1; }) {  // TaleonConditionDef
+        AddValueText(sink, v.chectType);
+        AddValueText(sink, v.varOpt);
+        AddValueText(sink, v.swOpt);
+        AddValueText(sink, v.opt1);
+        AddValueText(sink, v.opt2);
+        AddValueText(sink, v.combine);
+    } else if constexpr (requires { v.sprite; v.offs; v.size; }) {  // an authoring cache entry
+        AddValueText(sink, v.sprite);
+        AddValueText(sink, v.offs);
+        AddValueText(sink, v.size);
+    } else static_assert(kUnknownFieldType<V>, "a field type AddValueText does not know");
+}
+
+}  // namespace detail
+
+// Gives `sink` every field of `action` that playing reads (not the Kept or
+// Ignored authoring caches), each as texts, in list order.
+template <class T>
+void AddFieldTextsOf(const T& action, auto& sink) {
+    std::apply(
+        [&](const auto&... field) {
+            (
+                [&](const auto& f) {
+                    if (f.copy == FieldCopy::Kept || f.form == FieldForm::Ignored) return;
+                    sink.Add(f.name);
+                    detail::AddValueText(sink, action.*f.member);
                 }(field),
                 ...);
         },

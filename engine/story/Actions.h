@@ -24,7 +24,8 @@ namespace taleon {
         CopyFields(*this, *copy);                                \
         return copy;                                             \
     }                                                            \
-    void Run() override;
+    void Run() override;                                         \
+    void AddFieldTexts(FieldTextSink& sink) const override { AddFieldTextsOf(*this, sink); }
 
 class TA_Animation final : public TaleonAction {
 public:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/gui/TaleonGUI.h"
 #include "engine/host/TaleonGameGlobal.h"
 
 namespace taleon {
@@ -57,7 +58,13 @@ void TaleonSceneController::OnBackgroundFadeComplete() {
 }
 
 void TaleonSceneController::UpdateEdgeOffset() {
-    // TODO: the GUI's ReziseUI re-fits its panels to the current background here.
+    // The panels follow first, to the image now on the current layer (none
+    // while that layer is hidden or empty).
+    if (TaleonGUI* gui = TaleonGUI::Instance) {
+        const SpriteRenderer* current = background[0].Get();
+        const bool shown = current != nullptr && current->sprite && current->gameObject().activeInHierarchy();
+        gui->ReziseUI(shown ? current : nullptr);
+    }
     const TaleonDataAsset* a = asset();
     Camera& camera = cam ? *cam.Get() : Camera::Main(world());
     const float halfView = camera.orthographicSize * camera.aspect();

@@ -37,8 +37,9 @@ void Spread(const std::vector<CharacterInfo*>& row, float total, float w) {
 
 // Starts the slides of the marked characters, left to right, each 0.1 s
 // longer than the one before (the first takes 0.3 s). `skip` (the character
-// just entering) is never slid and keeps its mark. `atOnce` (a saved game
-// being restored) puts them in their places without a slide.
+// just entering) is never slid and keeps its mark. `atOnce` (restore mode)
+// puts each one at its place instead: a loaded game shows the row as it
+// ended, not sliding into it.
 void StartLayoutMoves(const std::vector<CharacterInfo*>& row, const CharacterInfo* skip, bool atOnce) {
     float duration = 0.2f;
     for (CharacterInfo* c : row) {

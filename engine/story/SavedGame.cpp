@@ -1,7 +1,9 @@
 // The saved game: the runner's save and load handlers and the slot helpers.
 #include "engine/story/SavedGame.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <charconv>
 #include <cstdio>
 #include <tuple>
@@ -21,7 +23,10 @@ namespace {
 
 constexpr char kUnit = '\x1F';
 constexpr char kRecord = '\x1E';
-constexpr int kFingerprintVersion = 1;
+// Version 2 hashes every field of every action; version 1 (action labels
+// and dialogue lines only) is still read: its positions are checked, its
+// content hash is not compared.
+constexpr int kFingerprintVersion = 2;
 
 void AppendInt(std::string& out, int32_t value) {
     char buffer[12];
@@ -36,12 +41,19 @@ void AppendPair(std::string& out, int32_t sceneIdx, int32_t actionIdx) {
 }
 
 std::string PairList(const std::vector<ObjectSaveData>& list) {
-    std::string out;
-    out.reserve(list.size() * 10);
+    // Written straight into a buffer of the largest size it can take (two
+    // 11-character integers and two separators a record), then cut: 25,000
+    // seen lines are one pass with no appends.
+    std::string out(list.size() * 24, '\0');
+    char* at = out.data();
+    char* const end = at + out.size();
     for (const ObjectSaveData& d : list) {
-        AppendPair(out, d.sceneIdx, d.actionIdx);
-        out += kRecord;
+        at = std::to_chars(at, end, d.sceneIdx).ptr;
+        *at++ = kUnit;
+        at = std::to_chars(at, end, d.actionIdx).ptr;
+        *at++ = kRecord;
     }
+    out.resize(static_cast<size_t>(at - out.data()));
     return out;
 }
 
@@ -134,7 +146,7 @@ std::vector<Position> RecordedPositions(LoadSaveProviderBase& p, int32_t slot, s
 
 constexpr std::string_view kAllSuffixes[] = {kSeenDialogue, kVariables, kSwitches, kBackground, kCharacters,
                                               kMusic,        kPanels,    kObjects,  kTexts,      kImages,
-                                              kAnimations,   kMoves,     kStory};
+                                              kAnimations,   kMoves,     kStory,    kCharacterPlaces};
 
 }  // namespace
 
@@ -154,22 +166,24 @@ std::vector<std::vector<std::string_view>> Records(std::string_view text, size_t
 }
 
 StoryFingerprint FingerprintOf(const TaleonDataAsset& story) {
-    Hasher structure, content;
+    Hasher structure;
+    struct Content final : FieldTextSink {
+        Hasher hasher;
+        void Add(std::string_view text) override { hasher.Add(text); }
+    } content;
     structure.Add(std::to_string(story.scenes.size()));
     for (const auto& scene : story.scenes) {
         structure.Add(std::to_string(scene->actions.size()));
         content.Add(scene->name);
         for (const auto& ac : scene->actions) {
             structure.Add(ac->TypeName());
-            content.Add(ac->ToString());
-            // The label cuts long lines; a changed line must still count.
-            if (const auto* d = dynamic_cast<const TA_Dialogue*>(ac.get())) {
-                content.Add(d->characterName);
-                content.Add(d->text);
-            }
+            // Every field the action plays with, whole: a changed line, a
+            // caption, a jump's label or a fade time all count.
+            content.Add(ac->active ? "1" : "0");
+            ac->AddFieldTexts(content);
         }
     }
-    return {structure.h, content.h};
+    return {structure.h, content.hasher.h};
 }
 
 std::string SlotCheck::Message(int32_t slot) const {
@@ -179,8 +193,8 @@ std::string SlotCheck::Message(int32_t slot) const {
         case Verdict::Same:
         case Verdict::NoFingerprint: return "";
         case Verdict::TextsChanged:
-            return name + " was saved with another version of the story: texts have changed since, positions are "
-                          "the same.";
+            return name + " was saved with another version of the story: texts or settings of its actions have "
+                          "changed since, positions are the same.";
         case Verdict::PositionsHold:
             return name + " was saved with another version of the story: actions have moved since, but every saved "
                           "position still holds the same kind of action.";
@@ -208,7 +222,8 @@ std::string_view SlotCheck::Label() const {
     return "";
 }
 
-SlotCheck CheckSlot(LoadSaveProviderBase& p, int32_t slot, const TaleonDataAsset& story) {
+SlotCheck CheckSlot(LoadSaveProviderBase& p, int32_t slot, const TaleonDataAsset& story,
+                    const StoryFingerprint* known) {
     SlotCheck check;
     for (std::string_view suffix : kAllSuffixes) {
         const std::string key = Key(slot, suffix);
@@ -221,13 +236,15 @@ SlotCheck CheckSlot(LoadSaveProviderBase& p, int32_t slot, const TaleonDataAsset
     const std::string stored = p.GetString(Key(slot, kStory));
     const auto fields = Records(stored, 4);
     std::optional<uint64_t> structure, content;
-    if (fields.size() == 1 && numfmt::ParseInt32(fields[0][0]) == kFingerprintVersion) {
+    const int32_t version = fields.size() == 1 ? numfmt::ParseInt32(fields[0][0]).value_or(0) : 0;
+    const StoryFingerprint now = known != nullptr ? *known : FingerprintOf(story);
+    if (version == kFingerprintVersion || version == 1) {
         structure = ParseHex(fields[0][1]);
         content = ParseHex(fields[0][2]);
+        if (version == 1 && content) content = now.content;
     }
     // An edited story is judged first: its message says why the slot no
     // longer fits better than a position that is out of range.
-    const StoryFingerprint now = FingerprintOf(story);
     if (!structure || !content) check.verdict = SlotCheck::Verdict::NoFingerprint;
     else if (*structure == now.structure)
         check.verdict = *content == now.content ? SlotCheck::Verdict::Same : SlotCheck::Verdict::TextsChanged;
@@ -342,6 +359,17 @@ nlohmann::ordered_json SlotToJson(LoadSaveProviderBase& p, int32_t slot, const T
 
 using namespace savedgame;
 
+StoryFingerprint TaleonSceneController::StoryPrint() {
+    if (!storyPrintKnown_) {
+        if (const TaleonDataAsset* a = asset()) {
+            const StoryFingerprint print = FingerprintOf(*a);
+            storyPrint_ = {print.structure, print.content};
+            storyPrintKnown_ = true;
+        }
+    }
+    return {storyPrint_.first, storyPrint_.second};
+}
+
 std::string TaleonSceneController::CharactersSaveData() const {
     std::string out;
     characters.ForEach([&](const std::string&, const CharacterInfo& c) {
@@ -429,7 +457,7 @@ void TaleonSceneController::OnSave(int32_t slot) {
     saves->SetString(Key(slot, kMoves), PairList(moveActionChanges));
 
     // The fingerprint: version, structure, content, the resume action's kind.
-    const StoryFingerprint print = FingerprintOf(*a);
+    const StoryFingerprint print = StoryPrint();
     text = std::to_string(kFingerprintVersion);
     text += kUnit;
     text += Hex(print.structure);
@@ -438,6 +466,13 @@ void TaleonSceneController::OnSave(int32_t slot) {
     text += kUnit;
     if (resumeAction != nullptr) text += resumeAction->TypeName();
     saves->SetString(Key(slot, kStory), text);
+
+    text.clear();
+    characters.ForEach([&](const std::string&, const CharacterInfo& c) {
+        text += numfmt::General(c.pos.x, 9);  // nine digits give the float back exactly
+        text += kRecord;
+    });
+    saves->SetString(Key(slot, kCharacterPlaces), text);
 }
 
 // ---------------------------------------------------------------- load
@@ -446,7 +481,8 @@ bool TaleonSceneController::CheckSlotBeforeLoad(int32_t slot, bool warn) {
     LoadSaveController* saves = LoadSaveController::Instance();
     const TaleonDataAsset* a = asset();
     if (saves == nullptr || a == nullptr) return false;
-    const SlotCheck check = CheckSlot(saves->provider(), slot, *a);
+    const StoryFingerprint print = StoryPrint();
+    const SlotCheck check = CheckSlot(saves->provider(), slot, *a, &print);
     if (check.refused()) {
         Log::Error(check.Message(slot));
         return false;
@@ -526,7 +562,8 @@ void TaleonSceneController::OnLoad(int32_t slot) {
 
     // 5, 6. Background and characters.
     if (const std::string text = saves->GetString(Key(slot, kBackground)); !text.empty()) RestoreBackground(text);
-    if (const std::string text = saves->GetString(Key(slot, kCharacters)); !text.empty()) RestoreCharacters(text);
+    if (const std::string text = saves->GetString(Key(slot, kCharacters)); !text.empty())
+        RestoreCharacters(text, saves->GetString(Key(slot, kCharacterPlaces)));
 
     // 7. Resume the story as in normal play; nothing more is cleared.
     loading = false;
@@ -630,18 +667,38 @@ void TaleonSceneController::RestoreBackground(const std::string& data) {
     if (auto* ac = dynamic_cast<TA_ChangeBackground*>(GetAction(simSceneIdx, simActionIdx))) SetBackground(*ac);
 }
 
-void TaleonSceneController::RestoreCharacters(const std::string& data) {
+void TaleonSceneController::RestoreCharacters(const std::string& data, const std::string& places) {
+    // The character each record brought back (empty when none), so that the
+    // saved places go to the right ones once the whole row stands.
+    std::vector<std::string> entered;
     for (const auto& r : Records(data, 4)) {
+        entered.emplace_back();
         simSceneIdx = simActionIdx = -1;
         if (auto pair = ParsePair(r[0], r[1])) {
             std::tie(simSceneIdx, simActionIdx) = *pair;
-            if (auto* ac = dynamic_cast<TA_CharaEnter*>(GetAction(simSceneIdx, simActionIdx))) EnterCharacter(*ac);
+            if (auto* ac = dynamic_cast<TA_CharaEnter*>(GetAction(simSceneIdx, simActionIdx))) {
+                const bool isNew = !characters.Contains(ac->characterName);
+                EnterCharacter(*ac);
+                if (isNew && characters.Contains(ac->characterName)) entered.back() = ac->characterName;
+            }
         }
         simSceneIdx = simActionIdx = -1;
         if (auto pair = ParsePair(r[2], r[3])) {
             std::tie(simSceneIdx, simActionIdx) = *pair;
             if (auto* ac = dynamic_cast<TA_CharaPose*>(GetAction(simSceneIdx, simActionIdx))) SetCharacterPose(*ac);
         }
+    }
+    // The places pair with the records one to one; when a record was
+    // dropped as malformed the pairing is lost and the replayed row stays.
+    const auto xs = Records(places, 1);
+    const size_t pieces = static_cast<size_t>(std::count(data.begin(), data.end(), kRecord));
+    if (xs.size() != entered.size() || pieces != entered.size()) return;
+    for (size_t i = 0; i < entered.size(); ++i) {
+        CharacterInfo* chara = entered[i].empty() ? nullptr : characters.Find(entered[i]);
+        const auto x = numfmt::ParseFloat(xs[i][0]);
+        if (chara == nullptr || !x || !std::isfinite(*x)) continue;
+        chara->pos.x = *x;
+        if (GameObject* go = chara->go.Get()) go->SetWorldPosition(chara->pos);
     }
 }
 

@@ -8,7 +8,8 @@
 //
 // Keys of slot N, each "N" followed by a suffix, in the order they are
 // written: .seendlg .scn .act .vars .swch .backg .chars .music .pnls .objs
-// .text .imgs .anims .move, then .story (the story's fingerprint, see below).
+// .text .imgs .anims .move, then .story (the story's fingerprint, see below)
+// and .chpos (the characters' places).
 // Lists are packed with the unit separator (fields) and the record separator
 // (records) of LoadSaveController; the separators are never escaped.
 #include <array>
@@ -44,6 +45,11 @@ inline constexpr std::string_view kImages = ".imgs";
 inline constexpr std::string_view kAnimations = ".anims";
 inline constexpr std::string_view kMoves = ".move";
 inline constexpr std::string_view kStory = ".story";
+// The layout place (x, world units) of each character, in the order of
+// ".chars": where a character stands depends on who entered and left before
+// it, which replaying its own entry cannot give back. A slot without it
+// loads each character where its entry alone puts it.
+inline constexpr std::string_view kCharacterPlaces = ".chpos";
 
 // A stored value longer than this is not a save this runtime wrote (25,000
 // seen lines take about 250 kB): the slot is refused rather than parsed.
@@ -85,8 +91,9 @@ void ForEachRecord(std::string_view text, F&& visit) {
 }
 
 // The story's fingerprint. `structure` changes when a scene or an action is
-// added, removed or moved, or an action changes kind; `content` when
-// anything an action shows or names changes (texts, labels, scene names).
+// added, removed or moved, or an action changes kind; `content` when any
+// field of an action that playing reads changes (texts, names, jumps,
+// images, times...) or a scene is renamed.
 struct StoryFingerprint {
     uint64_t structure = 0;
     uint64_t content = 0;
@@ -121,7 +128,10 @@ struct SlotCheck {
 };
 
 // Checks slot `slot` of `provider` against `story` without changing anything.
-SlotCheck CheckSlot(LoadSaveProviderBase& provider, int32_t slot, const TaleonDataAsset& story);
+// `now` is the story's fingerprint when the caller has it already (it takes
+// a walk over every action to work out).
+SlotCheck CheckSlot(LoadSaveProviderBase& provider, int32_t slot, const TaleonDataAsset& story,
+                    const StoryFingerprint* now = nullptr);
 
 // Slot `slot` decoded for people: every key as JSON, with the positions
 // resolved to scene names and action labels in `story` (may be null).

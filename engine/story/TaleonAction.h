@@ -18,6 +18,15 @@ namespace taleon {
 class TaleonScene;
 class TaleonSceneController;
 
+// Takes the fields of an action one text at a time (AddFieldTexts).
+class FieldTextSink {
+public:
+    virtual void Add(std::string_view text) = 0;
+
+protected:
+    ~FieldTextSink() = default;
+};
+
 // Abstract base of all actions.
 class TaleonAction {
 public:
@@ -63,6 +72,10 @@ public:
     virtual void UpdateStrings(Languages&) {}
     // Called when the countdown ends.
     virtual void OnTimeout() {}
+    // Gives `sink` every field of the class that playing reads (authoring
+    // caches left out), one text a value, in field-list order; the story's
+    // fingerprint for saved games hashes them.
+    virtual void AddFieldTexts(FieldTextSink&) const {}
 
     // Gives `ac` this action's name, sets its owner to `withOwner` and copies
     // active and _expanded (not id, links or the timer).

@@ -23,6 +23,10 @@
 
 namespace taleon {
 
+namespace savedgame {
+struct StoryFingerprint;
+}
+
 // A hotspot overlay on show: the runner's record of it, kept under the
 // overlay's ident until a disable action or an auto-disabling click removes
 // it.
@@ -248,7 +252,9 @@ private:
     static void StartAction(TaleonAction* ac, bool tail);
     // Restore steps of OnLoad, each given the stored text of one key.
     void RestoreBackground(const std::string& data);
-    void RestoreCharacters(const std::string& data);
+    // `places` is the ".chpos" value: the layout x of each record's
+    // character, put back once the whole row has entered.
+    void RestoreCharacters(const std::string& data, const std::string& places);
     void RestoreMusic(const std::string& data);
     template <class A>
     void ReplayChanges(const std::string& text, void (TaleonSceneController::*replay)(A&), std::string_view error);
@@ -256,6 +262,11 @@ private:
     // The ".chars" value: the enter and pose positions of each character on
     // stage, in character-table order.
     std::string CharactersSaveData() const;
+    // The story's fingerprint (savedgame::FingerprintOf), worked out once:
+    // the story does not change while it plays.
+    savedgame::StoryFingerprint StoryPrint();
+    std::pair<uint64_t, uint64_t> storyPrint_{};  // structure, content
+    bool storyPrintKnown_ = false;
     // The story position that a stage change records: the replayed one while
     // loading, else the running action's.
     void RecordSource(int32_t& sceneIdx, int32_t& actionIdx) const;

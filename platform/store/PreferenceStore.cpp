@@ -339,7 +339,9 @@ float PreferenceStore::GetFloat(const std::string& key, float defaultValue) cons
 }
 
 void PreferenceStore::Put(const std::string& key, Value value) {
-    pending_[key] = value;
+    // The value itself stays in values_ only; Save reads it from there, so a
+    // large value is not copied once more per write.
+    pending_[key] = true;
     values_[key] = std::move(value);
 }
 
@@ -367,7 +369,7 @@ void PreferenceStore::DeleteKey(const std::string& key) {
     // values_ is the file's state with the pending changes applied: a key it
     // lacks is in neither, so there is nothing to delete.
     if (values_.erase(key) == 0) return;
-    pending_[key] = std::nullopt;
+    pending_[key] = false;
 }
 
 void PreferenceStore::DeleteAll() {
@@ -411,18 +413,22 @@ bool PreferenceStore::Save(std::string& error) {
     Statement del(db_, "DELETE FROM prefs WHERE key = ?1");
     if (!put.ok() || !del.ok()) return fail(sqlite3_errmsg(db_));
     for (const auto& [key, change] : pending_) {
-        sqlite3_stmt* st = change ? put.get() : del.get();
+        // A write is followed by the value values_ holds now (a later write
+        // of the same key replaced it; a delete removed both).
+        const auto found = change ? values_.find(key) : values_.end();
+        sqlite3_stmt* st = found != values_.end() ? put.get() : del.get();
         sqlite3_reset(st);
         sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (change) {
-            if (const auto* s = std::get_if<std::string>(&*change)) {
+        if (found != values_.end()) {
+            const Value& value = found->second;
+            if (const auto* s = std::get_if<std::string>(&value)) {
                 sqlite3_bind_int(st, 2, static_cast<int>(StoredKind::String));
                 sqlite3_bind_text(st, 3, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
-            } else if (const auto* i = std::get_if<std::int32_t>(&*change)) {
+            } else if (const auto* i = std::get_if<std::int32_t>(&value)) {
                 sqlite3_bind_int(st, 2, static_cast<int>(StoredKind::Int));
                 sqlite3_bind_int(st, 3, *i);
             } else {
-                const float f = std::get<float>(*change);
+                const float f = std::get<float>(value);
                 sqlite3_bind_int(st, 2, static_cast<int>(StoredKind::Float));
                 if (std::isnan(f)) sqlite3_bind_null(st, 3);
                 else sqlite3_bind_double(st, 3, f);

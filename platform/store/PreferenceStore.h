@@ -121,8 +121,9 @@ private:
     int failedSaves_ = 0;
     std::unordered_set<std::string> saved_;  // the keys on disk
     std::unordered_map<std::string, Value> values_;
-    // Changes since the last Save: a value to write, or none to delete.
-    std::unordered_map<std::string, std::optional<Value>> pending_;
+    // Changes since the last Save: true for a key written (its value is the
+    // one in values_), false for a key deleted.
+    std::unordered_map<std::string, bool> pending_;
     // DeleteAll ran since the last Save: the file's rows go before `pending_`.
     bool deleteAllPending_ = false;
 };

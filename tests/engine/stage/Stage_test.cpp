@@ -451,6 +451,11 @@ TEST(CharacterEntryTest, FadeInRecordsAndLoadingPlacesAtOnce) {
     CharacterInfo& l = g.Chara("L");
     EXPECT_EQ(l.go->GetComponent<SpriteRenderer>()->color.a, 1);  // no fade while loading
     EXPECT_EQ(l.go->WorldPosition().x, l.pos.x);                   // no slide either
+    // A, pushed aside to make room, stands at its new place at once too.
+    CharacterInfo& a = g.Chara("A");
+    EXPECT_GT(a.pos.x, 0);
+    EXPECT_FALSE(a.moveTween.IsActive());
+    EXPECT_EQ(a.go->WorldPosition().x, a.pos.x);
     EXPECT_EQ(l.enter_sceneIdx, 2);
     EXPECT_EQ(l.enter_actionIdx, 7);
     EXPECT_EQ(l.pose_sceneIdx, -1);

@@ -10,6 +10,7 @@
 #include "engine/gui/TaleonGUI.h"
 #include "engine/story/SavedGame.h"
 #include "platform/store/PreferenceStore.h"
+#include "presenters/common/UiInput.h"
 #include "tests/support/TestGame.h"
 
 namespace taleon {
@@ -77,7 +78,7 @@ struct SaveGame {
     std::map<std::string, std::string> Slot(int32_t slot) {
         std::map<std::string, std::string> out;
         for (std::string_view s : {".seendlg", ".vars", ".swch", ".backg", ".chars", ".music", ".pnls", ".objs",
-                                   ".text", ".imgs", ".anims", ".move", ".story"})
+                                   ".text", ".imgs", ".anims", ".move", ".story", ".chpos"})
             out[std::string(s)] = Value(slot, s);
         out[".scn"] = std::to_string(saves().GetInt(savedgame::Key(slot, ".scn"), -99));
         out[".act"] = std::to_string(saves().GetInt(savedgame::Key(slot, ".act"), -99));
@@ -153,6 +154,9 @@ TEST(SavedGame, EditedStories) {
                        Wait("Seconds", 1) + "," + Console("after the first wait, rewritten") + "," + Wait("Forever")},
          {"Tower", Console("in the tower") + "," + Wait("Forever")}});
     const std::string sceneRemoved = Story({{"Tower", Console("in the tower") + "," + Wait("Forever")}});
+    // A change that no action label shows: the music's fade time.
+    std::string fadeChanged = StoryV1();
+    fadeChanged.replace(fadeChanged.find("\"time\": 0.5"), 11, "\"time\": 2.5");
     struct Case {
         std::string name, story;
         bool loads;
@@ -173,8 +177,12 @@ TEST(SavedGame, EditedStories) {
          "position still holds the same kind of action.",
          "Wait for 1 second(s)"},
         {"a text changed", textChanged, true,
-         "warning: Slot 4 was saved with another version of the story: texts have changed since, positions are the "
-         "same.",
+         "warning: Slot 4 was saved with another version of the story: texts or settings of its actions have "
+         "changed since, positions are the same.",
+         "Wait for 1 second(s)"},
+        {"a fade time changed", fadeChanged, true,
+         "warning: Slot 4 was saved with another version of the story: texts or settings of its actions have "
+         "changed since, positions are the same.",
          "Wait for 1 second(s)"},
     };
     for (const Case& c : cases) {
@@ -196,6 +204,31 @@ TEST(SavedGame, EditedStories) {
             EXPECT_EQ(s.Restorable(), before);
         }
     }
+}
+
+TEST(SavedGame, ASlotWithTheFirstFingerprintIsCheckedByItsPositions) {
+    // The first fingerprint hashed fewer fields: its content hash is not
+    // compared (no false warning), its structure hash and positions are.
+    SaveGame s(StoryV1());
+    s.g.ctrl().StartNewGame();
+    s.saves().SaveToSlot(4);
+    std::string print = s.Value(4, ".story");
+    ASSERT_EQ(print.substr(0, 2), "2" + US);
+    print[0] = '1';
+    print.replace(print.find(US, 2) + 1, 16, "0123456789abcdef");
+    s.saves().SetString("4.story", print);
+    s.g.log->Clear();
+    s.saves().LoadFromSlot(4);
+    EXPECT_EQ(s.g.Lines(), Lines{});
+    std::string inserted = StoryV1();
+    inserted.replace(inserted.find('[', inserted.find("actions")) + 1, 0, Console("a new first line") + ",");
+    s.Reload(inserted);
+    s.g.log->Clear();
+    s.saves().LoadFromSlot(4);
+    ASSERT_FALSE(s.g.Lines().empty());
+    EXPECT_EQ(s.g.Lines()[0],
+              "error: Slot 4 cannot be loaded: it was saved with another version of the story, and scene 0, action 4 "
+              "is no longer a TA_Wait.");
 }
 
 TEST(SavedGame, TamperedSlotsAreRefusedWholeOrRestoredSoundly) {
@@ -312,12 +345,22 @@ struct ExampleRun {
         options.seed = 7;
         EXPECT_TRUE(session->Open(game, options));
     }
-    void Step(bool click) {
+    // One frame; a click (with the space key) at `at`, screen pixels.
+    void Step(std::optional<Vector2> click) {
         InputState input;
-        input.primaryPressed = input.primaryReleased = click;
-        input.keysReleased = click ? std::set<std::string>{"space"} : std::set<std::string>{};
-        input.keysHeld = click ? std::set<std::string>{"space"} : std::set<std::string>{};
+        input.primaryPressed = input.primaryReleased = click.has_value();
+        if (click) {
+            input.pointer = *click;
+            input.keysReleased = input.keysHeld = {"space"};
+        }
         session->Step(1.0f / 60.0f, input);
+    }
+    // The centre of a widget or the screen point of a scene object.
+    Vector2 PointOf(const std::string& path) {
+        std::string error;
+        const auto point = ClickPointOf(session->world(), path, error);
+        EXPECT_TRUE(point.has_value()) << error;
+        return point.value_or(Vector2{});
     }
     void Call(std::string_view name, std::optional<std::string> argument = std::nullopt) {
         std::string error;
@@ -336,19 +379,49 @@ struct ExampleRun {
                 playing.push_back(player["clip"].dump() + (player["looping"].get<bool>() ? " looping" : ""));
         std::sort(playing.begin(), playing.end());
         d["music"] = playing;
-        // A character caught entering or leaving comes back where it ends up,
-        // and one caught in a pose cross-fade comes back in full.
-        for (auto& chara : d["characters"]) {
-            if (chara["state"] != "standing")
-                for (const char* key : {"x", "y", "state"}) chara.erase(key);
-            chara.erase("alpha");
+        // A background caught fading in comes back as the image it fades to
+        // (and the resumed action fades it in again).
+        nlohmann::ordered_json& back = d["background"];
+        if (back["fading"].get<bool>()) back["current"] = back["incoming"];
+        back["current"].erase("alpha");
+        back.erase("incoming");
+        back.erase("fading");
+        // The line on screen starts again from its first page (built late in
+        // the next frame; the "action" key says which line), a timed choice
+        // counts down again, and an image caught fading comes back at its end.
+        for (const char* key : {"page", "pages", "shown", "speaker", "text"}) d["dialogue"].erase(key);
+        d["buttons"].erase("timeLeft");
+        // An animation plays again from its start; an object caught moving
+        // comes back where its move ends.
+        for (auto& object : d["objects"]) {
+            object.erase("alpha");
+            if (object.contains("animation")) object.erase("image");
+            object.erase("animationTime");
+            if (const auto* by = object["changedBy"].contains("move") ? &object["changedBy"]["move"] : nullptr) {
+                auto* move = dynamic_cast<TA_MoveObj*>(
+                    TaleonSceneController::Instance->GetAction((*by)[0].get<int32_t>(), (*by)[1].get<int32_t>()));
+                EXPECT_NE(move, nullptr);
+                if (move == nullptr) continue;
+                const Vector3 end = move->targetTr->WorldPosition();
+                object["position"] = {std::round(end.x * 1000) / 1000, std::round(end.y * 1000) / 1000};
+            }
         }
-        // A background caught fading comes back as the picture it fades to.
-        const auto& back = d["background"];
-        d["background"] = back["fading"].get<bool>() ? back["incoming"]["sprite"] : back["current"]["sprite"];
-        // The line on screen is cut into pages late in the frame, after the
-        // load; the action that shows it is compared above.
-        for (const char* key : {"page", "pages", "speaker", "text"}) d["dialogue"].erase(key);
+        auto& charas = d["characters"];
+        // One caught leaving is gone once its exit ends; a load does not bring it back.
+        for (auto it = charas.begin(); it != charas.end();)
+            it = (*it)["state"] == "leaving" ? charas.erase(it) : it + 1;
+        // Fades and slides (entering, moving aside, a pose fading in) come
+        // back at their end: the alpha and the object's place are left out,
+        // and where a character stands is compared by its layout place,
+        // which a slide is heading for (StandWhereTheyAreLaidOut checks that
+        // the loaded objects stand there).
+        for (auto& chara : charas)
+            for (const char* key : {"x", "y", "alpha", "state"}) chara.erase(key);
+        nlohmann::ordered_json places = nlohmann::ordered_json::array();
+        TaleonSceneController::Instance->characters.ForEach([&](const std::string& name, const CharacterInfo& c) {
+            places.push_back({name, c.pos.x, c.pos.y});
+        });
+        d["places"] = std::move(places);
         if (TaleonGUI* gui = TaleonGUI::Instance)
             for (auto it = d["panels"]["visible"].begin(); it != d["panels"]["visible"].end();) {
                 const Handle<GameObject>* found = gui->panels.Find(it.key());
@@ -359,6 +432,30 @@ struct ExampleRun {
             }
         return d;
     }
+    // Every character standing still is where the layout put it.
+    static void StandWhereTheyAreLaidOut() {
+        TaleonSceneController::Instance->characters.ForEach([&](const std::string& name, const CharacterInfo& c) {
+            if (c.moveTween.IsActive()) return;
+            const Vector3 at = c.go->WorldPosition();
+            EXPECT_FLOAT_EQ(at.x, c.pos.x) << name;
+            EXPECT_FLOAT_EQ(at.y, c.pos.y) << name;
+        });
+    }
+};
+
+// Each walk plays an example game frame by frame with its clicks and saves
+// whenever the story stands at another action than the frame before, and
+// every 10 frames besides, never on the frame after a click (the pointer
+// still hovers what it clicked, which is no part of the game's state). A
+// fresh run that loads each slot through the GUI has the state of the save,
+// and saving it again gives the same slot.
+struct Walk {
+    const char* game;
+    int frames;
+    // Frame -> where to click (a path of the game, or "" for the lower left
+    // corner, which the dialogue examples take as a click on the page).
+    std::map<int, std::string> clicks;
+    int clickEvery = 0;  // besides: a click in the corner every N frames
 };
 
 // A character that made room for another comes back standing in its place
@@ -371,7 +468,7 @@ TEST(SavedGameRoundTrip, ACharacterThatMadeRoomIsBackInItsPlaceAtOnce) {
     {
         ExampleRun run(game);
         run.Call("StartNewGame");
-        for (int i = 0; i < 150; ++i) run.Step(false);  // Theo has entered; Mira stepped aside
+        for (int i = 0; i < 150; ++i) run.Step(std::nullopt);  // Theo has entered; Mira stepped aside
         atSave = run.session->Dump()["characters"];
         ASSERT_EQ(atSave[0]["name"], "Mira");
         ASSERT_EQ(atSave[0]["state"], "standing");
@@ -389,32 +486,52 @@ TEST(SavedGameRoundTrip, ACharacterThatMadeRoomIsBackInItsPlaceAtOnce) {
     }
 }
 
-// For each example game, walk the story (frames and clicks) and, at each
-// new position it reaches, save; a fresh run that loads the slot through the
-// GUI has the state of the save, and saving it again gives the same slot.
 TEST(SavedGameRoundTrip, EveryPositionOfTheExampleGamesComesBackInAFreshRun) {
+    const Walk walks[] = {
+        {"demo", 400, {}, 7},
+        {"branching", 400, {}, 7},
+        {"menus", 400, {}, 7},
+        {"dialogue", 600, {}, 7},
+        {"stage", 400, {}, 7},
+        // The room: search the drawer (a hotspot: image, move, text), click
+        // the lantern (a clickable object), leave by the door. (Searching
+        // twice is left out: between the second click and the text action
+        // after it, the replayed sign would already read the loaded count,
+        // "Found: 2", a text being substituted when it is replayed.)
+        {"room", 200, {{5, "@760,298"}, {50, "_GameObjects_/Room/Lantern"}, {150, "@200,400"}}, 0},
+    };
     int positions = 0;
-    for (const char* name : {"demo", "branching", "menus"}) {
-        SCOPED_TRACE(name);
-        const auto game = std::filesystem::path(TALEON_SOURCE_DIR) / "examples" / name;
+    for (const Walk& walk : walks) {
+        SCOPED_TRACE(walk.game);
+        const auto game = std::filesystem::path(TALEON_SOURCE_DIR) / "examples" / walk.game;
         PreferenceStore store;
         ScopedPreferenceStore use(store);
-        std::set<std::pair<int32_t, int32_t>> seen;
         std::vector<std::pair<int32_t, nlohmann::ordered_json>> saved;
         {
             ExampleRun run(game);
             run.Call("StartNewGame");
-            for (int step = 0; step < 400 && saved.size() < 12; ++step) {
+            std::pair<int32_t, int32_t> last{-2, -2};
+            bool clicked = false;
+            for (int step = 0; step < walk.frames && saved.size() < 30; ++step) {
                 const TaleonSceneController& c = *TaleonSceneController::Instance;
                 if (!c.GameInProgress()) break;
                 const TaleonDataAsset& a = *c.asset();
                 const std::pair at{c.activeSceneIdx, a.scenes[static_cast<size_t>(c.activeSceneIdx)]->GetActiveActionIdx()};
-                if (seen.insert(at).second) {
+                if ((at != last || step % 10 == 0) && !clicked) {
                     const int32_t slot = static_cast<int32_t>(saved.size()) + 1;
                     run.Call("SaveGameToSlot", std::to_string(slot));
                     saved.emplace_back(slot, run.Restorable());
                 }
-                run.Step(step % 7 == 6);
+                last = at;
+                std::optional<Vector2> click;
+                if (auto it = walk.clicks.find(step); it != walk.clicks.end()) {
+                    if (it->second.starts_with('@')) {
+                        const auto comma = it->second.find(',');
+                        click = Vector2{std::stof(it->second.substr(1, comma - 1)), std::stof(it->second.substr(comma + 1))};
+                    } else click = run.PointOf(it->second);
+                } else if (walk.clickEvery > 0 && step % walk.clickEvery == walk.clickEvery - 1) click = Vector2{};
+                clicked = click.has_value();
+                run.Step(click);
             }
         }
         ASSERT_FALSE(saved.empty());
@@ -427,15 +544,8 @@ TEST(SavedGameRoundTrip, EveryPositionOfTheExampleGamesComesBackInAFreshRun) {
                                                        std::to_string(PreferenceStore::Current().GetInt(key, 0));
             ExampleRun fresh(game);
             fresh.Call("LoadGameFromSlot", std::to_string(slot));
-            nlohmann::ordered_json loaded = fresh.Restorable();
-            // Where a character caught moving ends up is not in the save's
-            // dump: its place is not compared.
-            for (const auto& chara : atSave["characters"])
-                if (!chara.contains("x"))
-                    for (auto& other : loaded["characters"])
-                        if (other["name"] == chara["name"])
-                            for (const char* key : {"x", "y", "state"}) other.erase(key);
-            EXPECT_EQ(loaded, atSave);
+            EXPECT_EQ(fresh.Restorable(), atSave);
+            ExampleRun::StandWhereTheyAreLaidOut();
             fresh.Call("SaveGameToSlot", "99");
             std::map<std::string, std::string> again;
             for (const std::string& key : PreferenceStore::Current().Keys())
@@ -446,7 +556,50 @@ TEST(SavedGameRoundTrip, EveryPositionOfTheExampleGamesComesBackInAFreshRun) {
             ++positions;
         }
     }
-    EXPECT_GE(positions, 6);
+    EXPECT_GE(positions, 60);  // the walks reach the stories they play
+}
+
+}  // namespace
+}  // namespace taleon
+
+namespace taleon {
+namespace {
+
+// The stage example waits at its last click with Mira alone, still where
+// Theo's entry had pushed her (x = 2); her own entry alone puts her at 0.
+// The saved place puts her back; a place that is not a finite number, or a
+// list that does not pair with the characters, leaves the replayed row.
+TEST(SavedGame, CharactersComeBackToTheirSavedPlacesOrTheReplayedOnes) {
+    const auto game = std::filesystem::path(TALEON_SOURCE_DIR) / "examples/stage";
+    PreferenceStore store;
+    ScopedPreferenceStore use(store);
+    {
+        ExampleRun run(game);
+        run.Call("StartNewGame");
+        const TaleonScene& shore = *TaleonSceneController::Instance->asset()->scenes[0];
+        for (int i = 0; i < 600 && shore.GetActiveActionIdx() != 9; ++i) run.Step({});  // the click wait
+        ASSERT_EQ(TaleonSceneController::Instance->characters.Find("Mira")->pos.x, 2);
+        run.Call("SaveGameToSlot", "1");
+    }
+    EXPECT_EQ(PreferenceStore::Current().GetString("1.chpos", ""), "2" + RS);
+    const struct {
+        std::string places;
+        float x;
+    } cases[] = {
+        {"2" + RS, 2}, {"-1.5" + RS, -1.5f}, {"", 0}, {"nan" + RS, 0}, {"1e39" + RS, 0},
+        {"abc" + RS, 0}, {"5" + RS + "6" + RS, 0}, {"5" + US + "6" + RS, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.places);
+        PreferenceStore::Current().SetString("1.chpos", c.places);
+        ExampleRun fresh(game);
+        fresh.Call("LoadGameFromSlot", "1");
+        const CharacterInfo* mira = TaleonSceneController::Instance->characters.Find("Mira");
+        ASSERT_NE(mira, nullptr);
+        EXPECT_EQ(mira->pos.x, c.x);
+        EXPECT_EQ(mira->go->WorldPosition().x, c.x);
+        for (const auto& line : fresh.log->Lines()) EXPECT_NE(line.level, LogLevel::Error) << line.message;
+    }
 }
 
 }  // namespace
