@@ -17,7 +17,7 @@ namespace {
 // the hovered box changes on most frames.
 void BM_PointerPhase(benchmark::State& state) {
     World world;
-    world.MainCamera().orthographicSize = 3.84f;  // 100 pixels per unit
+    Camera::Main(world).orthographicSize = 3.84f;  // 100 pixels per unit
     GameObject& overlay = world.CreateObject("Room");
     auto hover = std::make_shared<Sprite>();
     for (int i = 0; i < 100; ++i) {

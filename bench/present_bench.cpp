@@ -57,7 +57,7 @@ struct BusyStage {
         WriteImage(folder / "chara.png", 300, 600, true);
         world.screen().width = 1280;
         world.screen().height = 720;
-        world.MainCamera().orthographicSize = 3.6f;
+        Camera::Main(world).orthographicSize = 3.6f;
         assets = std::make_unique<AssetStore>(folder);
         std::string error;
         const SpriteRef bg = assets->LoadSprite("bg.png", {}, error), chara = assets->LoadSprite("chara.png", {}, error);

@@ -8,6 +8,7 @@
 #include "content/DefaultGui.h"
 #include "content/ScriptTable.h"
 #include "content/detail/ComponentSource.h"
+#include "platform/core/ComponentRegistry.h"
 #include "content/detail/DuplicateKeys.h"
 #include "content/detail/GuiReader.h"
 #include "content/detail/JsonSyntax.h"
@@ -15,7 +16,6 @@
 #include "content/detail/StoryReader.h"
 #include "common/languages/Languages.h"
 #include "engine/host/TaleonGameGlobal.h"
-#include "game/GameKinds.h"
 #include "common/languages/LanguageAssets.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -198,7 +198,6 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
     }
 
     // Templates, then the scene's objects, then their components, then the story.
-    RegisterGameKinds();
     RegisterComponentReaders();
     std::vector<std::pair<GameObject*, Element>> withComponents;
     std::vector<std::pair<GameObject*, bool>> roots;  // and whether each is active

@@ -18,6 +18,9 @@ struct LoadProblem {
     std::string location;  // "12:5" (line:column) or a JSON path ("story.scenes[0].actions[2].waitTime")
     std::string message;
     bool warning = false;  // warnings do not stop the load
+    // A closing "and N more problems" line: the errors and warnings it
+    // stands for (it is no problem of its own).
+    size_t moreErrors = 0, moreWarnings = 0;
     // "game.json:12:5: message" or "game.json: story.scenes[0]: message".
     std::string ToString() const;
 };

@@ -1,7 +1,7 @@
-// The JSON Schema of game.json. The enumerations and the actions come from
-// their member names and field lists; the records without a field list yet
-// (the story asset, scenes, objects, components, value records) are written
-// out here once.
+// The JSON Schema of game.json. The enumerations, the actions and the
+// components come from their member names, field lists and readers; the
+// records the story reader reads field by field (the story asset, scenes,
+// objects, value records) are written out here once.
 #include "content/GameSchema.h"
 
 #include <cmath>
@@ -9,7 +9,9 @@
 #include <type_traits>
 
 #include "content/GuiSchema.h"
+#include "content/detail/ComponentFields.h"
 #include "engine/story/Actions.h"
+#include "platform/core/ComponentRegistry.h"
 #include "platform/tween/Ease.h"
 
 namespace taleon {
@@ -267,496 +269,11 @@ constexpr const char* kRecords = R"json({
     }
    }
   ]
- },
- "TaleonActionOptDef": {
-  "type": "object",
-  "additionalProperties": false,
-  "properties": {
-   "act": {
-    "$ref": "#/$defs/Action"
-   },
-   "s_opt1": {
-    "type": "string"
-   },
-   "s_opt2": {
-    "type": "string"
-   },
-   "s_opt3": {
-    "type": "string"
-   },
-   "goOpt": {
-    "$ref": "#/$defs/TaleonGotoOption"
-   },
-   "varOpt": {
-    "$ref": "#/$defs/TaleonVarOperation"
-   },
-   "swOpt": {
-    "$ref": "#/$defs/TaleonSwitchOperation"
-   }
-  }
- },
- "TaleonButtonDef": {
-  "type": "object",
-  "additionalProperties": false,
-  "properties": {
-   "text": {
-    "type": "string"
-   },
-   "langId_text": {
-    "type": "integer"
-   },
-   "actions": {
-    "type": "array",
-    "items": {
-     "$ref": "#/$defs/TaleonActionOptDef"
-    }
-   }
-  }
- },
- "TaleonConditionDef": {
-  "type": "object",
-  "additionalProperties": false,
-  "properties": {
-   "chectType": {
-    "$ref": "#/$defs/TaleonConditionCheck"
-   },
-   "varOpt": {
-    "$ref": "#/$defs/TaleonVarCondition"
-   },
-   "swOpt": {
-    "$ref": "#/$defs/TaleonSwitchCondition"
-   },
-   "opt1": {
-    "type": "string"
-   },
-   "opt2": {
-    "type": "string"
-   },
-   "combine": {
-    "$ref": "#/$defs/TaleonConditionCombine"
-   }
-  }
- },
- "TaleonBranchDef": {
-  "type": "object",
-  "additionalProperties": false,
-  "properties": {
-   "goOpt": {
-    "$ref": "#/$defs/TaleonGotoOption"
-   },
-   "sceneName": {
-    "type": "string"
-   },
-   "labelName": {
-    "type": "string"
-   },
-   "conditions": {
-    "type": "array",
-    "items": {
-     "$ref": "#/$defs/TaleonConditionDef"
-    }
-   }
-  }
  }
 })json";
 
-// The story, scenes, hotspots, components and objects.
+// The objects: the loader's own shape of the scene tree.
 constexpr const char* kStructure = R"json({
- "scene": {
-  "type": "object",
-  "additionalProperties": false,
-  "properties": {
-   "name": {
-    "type": "string"
-   },
-   "actions": {
-    "type": "array",
-    "items": {
-     "$ref": "#/$defs/action"
-    }
-   }
-  }
- },
- "TaleonHotspot": {
-  "type": "object",
-  "additionalProperties": false,
-  "properties": {
-   "position": {
-    "$ref": "#/$defs/rect"
-   },
-   "hoverSprite": {
-    "$ref": "#/$defs/image"
-   },
-   "actions": {
-    "type": "array",
-    "items": {
-     "$ref": "#/$defs/TaleonActionOptDef"
-    }
-   }
-  }
- },
- "TaleonHotspotsOverlay": {
-  "type": "object",
-  "additionalProperties": false,
-  "properties": {
-   "name": {
-    "type": "string"
-   },
-   "ident": {
-    "type": "integer"
-   },
-   "hotspots": {
-    "type": "array",
-    "items": {
-     "$ref": "#/$defs/TaleonHotspot"
-    }
-   }
-  }
- },
- "story": {
-  "type": "object",
-  "additionalProperties": false,
-  "properties": {
-   "scenes": {
-    "type": "array",
-    "items": {
-     "$ref": "#/$defs/scene"
-    }
-   },
-   "hotspotOverlays": {
-    "type": "array",
-    "items": {
-     "$ref": "#/$defs/TaleonHotspotsOverlay"
-    }
-   },
-   "designWidth": {
-    "type": "integer",
-    "default": 1024
-   },
-   "designHeight": {
-    "type": "integer",
-    "default": 768
-   },
-   "pixelsPerUnit": {
-    "type": "number",
-    "default": 100
-   },
-   "sceneBorder": {
-    "$ref": "#/$defs/TaleonWidthAdapt",
-    "default": "Background"
-   },
-   "clearOnSceneChange": {
-    "type": "boolean",
-    "default": true
-   },
-   "gameObjectsToo": {
-    "type": "boolean",
-    "default": true
-   },
-   "menuMusic": {
-    "$ref": "#/$defs/audioClip"
-   },
-   "manageGameSettings": {
-    "type": "boolean",
-    "default": true
-   },
-   "resolutionSettingsActive": {
-    "type": "boolean",
-    "default": true
-   },
-   "autoDialogueSpeed": {
-    "type": "number",
-    "default": 1
-   },
-   "nexthotspotOverlaysId": {
-    "type": "integer",
-    "default": 1
-   },
-   "_hotspotOverlayNames": {
-    "type": "array",
-    "items": {
-     "type": "string"
-    }
-   }
-  }
- },
- "component": {
-  "oneOf": [
-   {
-    "type": "object",
-    "required": [
-     "type"
-    ],
-    "additionalProperties": false,
-    "properties": {
-     "type": {
-      "const": "SpriteRenderer"
-     },
-     "sprite": {
-      "$ref": "#/$defs/image"
-     },
-     "color": {
-      "$ref": "#/$defs/color"
-     },
-     "sortingLayerName": {
-      "type": "string"
-     },
-     "sortingOrder": {
-      "type": "integer"
-     },
-     "flipX": {
-      "type": "boolean"
-     },
-     "flipY": {
-      "type": "boolean"
-     },
-     "enabled": {
-      "type": "boolean"
-     }
-    }
-   },
-   {
-    "type": "object",
-    "required": [
-     "type"
-    ],
-    "additionalProperties": false,
-    "properties": {
-     "type": {
-      "const": "SpritePadding"
-     },
-     "padding": {
-      "type": "object",
-      "additionalProperties": false,
-      "description": "the empty margin of the sprite on the same object, in world units",
-      "properties": {
-       "left": {
-        "type": "number"
-       },
-       "right": {
-        "type": "number"
-       },
-       "top": {
-        "type": "number"
-       },
-       "bottom": {
-        "type": "number"
-       }
-      }
-     }
-    }
-   },
-   {
-    "type": "object",
-    "required": [
-     "type"
-    ],
-    "additionalProperties": false,
-    "properties": {
-     "type": {
-      "const": "SpriteToScreenScaler"
-     }
-    }
-   },
-   {
-    "type": "object",
-    "required": [
-     "type"
-    ],
-    "additionalProperties": false,
-    "properties": {
-     "type": {
-      "const": "SizeGuide"
-     },
-     "scaleType": {
-      "$ref": "#/$defs/zel2DScaleType",
-      "default": "FitToHeight"
-     }
-    }
-   },
-   {
-    "type": "object",
-    "required": [
-     "type"
-    ],
-    "additionalProperties": false,
-    "properties": {
-     "type": {
-      "const": "ScriptTable"
-     },
-     "operations": {
-      "type": "object",
-      "additionalProperties": {
-       "type": "array",
-       "items": {
-        "type": "object",
-        "minProperties": 1,
-        "maxProperties": 1,
-        "properties": {
-         "log": {
-          "type": "string"
-         },
-         "warning": {
-          "type": "string"
-         },
-         "error": {
-          "type": "string"
-         },
-         "activate": {
-          "$ref": "#/$defs/objectPath"
-         },
-         "deactivate": {
-          "$ref": "#/$defs/objectPath"
-         },
-         "send": {
-          "type": "object",
-          "additionalProperties": false,
-          "properties": {
-           "object": {
-            "$ref": "#/$defs/objectPath"
-           },
-           "operation": {
-            "type": "string"
-           }
-          }
-         }
-        },
-        "additionalProperties": false
-       }
-      }
-     }
-    }
-   },
-   {
-    "type": "object",
-    "required": [
-     "type"
-    ],
-    "additionalProperties": false,
-    "properties": {
-     "type": {
-      "const": "admobtest"
-     },
-     "adUnitId": {
-      "type": "string"
-     },
-     "simulatedLoadDelay": {
-      "type": "number",
-      "description": "seconds of frame time before the simulated SDK's load ends"
-     },
-     "simulatedLoadFails": {
-      "type": "boolean"
-     }
-    }
-   },
-   {
-    "type": "object",
-    "required": [
-     "type"
-    ],
-    "additionalProperties": false,
-    "properties": {
-     "type": {
-      "const": "Text"
-     },
-     "text": {
-      "type": "string"
-     }
-    }
-   },
-   {
-    "type": "object",
-    "required": [
-     "type"
-    ],
-    "additionalProperties": false,
-    "description": "plays one named state at a time; its frames show on the object's SpriteRenderer",
-    "properties": {
-     "type": {
-      "const": "Animator"
-     },
-     "defaultState": {
-      "type": "string",
-      "description": "the state entered on the first frame; the first state when not given"
-     },
-     "states": {
-      "type": "array",
-      "items": {
-       "type": "object",
-       "required": [
-        "name"
-       ],
-       "additionalProperties": false,
-       "properties": {
-        "name": {
-         "type": "string"
-        },
-        "frames": {
-         "type": "array",
-         "items": {
-          "$ref": "#/$defs/image"
-         }
-        },
-        "frameRate": {
-         "type": "number",
-         "exclusiveMinimum": 0,
-         "default": 12,
-         "description": "frames per second"
-        },
-        "loop": {
-         "type": "boolean",
-         "default": true
-        }
-       }
-      }
-     }
-    }
-   },
-   {
-    "type": "object",
-    "required": [
-     "type"
-    ],
-    "additionalProperties": false,
-    "description": "a box around the object's position that the pointer can enter and click",
-    "properties": {
-     "type": {
-      "const": "BoxCollider2D"
-     },
-     "size": {
-      "$ref": "#/$defs/vector",
-      "description": "world units, before the object's scale"
-     },
-     "offset": {
-      "$ref": "#/$defs/vector",
-      "description": "of the box centre from the object's position"
-     },
-     "enabled": {
-      "type": "boolean"
-     }
-    }
-   },
-   {
-    "type": "object",
-    "required": [
-     "type"
-    ],
-    "additionalProperties": false,
-    "description": "a click on the object's collider performs the actions",
-    "properties": {
-     "type": {
-      "const": "TaleonClickObj"
-     },
-     "actions": {
-      "type": "array",
-      "items": {
-       "$ref": "#/$defs/TaleonActionOptDef"
-      }
-     }
-    }
-   }
-  ]
- },
  "object": {
   "type": "object",
   "required": [
@@ -814,6 +331,26 @@ Json Number(double value) {
 
 const zelEasing kSharedEasing{};
 
+// The definition that lists of a record refer to.
+template <class T>
+constexpr const char* kRecordName = nullptr;
+template <>
+constexpr const char* kRecordName<std::vector<TaleonActionOptDef>> = "TaleonActionOptDef";
+template <>
+constexpr const char* kRecordName<std::vector<TaleonButtonDef>> = "TaleonButtonDef";
+template <>
+constexpr const char* kRecordName<std::vector<TaleonConditionDef>> = "TaleonConditionDef";
+template <>
+constexpr const char* kRecordName<std::vector<TaleonBranchDef>> = "TaleonBranchDef";
+template <>
+constexpr const char* kRecordName<std::vector<TaleonHotspot>> = "TaleonHotspot";
+template <>
+constexpr const char* kRecordName<std::vector<TaleonHotspotsOverlay>> = "TaleonHotspotsOverlay";
+template <>
+constexpr const char* kRecordName<std::vector<std::unique_ptr<TaleonScene>>> = "scene";
+template <>
+constexpr const char* kRecordName<std::vector<std::unique_ptr<TaleonAction>>> = "action";
+
 // The schema of one field, its default (when not the zero value) taken from
 // a new action of the class.
 template <class Field, class M>
@@ -856,10 +393,12 @@ Json FieldSchema(const Field& field, const M& initial) {
         return s;
     } else if constexpr (std::is_same_v<M, Vector2Optional>) {
         return {{"$ref", "#/$defs/Vector2Optional"}};
-    } else if constexpr (std::is_same_v<M, std::vector<TaleonBranchDef>>) {
-        return {{"type", "array"}, {"items", {{"$ref", "#/$defs/TaleonBranchDef"}}}};
-    } else if constexpr (std::is_same_v<M, std::vector<TaleonButtonDef>>) {
-        return {{"type", "array"}, {"items", {{"$ref", "#/$defs/TaleonButtonDef"}}}};
+    } else if constexpr (std::is_same_v<M, Rect>) {
+        return {{"$ref", "#/$defs/rect"}};
+    } else if constexpr (std::is_same_v<M, std::vector<std::string>>) {
+        return {{"type", "array"}, {"items", {{"type", "string"}}}};
+    } else if constexpr (kRecordName<M> != nullptr) {
+        return {{"type", "array"}, {"items", {{"$ref", std::string("#/$defs/") + kRecordName<M>}}}};
     } else if constexpr (std::is_same_v<M, std::optional<std::vector<std::string>>>) {
         return {{"type", "array"}, {"items", {{"type", "string"}}}};
     } else if constexpr (std::is_same_v<M, std::optional<std::vector<_SpriteCacheEntry>>>) {
@@ -867,6 +406,17 @@ Json FieldSchema(const Field& field, const M& initial) {
     } else {
         static_assert(!sizeof(M), "a field type the schema does not describe yet");
     }
+}
+
+// A record with a field list, its defaults taken from a new one.
+template <class T>
+void AddRecord(Json& defs, const std::string& name) {
+    const T initial{};
+    Json properties = Json::object();
+    ForEachActionField<T>([&](const auto& field) {
+        properties[std::string(field.name)] = FieldSchema(field, initial.*field.member);
+    });
+    defs[name] = {{"type", "object"}, {"additionalProperties", false}, {"properties", std::move(properties)}};
 }
 
 template <class T>
@@ -886,6 +436,41 @@ void AddAction(Json& defs, Json& choices) {
                   {"additionalProperties", false},
                   {"properties", std::move(properties)}};
     choices.push_back({{"$ref", "#/$defs/" + type}});
+}
+
+// Every kind a game project may name, in the registry's order: its reader,
+// run to describe, gives its fields.
+void AddComponents(Json& defs) {
+    detail::RegisterComponentReaders();
+    simdjson::dom::parser parser;
+    const detail::Element empty = parser.parse(simdjson::padded_string(std::string_view("{}")));
+    std::vector<LoadProblem> problems;
+    std::vector<std::function<void()>> deferred;
+    World world;
+    detail::Reader r;
+    r.file = "game.json";
+    r.problems = &problems;
+    r.deferred = &deferred;
+    r.world = &world;
+    // Inactive: the components only lend their fields, they never wake.
+    GameObject& scratch = world.CreateObject("schema");
+    scratch.SetActive(false);
+    const detail::PathFrame at{nullptr, "components", -1};
+    Json choices = Json::array();
+    for (const ComponentKind& kind : ComponentRegistry::Instance().Kinds()) {
+        if (kind.read == nullptr) continue;
+        ComponentSchema schema;
+        schema.defs = &defs;
+        ComponentSource source{r, empty, &at, &schema};
+        kind.read(source, scratch);
+        Json properties = {{"type", {{"const", kind.name}}}};
+        for (auto& [key, value] : schema.properties.items()) properties[key] = value;
+        Json choice = {{"type", "object"}, {"required", Json::array({"type"})}, {"additionalProperties", false}};
+        if (!schema.description.empty()) choice["description"] = schema.description;
+        choice["properties"] = std::move(properties);
+        choices.push_back(std::move(choice));
+    }
+    defs["component"] = {{"oneOf", std::move(choices)}};
 }
 
 }  // namespace
@@ -917,6 +502,10 @@ nlohmann::ordered_json GameSchema() {
     Json curves = Json::array();
     for (std::int32_t id = 0; id < kEaseCount; ++id) curves.push_back(std::string(EaseName(EaseFromId(id))));
     defs["zelEasing"]["properties"]["ease"]["oneOf"][0]["enum"] = curves;
+    AddRecord<TaleonActionOptDef>(defs, "TaleonActionOptDef");
+    AddRecord<TaleonButtonDef>(defs, "TaleonButtonDef");
+    AddRecord<TaleonConditionDef>(defs, "TaleonConditionDef");
+    AddRecord<TaleonBranchDef>(defs, "TaleonBranchDef");
 
     Json choices = Json::array();
     AddAction<TA_Animation>(defs, choices);
@@ -946,7 +535,16 @@ nlohmann::ordered_json GameSchema() {
     AddAction<TA_Wait>(defs, choices);
     defs["action"] = {{"description", "one story action, chosen by its \"type\""}, {"oneOf", std::move(choices)}};
     const Json structure = Json::parse(kStructure);
-    for (const auto& [key, value] : structure.items()) defs[key] = value;
+    for (const auto& [key, value] : structure.items()) {
+        if (key == "object") {
+            AddRecord<TaleonScene>(defs, "scene");
+            AddRecord<TaleonHotspot>(defs, "TaleonHotspot");
+            AddRecord<TaleonHotspotsOverlay>(defs, "TaleonHotspotsOverlay");
+            AddRecord<TaleonDataAsset>(defs, "story");
+            AddComponents(defs);
+        }
+        defs[key] = value;
+    }
     AddGuiSchema(defs);
     doc["$defs"] = std::move(defs);
     return doc;

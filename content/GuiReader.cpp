@@ -1,5 +1,7 @@
 #include "content/detail/GuiReader.h"
 
+#include "content/detail/ComponentFields.h"
+
 #include "common/languages/Languages_Behaviour.h"
 #include "common/loadsave/LoadSave_DateTimeReader.h"
 #include "engine/gui/TaleonGUI.h"
@@ -175,35 +177,20 @@ bool ReadCall(const Reader& r, Element e, const PathFrame* at, UiCall& call) {
     return true;
 }
 
+// The fields every selectable widget has.
+void SelectableFields(FieldSet& fs, Selectable& s) {
+    fs.Value("interactable", s.interactable);
+    fs.Enabled(s);
+}
+
+}  // namespace
+
 bool ReadCalls(const Reader& r, Element e, const PathFrame* at, std::vector<UiCall>& out) {
     return r.ForEachItem(e, at, [&](Element item, const PathFrame* f) {
         UiCall call;
         if (ReadCall(r, item, f, call)) out.push_back(std::move(call));
     });
 }
-
-bool ReadSelectableField(const Reader& r, Selectable& s, std::string_view key, Element v, const PathFrame* f) {
-    if (key == "interactable") return r.Read(v, f, s.interactable) || true;
-    if (key == "enabled") {
-        bool enabled = true;
-        if (r.Read(v, f, enabled)) s.SetEnabled(enabled);
-        return true;
-    }
-    return false;
-}
-
-bool ReadGraphicField(const Reader& r, Graphic& g, std::string_view key, Element v, const PathFrame* f) {
-    if (key == "color") return r.Read(v, f, g.color) || true;
-    if (key == "raycastTarget") return r.Read(v, f, g.raycastTarget) || true;
-    if (key == "enabled") {
-        bool enabled = true;
-        if (r.Read(v, f, enabled)) g.SetEnabled(enabled);
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 bool HasGuiRoot(Element objects) {
     Array arr;
@@ -219,224 +206,225 @@ bool HasGuiRoot(Element objects) {
     return false;
 }
 
-bool ReadUiComponent(const Reader& r, std::string_view type, Element e, const PathFrame* at, GameObject& object) {
-    auto fields = [&](auto&& field) {
-        r.ForEachField(e, at, [&](std::string_view key, Element v, const PathFrame* f) {
-            return key == "type" || field(key, v, f);
-        });
-    };
-    if (type == "Canvas") {
-        auto& c = object.AddComponent<Canvas>();
-        fields([&](std::string_view key, Element v, const PathFrame* f) {
-            if (key == "scaleMode") return r.ReadEnum(v, f, c.scaleMode) || true;
-            if (key == "referenceResolution") return r.Read(v, f, c.referenceResolution) || true;
-            if (key == "matchWidthOrHeight") return r.Read(v, f, c.matchWidthOrHeight) || true;
-            if (key == "scaleFactor") return r.Read(v, f, c.scaleFactor) || true;
-            if (key == "sortingOrder") return r.Read(v, f, c.sortingOrder) || true;
-            return false;
-        });
-        return true;
+bool ReadCanvas(ComponentSource& source, GameObject& object) {
+    auto& c = object.AddComponent<Canvas>();
+    return ReadFields(source, [&](FieldSet& fs) {
+        fs.Value("scaleMode", c.scaleMode)
+            .Value("referenceResolution", c.referenceResolution)
+            .Value("matchWidthOrHeight", c.matchWidthOrHeight)
+            .Value("scaleFactor", c.scaleFactor)
+            .Value("sortingOrder", c.sortingOrder);
+    });
+}
+
+bool ReadRectTransform(ComponentSource& source, GameObject& object) {
+    auto& rt = object.AddComponent<RectTransform>();
+    Vector2 position, size;
+    bool hasPosition = false, hasSize = false;
+    const bool ok = ReadFields(source, [&](FieldSet& fs) {
+        fs.Value("anchorMin", rt.anchorMin)
+            .Value("anchorMax", rt.anchorMax)
+            .Value("offsetMin", rt.offsetMin)
+            .Value("offsetMax", rt.offsetMax)
+            .Value("pivot", rt.pivot)
+            .Value("position", position, hasPosition)
+            .Value("size", size, hasSize);
+    });
+    // Position and size place the pivot and give the size beyond the
+    // anchors' rectangle; they take the place of the offsets.
+    if (hasPosition || hasSize) {
+        if (!hasSize) size = rt.offsetMax - rt.offsetMin;
+        if (!hasPosition) position = rt.AnchoredPosition();
+        rt.offsetMin = {position.x - size.x * rt.pivot.x, position.y - size.y * rt.pivot.y};
+        rt.offsetMax = {position.x + size.x * (1 - rt.pivot.x), position.y + size.y * (1 - rt.pivot.y)};
     }
-    if (type == "RectTransform") {
-        auto& rt = object.AddComponent<RectTransform>();
-        Vector2 position, size;
-        bool hasPosition = false, hasSize = false;
-        fields([&](std::string_view key, Element v, const PathFrame* f) {
-            if (key == "anchorMin") return r.Read(v, f, rt.anchorMin) || true;
-            if (key == "anchorMax") return r.Read(v, f, rt.anchorMax) || true;
-            if (key == "offsetMin") return r.Read(v, f, rt.offsetMin) || true;
-            if (key == "offsetMax") return r.Read(v, f, rt.offsetMax) || true;
-            if (key == "pivot") return r.Read(v, f, rt.pivot) || true;
-            if (key == "position") return (hasPosition = r.Read(v, f, position)) || true;
-            if (key == "size") return (hasSize = r.Read(v, f, size)) || true;
-            return false;
-        });
-        // Position and size place the pivot and give the size beyond the
-        // anchors' rectangle; they take the place of the offsets.
-        if (hasPosition || hasSize) {
-            if (!hasSize) size = rt.offsetMax - rt.offsetMin;
-            if (!hasPosition) position = rt.AnchoredPosition();
-            rt.offsetMin = {position.x - size.x * rt.pivot.x, position.y - size.y * rt.pivot.y};
-            rt.offsetMax = {position.x + size.x * (1 - rt.pivot.x), position.y + size.y * (1 - rt.pivot.y)};
-        }
-        return true;
-    }
-    if (type == "CanvasGroup") {
-        auto& g = object.AddComponent<CanvasGroup>();
-        fields([&](std::string_view key, Element v, const PathFrame* f) {
-            if (key == "alpha") return r.Read(v, f, g.alpha) || true;
-            if (key == "interactable") return r.Read(v, f, g.interactable) || true;
-            if (key == "blocksRaycasts") return r.Read(v, f, g.blocksRaycasts) || true;
-            if (key == "ignoreParentGroups") return r.Read(v, f, g.ignoreParentGroups) || true;
-            return false;
-        });
-        return true;
-    }
-    if (type == "Text") {
-        auto& t = object.AddComponent<Text>();
-        fields([&](std::string_view key, Element v, const PathFrame* f) {
-            if (key == "text") return r.Read(v, f, t.text) || true;
-            if (key == "font") return ReadFont(r, v, f, t.font) || true;
-            if (key == "fontSize") return r.Read(v, f, t.fontSize) || true;
-            if (key == "fontStyle") return r.ReadEnum(v, f, t.fontStyle) || true;
-            if (key == "lineSpacing") return r.Read(v, f, t.lineSpacing) || true;
-            if (key == "supportRichText") return r.Read(v, f, t.supportRichText) || true;
-            if (key == "alignment") return r.ReadEnum(v, f, t.alignment) || true;
-            if (key == "horizontalOverflow") return r.ReadEnum(v, f, t.horizontalOverflow) || true;
-            if (key == "verticalOverflow") return r.ReadEnum(v, f, t.verticalOverflow) || true;
-            if (key == "color") return r.Read(v, f, t.color) || true;
-            return false;
-        });
-        return true;
-    }
-    if (type == "Image") {
-        auto& img = object.AddComponent<Image>();
-        fields([&](std::string_view key, Element v, const PathFrame* f) {
-            if (key == "sprite") return r.Read(v, f, img.sprite) || true;
-            if (key == "preserveAspect") return r.Read(v, f, img.preserveAspect) || true;
-            return ReadGraphicField(r, img, key, v, f);
-        });
-        return true;
-    }
-    if (type == "Button") {
-        auto& b = object.AddComponent<Button>();
-        fields([&](std::string_view key, Element v, const PathFrame* f) {
-            if (key == "onClick") return ReadCalls(r, v, f, b.onClick) || true;
-            return ReadSelectableField(r, b, key, v, f);
-        });
-        return true;
-    }
-    if (type == "Toggle") {
-        auto& t = object.AddComponent<Toggle>();
-        bool isOn = true;
-        fields([&](std::string_view key, Element v, const PathFrame* f) {
-            if (key == "isOn") return r.Read(v, f, isOn) || true;
-            if (key == "graphic") return r.ReadObject(v, f, t.graphic) || true;
-            if (key == "onValueChanged") return ReadCalls(r, v, f, t.onValueChanged) || true;
-            return ReadSelectableField(r, t, key, v, f);
-        });
-        t.SetIsOnWithoutNotify(isOn);
-        return true;
-    }
-    if (type == "Slider") {
-        auto& s = object.AddComponent<Slider>();
-        float value = 0;
-        fields([&](std::string_view key, Element v, const PathFrame* f) {
-            if (key == "minValue") return r.Read(v, f, s.minValue) || true;
-            if (key == "maxValue") return r.Read(v, f, s.maxValue) || true;
-            if (key == "wholeNumbers") return r.Read(v, f, s.wholeNumbers) || true;
-            if (key == "direction") return r.ReadEnum(v, f, s.direction) || true;
-            if (key == "value") return r.Read(v, f, value) || true;
-            if (key == "fillRect") return ReadWidget(r, v, f, s.fillRect) || true;
-            if (key == "handleRect") return ReadWidget(r, v, f, s.handleRect) || true;
-            if (key == "onValueChanged") return ReadCalls(r, v, f, s.onValueChanged) || true;
-            return ReadSelectableField(r, s, key, v, f);
-        });
-        s.SetValueWithoutNotify(value);
-        // The fill and the handle are placed once they are known.
-        r.deferred->push_back([h = Handle<Slider>(&s)] {
-            if (Slider* slider = h.Get()) slider->UpdateVisuals();
-        });
-        return true;
-    }
-    if (type == "InputField") {
-        auto& in = object.AddComponent<InputField>();
-        std::string text;
-        fields([&](std::string_view key, Element v, const PathFrame* f) {
-            if (key == "text") return r.Read(v, f, text) || true;
-            if (key == "characterLimit") return r.Read(v, f, in.characterLimit) || true;
-            if (key == "textComponent") return ReadWidget(r, v, f, in.textComponent) || true;
-            if (key == "placeholder") return r.ReadObject(v, f, in.placeholder) || true;
-            if (key == "onValueChanged") return ReadCalls(r, v, f, in.onValueChanged) || true;
-            if (key == "onEndEdit") return ReadCalls(r, v, f, in.onEndEdit) || true;
-            return ReadSelectableField(r, in, key, v, f);
-        });
-        // The shown text follows once the text widget is known.
-        r.deferred->push_back([h = Handle<InputField>(&in), text] {
-            if (InputField* f = h.Get()) f->SetTextWithoutNotify(text);
-        });
-        return true;
-    }
-    if (type == "AutoPanelVisibility") {
-        auto& a = object.AddComponent<AutoPanelVisibility>();
-        fields([&](std::string_view key, Element v, const PathFrame* f) {
-            if (key == "option") return r.ReadEnum(v, f, a.option) || true;
-            return false;
-        });
-        return true;
-    }
-    if (type == "TaleonGUI") {
-        auto& g = object.AddComponent<TaleonGUI>();
-        fields([&](std::string_view key, Element v, const PathFrame* f) {
-            if (key == "resolutionLabel") return ReadWidget(r, v, f, g.resolutionLabel) || true;
-            if (key == "qualityLabel") return ReadWidget(r, v, f, g.qualityLabel) || true;
-            if (key == "fullscreenToggle") return ReadWidget(r, v, f, g.fullscreenToggle) || true;
-            if (key == "mainVolumeSlider") return ReadWidget(r, v, f, g.mainVolumeSlider) || true;
-            if (key == "sfxVolumeSlider") return ReadWidget(r, v, f, g.sfxVolumeSlider) || true;
-            if (key == "musicVolumeSlider") return ReadWidget(r, v, f, g.musicVolumeSlider) || true;
-            if (key == "dialoguePanel") return r.ReadObject(v, f, g.dialoguePanel) || true;
-            if (key == "conversationName") return ReadWidget(r, v, f, g.conversationName) || true;
-            if (key == "conversationText") return ReadWidget(r, v, f, g.conversationText) || true;
-            if (key == "responseButtonsPanel") return r.ReadObject(v, f, g.responseButtonsPanel) || true;
-            if (key == "responseButtons") {
-                Array arr;
-                if (v.get_array().get(arr) != simdjson::SUCCESS) {
-                    r.WrongType(f, "an array of object paths of buttons", v);
-                    return true;
-                }
-                // The handles must not move once their look-ups are queued.
-                g.responseButtons.assign(arr.size(), Handle<Button>());
-                r.ForEachItem(v, f, [&](Element item, const PathFrame* bf) {
-                    ReadWidget(r, item, bf, g.responseButtons[static_cast<size_t>(bf->index)]);
+    return ok;
+}
+
+bool ReadCanvasGroup(ComponentSource& source, GameObject& object) {
+    auto& g = object.AddComponent<CanvasGroup>();
+    return ReadFields(source, [&](FieldSet& fs) {
+        fs.Value("alpha", g.alpha)
+            .Value("interactable", g.interactable)
+            .Value("blocksRaycasts", g.blocksRaycasts)
+            .Value("ignoreParentGroups", g.ignoreParentGroups);
+    });
+}
+
+SchemaJson FontSchema() {
+    const SchemaJson file = {{"type", "string"}, {"description", "a font file of the game"}};
+    return {{"oneOf", SchemaJson::array({file, {{"type", "object"},
+                                                {"required", SchemaJson::array({"regular"})},
+                                                {"additionalProperties", false},
+                                                {"properties", {{"regular", file}, {"bold", file},
+                                                                {"italic", file}, {"boldItalic", file}}}}})}};
+}
+
+bool ReadText(ComponentSource& source, GameObject& object) {
+    const Reader& r = source.r;
+    auto& t = object.AddComponent<Text>();
+    return ReadFields(source, [&](FieldSet& fs) {
+        fs.Value("text", t.text)
+            .Custom("font", &FontSchema, [&](Element v, const PathFrame* f) { ReadFont(r, v, f, t.font); })
+            .Value("fontSize", t.fontSize)
+            .Value("fontStyle", t.fontStyle)
+            .Value("lineSpacing", t.lineSpacing)
+            .Value("supportRichText", t.supportRichText)
+            .Value("alignment", t.alignment)
+            .Value("horizontalOverflow", t.horizontalOverflow)
+            .Value("verticalOverflow", t.verticalOverflow)
+            .Value("color", t.color);
+    });
+}
+
+bool ReadImage(ComponentSource& source, GameObject& object) {
+    auto& img = object.AddComponent<Image>();
+    return ReadFields(source, [&](FieldSet& fs) {
+        fs.Value("sprite", img.sprite)
+            .Value("color", img.color)
+            .Value("raycastTarget", img.raycastTarget)
+            .Value("preserveAspect", img.preserveAspect)
+            .Enabled(img);
+    });
+}
+
+bool ReadButton(ComponentSource& source, GameObject& object) {
+    auto& b = object.AddComponent<Button>();
+    return ReadFields(source, [&](FieldSet& fs) {
+        fs.Value("onClick", b.onClick);
+        SelectableFields(fs, b);
+    });
+}
+
+bool ReadToggle(ComponentSource& source, GameObject& object) {
+    auto& t = object.AddComponent<Toggle>();
+    bool isOn = true;
+    const bool ok = ReadFields(source, [&](FieldSet& fs) {
+        fs.Value("isOn", isOn).Value("graphic", t.graphic).Value("onValueChanged", t.onValueChanged);
+        SelectableFields(fs, t);
+    });
+    t.SetIsOnWithoutNotify(isOn);
+    return ok;
+}
+
+bool ReadSlider(ComponentSource& source, GameObject& object) {
+    auto& s = object.AddComponent<Slider>();
+    float value = 0;
+    const bool ok = ReadFields(source, [&](FieldSet& fs) {
+        fs.Value("minValue", s.minValue)
+            .Value("maxValue", s.maxValue)
+            .Value("value", value)
+            .Value("wholeNumbers", s.wholeNumbers)
+            .Value("direction", s.direction)
+            .Value("fillRect", s.fillRect)
+            .Value("handleRect", s.handleRect)
+            .Value("onValueChanged", s.onValueChanged);
+        SelectableFields(fs, s);
+    });
+    s.SetValueWithoutNotify(value);
+    // The fill and the handle are placed once they are known.
+    source.r.deferred->push_back([h = Handle<Slider>(&s)] {
+        if (Slider* slider = h.Get()) slider->UpdateVisuals();
+    });
+    return ok;
+}
+
+bool ReadInputField(ComponentSource& source, GameObject& object) {
+    auto& in = object.AddComponent<InputField>();
+    std::string text;
+    const bool ok = ReadFields(source, [&](FieldSet& fs) {
+        fs.Value("text", text)
+            .Value("characterLimit", in.characterLimit)
+            .Value("textComponent", in.textComponent)
+            .Value("placeholder", in.placeholder)
+            .Value("onValueChanged", in.onValueChanged)
+            .Value("onEndEdit", in.onEndEdit);
+        SelectableFields(fs, in);
+    });
+    // The shown text follows once the text widget is known.
+    source.r.deferred->push_back([h = Handle<InputField>(&in), text] {
+        if (InputField* f = h.Get()) f->SetTextWithoutNotify(text);
+    });
+    return ok;
+}
+
+bool ReadAutoPanelVisibility(ComponentSource& source, GameObject& object) {
+    auto& a = object.AddComponent<AutoPanelVisibility>();
+    return ReadFields(source, [&](FieldSet& fs) { fs.Value("option", a.option); });
+}
+
+bool ReadTaleonGUI(ComponentSource& source, GameObject& object) {
+    const Reader& r = source.r;
+    auto& g = object.AddComponent<TaleonGUI>();
+    return ReadFields(source, [&](FieldSet& fs) {
+        fs.Value("resolutionLabel", g.resolutionLabel)
+            .Value("qualityLabel", g.qualityLabel)
+            .Value("fullscreenToggle", g.fullscreenToggle)
+            .Value("mainVolumeSlider", g.mainVolumeSlider)
+            .Value("sfxVolumeSlider", g.sfxVolumeSlider)
+            .Value("musicVolumeSlider", g.musicVolumeSlider)
+            .Value("dialoguePanel", g.dialoguePanel)
+            .Value("conversationName", g.conversationName)
+            .Value("conversationText", g.conversationText)
+            .Value("responseButtonsPanel", g.responseButtonsPanel)
+            .Custom(
+                "responseButtons",
+                [] { return SchemaJson{{"type", "array"}, {"items", WidgetPathSchema("Button")}}; },
+                [&](Element v, const PathFrame* f) {
+                    Array arr;
+                    if (v.get_array().get(arr) != simdjson::SUCCESS) {
+                        r.WrongType(f, "an array of object paths of buttons", v);
+                        return;
+                    }
+                    // The handles must not move once their look-ups are queued.
+                    g.responseButtons.assign(arr.size(), Handle<Button>());
+                    r.ForEachItem(v, f, [&](Element item, const PathFrame* bf) {
+                        ReadWidget(r, item, bf, g.responseButtons[static_cast<size_t>(bf->index)]);
+                    });
                 });
-                return true;
-            }
-            return false;
-        });
-        return true;
-    }
-    if (type == "Languages_UIText" || type == "LoadSave_DateTimeReader") {
-        bool hasTarget = false;
-        Handle<Text>* target = nullptr;
-        std::function<void()> reset;
-        if (type == "Languages_UIText") {
-            auto& l = object.AddComponent<Languages_UIText>();
-            target = &l.target;
-            fields([&](std::string_view key, Element v, const PathFrame* f) {
-                if (key == "target") return (hasTarget = ReadWidget(r, v, f, l.target)) || true;
-                if (key == "langId_text") return r.Read(v, f, l.langId_text) || true;
-                return false;
-            });
-            reset = [h = Handle<Languages_UIText>(&l)] {
-                if (auto* c = h.Get()) c->Reset();
-            };
-        } else {
-            auto& d = object.AddComponent<LoadSave_DateTimeReader>();
-            target = &d.target;
-            fields([&](std::string_view key, Element v, const PathFrame* f) {
-                if (key == "target") return (hasTarget = ReadWidget(r, v, f, d.target)) || true;
-                if (key == "slot") return r.Read(v, f, d.slot) || true;
-                if (key == "dateTimeFormat") return r.Read(v, f, d.dateTimeFormat) || true;
-                if (key == "emptyText") return r.Read(v, f, d.emptyText) || true;
-                return false;
-            });
-            reset = [h = Handle<LoadSave_DateTimeReader>(&d)] {
-                if (auto* c = h.Get()) c->Reset();
-            };
-        }
-        // Without a target, the text widget on the same object (as when the
-        // component is attached in an editor); an object without one is
-        // reported, as the component would show nothing.
-        if (!hasTarget)
-            r.deferred->push_back([&r, reset = std::move(reset), target, type = std::string(type), where = PathText(at)] {
-                reset();
-                if (!*target)
-                    r.problems->push_back({r.file, where,
-                                           type + " has no \"target\" and its object has no Text component"});
-            });
-        return true;
-    }
-    return false;
+    });
+}
+
+namespace {
+
+// Without a target, the text widget on the same object (as when the
+// component is attached in an editor); an object without one is reported,
+// as the component would show nothing.
+template <class C>
+void TargetOnOwnObject(const ComponentSource& source, C& c, std::string_view type) {
+    const Reader& r = source.r;
+    r.deferred->push_back([&r, h = Handle<C>(&c), type = std::string(type), where = PathText(source.at)] {
+        C* component = h.Get();
+        if (component == nullptr) return;
+        component->Reset();
+        if (!component->target)
+            r.problems->push_back({r.file, where, type + " has no \"target\" and its object has no Text component"});
+    });
+}
+
+}  // namespace
+
+bool ReadLanguages_UIText(ComponentSource& source, GameObject& object) {
+    auto& l = object.AddComponent<Languages_UIText>();
+    bool hasTarget = false;
+    const bool ok = ReadFields(source, [&](FieldSet& fs) {
+        fs.Value("target", l.target, hasTarget).Value("langId_text", l.langId_text);
+    });
+    if (!hasTarget) TargetOnOwnObject(source, l, "Languages_UIText");
+    return ok;
+}
+
+bool ReadLoadSave_DateTimeReader(ComponentSource& source, GameObject& object) {
+    auto& d = object.AddComponent<LoadSave_DateTimeReader>();
+    bool hasTarget = false;
+    const bool ok = ReadFields(source, [&](FieldSet& fs) {
+        fs.Value("target", d.target, hasTarget)
+            .Value("slot", d.slot)
+            .Value("dateTimeFormat", d.dateTimeFormat)
+            .Value("emptyText", d.emptyText);
+    });
+    if (!hasTarget) TargetOnOwnObject(source, d, "LoadSave_DateTimeReader");
+    return ok;
 }
 
 }  // namespace detail

@@ -76,7 +76,7 @@ void Reader::ReportHowManyMore() const {
                                     "and " + std::to_string(more) + " more problem" + (more == 1 ? "" : "s") + " (" +
                                         std::to_string(moreErrors) + " errors, " + std::to_string(moreWarnings) +
                                         " warnings) after the first " + std::to_string(kMaxProblems),
-                                    moreErrors == 0});
+                                    moreErrors == 0, moreErrors, moreWarnings});
     moreErrors = moreWarnings = 0;
 }
 

@@ -138,7 +138,12 @@ int CheckCommand(const std::string& game, bool json, std::optional<int32_t> maxP
     }
     size_t errors = 0, warnings = 0;
     for (const auto& p : problems) {
-        (p.warning ? warnings : errors) += 1;
+        if (p.moreErrors + p.moreWarnings > 0) {  // the count of the problems left unlisted
+            errors += p.moreErrors;
+            warnings += p.moreWarnings;
+        } else {
+            (p.warning ? warnings : errors) += 1;
+        }
         if (json)
             std::cout << nlohmann::json{{"level", p.warning ? "warning" : "error"},
                                         {"file", p.file},

@@ -5,17 +5,23 @@
 
 namespace taleon {
 
+struct ComponentSchema;
+
 class ComponentSource {
 public:
     const detail::Reader& r;
     detail::Element e;              // the component object, "type" included
     const detail::PathFrame* at;    // its place, for problems
+    // When set, the reader only describes the kind's fields there (see
+    // content/detail/ComponentFields.h); nothing is read.
+    ComponentSchema* schema = nullptr;
 };
 
 namespace detail {
-// Gives every kind a game project may name its reader (the platform's and
-// the game's kinds are registered before, without one). Called by the
-// loader before it reads components; running it again changes nothing.
+// Registers the platform's and the game's kinds (their modules' own calls)
+// and the engine's, and gives every kind a game project may name its
+// reader. Called by the loader before it reads components; running it
+// again changes nothing.
 void RegisterComponentReaders();
 }  // namespace detail
 

@@ -3,15 +3,31 @@
 // widgets, the GUI root and the components that show texts in widgets.
 #include <string_view>
 
+#include "content/detail/ComponentSource.h"
 #include "content/detail/Reader.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Widgets.h"
 
 namespace taleon::detail {
 
-// Reads a UI component of kind `type` onto `object`. Returns false when
-// `type` is not a UI kind (nothing was read); problems go to the reader.
-bool ReadUiComponent(const Reader& r, std::string_view type, Element e, const PathFrame* at, GameObject& object);
+// The readers of the UI kinds (see ComponentKind::read).
+bool ReadCanvas(ComponentSource& source, GameObject& object);
+bool ReadRectTransform(ComponentSource& source, GameObject& object);
+bool ReadCanvasGroup(ComponentSource& source, GameObject& object);
+bool ReadText(ComponentSource& source, GameObject& object);
+bool ReadImage(ComponentSource& source, GameObject& object);
+bool ReadButton(ComponentSource& source, GameObject& object);
+bool ReadToggle(ComponentSource& source, GameObject& object);
+bool ReadSlider(ComponentSource& source, GameObject& object);
+bool ReadInputField(ComponentSource& source, GameObject& object);
+bool ReadAutoPanelVisibility(ComponentSource& source, GameObject& object);
+bool ReadTaleonGUI(ComponentSource& source, GameObject& object);
+bool ReadLanguages_UIText(ComponentSource& source, GameObject& object);
+bool ReadLoadSave_DateTimeReader(ComponentSource& source, GameObject& object);
+
+// A list of widget calls ({"call", "arg", "target"}); calls with a problem
+// are reported and left out.
+bool ReadCalls(const Reader& r, Element e, const PathFrame* at, std::vector<UiCall>& out);
 
 template <class T>
 constexpr std::string_view WidgetName() {
@@ -20,6 +36,7 @@ constexpr std::string_view WidgetName() {
     else if constexpr (std::is_same_v<T, Toggle>) return "Toggle";
     else if constexpr (std::is_same_v<T, Slider>) return "Slider";
     else if constexpr (std::is_same_v<T, InputField>) return "InputField";
+    else if constexpr (std::is_same_v<T, RectTransform>) return "RectTransform";
     else return "Image";
 }
 

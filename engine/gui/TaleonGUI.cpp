@@ -234,7 +234,7 @@ std::pair<float, float> TaleonGUI::ReziseUI(const SpriteRenderer* back) {
         // The screen x of the background image's left edge.
         const Rect bounds = back->WorldBounds();
         const float leftWorld = back->gameObject().WorldPosition().x - bounds.width * 0.5f;
-        Camera& cam = world().MainCamera();
+        Camera& cam = Camera::Main(world());
         const float halfW = cam.orthographicSize * cam.aspect();
         const float camX = cam.gameObject().WorldPosition().x;
         if (halfW > 0)

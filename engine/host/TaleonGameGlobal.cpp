@@ -35,7 +35,7 @@ void TaleonGameGlobal::Awake() {
     gameObject().AddComponent<TaleonInputManager>();
     world().CreateObject("TaleonSceneController").AddComponent<TaleonSceneController>();
 
-    Camera& camera = world().MainCamera();
+    Camera& camera = Camera::Main(world());
     camera.orthographic = true;
     camera.orthographicSize = static_cast<float>(found->designHeight) * 0.5f / found->pixelsPerUnit;
 

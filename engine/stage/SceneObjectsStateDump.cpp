@@ -22,7 +22,7 @@ double Round(double v) { return std::round(v * 1000.0) / 1000.0; }
 nlohmann::ordered_json HotspotsStateDump(const TaleonSceneController& ctrl) {
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
     World& world = ctrl.world();
-    const Camera& camera = world.MainCamera();
+    const Camera& camera = Camera::Main(world);
     const BoxCollider2D* hovered = ColliderPointer2D::Of(world).Hovered();
     ctrl.hotspots.ForEach([&](const int32_t& ident, const HotspotOverlayInfo& info) {
         nlohmann::ordered_json spots = nlohmann::ordered_json::array();

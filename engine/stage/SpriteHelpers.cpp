@@ -11,7 +11,7 @@ void SpriteToScreenScaler::Start() { Rescale(zel2D::ScaleType::None, nullptr); }
 void SpriteToScreenScaler::Rescale(zel2D::ScaleType scaleType, const Camera* cam) {
     const SpriteRenderer* renderer = ren.Get();
     if (renderer == nullptr) return;
-    if (cam == nullptr) cam = &world().MainCamera();
+    if (cam == nullptr) cam = &Camera::Main(world());
     gameObject().transform.localScale = zel2D::SpriteScale(*renderer, *cam, scaleType, 0, 0);
 }
 
@@ -21,7 +21,7 @@ void SizeGuide::UpdateSize(int32_t width, int32_t height) {
     const auto* renderer = gameObject().GetComponent<SpriteRenderer>();
     if (renderer == nullptr) return;
     gameObject().transform.localScale =
-        zel2D::SpriteScale(*renderer, world().MainCamera(), scaleType, width, height);
+        zel2D::SpriteScale(*renderer, Camera::Main(world()), scaleType, width, height);
 }
 
 void SpriteRendererFadeGroup::Fade(float targetAlpha, float fadeTime, int32_t ease, bool doResetAlpha,

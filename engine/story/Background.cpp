@@ -23,7 +23,7 @@ void TaleonSceneController::SetBackground(TA_ChangeBackground& ac) {
         incoming->gameObject().SetActive(true);
         incoming->sprite = ac.image;
         incoming->color = {1, 1, 1, 0};
-        if (auto* scaler = backgroundScaler[1].Get()) scaler->Rescale(ac.scaleType, &world().MainCamera());
+        if (auto* scaler = backgroundScaler[1].Get()) scaler->Rescale(ac.scaleType, &Camera::Main(world()));
         TweenOptions options;
         options.duration = fade.time;
         options.ease = EaseFromId(fade.ease);
@@ -36,7 +36,7 @@ void TaleonSceneController::SetBackground(TA_ChangeBackground& ac) {
     current->gameObject().SetActive(true);
     current->sprite = ac.image;
     current->color = Color::White();
-    if (auto* scaler = backgroundScaler[0].Get()) scaler->Rescale(ac.scaleType, &world().MainCamera());
+    if (auto* scaler = backgroundScaler[0].Get()) scaler->Rescale(ac.scaleType, &Camera::Main(world()));
     UpdateEdgeOffset();
 }
 
@@ -59,7 +59,7 @@ void TaleonSceneController::OnBackgroundFadeComplete() {
 void TaleonSceneController::UpdateEdgeOffset() {
     // TODO: the GUI's ReziseUI re-fits its panels to the current background here.
     const TaleonDataAsset* a = asset();
-    Camera& camera = cam ? *cam.Get() : world().MainCamera();
+    Camera& camera = cam ? *cam.Get() : Camera::Main(world());
     const float halfView = camera.orthographicSize * camera.aspect();
     switch (a != nullptr ? a->sceneBorder : TaleonWidthAdapt::Screen) {
         case TaleonWidthAdapt::Background: {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/story/ActionFields.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Handle.h"
 #include "platform/math/Vector.h"
@@ -153,6 +154,13 @@ struct TaleonActionOptDef {
     TaleonVarOperation varOpt = TaleonVarOperation::Set;
     TaleonSwitchOperation swOpt = TaleonSwitchOperation::On;  // carried, never performed
     TaleonActionOptDef Copy() const { return *this; }
+    // The fields game.json gives, for the schema (see ActionFields.h).
+    static constexpr auto Fields() {
+        using T = TaleonActionOptDef;
+        return std::tuple{Field("act", &T::act),         Field("s_opt1", &T::s_opt1), Field("s_opt2", &T::s_opt2),
+                          Field("s_opt3", &T::s_opt3),   Field("goOpt", &T::goOpt),   Field("varOpt", &T::varOpt),
+                          Field("swOpt", &T::swOpt)};
+    }
 };
 
 // One choice of a button action.
@@ -160,6 +168,10 @@ struct TaleonButtonDef {
     std::string text;  // caption; variable references are substituted when shown
     int32_t langId_text = 0;
     std::vector<TaleonActionOptDef> actions;
+    static constexpr auto Fields() {
+        using T = TaleonButtonDef;
+        return std::tuple{Field("text", &T::text), Field("langId_text", &T::langId_text), Field("actions", &T::actions)};
+    }
     TaleonButtonDef Copy() const {
         TaleonButtonDef b;
         b.text = text;
@@ -178,6 +190,11 @@ struct TaleonConditionDef {
     std::string opt2;  // value compared with
     TaleonConditionCombine combine = TaleonConditionCombine::And;  // ignored on the first
     TaleonConditionDef Copy() const { return *this; }
+    static constexpr auto Fields() {
+        using T = TaleonConditionDef;
+        return std::tuple{Field("chectType", &T::chectType), Field("varOpt", &T::varOpt), Field("swOpt", &T::swOpt),
+                          Field("opt1", &T::opt1),           Field("opt2", &T::opt2),     Field("combine", &T::combine)};
+    }
 };
 
 // One branch of a branch action: where to go when its conditions hold.
@@ -186,6 +203,11 @@ struct TaleonBranchDef {
     std::string sceneName;
     std::string labelName;
     std::vector<TaleonConditionDef> conditions;
+    static constexpr auto Fields() {
+        using T = TaleonBranchDef;
+        return std::tuple{Field("goOpt", &T::goOpt), Field("sceneName", &T::sceneName),
+                          Field("labelName", &T::labelName), Field("conditions", &T::conditions)};
+    }
     TaleonBranchDef Copy() const {
         TaleonBranchDef b;
         b.goOpt = goOpt;

@@ -115,6 +115,10 @@ public:
     TaleonAction* firstAction = nullptr;
     std::vector<std::unique_ptr<TaleonAction>> actions;  // chain order
     TaleonAction* activeAction = nullptr;                 // run-time only
+    // The fields of a scene in game.json, for the schema (ActionFields.h).
+    static constexpr auto Fields() {
+        return std::tuple{Field("name", &TaleonScene::name), Field("actions", &TaleonScene::actions)};
+    }
 
     // Calls Init on each action along the chain.
     void Init();
@@ -136,6 +140,11 @@ struct TaleonHotspot {
     Rect position;  // pixels of the reference area, from its lower-left corner
     SpriteRef hoverSprite;
     std::vector<TaleonActionOptDef> actions;
+    static constexpr auto Fields() {
+        using T = TaleonHotspot;
+        return std::tuple{Field("position", &T::position), Field("hoverSprite", &T::hoverSprite),
+                          Field("actions", &T::actions)};
+    }
 };
 
 // A set of hotspots shown together, found by its ident.
@@ -143,6 +152,10 @@ struct TaleonHotspotsOverlay {
     std::string name;  // display name
     int32_t ident = 0;
     std::vector<TaleonHotspot> hotspots;
+    static constexpr auto Fields() {
+        using T = TaleonHotspotsOverlay;
+        return std::tuple{Field("name", &T::name), Field("ident", &T::ident), Field("hotspots", &T::hotspots)};
+    }
 };
 
 // The story asset, attached to the host object.
@@ -162,6 +175,24 @@ public:
     float autoDialogueSpeed = 1;
     int32_t nexthotspotOverlaysId = 1;
     std::vector<std::string> _hotspotOverlayNames;
+    // The fields of "story" in game.json, for the schema (ActionFields.h).
+    static constexpr auto Fields() {
+        using T = TaleonDataAsset;
+        return std::tuple{Field("scenes", &T::scenes),
+                          Field("hotspotOverlays", &T::hotspotOverlays),
+                          Field("designWidth", &T::designWidth),
+                          Field("designHeight", &T::designHeight),
+                          Field("pixelsPerUnit", &T::pixelsPerUnit),
+                          Field("sceneBorder", &T::sceneBorder),
+                          Field("clearOnSceneChange", &T::clearOnSceneChange),
+                          Field("gameObjectsToo", &T::gameObjectsToo),
+                          Field("menuMusic", &T::menuMusic),
+                          Field("manageGameSettings", &T::manageGameSettings),
+                          Field("resolutionSettingsActive", &T::resolutionSettingsActive),
+                          Field("autoDialogueSpeed", &T::autoDialogueSpeed),
+                          Field("nexthotspotOverlaysId", &T::nexthotspotOverlaysId),
+                          Field("_hotspotOverlayNames", &T::_hotspotOverlayNames)};
+    }
 
     int32_t SceneCount() const { return static_cast<int32_t>(scenes.size()); }
 

@@ -20,7 +20,7 @@ void TaleonSceneController::Awake() {
     Instance = this;
     gameObject().DontDestroyOnLoad();
     activeSceneIdx = -1;
-    cam = &world().MainCamera();
+    cam = &Camera::Main(world());
 
     GameObject* scripts = world().Find("_CustomScripts_");
     if (scripts == nullptr) scripts = world().Find("[CustomScripts]");

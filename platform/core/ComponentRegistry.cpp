@@ -1,11 +1,6 @@
 #include "platform/core/ComponentRegistry.h"
 
-#include "platform/anim/Animator.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/physics/Collider2D.h"
-#include "platform/render/Camera.h"
-#include "platform/render/Sprite.h"
-#include "platform/ui/Text.h"
+#include <stdexcept>
 
 namespace taleon {
 
@@ -14,23 +9,23 @@ ComponentRegistry& ComponentRegistry::Instance() {
     return registry;
 }
 
-ComponentRegistry::ComponentRegistry() {
-    const std::string ns(kEngineModule), module(kEngineModule);
-    Register<Animator>("Animator", ns, module);
-    Register<AudioSource>("AudioSource", ns, module);
-    Register<BoxCollider2D>("BoxCollider2D", ns, module);
-    Register<Camera>("Camera", ns, module);
-    Register<SpriteRenderer>("SpriteRenderer", ns, module);
-    Register<Text>("Text", ns, module);
-}
-
 void ComponentRegistry::Register(ComponentKind kind) {
     for (auto& k : kinds_)
         if (k.fullName == kind.fullName) {
+            if (kind.read == nullptr && kind.type == k.type) kind.read = k.read;
             k = std::move(kind);
             return;
         }
     kinds_.push_back(std::move(kind));
+}
+
+void ComponentRegistry::SetReader(std::type_index type, ComponentReader read) {
+    for (auto& k : kinds_)
+        if (k.type == type) {
+            k.read = read;
+            return;
+        }
+    throw std::logic_error(std::string("a reader for a component kind that is not registered: ") + type.name());
 }
 
 const ComponentKind* ComponentRegistry::Find(std::string_view name) const {

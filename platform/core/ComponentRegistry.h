@@ -1,7 +1,9 @@
 #pragma once
 // The component kinds the platform and the game offer, by name. Game project
 // files name component kinds; the loader and the reflection helpers look
-// them up here.
+// them up here. The registry starts empty: each module registers its own
+// kinds through an explicit call (the platform's: RegisterPlatformKinds in
+// platform/PlatformKinds.h), made before anything looks a kind up.
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,7 +41,9 @@ class ComponentRegistry {
 public:
     static ComponentRegistry& Instance();
 
-    // Adds a kind; a later registration of the same full name replaces it.
+    // Adds a kind; a later registration of the same full name replaces it
+    // (keeping the reader it had when the new one brings none for the same
+    // class, so registering a module's kinds again loses no reader).
     void Register(ComponentKind kind);
     template <class T>
     void Register(std::string name, std::string nameSpace, std::string module, ComponentReader read = nullptr) {
@@ -53,6 +57,15 @@ public:
         Register(std::move(kind));
     }
 
+    // Gives the registered kind of class T its game.json reader. T must be
+    // registered (std::logic_error otherwise: a module's registration call
+    // is missing).
+    template <class T>
+    void SetReader(ComponentReader read) {
+        SetReader(typeid(T), read);
+    }
+    void SetReader(std::type_index type, ComponentReader read);
+
     // By simple or full name; nullptr when unknown.
     const ComponentKind* Find(std::string_view name) const;
     // By full name within a module; nullptr when unknown.
@@ -61,7 +74,7 @@ public:
     const std::vector<ComponentKind>& Kinds() const { return kinds_; }
 
 private:
-    ComponentRegistry();
+    ComponentRegistry() = default;
     std::vector<ComponentKind> kinds_;
 };
 

@@ -4,7 +4,6 @@
 #include <cassert>
 
 #include "platform/core/Log.h"
-#include "platform/render/Camera.h"  // the main camera the world makes
 
 namespace taleon {
 namespace {
@@ -391,16 +390,6 @@ void World::DestroyImmediate(GameObject& object) {
 void World::UnloadScene() {
     for (GameObject* root : Roots())
         if (!root->survivesSceneLoad_ && !root->isTemplate_) DestroyImmediate(*root);
-}
-
-Camera& World::MainCamera() {
-    if (Camera* cam = mainCamera_.Get()) return *cam;
-    GameObject& object = CreateObject("Main Camera");
-    object.DontDestroyOnLoad();
-    object.transform.localPosition = {0, 0, -10};
-    Camera& cam = object.AddComponent<Camera>();
-    mainCamera_ = &cam;
-    return cam;
 }
 
 void World::AddService(ServiceEntry entry) {

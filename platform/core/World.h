@@ -9,9 +9,10 @@
 //      events on colliders, -100), then Update of every started component,
 //      in creation order;
 //   4. the world services, each stepped once, in the order of their
-//      `kServiceOrder` (see WorldService below): UI pointer events (50), then
-//      routines (100), then tweens and their completion steps (200), then
-//      audio play time (300);
+//      `kServiceOrder` (see WorldService below): the main camera's holder
+//      (0, nothing to step), UI pointer events (50), then routines (100),
+//      then tweens and their completion steps (200), then audio play time
+//      (300);
 //   5. LateUpdate of every started component, in creation order;
 //   6. destroys whose delay has run out, then every destroy queued this frame.
 // Components get their per-frame calls only while enabled on an object that
@@ -36,7 +37,6 @@ namespace taleon {
 
 class World;
 class GameObject;
-class Camera;
 
 class EngineObject {
 public:
@@ -336,8 +336,6 @@ public:
 
     ScreenInfo& screen() { return screen_; }
     const ScreenInfo& screen() const { return screen_; }
-    // The main camera; the world makes one ("Main Camera") when first asked.
-    Camera& MainCamera();
 
     void RequestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -384,7 +382,6 @@ private:
     InputState input_;
     std::function<bool()> pointerOverUI_;
     ScreenInfo screen_;
-    Handle<Camera> mainCamera_;
     float deltaTime_ = 0;
     double time_ = 0;
     std::int64_t frameCount_ = 0;

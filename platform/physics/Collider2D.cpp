@@ -79,7 +79,7 @@ void ColliderPointer2D::Send(BoxCollider2D* collider, Event event) {
 void ColliderPointer2D::Step(float) {
     const InputState& input = world_.input();
     BoxCollider2D* hit = nullptr;
-    if (!colliders_.empty()) hit = HitTest(world_.MainCamera().ScreenToWorldPoint(input.pointer));
+    if (!colliders_.empty()) hit = HitTest(Camera::Main(world_).ScreenToWorldPoint(input.pointer));
 
     BoxCollider2D* previous = hovered_.Get();
     if (hit != previous) {

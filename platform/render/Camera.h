@@ -7,6 +7,10 @@ namespace taleon {
 // The stage camera. Its aspect follows the screen.
 class Camera final : public CloneableComponent<Camera> {
 public:
+    // The world's main camera; the world gets one ("Main Camera", at z = -10,
+    // kept across scene loads) when first asked.
+    static Camera& Main(World& world);
+
     bool orthographic = true;
     float orthographicSize = 5;  // half the visible height, world units
 

@@ -42,6 +42,7 @@ struct TextSettings {
     // Truncate: only whole lines that fit the height are shown.
     VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
     Color color{50.0f / 255, 50.0f / 255, 50.0f / 255, 1};
+    bool operator==(const TextSettings&) const = default;
 };
 
 // How much of a text fits: its leading raw characters (markup included, as

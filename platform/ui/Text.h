@@ -49,10 +49,12 @@ public:
     // pixels, what a renderer draws. Kept until the text, a setting or the
     // size changes; the reference is valid until the next call.
     const TextLayoutResult& Layout(float width, float height) {
+        TextSettings settings = Settings();
         if (!cache_ || cache_->text != text || cache_->width != width || cache_->height != height ||
-            !SameSettings(cache_->settings)) {
+            cache_->settings != settings) {
             cache_.reset();
-            cache_.emplace(Cached{text, Settings(), width, height, LayoutText(text, Settings(), width, height)});
+            TextLayoutResult result = LayoutText(text, settings, width, height);
+            cache_.emplace(Cached{text, std::move(settings), width, height, std::move(result)});
         }
         return cache_->result;
     }
@@ -64,12 +66,6 @@ private:
         float width, height;
         TextLayoutResult result;
     };
-    bool SameSettings(const TextSettings& s) const {
-        return s.font == font && s.fontSize == fontSize && s.fontStyle == fontStyle && s.lineSpacing == lineSpacing &&
-               s.richText == supportRichText && s.alignment == alignment &&
-               s.horizontalOverflow == horizontalOverflow && s.verticalOverflow == verticalOverflow &&
-               s.color == color;
-    }
     // Never copied: a clone lays itself out.
     struct Cache : std::optional<Cached> {
         Cache() = default;

@@ -32,7 +32,7 @@ std::optional<Vector2> ClickPointOf(World& world, const std::string& path, std::
         const Rect r = box->WorldRect();
         centre = {r.x + r.width * 0.5f, r.y + r.height * 0.5f, centre.z};
     }
-    return world.MainCamera().WorldToScreenPoint(centre);
+    return Camera::Main(world).WorldToScreenPoint(centre);
 }
 
 std::optional<SliderDrag> SliderDragFor(World& world, const std::string& path, float value, std::string& error) {

@@ -227,7 +227,7 @@ void BuildDrawList(World& world, DrawList& out) {
 
     // World units to pixels: the camera shows 2 * orthographicSize units of
     // height around its position, and the screen's aspect across.
-    Camera& camera = world.MainCamera();
+    Camera& camera = Camera::Main(world);
     const Vector3 eye = camera.gameObject().WorldPosition();
     const float halfH = camera.orthographicSize > 0 ? camera.orthographicSize : 1.0f;
     const float pixelsPerUnit = static_cast<float>(screen.height) / (2 * halfH);

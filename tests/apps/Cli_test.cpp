@@ -264,6 +264,18 @@ TEST(TaleonRun, ScriptAndGameProblemsGiveTheirExitStatus) {
     EXPECT_NE(RunTaleon("run --help").output.find("--script"), std::string::npos);
 }
 
+// Past the first hundred problems one line stands for the rest; the closing
+// total counts every problem, not that line.
+TEST(TaleonCheck, TheTotalCountsTheProblemsPastTheListedHundred) {
+    testing::TempDir dir;
+    dir.Write("game.json", testing::GameWithTooManyProblems());
+    const Result r = RunTaleon("check " + dir.path().string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("error: game.json: and 151 more problems (150 errors, 1 warnings) after the first 100\n"),
+              std::string::npos);
+    EXPECT_NE(r.output.find(dir.path().string() + ": 250 errors\n"), std::string::npos) << r.output.substr(r.output.size() - 200);
+}
+
 // Counts no run could finish are refused with the script's file and line,
 // before anything runs (and before a double is cast to a count it does not
 // fit in).

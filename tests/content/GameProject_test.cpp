@@ -265,11 +265,8 @@ TEST(GameProjectLoad, BadInputIsReportedWithFileAndPlaceAndNothingStarts) {
 }
 
 TEST(GameProjectLoad, ProblemsPastTheFirstHundredAreCountedInOneLine) {
-    std::string actions;
-    for (int i = 0; i < 250; ++i) actions += std::string(i ? "," : "") + R"({ "type": "TA_Dance" })";
-    actions += R"(, { "type": "TA_Wait", "waitTime": 1, "colour": 2 })";  // and one warning
     testing::TempDir dir;
-    dir.Write("game.json", R"({ "story": { "scenes": [ { "name": "A", "actions": [)" + actions + "] } ] } }");
+    dir.Write("game.json", testing::GameWithTooManyProblems());
     World world;
     std::vector<LoadProblem> problems;
     LoadOptions options;

@@ -4,9 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 
+#include "content/GameProject.h"
 #include "content/GameSchema.h"
+#include "tests/support/TempDir.h"
 
 namespace taleon {
 namespace {
@@ -43,6 +47,76 @@ TEST(GameSchema, DefaultsAndNamesComeFromTheClasses) {
     EXPECT_EQ(curves[1], "Linear");
     EXPECT_EQ(curves[35], "InOutFlash");
     EXPECT_EQ(defs["action"]["oneOf"].size(), 25u);
+}
+
+// Where loading `game` (checked, nothing started) finds unknown fields.
+std::vector<std::string> UnknownFields(const nlohmann::json& game) {
+    testing::TempDir dir;
+    dir.Write("game.json", game.dump());
+    World world;
+    std::vector<LoadProblem> problems;
+    LoadOptions options;
+    options.reportUnknownFields = true;
+    options.createHost = false;
+    GameProject::Load(dir.path(), world, problems, options);
+    std::vector<std::string> unknown;
+    for (const auto& p : problems)
+        if (p.message == "unknown field") unknown.push_back(p.location);
+    return unknown;
+}
+
+// The schema of the components is what their readers take: each kind once,
+// each field it lists known to the reader, any other reported as unknown.
+TEST(GameSchema, EveryComponentKindOnceWithTheFieldsItsReaderTakes) {
+    const auto schema = GameSchema();
+    std::set<std::string> kinds;
+    for (const auto& choice : schema["$defs"]["component"]["oneOf"]) {
+        const std::string kind = choice["properties"]["type"]["const"];
+        EXPECT_TRUE(kinds.insert(kind).second) << kind << " is described twice";
+        // Every field it lists (null: a wrong value, but a known field) and one it does not.
+        nlohmann::json component = {{"type", kind}, {"bogus", 1}};
+        for (const auto& [key, value] : choice["properties"].items())
+            if (key != "type") component[key] = nullptr;
+        EXPECT_EQ(UnknownFields({{"objects", {{{"name", "O"}, {"components", {component}}}}}}),
+                  std::vector<std::string>{"components (O)[0].bogus"})
+            << kind;
+    }
+    for (const char* kind : {"SpriteRenderer", "Text", "Button", "Animator", "TaleonGUI", "ScriptTable", "UITextUpdater"})
+        EXPECT_TRUE(kinds.count(kind)) << kind;
+}
+
+// The story's records in the schema come from their field lists; the story
+// reader takes each listed field, and reports any other as unknown.
+TEST(GameSchema, TheStoryReaderTakesEveryFieldOfTheListedRecords) {
+    const auto schema = GameSchema();
+    const auto& defs = schema["$defs"];
+    // A record with every field null but its lists of records, which hold
+    // one such record each, and one field no record has.
+    std::function<nlohmann::json(const std::string&)> fill = [&](const std::string& def) {
+        nlohmann::json out = {{"bogus", 1}};
+        for (const auto& [key, value] : defs[def]["properties"].items()) {
+            const std::string ref = value.contains("items") ? value["items"].value("$ref", "") : "";
+            const std::string item = ref.substr(ref.rfind('/') + 1);
+            out[key] = defs.contains(item) && item != "scene" && item != "TaleonActionOptDef" ? nlohmann::json{fill(item)}
+                                                                                            : nlohmann::json(nullptr);
+        }
+        return out;
+    };
+    nlohmann::json option = fill("TaleonActionOptDef");
+    option["act"] = "Variable";
+    nlohmann::json button = fill("TaleonButtonDef"), hotspot = fill("TaleonHotspot");
+    button["actions"] = hotspot["actions"] = {option};
+    nlohmann::json story = fill("story");
+    story["hotspotOverlays"][0]["hotspots"] = {hotspot};
+    story["scenes"] = {{{"name", "S"},
+                        {"bogus", 1},
+                        {"actions",
+                         {{{"type", "TA_Buttons"}, {"buttons", {button}}},
+                          {{"type", "TA_Branch"}, {"branches", {fill("TaleonBranchDef")}}}}}}};
+    const std::vector<std::string> unknown = UnknownFields({{"story", story}});
+    // story, scene, overlay, hotspot, its option, button, its option, branch, condition
+    EXPECT_EQ(unknown.size(), 9u);
+    for (const auto& where : unknown) EXPECT_NE(where.find("bogus"), std::string::npos) << where;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // tests that play stories through the public operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -67,6 +68,34 @@ struct TestGame {
         for (const auto& l : log->Lines()) out.push_back(std::string(Log::Prefix(l.level)) + l.message);
         return out;
     }
+    // Whether this line is among Lines().
+    bool Logged(const std::string& line) const {
+        const auto lines = Lines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    // A story variable's value; "-" when there is no such variable.
+    std::string Var(const std::string& name) const {
+        std::string v = "-";
+        ctrl().TryGetVariableValue(name, v);
+        return v;
+    }
+    // One frame with the pointer moved to `at` (screen pixels).
+    void Pointer(Vector2 at) {
+        world->input().pointer = at;
+        Frame();
+    }
+    // One frame with a press and release of the primary button at `at`.
+    void Click(Vector2 at) {
+        world->input().pointer = at;
+        world->input().primaryPressed = world->input().primaryReleased = true;
+        Frame();
+    }
+    // One frame in which `key` is released.
+    void Release(const std::string& key) {
+        world->input().keysReleased.insert(key);
+        Frame();
+        world->input().keysReleased.clear();
+    }
     std::string ActiveLabel() const {
         const TaleonDataAsset* a = ctrl().asset();
         const int idx = ctrl().activeSceneIdx;
@@ -88,6 +117,30 @@ inline std::string Story(const std::vector<std::pair<std::string, std::string>>&
 
 inline std::string Console(const std::string& message) {
     return R"({ "type": "TA_Console", "message": ")" + message + R"(" })";
+}
+
+// A TA_Variable action that sets a variable.
+inline std::string SetVariable(const std::string& name, const std::string& value) {
+    return R"({ "type": "TA_Variable", "varName": ")" + name + R"(", "opt": "Set", "value": ")" + value + R"(" })";
+}
+
+// Operations of a button, hotspot or clickable object: set a variable, jump
+// to a label.
+inline std::string SetVariableOption(const std::string& name, const std::string& value) {
+    return R"({ "act": "Variable", "s_opt1": ")" + name + R"(", "s_opt2": ")" + value + R"(", "varOpt": "Set" })";
+}
+inline std::string JumpOption(const std::string& label) {
+    return R"({ "act": "Goto", "goOpt": "Label", "s_opt2": ")" + label + R"(" })";
+}
+
+// A game.json whose story has 250 unknown actions and one unknown field:
+// more problems than a load lists (150 errors and a warning past the first
+// 100).
+inline std::string GameWithTooManyProblems() {
+    std::string actions;
+    for (int i = 0; i < 250; ++i) actions += std::string(i ? "," : "") + R"({ "type": "TA_Dance" })";
+    actions += R"(, { "type": "TA_Wait", "waitTime": 1, "colour": 2 })";
+    return R"({ "story": { "scenes": [ { "name": "A", "actions": [)" + actions + "] } ] } }";
 }
 
 }  // namespace taleon::testing

@@ -69,7 +69,7 @@ def say(who, en, fr, ja, scene):
 
 
 def background(image, time=1.0, wait=False):
-    return {"type": "TA_ChangeBackground", "image": image, "scaleType": "FitToHeight",
+    return {"type": "TA_ChangeBackground", "image": image, "scaleType": "ScaleAndCrop",
             "fadeEasing": ease(time), "waitComplete": wait}
 
 
@@ -667,7 +667,16 @@ def volume(name, y, en, fr, ja):
                   context="Settings"),
         {"name": "Slider", "components": [stretch(270, 8, 0, 8),
                                           {"type": "Image", "sprite": "images/ui/slider_track.png"},
-                                          {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 1}]},
+                                          {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 1,
+                                           "fillRect": f"GUI/Settings/{name}/Slider/Fill",
+                                           "handleRect": f"GUI/Settings/{name}/Slider/Handle"}],
+         # The fill runs from the left end to the value; the handle sits on it.
+         "children": [
+             {"name": "Fill", "components": [stretch(3, 4, 3, 4),
+                                             {"type": "Image", "color": GOLD, "raycastTarget": False}]},
+             {"name": "Handle", "components": [
+                 {"type": "RectTransform", "anchorMin": [1, 0.5], "anchorMax": [1, 0.5], "size": [32, 32]},
+                 {"type": "Image", "sprite": "images/ui/slider_handle.png", "raycastTarget": False}]}]},
     ]}
 
 

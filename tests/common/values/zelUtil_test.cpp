@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/values/Errors.h"
+#include "platform/PlatformKinds.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Sprite.h"
@@ -97,6 +98,7 @@ public:
 };
 
 TEST(zelUtil, FindTypeResolvesTheNameForms) {
+    RegisterPlatformKinds();
     ComponentRegistry::Instance().Register<Wobble>("Wobble", "Game", std::string(kGameModule));
     const RuntimeType sprite = RuntimeType::ComponentType<SpriteRenderer>();
     const RuntimeType wobble = RuntimeType::ComponentType<Wobble>();
@@ -127,6 +129,7 @@ TEST(zelUtil, FindTypeResolvesTheNameForms) {
 }
 
 TEST(zelUtil, AddComponentAndGetComponent) {
+    RegisterPlatformKinds();
     World world;
     GameObject& hero = world.CreateObject("Hero");
     Component* added = zelUtil::AddComponent(&hero, "SpriteRenderer");

@@ -13,17 +13,9 @@ namespace {
 using testing::Console;
 using testing::Story;
 using testing::TestGame;
+const auto SetVar = testing::SetVariableOption;
+const auto Jump = testing::JumpOption;
 
-bool Logged(const std::vector<std::string>& lines, const std::string& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-std::string SetVar(const std::string& name, const std::string& value) {
-    return R"({ "act": "Variable", "s_opt1": ")" + name + R"(", "s_opt2": ")" + value + R"(", "varOpt": "Set" })";
-}
-std::string Jump(const std::string& label) {
-    return R"({ "act": "Goto", "goOpt": "Label", "s_opt2": ")" + label + R"(" })";
-}
 std::string Button(const std::string& text, const std::string& actions) {
     return R"({ "text": ")" + text + R"(", "actions": [)" + actions + "] }";
 }
@@ -41,11 +33,6 @@ struct ChoiceGame : TestGame {
     }
     TaleonGUI& gui() const { return *TaleonGUI::Instance; }
     nlohmann::json Buttons() { return session->Dump()["buttons"]; }
-    std::string Var(const std::string& name) {
-        std::string v = "-";
-        ctrl().TryGetVariableValue(name, v);
-        return v;
-    }
 };
 
 TEST(ChoiceButtons, LabelsShowInOrderAndAChoiceRunsItsOperationsThenTheNextAction) {
@@ -60,7 +47,7 @@ TEST(ChoiceButtons, LabelsShowInOrderAndAChoiceRunsItsOperationsThenTheNextActio
     EXPECT_EQ(g.Var("a"), "2");
     EXPECT_EQ(g.Var("b"), "3");
     EXPECT_EQ(g.Buttons()["visible"], false);
-    EXPECT_TRUE(Logged(g.Lines(), "log: after"));
+    EXPECT_TRUE(g.Logged("log: after"));
     // A second press on the same choice is refused and performs nothing.
     g.gui().OnResponseButton(1);
     EXPECT_EQ(g.Lines().back(),
@@ -73,13 +60,10 @@ TEST(ChoiceButtons, AJumpComesAfterEveryOperationAndSkipsTheCallback) {
                  Console("skipped") + R"(, { "type": "TA_Label", "labelName": "end" },)" + Console("at end"));
     g.gui().OnResponseButton(1);
     EXPECT_EQ(g.Var("x"), "7");
-    const auto lines = g.Lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "warning: There can be only one goto action in a button. The first one will now be performed "
-                        "and the rest ignored."),
-              lines.end());
-    EXPECT_TRUE(Logged(lines, "log: at end"));
-    EXPECT_EQ(std::find(lines.begin(), lines.end(), "log: skipped"), lines.end());
+    EXPECT_TRUE(g.Logged("warning: There can be only one goto action in a button. The first one will now be performed "
+                         "and the rest ignored."));
+    EXPECT_TRUE(g.Logged("log: at end"));
+    EXPECT_FALSE(g.Logged("log: skipped"));
 }
 
 TEST(ChoiceButtons, TheTimeoutChoosesTheDefaultButtonAndAClickCancelsIt) {
@@ -91,7 +75,7 @@ TEST(ChoiceButtons, TheTimeoutChoosesTheDefaultButtonAndAClickCancelsIt) {
         EXPECT_NEAR(static_cast<double>(g.Buttons()["timeLeft"]), 1.5, 0.02);
         g.Frame(91);  // 3 s of frame time (and the float rounding of 180 steps)
         EXPECT_EQ(g.Var("c"), "2");
-        EXPECT_TRUE(Logged(g.Lines(), "log: chosen"));
+        EXPECT_TRUE(g.Logged("log: chosen"));
     }
     {
         ChoiceGame g(three);

@@ -19,10 +19,6 @@ using testing::Console;
 using testing::Story;
 using testing::TestGame;
 
-bool Logged(const std::vector<std::string>& lines, const std::string& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 std::string Line(const std::string& name, const std::string& text) {
     return R"({ "type": "TA_Dialogue", "characterName": ")" + name + R"(", "text": ")" + text + R"(" })";
 }
@@ -35,11 +31,7 @@ struct DialogueGame : TestGame {
     }
     TaleonDialogueController& dialogue() const { return *TaleonGUI::Instance->dialogueController; }
     nlohmann::ordered_json State() { return session->Dump(); }
-    void Space() {
-        world->input().keysReleased.insert("space");
-        Frame();
-        world->input().keysReleased.clear();
-    }
+    void Space() { Release("space"); }
 };
 
 TEST(Dialogue, LinesOpenPageAndAdvanceWithSpaceThenTheStoryGoesOn) {
@@ -64,7 +56,7 @@ TEST(Dialogue, LinesOpenPageAndAdvanceWithSpaceThenTheStoryGoesOn) {
     // WHEN space is released on the last page, the panel closes and the story goes on
     g.Space();
     EXPECT_EQ(g.State()["dialogue"]["visible"], false);
-    EXPECT_TRUE(Logged(g.Lines(), "log: after"));
+    EXPECT_TRUE(g.Logged("log: after"));
 }
 
 TEST(Dialogue, ALongLineIsCutIntoPagesThatFitTheRealTextBox) {
@@ -88,7 +80,7 @@ TEST(Dialogue, EmptyTextAndBadMarkupCompleteInTheFrameTheyStart) {
     for (const char* text : {"", "a<b"}) {
         DialogueGame g(Line("Ann", text) + "," + Console("next"));
         g.Frame();
-        EXPECT_TRUE(Logged(g.Lines(), "log: next")) << text;
+        EXPECT_TRUE(g.Logged("log: next")) << text;
         EXPECT_EQ(g.State()["dialogue"]["visible"], false) << text;
     }
 }
@@ -112,7 +104,7 @@ TEST(Dialogue, AutoModeHoldsEachPageForItsTimeAndAClickRestartsIt) {
     EXPECT_EQ(g.dialogue().curr, 3);
     g.Frame(125);
     EXPECT_EQ(g.dialogue().curr, -1);
-    EXPECT_TRUE(Logged(g.Lines(), "log: done"));
+    EXPECT_TRUE(g.Logged("log: done"));
 }
 
 TEST(Dialogue, AClickOnThePanelAdvancesAndAClickWhileIdleDoesNothing) {
@@ -132,7 +124,7 @@ TEST(Dialogue, AClickOnThePanelAdvancesAndAClickWhileIdleDoesNothing) {
     TaleonInputManager::MouseHandled = false;
     g.dialogue().TriggerClick();
     EXPECT_FALSE(TaleonInputManager::MouseHandled);
-    EXPECT_TRUE(Logged(g.Lines(), "log: done"));
+    EXPECT_TRUE(g.Logged("log: done"));
 }
 
 TEST(Dialogue, TheSameLineShownTwiceInARowIsSeenOnce) {

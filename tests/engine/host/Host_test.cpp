@@ -151,8 +151,8 @@ TEST(HostStartUp, CameraFollowsTheDesignHeight) {
     for (const Case& c : {Case{"", 3.84f}, Case{R"("designHeight": 1080, "pixelsPerUnit": 100)", 5.4f},
                           Case{R"("designHeight": 600, "pixelsPerUnit": 50)", 6.0f}}) {
         TestGame g(Story({{"One", ""}}, c.options));
-        EXPECT_TRUE(g.world->MainCamera().orthographic);
-        EXPECT_FLOAT_EQ(g.world->MainCamera().orthographicSize, c.size) << c.options;
+        EXPECT_TRUE(Camera::Main(*g.world).orthographic);
+        EXPECT_FLOAT_EQ(Camera::Main(*g.world).orthographicSize, c.size) << c.options;
     }
 }
 

@@ -50,19 +50,6 @@ struct Play : TestGame {
         ctrl().StartNewGame();
         Frame();  // the hotspot objects start
     }
-    void Pointer(Vector2 at) {
-        world->input().pointer = at;
-        Frame();
-    }
-    void Click(Vector2 at) {
-        world->input().pointer = at;
-        world->input().primaryPressed = world->input().primaryReleased = true;
-        Frame();
-    }
-    std::string Var(const std::string& name) const {
-        const std::string* v = ctrl().variables.Find(name);
-        return v != nullptr ? *v : "-";
-    }
     GameObject* HotspotObject(int ident, size_t i) const {
         const HotspotOverlayInfo* info = ctrl().hotspots.Find(ident);
         return info != nullptr && info->obj ? info->obj->GetChild(i) : nullptr;
@@ -128,7 +115,7 @@ TEST(Hotspots, HotspotRectanglesFollowTheReferenceFrame) {
         const HotspotOverlayInfo* info = g.ctrl().hotspots.Find(3);
         ASSERT_TRUE(info != nullptr && info->obj) << c.name;
         const auto* box = info->obj->GetChild(0)->GetComponent<BoxCollider2D>();
-        const Rect r = g.world->MainCamera().WorldToScreenRect(box->WorldRect());
+        const Rect r = Camera::Main(*g.world).WorldToScreenRect(box->WorldRect());
         EXPECT_NEAR(r.x, c.expected.x, 0.01) << c.name;
         EXPECT_NEAR(r.y, c.expected.y, 0.01) << c.name;
         EXPECT_NEAR(r.width, c.expected.width, 0.01) << c.name;

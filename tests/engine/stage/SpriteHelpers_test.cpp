@@ -15,7 +15,7 @@ struct View {
     View(int screenW, int screenH) {
         world.screen().width = screenW;
         world.screen().height = screenH;
-        world.MainCamera().orthographicSize = 5;
+        Camera::Main(world).orthographicSize = 5;
     }
     SpriteRenderer& Sprite(int pxW, int pxH, Vector3 scale = {1, 1, 1}) {
         GameObject& o = world.CreateObject("sprite");
@@ -68,14 +68,14 @@ TEST(SpriteScaleTest, EveryTypeOnWideEqualAndTallViews) {
     for (const Case& c : cases) {
         View view(c.screenW, c.screenH);
         SpriteRenderer& r = view.Sprite(16, 9, {7, 8, 3});
-        const Vector3 s = zel2D::SpriteScale(r, view.world.MainCamera(), c.type, 0, 0);
+        const Vector3 s = zel2D::SpriteScale(r, Camera::Main(view.world), c.type, 0, 0);
         const std::string what = std::to_string(c.screenW) + "x" + std::to_string(c.screenH) + " type " +
                                  std::to_string(static_cast<int>(c.type));
         EXPECT_NEAR(s.x, c.x, 1e-5) << what;
         EXPECT_NEAR(s.y, c.y, 1e-5) << what;
         EXPECT_EQ(s.z, 3) << what;
         // Screen sizes passed in do not change the result.
-        EXPECT_EQ(zel2D::SpriteScale(r, view.world.MainCamera(), c.type, 123, 45), s) << what;
+        EXPECT_EQ(zel2D::SpriteScale(r, Camera::Main(view.world), c.type, 123, 45), s) << what;
     }
 }
 
@@ -83,17 +83,17 @@ TEST(SpriteScaleTest, NoSpriteZeroSizeOrFlatViewKeepsTheScale) {
     View view(2000, 1000);
     SpriteRenderer& empty = view.Sprite(16, 9, {2, 3, 4});
     empty.sprite = nullptr;
-    EXPECT_EQ(zel2D::SpriteScale(empty, view.world.MainCamera(), T::StretchBoth, 0, 0), Vector3(2, 3, 4));
+    EXPECT_EQ(zel2D::SpriteScale(empty, Camera::Main(view.world), T::StretchBoth, 0, 0), Vector3(2, 3, 4));
     for (auto [w, h] : {std::pair{0, 9}, std::pair{16, 0}, std::pair{0, 0}})
         for (int type = 1; type <= 7; ++type) {
             SpriteRenderer& r = view.Sprite(w, h, {2, 3, 4});
-            const Vector3 s = zel2D::SpriteScale(r, view.world.MainCamera(), static_cast<T>(type), 0, 0);
+            const Vector3 s = zel2D::SpriteScale(r, Camera::Main(view.world), static_cast<T>(type), 0, 0);
             EXPECT_EQ(s, Vector3(2, 3, 4)) << w << "x" << h << " type " << type;
         }
     // A screen of zero width: the aspect is 0; no NaN or infinity comes out.
     View flat(0, 1000);
     for (int type = 1; type <= 7; ++type) {
-        const Vector3 s = zel2D::SpriteScale(flat.Sprite(16, 9, {2, 3, 4}), flat.world.MainCamera(),
+        const Vector3 s = zel2D::SpriteScale(flat.Sprite(16, 9, {2, 3, 4}), Camera::Main(flat.world),
                                              static_cast<T>(type), 0, 0);
         EXPECT_TRUE(std::isfinite(s.x) && std::isfinite(s.y)) << "type " << type;
     }

@@ -25,9 +25,7 @@ const std::string US = "\x1F", RS = "\x1E";
 std::string Wait(const std::string& opt, float seconds = 0) {
     return R"({ "type": "TA_Wait", "opt": ")" + opt + R"(", "waitTime": )" + std::to_string(seconds) + " }";
 }
-std::string SetVar(const std::string& name, const std::string& value) {
-    return R"({ "type": "TA_Variable", "varName": ")" + name + R"(", "opt": "Set", "value": ")" + value + R"(" })";
-}
+const auto SetVar = testing::SetVariable;
 std::string SwitchOn(const std::string& name) {
     return R"({ "type": "TA_Switch", "varName": ")" + name + R"(", "opt": "On" })";
 }

@@ -28,7 +28,7 @@ struct Stage {
     Stage() {
         world.screen().width = 1000;
         world.screen().height = 500;
-        world.MainCamera().orthographicSize = 2.5f;
+        Camera::Main(world).orthographicSize = 2.5f;
     }
     GameObject& Box(const std::string& name, Vector3 at, Vector2 size = {1, 1}) {
         GameObject& o = world.CreateObject(name);
@@ -49,7 +49,7 @@ struct Stage {
 
 TEST(Collider2D, ScreenAndWorldPointsMapThroughTheCamera) {
     Stage s;
-    const Camera& cam = s.world.MainCamera();
+    const Camera& cam = Camera::Main(s.world);
     EXPECT_EQ(cam.ScreenToWorldPoint({500, 250}), Vector2(0, 0));
     EXPECT_EQ(cam.ScreenToWorldPoint({0, 0}), Vector2(-5, -2.5f));
     EXPECT_EQ(cam.WorldToScreenPoint({5, 2.5f, 0}), Vector2(1000, 500));
