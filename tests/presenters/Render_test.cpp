@@ -73,6 +73,38 @@ TEST(TaleonRender, PaintsSpritesByLayerAndOrderWithTheirColourAndFlip) {
     EXPECT_LE(Distance(png.At(512, 384), png.At(450, 384)), 2);
 }
 
+// A character the story copies from a template: its sprites are on the
+// pose children only, it stands behind (a negative order), mirrored, away
+// from the template's own place, and has switched pose at once.
+TEST(TaleonRender, PaintsTheStorysCopyOfACharacterTemplate) {
+    const auto game = kSource / "tests/fixtures/render-chara";
+    testing::TempDir dir;
+    const auto r = Render(game, game / "stage.script", dir);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const Image png = LoadImage(dir.path() / "out/chara.png");
+    ASSERT_EQ(png.width, 1024);
+    ASSERT_EQ(png.height, 768);
+
+    const Rgba red{192, 48, 32}, yellow{255, 224, 0};
+    const Rgba empty = png.At(900, 600);
+    struct Sample {
+        const char* what;
+        int x, y;
+        Rgba expected;
+    };
+    const Sample samples[] = {
+        {"the copy's head, where the story put it", 312, 419, red},
+        {"its arm, mirrored to its right", 354, 470, yellow},
+        {"no arm on its left", 270, 470, empty},
+        {"the pose it left is hidden", 230, 420, empty},
+        {"nothing at the template's own place", 812, 284, empty},
+    };
+    for (const Sample& s : samples)
+        EXPECT_LE(Distance(png.At(s.x, s.y), s.expected), 12)
+            << s.what << " at " << s.x << "," << s.y << ": " << png.At(s.x, s.y).r << "," << png.At(s.x, s.y).g
+            << "," << png.At(s.x, s.y).b;
+}
+
 // A UI over the stage: a half-transparent band, a white button with a
 // caption in the texts' default dark grey, and a red square under a canvas
 // group of alpha 0; the pointer then rests on the button.
