@@ -9,10 +9,6 @@
 namespace taleon::detail {
 
 namespace {
-bool ReadOptDef(const Reader& r, Element e, const PathFrame* at, TaleonActionOptDef& a);
-}  // namespace
-
-namespace {
 
 using Key = std::string_view;
 
@@ -27,18 +23,6 @@ using Key = std::string_view;
 #define READ_TEMPLATE(name) \
     if (key == #name) return r.ReadTemplate(v, f, a.name) || true
 
-bool ReadOptDef(const Reader& r, Element e, const PathFrame* at, TaleonActionOptDef& a) {
-    return r.ForEachField(e, at, [&](Key key, Element v, const PathFrame* f) {
-        READ_ENUM(act);
-        READ(s_opt1);
-        READ(s_opt2);
-        READ(s_opt3);
-        READ_ENUM(goOpt);
-        READ_ENUM(varOpt);
-        READ_ENUM(swOpt);
-        return false;
-    });
-}
 
 
 // The pose-name cache of the character actions (kept, never read at run time).
@@ -48,48 +32,24 @@ bool ReadPoseNames(const Reader& r, Element v, const PathFrame* f, std::optional
     return true;
 }
 
-bool ReadBranches(const Reader& r, Element v, const PathFrame* f, std::vector<TaleonBranchDef>& out) {
-    r.ForEachItem(v, f, [&](Element x, const PathFrame* bf) {
-        TaleonBranchDef b;
-        r.ForEachField(x, bf, [&](Key k, Element bv, const PathFrame* ff) {
-            if (k == "goOpt") return r.ReadEnum(bv, ff, b.goOpt) || true;
-            if (k == "sceneName") return r.Read(bv, ff, b.sceneName) || true;
-            if (k == "labelName") return r.Read(bv, ff, b.labelName) || true;
-            if (k == "conditions") {
-                r.ForEachItem(bv, ff, [&](Element cx, const PathFrame* cf) {
-                    TaleonConditionDef c;
-                    r.ForEachField(cx, cf, [&](Key ck, Element cv, const PathFrame* cff) {
-                        if (ck == "chectType") return r.ReadEnum(cv, cff, c.chectType) || true;
-                        if (ck == "varOpt") return r.ReadEnum(cv, cff, c.varOpt) || true;
-                        if (ck == "swOpt") return r.ReadEnum(cv, cff, c.swOpt) || true;
-                        if (ck == "opt1") return r.Read(cv, cff, c.opt1) || true;
-                        if (ck == "opt2") return r.Read(cv, cff, c.opt2) || true;
-                        if (ck == "combine") return r.ReadEnum(cv, cff, c.combine) || true;
-                        return false;
-                    });
-                    b.conditions.push_back(std::move(c));
-                });
-                return true;
-            }
-            return false;
-        });
-        out.push_back(std::move(b));
-    });
-    return true;
-}
+// A list of records that name their fields (`Fields()`).
+template <class M>
+struct RecordList : std::false_type {};
+template <class R>
+    requires requires { R::Fields(); }
+struct RecordList<std::vector<R>> : std::true_type {};
+template <class M>
+inline constexpr bool kIsRecordList = RecordList<M>::value;
 
-bool ReadButtons(const Reader& r, Element v, const PathFrame* f, std::vector<TaleonButtonDef>& out) {
-    r.ForEachItem(v, f, [&](Element x, const PathFrame* bf) {
-        TaleonButtonDef b;
-        r.ForEachField(x, bf, [&](Key k, Element bv, const PathFrame* ff) {
-            if (k == "text") return r.Read(bv, ff, b.text) || true;
-            if (k == "langId_text") return r.Read(bv, ff, b.langId_text) || true;
-            if (k == "actions") return ReadOptDefs(r, bv, ff, b.actions) || true;
-            return false;
-        });
-        out.push_back(std::move(b));
-    });
-    return true;
+template <class T>
+bool Fields(const Reader& r, T& a, Key key, Element v, const PathFrame* f);
+std::unique_ptr<TaleonScene> ReadScene(const Reader& r, Element e, const PathFrame* at);
+std::unique_ptr<TaleonAction> ReadAction(const Reader& r, Element e, const PathFrame* at);
+
+// Reads a record by its field list; unknown keys are reported.
+template <class R>
+bool ReadRecord(const Reader& r, Element e, const PathFrame* at, R& out) {
+    return r.ForEachField(e, at, [&](Key key, Element v, const PathFrame* f) { return Fields(r, out, key, v, f); });
 }
 
 // Reads one listed field of an action, by its member's type and the form
@@ -104,10 +64,21 @@ void ReadField(const Reader& r, Element v, const PathFrame* f, M& out, FieldForm
         else r.ReadObject(v, f, out);
     } else if constexpr (std::is_same_v<M, std::optional<std::vector<std::string>>>) {
         ReadPoseNames(r, v, f, out);
-    } else if constexpr (std::is_same_v<M, std::vector<TaleonBranchDef>>) {
-        ReadBranches(r, v, f, out);
-    } else if constexpr (std::is_same_v<M, std::vector<TaleonButtonDef>>) {
-        ReadButtons(r, v, f, out);
+    } else if constexpr (std::is_same_v<M, std::vector<std::unique_ptr<TaleonAction>>>) {
+        // A scene's actions, each read by the reader of its type.
+        r.ForEachItem(v, f, [&](Element x, const PathFrame* af) {
+            if (auto action = ReadAction(r, x, af)) out.push_back(std::move(action));
+        });
+    } else if constexpr (std::is_same_v<M, std::vector<std::unique_ptr<TaleonScene>>>) {
+        r.ForEachItem(v, f, [&](Element x, const PathFrame* sf) { out.push_back(ReadScene(r, x, sf)); });
+    } else if constexpr (kIsRecordList<M>) {
+        // Branches, their conditions, buttons, their options, hotspots: each
+        // item read through its record's own field list.
+        r.ForEachItem(v, f, [&](Element x, const PathFrame* xf) {
+            typename M::value_type item;
+            ReadRecord(r, x, xf, item);
+            out.push_back(std::move(item));
+        });
     } else if constexpr (std::is_same_v<M, std::optional<std::vector<_SpriteCacheEntry>>>) {
         // Only ever Ignored: the runtime builds no sprite cache from files.
     } else {
@@ -206,77 +177,21 @@ std::unique_ptr<TaleonAction> ReadAction(const Reader& r, Element e, const PathF
 
 std::unique_ptr<TaleonScene> ReadScene(const Reader& r, Element e, const PathFrame* at) {
     auto scene = std::make_unique<TaleonScene>();
-    r.ForEachField(e, at, [&](Key key, Element v, const PathFrame* f) {
-        if (key == "name") return r.Read(v, f, scene->name) || true;
-        if (key == "actions") {
-            r.ForEachItem(v, f, [&](Element x, const PathFrame* af) {
-                if (auto action = ReadAction(r, x, af)) scene->actions.push_back(std::move(action));
-            });
-            return true;
-        }
-        return false;
-    });
+    ReadRecord(r, e, at, *scene);
     scene->LinkActions();
     return scene;
-}
-
-void ReadOverlay(const Reader& r, Element e, const PathFrame* at, TaleonHotspotsOverlay& overlay) {
-    r.ForEachField(e, at, [&](Key key, Element v, const PathFrame* f) {
-        if (key == "name") return r.Read(v, f, overlay.name) || true;
-        if (key == "ident") return r.Read(v, f, overlay.ident) || true;
-        if (key == "hotspots") {
-            r.ForEachItem(v, f, [&](Element x, const PathFrame* hf) {
-                TaleonHotspot hs;
-                r.ForEachField(x, hf, [&](Key k, Element hv, const PathFrame* ff) {
-                    if (k == "position") return r.Read(hv, ff, hs.position) || true;
-                    if (k == "hoverSprite") return r.Read(hv, ff, hs.hoverSprite) || true;
-                    if (k == "actions") return ReadOptDefs(r, hv, ff, hs.actions) || true;
-                    return false;
-                });
-                overlay.hotspots.push_back(std::move(hs));
-            });
-            return true;
-        }
-        return false;
-    });
 }
 
 }  // namespace
 
 void ReadStory(const Reader& r, Element e, const PathFrame* at, TaleonDataAsset& a) {
-    r.ForEachField(e, at, [&](Key key, Element v, const PathFrame* f) {
-        if (key == "scenes") {
-            r.ForEachItem(v, f, [&](Element x, const PathFrame* sf) { a.scenes.push_back(ReadScene(r, x, sf)); });
-            return true;
-        }
-        if (key == "hotspotOverlays") {
-            r.ForEachItem(v, f, [&](Element x, const PathFrame* of) {
-                TaleonHotspotsOverlay overlay;
-                ReadOverlay(r, x, of, overlay);
-                a.hotspotOverlays.push_back(std::move(overlay));
-            });
-            return true;
-        }
-        READ(designWidth);
-        READ(designHeight);
-        READ(pixelsPerUnit);
-        READ_ENUM(sceneBorder);
-        READ(clearOnSceneChange);
-        READ(gameObjectsToo);
-        READ(menuMusic);
-        READ(manageGameSettings);
-        READ(resolutionSettingsActive);
-        READ(autoDialogueSpeed);
-        READ(nexthotspotOverlaysId);
-        READ(_hotspotOverlayNames);
-        return false;
-    });
+    r.ForEachField(e, at, [&](Key key, Element v, const PathFrame* f) { return Fields(r, a, key, v, f); });
 }
 
 bool ReadOptDefs(const Reader& r, Element e, const PathFrame* at, std::vector<TaleonActionOptDef>& out) {
     return r.ForEachItem(e, at, [&](Element x, const PathFrame* f) {
         TaleonActionOptDef d;
-        ReadOptDef(r, x, f, d);
+        ReadRecord(r, x, f, d);
         out.push_back(d);
     });
 }
