@@ -31,6 +31,21 @@ testing::CommandResult Render(const std::filesystem::path& game, const std::file
 // tinted to half brightness), green blocks in front of, behind and on a
 // lower layer than the left figure, a half-transparent block with a negative
 // scale in the sky, and an inactive block and a template in the middle.
+// A pixel of a frame and the colour it must have (within a small distance).
+struct Sample {
+    const char* what;
+    int x, y;
+    Rgba expected;
+};
+
+template <size_t N>
+void ExpectColours(const Image& png, const Sample (&samples)[N]) {
+    for (const Sample& s : samples)
+        EXPECT_LE(Distance(png.At(s.x, s.y), s.expected), 12)
+            << s.what << " at " << s.x << "," << s.y << ": " << png.At(s.x, s.y).r << "," << png.At(s.x, s.y).g
+            << "," << png.At(s.x, s.y).b;
+}
+
 TEST(TaleonRender, PaintsSpritesByLayerAndOrderWithTheirColourAndFlip) {
     testing::TempDir dir;
     const auto r = Render(kStage, kStage / "stage.script", dir);
@@ -42,11 +57,6 @@ TEST(TaleonRender, PaintsSpritesByLayerAndOrderWithTheirColourAndFlip) {
 
     const Rgba red{192, 48, 32}, yellow{255, 224, 0}, green{32, 192, 64}, halfYellow{128, 112, 0};
     const Rgba skyTop{48, 96, 160}, skyBottom{160, 192, 224};
-    struct Sample {
-        const char* what;
-        int x, y;
-        Rgba expected;
-    };
     const Sample samples[] = {
         {"sky at the top (the background fills the screen)", 4, 2, skyTop},
         {"sky at the bottom", 4, 765, skyBottom},
@@ -57,10 +67,7 @@ TEST(TaleonRender, PaintsSpritesByLayerAndOrderWithTheirColourAndFlip) {
         {"block with a lower order hidden by the figure", 312, 460, red},
         {"block on the Default layer hidden by the Character layer", 312, 500, red},
     };
-    for (const Sample& s : samples)
-        EXPECT_LE(Distance(png.At(s.x, s.y), s.expected), 12)
-            << s.what << " at " << s.x << "," << s.y << ": " << png.At(s.x, s.y).r << "," << png.At(s.x, s.y).g
-            << "," << png.At(s.x, s.y).b;
+    ExpectColours(png, samples);
 
     // Where an unmirrored figure would have its arm, the sky shows.
     const Rgba sky = png.At(640, 470);
@@ -87,11 +94,6 @@ TEST(TaleonRender, PaintsTheStorysCopyOfACharacterTemplate) {
 
     const Rgba red{192, 48, 32}, yellow{255, 224, 0};
     const Rgba empty = png.At(900, 600);
-    struct Sample {
-        const char* what;
-        int x, y;
-        Rgba expected;
-    };
     const Sample samples[] = {
         {"the copy's head, where the story put it", 312, 419, red},
         {"its arm, mirrored to its right", 354, 470, yellow},
@@ -99,10 +101,7 @@ TEST(TaleonRender, PaintsTheStorysCopyOfACharacterTemplate) {
         {"the pose it left is hidden", 230, 420, empty},
         {"nothing at the template's own place", 812, 284, empty},
     };
-    for (const Sample& s : samples)
-        EXPECT_LE(Distance(png.At(s.x, s.y), s.expected), 12)
-            << s.what << " at " << s.x << "," << s.y << ": " << png.At(s.x, s.y).r << "," << png.At(s.x, s.y).g
-            << "," << png.At(s.x, s.y).b;
+    ExpectColours(png, samples);
 }
 
 // A UI over the stage: a half-transparent band, a white button with a
