@@ -24,9 +24,12 @@ struct HandOverLoop {
 };
 HandOverLoop* gLoop = nullptr;
 
-// Actions started in the current frame, against kActionsPerFrame.
+// Actions started in the current frame, against kActionsPerFrame. The world
+// is told by its serial, not its address: a game's world is often made where
+// the previous game's was, at the same frame count, and must not inherit
+// that game's spent budget.
 struct ActionBudget {
-    const World* world = nullptr;
+    std::uint64_t world = 0;  // the serial; 0: no world
     std::int64_t frame = -1;
     std::int64_t started = 0;
 };
@@ -34,10 +37,11 @@ ActionBudget gBudget;
 
 // Counts one more start; false once the frame's budget is spent. The count
 // starts again with each frame of the world (calls between two frames count
-// with the frame before them).
+// with the frame before them) and with each new world.
 bool TakeFromBudget() {
-    const World* world = World::Current();
-    const std::int64_t frame = world != nullptr ? world->frameCount() : -1;
+    const World* current = World::Current();
+    const std::uint64_t world = current != nullptr ? current->serial() : 0;
+    const std::int64_t frame = current != nullptr ? current->frameCount() : -1;
     if (world != gBudget.world || frame != gBudget.frame) gBudget = {world, frame, 0};
     return ++gBudget.started <= TaleonAction::kActionsPerFrame;
 }

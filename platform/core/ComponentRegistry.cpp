@@ -28,6 +28,10 @@ void ComponentRegistry::SetReader(std::type_index type, ComponentReader read) {
     throw std::logic_error(std::string("a reader for a component kind that is not registered: ") + type.name());
 }
 
+bool ComponentRegistry::Unregister(std::string_view fullName) {
+    return std::erase_if(kinds_, [&](const ComponentKind& k) { return k.fullName == fullName; }) > 0;
+}
+
 const ComponentKind* ComponentRegistry::Find(std::string_view name) const {
     for (const auto& k : kinds_)
         if (k.fullName == name) return &k;

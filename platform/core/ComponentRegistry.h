@@ -66,6 +66,12 @@ public:
     }
     void SetReader(std::type_index type, ComponentReader read);
 
+    // Removes the kind of this full name (a kind registered for a while, by
+    // a test or a game that is closed, so that a later game in the process
+    // and the schema do not see it); false when there was none. Like
+    // Register, it invalidates what Find and Kinds returned.
+    bool Unregister(std::string_view fullName);
+
     // By simple or full name; nullptr when unknown.
     const ComponentKind* Find(std::string_view name) const;
     // By full name within a module; nullptr when unknown.

@@ -213,6 +213,8 @@ bool GameObject::SendMessage(std::string_view op) {
 // ---------------------------------------------------------------- World
 
 World::World() : previous_(gCurrent) {
+    static std::uint64_t lastSerial = 0;
+    serial_ = ++lastSerial;
     slots_.emplace_back();  // slot 0 is never used: a zero index means none
     gCurrent = this;
 }

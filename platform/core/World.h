@@ -326,6 +326,11 @@ public:
     float deltaTime() const { return deltaTime_; }
     double time() const { return time_; }
     std::int64_t frameCount() const { return frameCount_; }
+    // A number that no other world of this process has had or will have: it
+    // tells this world from a later one made at the same address, so state
+    // kept per world and frame outside the world (the story's per-frame
+    // action count) starts afresh with each new game.
+    std::uint64_t serial() const { return serial_; }
 
     // Input snapshot of the current frame (set by the presenter before Step).
     InputState& input() { return input_; }
@@ -385,6 +390,7 @@ private:
     float deltaTime_ = 0;
     double time_ = 0;
     std::int64_t frameCount_ = 0;
+    std::uint64_t serial_ = 0;
     bool quitRequested_ = false;
     World* previous_ = nullptr;
 };

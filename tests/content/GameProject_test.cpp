@@ -13,6 +13,7 @@
 #include "platform/ads/SimulatedAdsSdk.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/tween/Ease.h"
+#include "tests/support/ScopedKind.h"
 #include "tests/support/TestGame.h"
 
 namespace taleon {
@@ -117,17 +118,25 @@ bool ReadMarker(ComponentSource& source, GameObject& object) {
 }
 
 TEST(GameProjectLoad, AKindRegisteredWithItsReaderIsLoadedWithItsFieldsAndProblems) {
-    ComponentRegistry::Instance().Register<Marker>("Marker", "", std::string(kGameModule), &ReadMarker);
     const std::string story = Story({{"One", R"({ "type": "TA_Label" })"}});
-    TestGame good(story, R"([ { "name": "Post", "components": [ { "type": "Marker", "label": "north" } ] } ])");
-    ASSERT_TRUE(good.loaded) << ::testing::PrintToString(Problems(good));
-    EXPECT_EQ(good.world->Find("Post")->GetComponent<Marker>()->label, "north");
+    const std::string post = R"([ { "name": "Post", "components": [ { "type": "Marker", "label": "north" } ] } ])";
+    {
+        const testing::ScopedKind<Marker> marker("Marker", "", std::string(kGameModule), &ReadMarker);
+        TestGame good(story, post);
+        ASSERT_TRUE(good.loaded) << ::testing::PrintToString(Problems(good));
+        EXPECT_EQ(good.world->Find("Post")->GetComponent<Marker>()->label, "north");
 
-    TestGame bad(story, R"([ { "name": "Post", "components": [ { "type": "Marker", "label": 3 } ] } ])");
-    EXPECT_FALSE(bad.loaded);
-    EXPECT_EQ(Problems(bad),
-              (std::vector<std::string>{"game.json: components (Post)[0].label: expected a string but found "
-                                        "an integer"}));
+        TestGame bad(story, R"([ { "name": "Post", "components": [ { "type": "Marker", "label": 3 } ] } ])");
+        EXPECT_FALSE(bad.loaded);
+        EXPECT_EQ(Problems(bad),
+                  (std::vector<std::string>{"game.json: components (Post)[0].label: expected a string but found "
+                                            "an integer"}));
+    }
+    // Once unregistered, the kind is gone for the games that follow.
+    TestGame after(story, post);
+    EXPECT_FALSE(after.loaded);
+    EXPECT_EQ(Problems(after), (std::vector<std::string>{"game.json: components (Post)[0].type: unknown component "
+                                                         "type \"Marker\""}));
 }
 
 TEST(GameProjectLoad, ResolvesObjectsTemplatesImagesAndClips) {

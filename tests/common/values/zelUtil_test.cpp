@@ -7,6 +7,7 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Sprite.h"
+#include "tests/support/ScopedKind.h"
 
 namespace taleon {
 namespace {
@@ -99,7 +100,7 @@ public:
 
 TEST(zelUtil, FindTypeResolvesTheNameForms) {
     RegisterPlatformKinds();
-    ComponentRegistry::Instance().Register<Wobble>("Wobble", "Game", std::string(kGameModule));
+    const testing::ScopedKind<Wobble> wobbleKind("Wobble", "Game", std::string(kGameModule));
     const RuntimeType sprite = RuntimeType::ComponentType<SpriteRenderer>();
     const RuntimeType wobble = RuntimeType::ComponentType<Wobble>();
     const std::pair<const char*, RuntimeType> cases[] = {

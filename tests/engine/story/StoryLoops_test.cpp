@@ -56,21 +56,28 @@ TEST(StoryLoops, OnlyLoopsThatCertainlySpinAreFound) {
 TEST(StoryLoops, ALoopWithoutAWaitStopsAtTheBudgetAndALongCountFinishes) {
     // A million rounds of three actions each run to the end in one frame;
     // the goto loop after them is stopped, with its place.
-    TestGame g(Story({{"Count", R"({ "type": "TA_Variable", "varName": "n", "opt": "Set", "value": "0" },)" +
+    auto game = std::make_unique<TestGame>(Story({{"Count", R"({ "type": "TA_Variable", "varName": "n", "opt": "Set", "value": "0" },)" +
                                     Label("Again") +
                                     R"(, { "type": "TA_Variable", "varName": "n", "opt": "Add", "value": "1" },
         { "type": "TA_Branch", "branches": [ { "goOpt": "Label", "labelName": "Again", "conditions": [
           { "chectType": "Variable", "opt1": "n", "varOpt": "SmallerThan", "opt2": "1000000" } ] } ] },
         { "type": "TA_Console", "message": "counted", "opt": "Variable", "varName": "n" },)" +
                                     Label("Spin") + "," + Goto(R"("labelName": "Spin")")}}));
-    ASSERT_TRUE(g.loaded);
-    g.ctrl().StartNewGame();
-    g.Frame(3);
-    EXPECT_EQ(g.Lines(),
+    ASSERT_TRUE(game->loaded);
+    game->ctrl().StartNewGame();
+    game->Frame(3);
+    EXPECT_EQ(game->Lines(),
               (std::vector<std::string>{
                   "log: counted [ n = 1000000 ]",
                   "error: The story ran 10000000 actions in one frame without waiting and stops at scene 'Count', "
                   "label 'Spin', action 5 (TA_Label): it loops without a wait."}));
+
+    // The next game of the process has the whole budget, at the same frame
+    // and even with its world where this one's was.
+    game.reset();
+    TestGame next(Story({{"One", Console("next")}}));
+    next.ctrl().StartNewGame();
+    EXPECT_EQ(next.Lines(), (std::vector<std::string>{"log: next", "log: Reached end of game."}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Widgets.h"
+#include "tests/support/ScopedKind.h"
 
 namespace taleon {
 namespace {
@@ -42,7 +43,7 @@ TEST(ComponentRegistry, EveryPlatformModuleRegistersItsKindsByNameAndClass) {
 
 TEST(ComponentRegistry, AReaderStaysWhenTheModuleRegistersItsKindsAgain) {
     ComponentRegistry& registry = ComponentRegistry::Instance();
-    registry.Register<Gadget>("Gadget", "Game", std::string(kGameModule));
+    const testing::ScopedKind<Gadget> gadget("Gadget", "Game", std::string(kGameModule));
     registry.SetReader<Gadget>(&ReadGadget);
     registry.Register<Gadget>("Gadget", "Game", std::string(kGameModule));
     EXPECT_EQ(registry.Find("Game.Gadget")->read, &ReadGadget);
