@@ -6,8 +6,9 @@
 //   2. Start of every component that is enabled on an active object and has
 //      not started yet, in creation order;
 //   3. the input services (those of a negative `kServiceOrder`: pointer
-//      events on colliders, -100), then Update of every started component,
-//      in creation order;
+//      events on colliders, -100, and where the UI takes this frame's
+//      press, -50), then Update of every started component, in creation
+//      order;
 //   4. the world services, each stepped once, in the order of their
 //      `kServiceOrder` (see WorldService below): the main camera's holder
 //      (0, nothing to step), UI pointer events (50), then routines (100),
@@ -216,6 +217,9 @@ private:
 //  -100 pointer   (platform/physics/Collider2D.h): pointer enter, exit and
 //                 click events reach components before their Update reads
 //                 the same input;
+//   -50 ui press  (platform/ui/EventSystem.cpp): the widget a press of this
+//                 frame goes to is the one under the pointer before Update
+//                 changes the UI;
 //   100 routines  (platform/core/Routine.cpp): a routine's wait of one frame
 //                 ends before the tweens it started advance;
 //   200 tweens    (platform/tween/Tween.h): completion steps run in the frame

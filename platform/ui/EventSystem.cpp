@@ -12,8 +12,26 @@ namespace taleon {
 void Canvas::OnEnable() { EventSystem::Of(world()).AddCanvas(*this); }
 void Canvas::OnDisable() { EventSystem::Of(world()).RemoveCanvas(*this); }
 
+namespace {
+
+// The UI's part of the input phase (before Update): where a press of this
+// frame lands is decided on the UI as the player saw it when pressing.
+class UiPressPhase final : public WorldService {
+public:
+    static constexpr std::string_view kServiceName = "ui press";
+    static constexpr int kServiceOrder = -50;  // with the input services, before Update
+    explicit UiPressPhase(World& world) : world_(world) {}
+    void Step(float) override { EventSystem::Of(world_).NotePressTarget(); }
+
+private:
+    World& world_;
+};
+
+}  // namespace
+
 EventSystem::EventSystem(World& world) : world_(world) {
     world_.SetPointerOverUITest([this] { return IsPointerOverUI(); });
+    world_.Service<UiPressPhase>();
 }
 
 EventSystem& EventSystem::Of(World& world) { return world.Service<EventSystem>(); }
@@ -162,6 +180,12 @@ void EventSystem::Send(GameObject* target, F&& event) {
         if (UIBehaviour* b = r.Get(); b && b->isActiveAndEnabled()) event(*b);
 }
 
+void EventSystem::NotePressTarget() {
+    if (!world_.input().primaryPressed) return;
+    pressTarget_ = HandlerAt(world_.input().pointer);
+    pressFrame_ = world_.frameCount();
+}
+
 void EventSystem::Step(float) {
     const InputState& input = world_.input();
     PointerEventData data;
@@ -174,6 +198,11 @@ void EventSystem::Step(float) {
             break;
         }
     const Handle<GameObject> underHandle(under);
+    // The press goes where the pointer was as the frame began (noted by the
+    // input phase; an event system made during this frame has nothing noted
+    // and takes what is under the pointer now).
+    const Handle<GameObject> pressTarget = pressFrame_ == world_.frameCount() ? pressTarget_ : underHandle;
+    pressTarget_ = {};
 
     if (hovered_.Get() != under) {
         GameObject* old = hovered_.Get();
@@ -182,9 +211,9 @@ void EventSystem::Step(float) {
         Send(underHandle.Get(), [&](UIBehaviour& b) { b.OnPointerEnter(data); });
     }
     if (input.primaryPressed) {
-        if (InputField* field = focused_.Get(); field != nullptr && &field->gameObject() != underHandle.Get())
+        if (InputField* field = focused_.Get(); field != nullptr && &field->gameObject() != pressTarget.Get())
             SetFocus(nullptr);
-        pressed_ = underHandle;
+        pressed_ = pressTarget;
         Send(pressed_.Get(), [&](UIBehaviour& b) { b.OnPointerDown(data); });
     } else if ((input.primaryHeld || input.primaryReleased) && pressed_ && !(input.pointer == lastPointer_)) {
         // Held and moved, or moved and let go within one frame: the move

@@ -16,8 +16,12 @@
 //
 // Each frame (World::Step, after the per-frame calls, as a world service),
 // from the input snapshot: exit and enter when the handler under the
-// pointer changed; on a press, down to the handler under the pointer (and a
-// focused input field elsewhere ends its edit); while the button is held
+// pointer changed; on a press, down to the handler that was under the
+// pointer as the frame began, before the per-frame calls (and a focused
+// input field elsewhere ends its edit): a widget that the frame's own code
+// shows under the pointer was not there to be pressed, so one click that
+// ends a wait in Update does not also press a button that the end of the
+// wait brought up; while the button is held
 // after a press (or in the frame it is let go), drag to the pressed handler
 // when the pointer moved; on a
 // release, up to the pressed handler and, when the pointer is still over
@@ -44,6 +48,9 @@ public:
 
     // Processes this frame's pointer input (see the top of the file).
     void Step(float dt) override;
+    // Notes the handler under the pointer for this frame's press; the
+    // input phase (before Update) calls it, see EventSystem.cpp.
+    void NotePressTarget();
 
     // The topmost raycast target under `screenPoint`, or nullptr.
     GameObject* Raycast(Vector2 screenPoint) const;
@@ -81,6 +88,10 @@ private:
     std::vector<Handle<Canvas>> canvases_;  // in the order they were enabled
     Handle<GameObject> hovered_;
     Handle<GameObject> pressed_;
+    // The handler under the pointer as this frame's press came in, and
+    // the frame it was noted in.
+    Handle<GameObject> pressTarget_;
+    std::int64_t pressFrame_ = -1;
     Handle<InputField> focused_;
     Vector2 lastPointer_;
     Dispatcher dispatcher_;

@@ -187,6 +187,41 @@ TEST_F(UiFixture, AClickNeedsPressAndReleaseOverTheSameInteractableButton) {
     EXPECT_EQ(clicks, 2);
 }
 
+// Frame code that shows (or hides) an object when the pointer is let go,
+// as the end of a click wait brings the main menu back.
+class ShowOnRelease final : public Component {
+public:
+    Handle<GameObject> target;
+    bool show = true;
+
+protected:
+    void Update() override {
+        if (world().input().primaryReleased && target) target->SetActive(show);
+    }
+};
+
+TEST_F(UiFixture, APressGoesToWhatWasUnderThePointerAsTheFrameBegan) {
+    GameObject& b = ImageBox("Settings", nullptr, 0, 0, 100, 100);
+    int clicks = 0;
+    b.AddComponent<Button>().onClickListeners.push_back(Callback::FromClosure([&] { ++clicks; }));
+    b.SetActive(false);
+    auto& shows = world.CreateObject("Story").AddComponent<ShowOnRelease>();
+    shows.target = &b;
+
+    // The click that brings the button up was not made on it.
+    Click(50, 50);
+    EXPECT_TRUE(b.activeSelf());
+    EXPECT_EQ(clicks, 0);
+    // Once it is there, it takes the next.
+    Click(50, 50);
+    EXPECT_EQ(clicks, 1);
+    // A button that the same frame hides is not clicked either.
+    shows.show = false;
+    Click(50, 50);
+    EXPECT_FALSE(b.activeSelf());
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(UiFixture, EnterAndExitFollowThePointer) {
     struct Probe final : Selectable {
         std::vector<std::string>* events = nullptr;
