@@ -228,7 +228,7 @@ World::~World() {
 
 World* World::Current() { return gCurrent; }
 
-ObjectId World::Register(EngineObject* object) {
+ObjectId World::ReserveId() {
     std::uint32_t index;
     if (!freeSlots_.empty()) {
         index = freeSlots_.back();
@@ -240,10 +240,25 @@ ObjectId World::Register(EngineObject* object) {
     // Generations come from one counter for every world, so a handle kept
     // from a world that is gone never resolves in a later one.
     static std::uint32_t nextGeneration = 0;
-    slots_[index].object = object;
+    slots_[index].object = nullptr;
     slots_[index].generation = ++nextGeneration;
-    object->id_ = {index, slots_[index].generation};
-    return object->id_;
+    return {index, slots_[index].generation};
+}
+
+void World::ReleaseId(ObjectId id) {
+    Slot& slot = slots_.at(id.index);
+    assert(slot.object == nullptr && slot.generation == id.generation);
+    slot.generation = 0;
+    freeSlots_.push_back(id.index);
+}
+
+ObjectId World::Register(EngineObject* object) {
+    const ObjectId id = givenId_.IsNone() ? ReserveId() : givenId_;
+    givenId_ = {};
+    assert(slots_.at(id.index).object == nullptr && slots_[id.index].generation == id.generation);
+    slots_[id.index].object = object;
+    object->id_ = id;
+    return id;
 }
 
 void World::Unregister(EngineObject* object) {
@@ -285,27 +300,84 @@ GameObject& World::CreateTemplate(std::string name) {
     return o;
 }
 
+namespace detail {
+
+struct CloneIds {
+    // (source id, copy id), sorted by the source id: one tree is small.
+    std::vector<std::pair<ObjectId, ObjectId>> copies;
+
+    static bool Before(ObjectId a, ObjectId b) {
+        return a.index != b.index ? a.index < b.index : a.generation < b.generation;
+    }
+    void Sort() {
+        std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) { return Before(a.first, b.first); });
+    }
+};
+const CloneIds* gCloning = nullptr;
+
+ObjectId CopyOf(const CloneIds& ids, ObjectId id) {
+    const auto it = std::lower_bound(ids.copies.begin(), ids.copies.end(), id,
+                                     [](const auto& entry, ObjectId key) { return CloneIds::Before(entry.first, key); });
+    return it != ids.copies.end() && it->first == id ? it->second : id;
+}
+
+}  // namespace detail
+
 GameObject& World::Instantiate(const GameObject& source, GameObject* parent) {
-    GameObject& copy = CreateObject(source.name, nullptr);
-    copy.transform = source.transform;
-    // Build the whole copy inactive, then activate it once so that every
-    // component's Awake sees the complete tree.
-    copy.activeSelf_ = false;
-    copy.parent_ = parent;
-    if (parent) parent->children_.push_back(&copy);
-    std::function<void(const GameObject&, GameObject&)> fill = [&](const GameObject& from, GameObject& to) {
-        for (const auto& c : from.components_)
-            if (auto clone = c->Clone()) to.AttachComponent(std::move(clone));
-        for (const GameObject* child : from.children_) {
-            GameObject& childCopy = CreateObject(child->name, &to);
-            childCopy.transform = child->transform;
-            childCopy.activeSelf_ = child->activeSelf_;
-            fill(*child, childCopy);
-        }
+    // Every object and component of the copy gets its id before anything is
+    // copied, so that the handles the copied components hold into the source
+    // tree can name their copies as they are copied (detail::gCloning).
+    detail::CloneIds ids;
+    std::function<void(const GameObject&)> reserve = [&](const GameObject& o) {
+        ids.copies.emplace_back(o.Id(), ReserveId());
+        for (const auto& c : o.components_) ids.copies.emplace_back(c->Id(), ReserveId());
+        for (const GameObject* child : o.children_) reserve(*child);
     };
-    fill(source, copy);
-    copy.SetActive(source.isTemplate_ || source.activeSelf_);
-    return copy;
+    reserve(source);
+    ids.Sort();
+    const auto copyId = [&](ObjectId id) { return detail::CopyOf(ids, id); };
+    std::vector<ObjectId> unused;  // the ids of components that cannot be copied
+
+    struct Cloning {  // set while the components are copied, also if a copy throws
+        const detail::CloneIds* outer = detail::gCloning;
+        explicit Cloning(const detail::CloneIds& ids) { detail::gCloning = &ids; }
+        ~Cloning() { detail::gCloning = outer; }
+    };
+    GameObject* root = nullptr;
+    {
+        const Cloning cloning(ids);
+        givenId_ = copyId(source.Id());
+        GameObject& copy = CreateObject(source.name, nullptr);
+        root = &copy;
+        copy.transform = source.transform;
+        // Build the whole copy inactive, then activate it once so that every
+        // component's Awake sees the complete tree.
+        copy.activeSelf_ = false;
+        copy.parent_ = parent;
+        if (parent) parent->children_.push_back(&copy);
+        std::function<void(const GameObject&, GameObject&)> fill = [&](const GameObject& from, GameObject& to) {
+            for (const auto& c : from.components_) {
+                if (auto clone = c->Clone()) {
+                    givenId_ = copyId(c->Id());
+                    to.AttachComponent(std::move(clone));
+                } else {
+                    unused.push_back(copyId(c->Id()));
+                }
+            }
+            for (const GameObject* child : from.children_) {
+                givenId_ = copyId(child->Id());
+                GameObject& childCopy = CreateObject(child->name, &to);
+                childCopy.transform = child->transform;
+                childCopy.activeSelf_ = child->activeSelf_;
+                fill(*child, childCopy);
+            }
+        };
+        fill(source, copy);
+    }
+    // A reference to a component the copy lacks reads as none.
+    for (ObjectId id : unused) ReleaseId(id);
+    root->SetActive(source.isTemplate_ || source.activeSelf_);
+    return *root;
 }
 
 GameObject* World::FindIn(std::string_view nameOrPath, bool includeInactive) const {

@@ -280,7 +280,10 @@ public:
     GameObject& CreateTemplate(std::string name);
     // Deep copy of an object or template with every cloneable component; the
     // copy is active (when the source is active or a template) and placed
-    // under `parent` keeping the source's local position.
+    // under `parent` keeping the source's local position. A copied
+    // component's references to objects and components of the source tree
+    // name their copies (a reference to a component that cannot be copied
+    // reads as none); references outside the tree stay as they are.
     GameObject& Instantiate(const GameObject& source, GameObject* parent = nullptr);
 
     // The first active object with this name (a "/" path is followed from a
@@ -363,6 +366,10 @@ private:
         float delay = 0;
     };
     ObjectId Register(EngineObject* object);
+    // A fresh id that no object holds yet (it resolves to none); the next
+    // Register gives it when it is set as `givenId_`.
+    ObjectId ReserveId();
+    void ReleaseId(ObjectId id);
     void Unregister(EngineObject* object);
     void RegisterComponent(Component& c);
     void DestroyTree(GameObject& object);
@@ -371,6 +378,7 @@ private:
 
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
+    ObjectId givenId_;  // the reserved id the next Register gives; none: a new one
     std::vector<std::unique_ptr<GameObject>> owned_;  // every object, in creation order
     std::vector<ObjectId> behaviours_;                // components in creation order
     size_t deadBehaviours_ = 0;

@@ -129,5 +129,78 @@ TEST(World, DestroyingAnObjectTwiceInAFrameOrItsParentFirstIsSafe) {
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "c destroy"), 1);
 }
 
+// Holds references of every shape a component may keep: fields, a list and
+// a record with a handle inside.
+class Refs final : public CloneableComponent<Refs> {
+public:
+    struct Call {
+        std::string name;
+        Handle<GameObject> target;
+    };
+    Handle<GameObject> self, child, outside;
+    Handle<Component> sibling, grandchildPart, uncopied, outsidePart;
+    std::vector<Handle<GameObject>> list;
+    std::vector<Call> calls;
+    std::vector<std::string> seenInAwake;  // what the references named when the copy woke
+
+protected:
+    void Awake() override {
+        for (const auto& h : {self, child})
+            seenInAwake.push_back(h ? h->name + (h->parent() ? "@" + h->parent()->name : "") : "none");
+    }
+};
+class Part final : public CloneableComponent<Part> {};
+class Fixed final : public Component {};  // cannot be copied
+
+TEST(World, ACopysReferencesIntoItsOwnTreeNameTheCopiesAndOthersStay) {
+    World world;
+    GameObject& elsewhere = world.CreateObject("Elsewhere");
+    auto& elsewherePart = elsewhere.AddComponent<Part>();
+    GameObject& tmpl = world.CreateTemplate("Panel");
+    GameObject& child = world.CreateObject("Child", &tmpl);
+    GameObject& grandchild = world.CreateObject("Grandchild", &child);
+    auto& sibling = tmpl.AddComponent<Part>();
+    auto& grandchildPart = grandchild.AddComponent<Part>();
+    auto& fixed = child.AddComponent<Fixed>();
+    auto& refs = tmpl.AddComponent<Refs>();
+    refs.self = &tmpl;
+    refs.child = &child;
+    refs.outside = &elsewhere;
+    refs.sibling = &sibling;
+    refs.grandchildPart = &grandchildPart;
+    refs.uncopied = &fixed;
+    refs.outsidePart = &elsewherePart;
+    refs.list = {&grandchild, &elsewhere, {}};
+    refs.calls = {{"Open", &child}, {"Close", &elsewhere}};
+
+    GameObject& holder = world.CreateObject("Holder");
+    GameObject& copy = world.Instantiate(tmpl, &holder);
+    const Refs& c = *copy.GetComponent<Refs>();
+    GameObject& childCopy = *copy.GetChild(0);
+    GameObject& grandchildCopy = *childCopy.GetChild(0);
+    EXPECT_EQ(c.self.Get(), &copy);
+    EXPECT_EQ(c.child.Get(), &childCopy);
+    EXPECT_EQ(c.sibling.Get(), copy.GetComponent<Part>());
+    EXPECT_EQ(c.grandchildPart.Get(), grandchildCopy.GetComponent<Part>());
+    EXPECT_EQ(c.uncopied.Get(), nullptr);  // the copy has no such component
+    EXPECT_EQ(c.outside.Get(), &elsewhere);
+    EXPECT_EQ(c.outsidePart.Get(), &elsewherePart);
+    EXPECT_EQ(c.list, (std::vector<Handle<GameObject>>{&grandchildCopy, &elsewhere, {}}));
+    ASSERT_EQ(c.calls.size(), 2u);
+    EXPECT_EQ(c.calls[0].target.Get(), &childCopy);
+    EXPECT_EQ(c.calls[1].target.Get(), &elsewhere);
+    // Already so when the copy wakes; the template keeps its own.
+    EXPECT_EQ(c.seenInAwake, (std::vector<std::string>{"Panel@Holder", "Child@Panel"}));
+    EXPECT_EQ(refs.child.Get(), &child);
+    EXPECT_EQ(refs.uncopied.Get(), &fixed);
+
+    // A copy of the copy refers into its own tree again; a handle copied
+    // outside a clone is the same handle.
+    GameObject& second = world.Instantiate(copy);
+    EXPECT_EQ(second.GetComponent<Refs>()->child.Get(), second.GetChild(0));
+    const Handle<GameObject> plain = refs.child;
+    EXPECT_EQ(plain.Get(), &child);
+}
+
 }  // namespace
 }  // namespace taleon

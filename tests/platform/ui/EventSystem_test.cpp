@@ -348,6 +348,35 @@ TEST_F(UiFixture, ASlidersFillAndHandleFollowItsValue) {
     }
 }
 
+TEST_F(UiFixture, ASliderCopiedFromATemplateMovesItsOwnFillAndHandle) {
+    GameObject& tmpl = world.CreateTemplate("Volume");
+    auto& rt = tmpl.AddComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = {0, 0};
+    rt.offsetMax = {200, 20};
+    tmpl.AddComponent<Image>();
+    auto& slider = tmpl.AddComponent<Slider>();
+    auto part = [&](const char* name) {
+        auto& p = world.CreateObject(name, &tmpl).AddComponent<RectTransform>();
+        p.anchorMin = {0, 0};
+        p.anchorMax = {1, 1};
+        return &p;
+    };
+    slider.fillRect = part("Fill");
+    slider.handleRect = part("Handle");
+    slider.SetValue(0.25f);
+
+    GameObject& copy = world.Instantiate(tmpl, canvas);
+    auto& copied = *copy.GetComponent<Slider>();
+    copied.SetValue(0.75f);
+    EXPECT_EQ(copied.fillRect.Get(), copy.GetChild(0)->GetComponent<RectTransform>());
+    EXPECT_EQ(copied.handleRect.Get(), copy.GetChild(1)->GetComponent<RectTransform>());
+    EXPECT_EQ(copied.fillRect->anchorMax.x, 0.75f);
+    EXPECT_EQ(copied.handleRect->anchorMin.x, 0.75f);
+    // The template's parts stay where its own value put them.
+    EXPECT_EQ(slider.fillRect->anchorMax.x, 0.25f);
+    EXPECT_EQ(slider.handleRect->anchorMin.x, 0.25f);
+}
+
 TEST_F(UiFixture, AuthoredCallsGoToTheDispatcherWithTheirArgument) {
     auto& button = ImageBox("Save", nullptr, 0, 0, 100, 100).AddComponent<Button>();
     button.onClick.push_back({"SaveGameToSlot", "2", {}});
