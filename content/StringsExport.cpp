@@ -73,12 +73,14 @@ bool ExportStrings(const std::filesystem::path& gameFolder, const std::filesyste
                 if (!strings) continue;
                 for (auto& s : *strings) result.strings.push_back(s);
                 auto& node = project["story"]["scenes"][i]["actions"][j];
+                // Only ids are written: a text without one (an empty one)
+                // is left as the author wrote it.
                 if (const auto* d = dynamic_cast<const TA_Dialogue*>(&ac)) {
-                    node["langId_characterName"] = d->langId_characterName;
-                    node["langId_text"] = d->langId_text;
+                    if (d->langId_characterName > 0) node["langId_characterName"] = d->langId_characterName;
+                    if (d->langId_text > 0) node["langId_text"] = d->langId_text;
                 } else if (const auto* b = dynamic_cast<const TA_Buttons*>(&ac)) {
                     for (size_t k = 0; k < b->buttons.size(); ++k)
-                        node["buttons"][k]["langId_text"] = b->buttons[k].langId_text;
+                        if (b->buttons[k].langId_text > 0) node["buttons"][k]["langId_text"] = b->buttons[k].langId_text;
                 }
             }
         }

@@ -32,6 +32,10 @@ std::int32_t LanguagesAsset::GetStringId(std::int32_t currentId) {
     return nextStringId++;
 }
 
+std::int32_t LanguagesAsset::GetStringIdFor(std::string_view text, std::int32_t currentId) {
+    return text.empty() ? currentId : GetStringId(currentId);
+}
+
 std::optional<LanguagesAsset> ParseLanguagesAsset(std::string_view text, std::string_view fileName,
                                                   std::string& error) {
     auto doc = ParseJson(text, fileName, error);

@@ -30,6 +30,10 @@ struct LanguagesAsset {
     // `currentId` when it is positive; otherwise hands out nextStringId and
     // moves it on by one.
     std::int32_t GetStringId(std::int32_t currentId);
+    // The id of a translatable text: as GetStringId, except that an empty
+    // text, which has nothing to translate, gets no new id (`currentId` is
+    // returned as it is).
+    std::int32_t GetStringIdFor(std::string_view text, std::int32_t currentId);
 };
 
 struct StringsAsset {

@@ -20,7 +20,9 @@ void Languages_UIText::Reset() {
 std::vector<LanguageString> Languages_UIText::GetStrings(LanguagesAsset& languagesAsset) {
     Text* text = target.Get();
     if (!text) return {};
-    langId_text = languagesAsset.GetStringId(langId_text);
+    // An empty text has nothing to translate: no id, not listed.
+    langId_text = languagesAsset.GetStringIdFor(text->text, langId_text);
+    if (text->text.empty()) return {};
     return {LanguageString{langId_text, text->text, "UI Text"}};
 }
 

@@ -194,18 +194,25 @@ namespace {
 std::string OwnerName(const TaleonAction& ac) { return ac.owner != nullptr ? ac.owner->name : std::string(); }
 }  // namespace
 
+// An empty text (the narrator's speaker name) has nothing to translate: it
+// gets no id and is not listed.
 std::optional<std::vector<LanguageString>> TA_Dialogue::GetStrings(LanguagesAsset& asset) {
-    langId_characterName = asset.GetStringId(langId_characterName);
-    langId_text = asset.GetStringId(langId_text);
-    return std::vector<LanguageString>{{langId_characterName, characterName, OwnerName(*this) + ": Character Name"},
-                                       {langId_text, text, OwnerName(*this) + ": Dialogue Text"}};
+    std::vector<LanguageString> strings;
+    langId_characterName = asset.GetStringIdFor(characterName, langId_characterName);
+    if (!characterName.empty())
+        strings.push_back({langId_characterName, characterName, OwnerName(*this) + ": Character Name"});
+    langId_text = asset.GetStringIdFor(text, langId_text);
+    if (!text.empty()) strings.push_back({langId_text, text, OwnerName(*this) + ": Dialogue Text"});
+    return strings;
 }
 
 std::optional<std::vector<LanguageString>> TA_Buttons::GetStrings(LanguagesAsset& asset) {
     std::vector<LanguageString> strings;
     for (size_t j = 0; j < buttons.size(); ++j) {
-        buttons[j].langId_text = asset.GetStringId(buttons[j].langId_text);
-        strings.push_back({buttons[j].langId_text, buttons[j].text, OwnerName(*this) + ": Button " + std::to_string(j + 1)});
+        buttons[j].langId_text = asset.GetStringIdFor(buttons[j].text, buttons[j].langId_text);
+        if (!buttons[j].text.empty())
+            strings.push_back(
+                {buttons[j].langId_text, buttons[j].text, OwnerName(*this) + ": Button " + std::to_string(j + 1)});
     }
     return strings;
 }

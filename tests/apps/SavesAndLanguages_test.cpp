@@ -123,6 +123,40 @@ TEST(StringsRoundTrip, ExportTranslateImport) {
     Languages::Reset();
 }
 
+TEST(StringsRoundTrip, AnEmptyTextGetsNoIdSoAGameWithEveryIdIsLeftAsItIs) {
+    // The narrator speaks without a name, a caption and a UI text are
+    // empty; every text that has words has its id.
+    testing::TempDir dir;
+    dir.Write("game/game.json", R"({ "story": { "scenes": [ { "name": "One", "actions": [
+    { "type": "TA_Dialogue", "text": "The tide comes in.", "langId_text": 1 },
+    { "type": "TA_Buttons", "buttons": [ { "text": "" }, { "text": "Wait", "langId_text": 2 } ] } ] } ] },
+  "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" },
+    { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+      { "name": "Title", "components": [ { "type": "RectTransform" }, { "type": "Text", "text": "" },
+                                         { "type": "Languages_UIText" } ] } ] } ] })");
+    dir.Write("game/Resources/Languages/languages.json", R"({ "languages": [], "nextStringId": 3 })");
+    const auto game = dir.path() / "game";
+    const std::string project = Read(game / "game.json"), languages = Read(game / "Resources/Languages/languages.json");
+    StringsExportResult result;
+    std::string error;
+    ASSERT_TRUE(ExportStrings(game, dir.path() / "game.pot", result, error)) << error;
+    EXPECT_EQ(result.idsAssigned, 0);
+    EXPECT_EQ(result.strings, (std::vector<LanguageString>{{1, "The tide comes in.", "One: Dialogue Text"},
+                                                           {2, "Wait", "One: Button 2"}}));
+    EXPECT_EQ(Read(game / "game.json"), project);
+    EXPECT_EQ(Read(game / "Resources/Languages/languages.json"), languages);
+
+    // The demo: its narrator's lines have no speaker to translate.
+    testing::TempDir demo;
+    std::filesystem::copy(std::filesystem::path(TALEON_SOURCE_DIR) / "examples/demo", demo.path() / "demo",
+                          std::filesystem::copy_options::recursive);
+    const std::string demoProject = Read(demo.path() / "demo/game.json");
+    StringsExportResult demoResult;
+    ASSERT_TRUE(ExportStrings(demo.path() / "demo", demo.path() / "demo.pot", demoResult, error)) << error;
+    EXPECT_EQ(demoResult.idsAssigned, 0);
+    EXPECT_TRUE(Read(demo.path() / "demo/game.json") == demoProject);
+}
+
 TEST(StringsRoundTrip, TheCommandReportsWhatItWrote) {
     testing::TempDir dir;
     dir.Write("game/game.json", kGame);
