@@ -56,6 +56,7 @@ void AudioSource::Stop() {
 void AudioSource::SetTime(double seconds) {
     const double duration = clip_ ? clip_->duration : 0;
     time_ = std::isnan(seconds) ? 0 : std::clamp(seconds, 0.0, duration);
+    ++seekCount_;
 }
 
 float AudioSource::EffectiveVolume() const {

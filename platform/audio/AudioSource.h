@@ -67,6 +67,9 @@ public:
     // Counts the calls of Play that started playback, so that a mixer can
     // tell a restart from playback going on.
     std::uint32_t playCount() const { return playCount_; }
+    // Counts the calls of SetTime, so that a mixer can tell a jump of the
+    // position (a seek while playing) from playback going on.
+    std::uint32_t seekCount() const { return seekCount_; }
 
     // What the listener hears of this source: 0 when muted or not playing,
     // otherwise volume × the master volume.
@@ -87,6 +90,7 @@ private:
     double time_ = 0;
     std::int64_t playedInFrame_ = 0;
     std::uint32_t playCount_ = 0;
+    std::uint32_t seekCount_ = 0;
 };
 
 // The audio state of one world: the master volume and the playing sources.

@@ -47,6 +47,33 @@ void SdlAudio::Silence(const Voice& voice) {
     if (voice.tail != nullptr) Mix_FreeChunk(voice.tail);
 }
 
+void SdlAudio::StartAt(Voice& voice, Mix_Chunk* chunk, const AudioSource& source) {
+    // Halted first, so that the mixer no longer reads the tail it frees.
+    Mix_HaltChannel(voice.channel);
+    if (voice.tail != nullptr) {
+        Mix_FreeChunk(voice.tail);
+        voice.tail = nullptr;
+    }
+    voice.seekCount = source.seekCount();
+    // A source that is past the beginning (its position was set) is heard
+    // from there: the rest of the clip once, then, when it loops, the whole
+    // clip over and over (Mirror starts it again when the rest has played).
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    if (source.time() > 0 && Mix_QuerySpec(&frequency, &format, &channels) != 0) {
+        const Uint32 frameBytes = SDL_AUDIO_BITSIZE(format) / 8 * static_cast<Uint32>(channels);
+        const auto skip = static_cast<Uint32>(source.time() * frequency) * frameBytes;
+        if (frameBytes > 0 && skip < chunk->alen)
+            voice.tail = Mix_QuickLoad_RAW(chunk->abuf + skip, chunk->alen - skip);
+        // At or past the end of the decoded samples nothing of the clip is
+        // left to hear once; a looping source starts over.
+        else if (frameBytes > 0 && !source.loop)
+            return;
+    }
+    Mix_PlayChannel(voice.channel, voice.tail != nullptr ? voice.tail : chunk,
+                    voice.tail != nullptr || !source.loop ? 0 : -1);
+}
+
 int SdlAudio::FreeChannel() {
     for (size_t i = 0; i < channelBusy_.size(); ++i)
         if (!channelBusy_[i]) return static_cast<int>(i);
@@ -88,20 +115,14 @@ void SdlAudio::Mirror(World& world) {
             v.volume = static_cast<int>(std::lround(s->EffectiveVolume() * MIX_MAX_VOLUME));
             Mix_Volume(v.channel, v.volume);
             Mix_SetPanning(v.channel, 255, 255);
-            // A source that is past the beginning (its position was set)
-            // is heard from there: the rest of the clip once, then, when it
-            // loops, the whole clip over and over (below).
-            int frequency = 0, channels = 0;
-            Uint16 format = 0;
-            if (s->time() > 0 && Mix_QuerySpec(&frequency, &format, &channels) != 0) {
-                const Uint32 frameBytes = SDL_AUDIO_BITSIZE(format) / 8 * static_cast<Uint32>(channels);
-                const auto skip = static_cast<Uint32>(s->time() * frequency) * frameBytes;
-                if (frameBytes > 0 && skip < chunk->alen) v.tail = Mix_QuickLoad_RAW(chunk->abuf + skip, chunk->alen - skip);
-            }
-            Mix_PlayChannel(v.channel, v.tail != nullptr ? v.tail : chunk, v.tail != nullptr || !s->loop ? 0 : -1);
+            StartAt(v, chunk, *s);
             channelBusy_[static_cast<size_t>(v.channel)] = true;
             voices_.push_back(v);
             it = voices_.end() - 1;
+        } else if (it->seekCount != s->seekCount()) {
+            // The position was set while it played: the channel goes on
+            // from there.
+            if (Mix_Chunk* chunk = ChunkFor(*s->clip())) StartAt(*it, chunk, *s);
         }
         // A source made to loop after it started plays on past the end of
         // the clip: its channel, which played the clip once, starts over.

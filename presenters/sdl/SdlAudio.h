@@ -3,7 +3,8 @@
 // makes the mixer match the model: every playing audio source has a mixer
 // channel playing its clip at the source's volume × the master volume (0
 // when muted), with its stereo pan and loop; a source that stopped, changed
-// clip or restarted is stopped or restarted on its channel. Both music
+// clip or restarted is stopped or restarted on its channel, and one whose
+// position was set while it played goes on from the new position. Both music
 // players and every pooled sound player are plain sources, so a music
 // cross-fade is two channels whose volumes follow the model's tweens.
 #include <cstdint>
@@ -41,6 +42,7 @@ private:
         ObjectId source;
         int channel = -1;
         std::uint32_t playCount = 0;
+        std::uint32_t seekCount = 0;  // the source's, when its channel last started
         const AudioClip* clip = nullptr;
         int volume = -1;  // 0..128 as last set
         float pan = 0;    // as last set
@@ -52,6 +54,10 @@ private:
     // Stops a voice's channel and frees what it held; the voice is then
     // dropped.
     void Silence(const Voice& voice);
+    // Plays the voice's channel from where the source is now: the rest of
+    // the clip once, or the whole clip looping when it starts at the
+    // beginning of a looping source.
+    void StartAt(Voice& voice, Mix_Chunk* chunk, const AudioSource& source);
     Mix_Chunk* ChunkFor(const AudioClip& clip);
     int FreeChannel();
 

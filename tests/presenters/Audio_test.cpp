@@ -163,5 +163,54 @@ TEST(WindowAudio, ASourceStartedPastTheBeginningIsHeardFromThere) {
     EXPECT_LT(level(660, 0.65, 0.85), 0.02);
 }
 
+// Setting the position of a source that plays makes it heard from there,
+// forward and back.
+TEST(WindowAudio, ASeekWhilePlayingGoesOnFromTheNewPosition) {
+    testing::TempDir out;
+    const std::string file = (out.path() / "mix.raw").string();
+    ASSERT_TRUE(StartDiskAudio(file)) << SDL_GetError();
+    std::filesystem::copy_file(kAudio / "tones_440_then_660hz.wav", out.path() / "tones.wav");
+    AssetStore assets(out.path());
+    std::string error;
+    const AudioClipRef clip = assets.LoadAudioClip("tones.wav", error);
+    ASSERT_TRUE(clip) << error;
+    World world;
+    auto& source = world.CreateObject("Player").AddComponent<AudioSource>();
+    source.SetClip(clip);
+    {
+        SdlAudio audio(out.path());
+        ASSERT_TRUE(audio.ok()) << audio.error();
+        source.Play();
+        const auto start = std::chrono::steady_clock::now();
+        for (int frame = 1; frame <= 80; ++frame) {
+            // At 0.25 s into the second tone, at 0.6 s back into the first.
+            if (frame == 15) source.SetTime(0.5);
+            if (frame == 36) source.SetTime(0.05);
+            world.Step(1.0f / 60);
+            audio.Mirror(world);
+            std::this_thread::sleep_until(start + std::chrono::microseconds(frame * 16667));
+        }
+    }
+    const std::vector<float> mono = StopDiskAudio(file);
+    ASSERT_GT(mono.size(), static_cast<size_t>(1.25 * kRate)) << "the disk driver wrote too little";
+    auto level = [&](double hz, double fromSeconds, double toSeconds) {
+        return ToneLevel(mono, static_cast<size_t>(fromSeconds * kRate),
+                         static_cast<size_t>((toSeconds - fromSeconds) * kRate), hz, kRate);
+    };
+    const struct {
+        double from, to, heard, silent;
+    } stretches[] = {
+        {0.05, 0.2, 440, 660},   // from the beginning
+        {0.35, 0.5, 660, 440},   // after the seek forward
+        {0.7, 0.9, 440, 660},    // after the seek back
+        {1.1, 1.25, 660, 440},   // and on through the clip
+    };
+    for (const auto& s : stretches) {
+        SCOPED_TRACE(s.from);
+        EXPECT_GT(level(s.heard, s.from, s.to), 0.2);
+        EXPECT_LT(level(s.silent, s.from, s.to), 0.02);
+    }
+}
+
 }  // namespace
 }  // namespace taleon
