@@ -160,8 +160,9 @@ public:
 
     // Runs entry point `name` as a widget would: `arg` is its argument as
     // text, `sender` the widget that calls (a toggle for Toggle entry
-    // points). Logs an error and returns false for an unknown entry point
-    // or an argument that does not fit it.
+    // points). Logs an error and returns false for an unknown entry point,
+    // an argument that does not fit it, or a Toggle entry point called by
+    // anything but a toggle.
     bool Call(std::string_view name, const std::optional<std::string>& arg, Component* sender = nullptr);
 
     std::string_view KindName() const override { return "TaleonGUI"; }
