@@ -296,7 +296,16 @@ bool TaleonGUI::Call(std::string_view name, const std::optional<std::string>& ar
     else if (name == "DecreaseQuality") DecreaseQuality();
     else if (name == "ApplySettings") ApplySettings();
     else if (name == "OnResponseButton") OnResponseButton(number);
-    else if (name == "ToggleDialogueAuto") ToggleDialogueAuto(dynamic_cast<const Toggle*>(sender));
+    else if (name == "ToggleDialogueAuto") {
+        // It follows the toggle that calls it; without one there is no state
+        // to follow (a button's onClick, or a call by name).
+        const auto* toggle = dynamic_cast<const Toggle*>(sender);
+        if (toggle == nullptr) {
+            Log::Error("ToggleDialogueAuto follows the toggle that calls it: put it on a Toggle's onValueChanged.");
+            return false;
+        }
+        ToggleDialogueAuto(toggle);
+    }
     return true;
 }
 

@@ -155,13 +155,20 @@ public:
     // without one, calls the choice's callback. Cancels the timeout in any
     // case; an id that is not shown (or a second press) logs an error.
     void OnResponseButton(int32_t id);
+    // Hides the response-button panel and forgets the choice on it: its
+    // definitions, its callback and its timeout. The scene runner calls it
+    // when it clears the stage, as the action that showed the choice is
+    // gone then (a load, a new game, another scene): a later press, or the
+    // timeout, would otherwise perform that choice inside the new story.
+    void HideButtons();
     // Sets the dialogue controller's auto mode to the toggle's state.
     void ToggleDialogueAuto(const Toggle* toggle);
 
     // Runs entry point `name` as a widget would: `arg` is its argument as
     // text, `sender` the widget that calls (a toggle for Toggle entry
-    // points). Logs an error and returns false for an unknown entry point
-    // or an argument that does not fit it.
+    // points). Logs an error and returns false for an unknown entry point,
+    // an argument that does not fit it, or a Toggle entry point called by
+    // anything but a toggle.
     bool Call(std::string_view name, const std::optional<std::string>& arg, Component* sender = nullptr);
 
     std::string_view KindName() const override { return "TaleonGUI"; }

@@ -100,6 +100,14 @@ void TaleonGUI::OnResponseButton(int32_t id) {
     if (ctrl != nullptr) ctrl->Goto(jump->goOpt, jump->s_opt1, jump->s_opt2);
 }
 
+void TaleonGUI::HideButtons() {
+    if (GameObject* panel = responseButtonsPanel.Get()) panel->SetActive(false);
+    buttonsDefs.reset();
+    buttonsCallback.reset();
+    buttonsTimer = 0;
+    defaultButton = -1;
+}
+
 void TaleonGUI::ToggleDialogueAuto(const Toggle* toggle) {
     if (toggle == nullptr) return;
     if (TaleonDialogueController* dialogue = dialogueController.Get()) dialogue->SetDialogueAuto(toggle->isOn());

@@ -75,7 +75,13 @@ void TaleonGameGlobal::ApplySettings() {
     }
     ScreenInfo& screen = world().screen();
     screen.SetQualityLevel(setting_quality);
-    if (a->resolutionSettingsActive) screen.SetResolution(setting_width, setting_height, setting_fullscreen);
+    if (a->resolutionSettingsActive) {
+        // A size that is not positive (a damaged or edited store) is no
+        // screen at all: the screen keeps its size, the mode still follows.
+        const bool sized = setting_width > 0 && setting_height > 0;
+        screen.SetResolution(sized ? setting_width : screen.width, sized ? setting_height : screen.height,
+                             setting_fullscreen);
+    }
 }
 
 }  // namespace taleon

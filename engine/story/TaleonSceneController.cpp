@@ -99,7 +99,7 @@ void TaleonSceneController::ClearScenes(bool forced) {
         gui->ResetPanels(true);
         if (TaleonDialogueController* dialogue = gui->dialogueController.Get()) dialogue->ClearAll();
         if (GameObject* panel = gui->dialoguePanel.Get()) panel->SetActive(false);
-        if (GameObject* panel = gui->responseButtonsPanel.Get()) panel->SetActive(false);
+        gui->HideButtons();
     }
     for (const auto& layer : background)
         if (SpriteRenderer* r = layer.Get()) r->gameObject().SetActive(false);

@@ -87,6 +87,42 @@ TEST(ChoiceButtons, TheTimeoutChoosesTheDefaultButtonAndAClickCancelsIt) {
     }
 }
 
+TEST(ChoiceButtons, AChoiceLeftOpenByAClearedStageIsForgotten) {
+    // GIVEN a timed choice on screen, and a slot saved before it
+    const std::string story = Story(
+        {{"Hall", R"({ "type": "TA_Dialogue", "characterName": "A", "text": "Before." },)" +
+                      Choice({Button("Stay", SetVar("c", "1"))}, 0, 3) + "," + Console("chosen")},
+         {"Yard", R"({ "type": "TA_Wait", "opt": "Forever" })"}});
+    struct Case {
+        const char* how;
+        void (*leave)(TestGame&);
+    } cases[] = {
+        {"a test scene started", [](TestGame& g) { g.host().PlayTestScene(1); }},
+        {"a slot loaded", [](TestGame&) { TaleonGUI::Instance->LoadGameFromSlot(1); }},
+    };
+    for (const auto& c : cases) {
+        TestGame g(story);
+        g.host().PlayTestScene(0);
+        g.Frame();
+        TaleonGUI::Instance->SaveGameToSlot(1);
+        g.Release("space");
+        ASSERT_EQ(g.session->Dump()["buttons"]["visible"], true) << c.how;
+        // WHEN the stage is cleared while the choice waits
+        c.leave(g);
+        g.Frame(300);
+        // THEN neither its timeout nor a late press performs it in the new story
+        TaleonGUI::Instance->OnResponseButton(1);
+        EXPECT_EQ(g.Var("c"), "-") << c.how;
+        EXPECT_FALSE(g.Logged("log: chosen")) << c.how;
+        EXPECT_EQ(g.Lines().back(),
+                  "error: The button ID is invalid, it should be from 1 to the number of buttons shown.")
+            << c.how;
+        const auto buttons = g.session->Dump()["buttons"];
+        EXPECT_EQ(buttons["visible"], false) << c.how;
+        EXPECT_EQ(buttons["timeLeft"], 0.0) << c.how;
+    }
+}
+
 TEST(ChoiceButtons, ADefaultButtonOutsideTheChoiceWarnsAndRunsNoTimeout) {
     struct Case {
         std::vector<std::string> buttons;

@@ -107,6 +107,24 @@ TEST(Dialogue, AutoModeHoldsEachPageForItsTimeAndAClickRestartsIt) {
     EXPECT_TRUE(g.Logged("log: done"));
 }
 
+TEST(Dialogue, AutoModeFollowsTheToggleThatCallsItAndNothingElse) {
+    // GIVEN a line on screen and the in-game menu's Auto toggle
+    DialogueGame g(Line("Ann", "One.\\n\\nTwo."));
+    g.Frame();
+    std::string error;
+    const auto toggle = ClickPointOf(*g.world, "GUI/InGameMenu/Auto", error);
+    ASSERT_TRUE(toggle) << error;
+    // WHEN the player switches the toggle on, THEN auto mode is on
+    g.Click(*toggle);
+    EXPECT_TRUE(g.dialogue().autoOn);
+    // WHEN the operation is called by name, with no toggle to follow
+    EXPECT_TRUE(g.session->Call("ToggleDialogueAuto", std::nullopt, error)) << error;
+    // THEN it says so and auto mode stays as the toggle set it
+    EXPECT_TRUE(g.Logged("error: ToggleDialogueAuto follows the toggle that calls it: put it on a Toggle's "
+                         "onValueChanged."));
+    EXPECT_TRUE(g.dialogue().autoOn);
+}
+
 TEST(Dialogue, AClickOnThePanelAdvancesAndAClickWhileIdleDoesNothing) {
     DialogueGame g(Line("Ann", "One.\\n\\nTwo.") + "," + Console("done"));
     g.Frame();

@@ -146,6 +146,28 @@ TEST(SettingsScreen, AnUnmanagedGameKeepsTheVolumesInMemoryOnly) {
     EXPECT_EQ(s.world->screen().qualityLevel, 2);
 }
 
+TEST(SettingsScreen, AStoredScreenSizeThatIsNotPositiveLeavesTheScreenAsItIs) {
+    // GIVEN stores edited or damaged to hold no screen size at all
+    for (const auto& [width, height] : {std::pair{0, 0}, std::pair{-100, -50}, std::pair{1280, 0}}) {
+        testing::TempDir dir;
+        {
+            Start first(dir, "");
+            first.store->SetInt("ScreenWidth", width);
+            first.store->SetInt("ScreenHeight", height);
+            first.store->SetInt("Fullscreen", 1);
+        }
+        // WHEN the game starts and applies them
+        Start s(dir, "");
+        // THEN the screen keeps its size (the mode still follows the store)
+        // and the settings screen shows that size
+        EXPECT_EQ(s.world->screen().width, 1024) << width << "x" << height;
+        EXPECT_EQ(s.world->screen().height, 768) << width << "x" << height;
+        EXPECT_TRUE(s.world->screen().fullScreen);
+        EXPECT_EQ(s.Resolution(), "1024x768");
+        EXPECT_EQ(s.gui().currRes, 1);
+    }
+}
+
 TEST(SettingsScreen, AScreenSizeOutsideTheListSelectsTheFirstEntryOnApply) {
     testing::TempDir dir;
     Start s(dir, "", {1000, 700});
