@@ -34,6 +34,10 @@ struct SessionOptions {
     std::optional<std::uint32_t> seed;
     // The length of the game's first frame, seconds.
     float firstFrameDt = 1.0f / 60.0f;
+    // The process ends with the session (the taleon command): the story's
+    // actions are not freed one by one when the session goes but left to
+    // the system, which takes the memory of the process back at once.
+    bool endsProcess = false;
 };
 
 class GameSession;
@@ -117,6 +121,7 @@ private:
     std::vector<LoadProblem> problems_;
     std::string storeError_;
     bool loaded_ = false;
+    bool endsProcess_ = false;
     StateDump dump_;
     std::optional<std::string> language_;
 };
