@@ -78,7 +78,7 @@ public:
     int32_t backSetSceneIdx = -1, backSetActionIdx = -1;
     int32_t musicSetSceneIdx = -1, musicSetActionIdx = -1;
     std::vector<ObjectSaveData> textActionChanges, imageActionChanges, animActionChanges, moveActionChanges;
-    std::vector<ObjectSaveData> dialogueSeen;
+    SeenLines dialogueSeen;
     // Shown hotspot overlays by ident, in the order they were shown.
     OrderedMap<int32_t, HotspotOverlayInfo> hotspots;
 
@@ -267,6 +267,13 @@ private:
     savedgame::StoryFingerprint StoryPrint();
     std::pair<uint64_t, uint64_t> storyPrint_{};  // structure, content
     bool storyPrintKnown_ = false;
+    // The ".seendlg" value of `dialogueSeen`, kept between saves: the list
+    // only grows between two saves unless it is replaced, so a save writes
+    // the lines seen since the last one.
+    const std::string& SeenLinesSaveData();
+    std::string seenText_;
+    size_t seenWrittenLines_ = 0;
+    uint64_t seenWrittenGeneration_ = 0;
     // The story position that a stage change records: the replayed one while
     // loading, else the running action's.
     void RecordSource(int32_t& sceneIdx, int32_t& actionIdx) const;
