@@ -56,7 +56,7 @@ public:
 
     // The game's identifier (the "id" key, else the folder name): names the
     // game's data folder. Reads the file for it; a load gives the same
-    // identifier to `LoadOptions::beforeBuild` from the text it parsed.
+    // identifier to `LoadOptions::beforeStart` from the text it parsed.
     static std::string GameId(const std::filesystem::path& folder);
 
     // The asset store of the last loaded game (sprites and clips stay

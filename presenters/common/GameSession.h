@@ -65,7 +65,10 @@ public:
 
     // Opens and installs the store, seeds the random source, creates the
     // world and its services, loads `game` and runs its first frame (host
-    // and story runner start, the menu comes up). Returns false when the
+    // and story runner start, the menu comes up). The game's own store (no
+    // `store` given) is opened once the load has read the game's id and
+    // before anything of the game starts, so a game that does not load
+    // leaves no store behind. Returns false when the
     // store did not open (`storeError()` says why) or the game did not load
     // (`problems()` lists why); the session is then of no further use.
     // Called once.
