@@ -144,15 +144,26 @@ void AddLanguageButtons(World& world, const std::filesystem::path& folder) {
 
 AssetStore* GameProject::Assets() { return gAssets.get(); }
 
+namespace {
+
+// The game's identifier from its "id" member, if that is a string that is
+// not empty; else the name of its folder.
+std::string IdOrFolderName(const std::optional<std::string>& id, const std::filesystem::path& folder) {
+    if (id && !id->empty()) return *id;
+    std::filesystem::path p = std::filesystem::absolute(folder).lexically_normal();
+    if (p.filename().empty()) p = p.parent_path();
+    return p.filename().string();
+}
+
+}  // namespace
+
 std::string GameProject::GameId(const std::filesystem::path& folder) {
     // The file is mapped, not read: the walk looks at it once and keeps
     // nothing, so a copy of a long story would be work for nothing.
     MappedFile file;
-    if (file.Open(folder / "game.json"))
-        if (auto id = detail::TopLevelString(file.bytes(), "id"); id && !id->empty()) return *id;
-    std::filesystem::path p = std::filesystem::absolute(folder).lexically_normal();
-    if (p.filename().empty()) p = p.parent_path();
-    return p.filename().string();
+    std::optional<std::string> id;
+    if (file.Open(folder / "game.json")) id = detail::TopLevelString(file.bytes(), "id");
+    return IdOrFolderName(id, folder);
 }
 
 bool GameProject::Load(const std::filesystem::path& folder, World& world, std::vector<LoadProblem>& problems,
@@ -253,6 +264,11 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
     r.ReportHowManyMore();
     for (const auto& p : problems)
         if (!p.warning) return false;
+    if (options.beforeStart) {
+        std::optional<std::string> id;
+        if (std::string_view s; top["id"].get_string().get(s) == simdjson::SUCCESS) id.emplace(s);
+        if (!options.beforeStart(IdOrFolderName(id, folder))) return false;
+    }
     if (!options.createHost) {
         if (options.storyOut != nullptr) *options.storyOut = std::move(asset);
         return true;

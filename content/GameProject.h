@@ -3,6 +3,7 @@
 // builds the first engine scene (objects and templates) and the host object
 // carrying the story asset.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,13 @@ struct LoadOptions {
     bool defaultGui = true;
     // Without a host: where the story asset goes (tools that read the story).
     std::unique_ptr<class TaleonDataAsset>* storyOut = nullptr;
+    // Called with the game's identifier (as GameId gives it) once the file
+    // has been read without an error and before anything of the game starts
+    // (no object has woken yet), so that what the start needs (the game's
+    // store) can be opened without a second read of a long file. Returning
+    // false ends the load as failed, with no problem of its own: the caller
+    // says why.
+    std::function<bool(const std::string& gameId)> beforeStart;
 };
 
 class GameProject {
@@ -47,7 +55,8 @@ public:
                      const LoadOptions& options = {});
 
     // The game's identifier (the "id" key, else the folder name): names the
-    // game's data folder.
+    // game's data folder. Reads the file for it; a load gives the same
+    // identifier to `LoadOptions::beforeStart` from the text it parsed.
     static std::string GameId(const std::filesystem::path& folder);
 
     // The asset store of the last loaded game (sprites and clips stay

@@ -70,6 +70,7 @@ taleon::RunOptions MakeRunOptions(float dt, const std::string& store, std::uint3
     options.dt = dt;
     if (!store.empty()) options.store = store;
     options.seed = seed;
+    options.endsProcess = true;
     return options;
 }
 

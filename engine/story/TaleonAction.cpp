@@ -166,7 +166,11 @@ void TaleonAction::ReportUnsupported() const {
 // ---------------------------------------------------------------- TaleonScene
 
 void TaleonScene::Init() {
-    for (TaleonAction* ac = firstAction; ac != nullptr; ac = ac->next) ac->Init();
+    // The chain is linked in the order of `actions`; walked through the
+    // list rather than the links, the next action's address does not wait
+    // for the last one to come from memory, which over the tens of
+    // thousands of actions of a long story is most of the time.
+    for (const auto& ac : actions) ac->Init();
 }
 
 void TaleonScene::Update() {

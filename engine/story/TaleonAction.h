@@ -133,7 +133,7 @@ public:
         return std::tuple{Field("name", &TaleonScene::name), Field("actions", &TaleonScene::actions)};
     }
 
-    // Calls Init on each action along the chain.
+    // Calls Init on each action along the chain (linked by LinkActions).
     void Init();
     void Update();
     void Stop();

@@ -103,22 +103,57 @@ bool GameSession::FlushStore() {
     return store.failedSaves() == 0;
 }
 
+namespace {
+
+// The scenes of stories whose session ended with the process. A long story
+// has tens of thousands of actions, and freeing them one by one is work the
+// system does at once when the process ends. They are held here rather
+// than dropped, so that a leak checker sees them as still reachable.
+std::vector<std::unique_ptr<TaleonScene>>& ScenesLeftToTheSystem() {
+    static auto* scenes = new std::vector<std::unique_ptr<TaleonScene>>();
+    return *scenes;
+}
+
+}  // namespace
+
 GameSession::~GameSession() {
+    // Nothing reads the scenes while the world goes: the host's and the
+    // story runner's destroy steps only forget their instances.
+    if (endsProcess_ && loaded_)
+        if (GameObject* host = world_->FindIncludingInactive("TaleonGameGlobal"))
+            if (auto* story = host->GetComponent<TaleonDataAsset>()) {
+                auto& kept = ScenesLeftToTheSystem();
+                for (auto& scene : story->scenes) kept.push_back(std::move(scene));
+                story->scenes.clear();
+            }
     // The world goes first: its objects may still write to the store.
     world_.reset();
     if (store_) store_->Save();
 }
 
 bool GameSession::Open(const std::filesystem::path& game, const SessionOptions& options) {
+    LoadOptions load;
     if (!options.keepInstalledStore) {
-        store_ = options.store ? PreferenceStore::Open(*options.store, storeError_)
-                               : PreferenceStore::OpenDefault(GameProject::GameId(game), storeError_);
-        if (!store_) return false;
-        useStore_.emplace(*store_);
+        // The game's own store is named by the game's id, which the load
+        // reads from the file it parses; it is open before anything starts.
+        auto install = [this](std::unique_ptr<PreferenceStore> store) {
+            store_ = std::move(store);
+            if (!store_) return false;
+            useStore_.emplace(*store_);
+            return true;
+        };
+        if (options.store) {
+            if (!install(PreferenceStore::Open(*options.store, storeError_))) return false;
+        } else {
+            load.beforeStart = [this, install](const std::string& gameId) {
+                return install(PreferenceStore::OpenDefault(gameId, storeError_));
+            };
+        }
     }
     if (options.seed) Random::Seed(*options.seed);
+    endsProcess_ = options.endsProcess;
     world_ = std::make_unique<World>();
-    if (!GameProject::Load(game, *world_, problems_)) return false;
+    if (!GameProject::Load(game, *world_, problems_, load)) return false;
     loaded_ = true;
     Step(options.firstFrameDt, InputState{});
     return true;

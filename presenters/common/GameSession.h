@@ -34,6 +34,10 @@ struct SessionOptions {
     std::optional<std::uint32_t> seed;
     // The length of the game's first frame, seconds.
     float firstFrameDt = 1.0f / 60.0f;
+    // The process ends with the session (the taleon command): the story's
+    // actions are not freed one by one when the session goes but left to
+    // the system, which takes the memory of the process back at once.
+    bool endsProcess = false;
 };
 
 class GameSession;
@@ -61,7 +65,10 @@ public:
 
     // Opens and installs the store, seeds the random source, creates the
     // world and its services, loads `game` and runs its first frame (host
-    // and story runner start, the menu comes up). Returns false when the
+    // and story runner start, the menu comes up). The game's own store (no
+    // `store` given) is opened once the load has read the game's id and
+    // before anything of the game starts, so a game that does not load
+    // leaves no store behind. Returns false when the
     // store did not open (`storeError()` says why) or the game did not load
     // (`problems()` lists why); the session is then of no further use.
     // Called once.
@@ -117,6 +124,7 @@ private:
     std::vector<LoadProblem> problems_;
     std::string storeError_;
     bool loaded_ = false;
+    bool endsProcess_ = false;
     StateDump dump_;
     std::optional<std::string> language_;
 };

@@ -42,6 +42,8 @@ struct ScriptRun {
     InputState input;
     // What `shot NAME` does with the frame (see RunOptions::shot).
     std::function<void(World& world, const std::string& name)> shot;
+    // The process ends with the run (see SessionOptions::endsProcess).
+    bool endsProcess = false;
     // Runs `frames` frames, fewer when the game quits.
     void Frames(std::int64_t frames);
     // Presses and releases the primary button at `point` for the next frame.
@@ -85,6 +87,8 @@ struct RunOptions {
     // Called at each `shot NAME` with the world as the last frame left it;
     // without one a shot does nothing (`taleon run` passes over shots).
     std::function<void(World& world, const std::string& name)> shot;
+    // The process ends with the run (see SessionOptions::endsProcess).
+    bool endsProcess = false;
 
     // The store, seed and first frame of a game session playing with these.
     SessionOptions ForSession() const {
@@ -92,6 +96,7 @@ struct RunOptions {
         s.store = store;
         s.seed = seed;
         s.firstFrameDt = dt;
+        s.endsProcess = endsProcess;
         return s;
     }
 };

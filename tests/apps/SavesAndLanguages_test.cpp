@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -62,6 +64,54 @@ TEST(RunScriptSaves, ASavedSlotSurvivesTheNextRun) {
     EXPECT_EQ(status, 1);
     EXPECT_NE(bad.find("bad.sqlite"), std::string::npos) << bad;
     EXPECT_EQ(Read(dir.path() / "bad.sqlite"), "not a database at all, just text");
+}
+
+// Without --store a game plays on its own store in the user's data folder,
+// named by the game's id wherever the file has it, else by its folder. The
+// story is left to the system when the command ends; what was saved is on
+// the disk all the same.
+TEST(RunScriptSaves, TheDefaultStoreIsNamedByTheGamesId) {
+    struct Case {
+        const char* name;
+        std::string json;
+        const char* storeFolder;  // none: the game does not load, and no store is made
+    };
+    std::string withId = kGame;
+    withId.insert(withId.rfind('}'), R"(, "id": "lighthouse" )");
+    const std::vector<Case> cases = {
+        {"the id after the story", withId, "lighthouse"},
+        {"no id", kGame, "game"},
+        {"malformed", std::string(kGame) + ",", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempDir dir;
+        dir.Write("game/game.json", c.json);
+        dir.Write("save.script", "call SaveGameToSlot 2\n");
+        dir.Write("look.script", "dump\n");
+        const std::string data = (dir.path() / "data").string();
+        struct DataHome {
+            std::optional<std::string> old;
+            explicit DataHome(const std::string& path) {
+                if (const char* v = std::getenv("XDG_DATA_HOME")) old = v;
+                setenv("XDG_DATA_HOME", path.c_str(), 1);
+            }
+            ~DataHome() { old ? setenv("XDG_DATA_HOME", old->c_str(), 1) : unsetenv("XDG_DATA_HOME"); }
+        } home(data);
+        const std::string game = (dir.path() / "game").string();
+        int status = 0;
+        const std::string saved = Capture("run " + game + " --script " + (dir.path() / "save.script").string(), status);
+        if (c.storeFolder == nullptr) {
+            EXPECT_EQ(status, 1) << saved;
+            EXPECT_NE(saved.find("malformed JSON"), std::string::npos) << saved;
+            EXPECT_FALSE(std::filesystem::exists(data)) << saved;
+            continue;
+        }
+        EXPECT_EQ(status, 0) << saved;
+        EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / c.storeFolder / "prefs.sqlite")) << saved;
+        const std::string look = Capture("run " + game + " --script " + (dir.path() / "look.script").string(), status);
+        EXPECT_NE(look.find("\"slots\":[2]"), std::string::npos) << look;
+    }
 }
 
 TEST(RunScriptLanguages, SetLanguageLoadsTheStringsOfTheGame) {
