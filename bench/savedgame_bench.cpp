@@ -81,7 +81,19 @@ struct LateGame {
 void BM_SaveLateGame(benchmark::State& state) {
     LateGame game;
     LoadSaveController& saves = *LoadSaveController::Instance();
-    for (auto _ : state) saves.SaveToSlot(1);  // the flush is part of the save
+    TaleonSceneController& c = *TaleonSceneController::Instance;
+    int32_t line = 0;
+    for (auto _ : state) {
+        // A line seen since the last save, as in play: the list the slot
+        // holds has changed.
+        state.PauseTiming();
+        ObjectSaveData d;
+        d.sceneIdx = 0;
+        d.actionIdx = line++ % 200;
+        c.dialogueSeen.push_back(d);
+        state.ResumeTiming();
+        saves.SaveToSlot(1);  // the flush is part of the save
+    }
     state.counters["seenLines"] = kSeenLines;
 }
 BENCHMARK(BM_SaveLateGame)->Unit(benchmark::kMillisecond);

@@ -40,20 +40,27 @@ void AppendPair(std::string& out, int32_t sceneIdx, int32_t actionIdx) {
     AppendInt(out, actionIdx);
 }
 
-std::string PairList(const std::vector<ObjectSaveData>& list) {
+// Writes records [from, end) of `list` at the end of `out`.
+void AppendPairList(std::string& out, const std::vector<ObjectSaveData>& list, size_t from) {
     // Written straight into a buffer of the largest size it can take (two
     // 11-character integers and two separators a record), then cut: 25,000
     // seen lines are one pass with no appends.
-    std::string out(list.size() * 24, '\0');
-    char* at = out.data();
-    char* const end = at + out.size();
-    for (const ObjectSaveData& d : list) {
-        at = std::to_chars(at, end, d.sceneIdx).ptr;
+    const size_t start = out.size();
+    out.resize(start + (list.size() - from) * 24);
+    char* at = out.data() + start;
+    char* const end = out.data() + out.size();
+    for (size_t i = from; i < list.size(); ++i) {
+        at = std::to_chars(at, end, list[i].sceneIdx).ptr;
         *at++ = kUnit;
-        at = std::to_chars(at, end, d.actionIdx).ptr;
+        at = std::to_chars(at, end, list[i].actionIdx).ptr;
         *at++ = kRecord;
     }
     out.resize(static_cast<size_t>(at - out.data()));
+}
+
+std::string PairList(const std::vector<ObjectSaveData>& list) {
+    std::string out;
+    AppendPairList(out, list, 0);
     return out;
 }
 
@@ -370,6 +377,17 @@ StoryFingerprint TaleonSceneController::StoryPrint() {
     return {storyPrint_.first, storyPrint_.second};
 }
 
+const std::string& TaleonSceneController::SeenLinesSaveData() {
+    if (dialogueSeen.generation() != seenWrittenGeneration_ || dialogueSeen.size() < seenWrittenLines_) {
+        seenText_.clear();
+        seenWrittenLines_ = 0;
+        seenWrittenGeneration_ = dialogueSeen.generation();
+    }
+    AppendPairList(seenText_, dialogueSeen.lines(), seenWrittenLines_);
+    seenWrittenLines_ = dialogueSeen.size();
+    return seenText_;
+}
+
 std::string TaleonSceneController::CharactersSaveData() const {
     std::string out;
     characters.ForEach([&](const std::string&, const CharacterInfo& c) {
@@ -396,7 +414,7 @@ void TaleonSceneController::OnSave(int32_t slot) {
     if (!GameInProgress())
         Log::Error("There is no game in progress: slot " + std::to_string(slot) + " holds no action to resume.");
 
-    saves->SetString(Key(slot, kSeenDialogue), PairList(dialogueSeen));
+    saves->SetString(Key(slot, kSeenDialogue), SeenLinesSaveData());
     saves->SetInt(Key(slot, kScene), activeSceneIdx);
     int32_t resume = -1;
     const TaleonAction* resumeAction = nullptr;
@@ -514,6 +532,7 @@ void TaleonSceneController::OnLoad(int32_t slot) {
     // 2. Seen lines, appended to those of the running game.
     {
         const std::string text = saves->GetString(Key(slot, kSeenDialogue));
+        dialogueSeen.reserve(dialogueSeen.size() + static_cast<size_t>(std::count(text.begin(), text.end(), kRecord)));
         ForEachRecord<2>(text, [&](auto r) {
             simSceneIdx = simActionIdx = -1;
             if (auto pair = ParsePair(r[0], r[1])) {

@@ -233,4 +233,36 @@ struct ObjectSaveData {
     int32_t actionIdx = -1;
 };
 
+// The dialogue lines seen, in the order first seen. It grows a line at a
+// time; any other change replaces it whole and counts as a new list
+// (`generation`), so a reader that keeps something per line (the text a save
+// writes) knows whether to add the new lines or start again.
+class SeenLines {
+public:
+    SeenLines() = default;
+    SeenLines& operator=(std::vector<ObjectSaveData> lines) {
+        lines_ = std::move(lines);
+        ++generation_;
+        return *this;
+    }
+    void push_back(ObjectSaveData line) { lines_.push_back(std::move(line)); }
+    void reserve(size_t lines) { lines_.reserve(lines); }
+    void clear() {
+        lines_.clear();
+        ++generation_;
+    }
+    size_t size() const { return lines_.size(); }
+    bool empty() const { return lines_.empty(); }
+    const ObjectSaveData& back() const { return lines_.back(); }
+    const ObjectSaveData& operator[](size_t i) const { return lines_[i]; }
+    auto begin() const { return lines_.begin(); }
+    auto end() const { return lines_.end(); }
+    const std::vector<ObjectSaveData>& lines() const { return lines_; }
+    uint64_t generation() const { return generation_; }
+
+private:
+    std::vector<ObjectSaveData> lines_;
+    uint64_t generation_ = 0;
+};
+
 }  // namespace taleon

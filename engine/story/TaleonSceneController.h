@@ -83,7 +83,7 @@ public:
     // where it is, so the last change wins (also over a move from before a
     // load). Not saved.
     OrderedMap<Handle<GameObject>, TweenHandle> imageTweens, moveTweens;
-    std::vector<ObjectSaveData> dialogueSeen;
+    SeenLines dialogueSeen;
     // Shown hotspot overlays by ident, in the order they were shown.
     OrderedMap<int32_t, HotspotOverlayInfo> hotspots;
 
@@ -272,6 +272,13 @@ private:
     savedgame::StoryFingerprint StoryPrint();
     std::pair<uint64_t, uint64_t> storyPrint_{};  // structure, content
     bool storyPrintKnown_ = false;
+    // The ".seendlg" value of `dialogueSeen`, kept between saves: the list
+    // only grows between two saves unless it is replaced, so a save writes
+    // the lines seen since the last one.
+    const std::string& SeenLinesSaveData();
+    std::string seenText_;
+    size_t seenWrittenLines_ = 0;
+    uint64_t seenWrittenGeneration_ = 0;
     // The story position that a stage change records: the replayed one while
     // loading, else the running action's.
     void RecordSource(int32_t& sceneIdx, int32_t& actionIdx) const;

@@ -132,6 +132,8 @@ bool PreferenceStore::LockFile(bool exists, std::string& error) {
 }
 
 PreferenceStore::~PreferenceStore() {
+    sqlite3_finalize(put_);
+    sqlite3_finalize(del_);
     if (db_) sqlite3_close_v2(db_);
     if (locked_) {
         auto& locks = HeldLocks();
@@ -245,6 +247,20 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const fs::path& path, std
             return nullptr;
         }
     }
+    // Commits go to a write-ahead log beside the file ("-wal", with its index
+    // "-shm"), synced once a commit instead of the four syncs of a rollback
+    // journal, so a save is on disk when Save returns at a third of the cost.
+    // Closing the store folds the log back into the file and removes both;
+    // after a crash the next open does. Where the folder cannot hold the
+    // log's shared index (some network folders), the store keeps its
+    // rollback journal: slower, as safe.
+    {
+        Statement mode(db, "PRAGMA journal_mode = WAL");
+        if (!mode.ok() || sqlite3_step(mode.get()) != SQLITE_ROW) {
+            error = where + " cannot be opened: " + sqlite3_errmsg(db);
+            return nullptr;
+        }
+    }
     if (!Exec(db, "PRAGMA synchronous = FULL", problem)) {
         error = where + " cannot be opened: " + problem;
         return nullptr;
@@ -339,6 +355,10 @@ float PreferenceStore::GetFloat(const std::string& key, float defaultValue) cons
 }
 
 void PreferenceStore::Put(const std::string& key, Value value) {
+    // A key that holds this very value already (on disk or pending) has
+    // nothing new to write: a slot saved again rewrites most of its keys
+    // unchanged.
+    if (auto it = values_.find(key); it != values_.end() && it->second == value) return;
     // The value itself stays in values_ only; Save reads it from there, so a
     // large value is not copied once more per write.
     pending_[key] = true;
@@ -409,15 +429,18 @@ bool PreferenceStore::Save(std::string& error) {
         return false;
     };
     if (deleteAllPending_ && !Exec(db_, "DELETE FROM prefs", problem)) return fail(problem);
-    Statement put(db_, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)");
-    Statement del(db_, "DELETE FROM prefs WHERE key = ?1");
-    if (!put.ok() || !del.ok()) return fail(sqlite3_errmsg(db_));
+    // Prepared once for the store's life.
+    if (put_ == nullptr &&
+        sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)", -1, &put_,
+                           nullptr) != SQLITE_OK)
+        return fail(sqlite3_errmsg(db_));
+    if (del_ == nullptr && sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &del_, nullptr) != SQLITE_OK)
+        return fail(sqlite3_errmsg(db_));
     for (const auto& [key, change] : pending_) {
         // A write is followed by the value values_ holds now (a later write
         // of the same key replaced it; a delete removed both).
         const auto found = change ? values_.find(key) : values_.end();
-        sqlite3_stmt* st = found != values_.end() ? put.get() : del.get();
-        sqlite3_reset(st);
+        sqlite3_stmt* st = found != values_.end() ? put_ : del_;
         sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         if (found != values_.end()) {
             const Value& value = found->second;
@@ -434,7 +457,12 @@ bool PreferenceStore::Save(std::string& error) {
                 else sqlite3_bind_double(st, 3, f);
             }
         }
-        if (sqlite3_step(st) != SQLITE_DONE) return fail(sqlite3_errmsg(db_));
+        const bool done = sqlite3_step(st) == SQLITE_DONE;
+        const std::string stepError = done ? std::string() : sqlite3_errmsg(db_);
+        // Ready for the next use, holding no pointer into values_.
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (!done) return fail(stepError);
     }
     if (!Exec(db_, "COMMIT", problem)) return fail(problem);
     MarkSaved();

@@ -7,6 +7,9 @@
 // value written reads back unchanged within the run, a saved value survives
 // a restart, and a crash at any moment (even in the middle of Save) leaves
 // the file as it was before that Save or with the whole of it, never half.
+// While a store is open its commits live in two files beside it (NAME-wal,
+// NAME-shm) that closing folds back into it; after a crash the next open
+// does. Copy a store only while no game uses it.
 //
 // A file that is not a store of this kind (another database, a corrupt or
 // unreadable file) is refused with a clear message when it is opened, and it
@@ -32,6 +35,7 @@
 #include <variant>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace taleon {
 
@@ -113,6 +117,8 @@ private:
 
     std::filesystem::path path_;
     sqlite3* db_ = nullptr;
+    sqlite3_stmt* put_ = nullptr;  // Save's write and delete, prepared at the first Save
+    sqlite3_stmt* del_ = nullptr;
     // Takes this process's lock on the file (see the top of this file);
     // false and `error` when another process holds it.
     bool LockFile(bool exists, std::string& error);

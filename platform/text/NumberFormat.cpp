@@ -99,6 +99,12 @@ ParseStatus ParseInteger(std::string_view s, bool& negative, unsigned __int128& 
     size_t i = SkipSpace(s, 0);
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
     const size_t start = i;
+    // Up to 19 digits fit a 64-bit word; only longer numbers need the wide,
+    // saturating sum.
+    std::uint64_t word = 0;
+    for (; i < s.size() && i - start < 19 && s[i] >= '0' && s[i] <= '9'; ++i)
+        word = word * 10 + static_cast<unsigned>(s[i] - '0');
+    magnitude = word;
     constexpr unsigned __int128 kCap = static_cast<unsigned __int128>(1) << 65;
     for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
         magnitude = magnitude * 10 + static_cast<unsigned>(s[i] - '0');

@@ -122,6 +122,42 @@ TEST(SavedGame, ALoadIntoAFreshRunRestoresTheStateAndSavingAgainGivesTheSameSlot
     EXPECT_EQ(s.Slot(3), slot);
 }
 
+TEST(SavedGame, EachSaveWritesTheSeenLinesAsTheyAreThen) {
+    // A save writes only the lines seen since the one before, unless the list
+    // was replaced: then it starts again, whatever the new list's length.
+    SaveGame s(StoryV1());
+    s.g.ctrl().StartNewGame();
+    SeenLines& seen = s.g.ctrl().dialogueSeen;
+    const auto line = [](int32_t scene, int32_t action) {
+        ObjectSaveData d;
+        d.sceneIdx = scene;
+        d.actionIdx = action;
+        return d;
+    };
+    const auto text = [](std::initializer_list<std::pair<int, int>> lines) {
+        std::string out;
+        for (auto [scene, action] : lines) out += std::to_string(scene) + US + std::to_string(action) + RS;
+        return out;
+    };
+    seen = std::vector{line(0, 1), line(0, 2)};
+    s.saves().SaveToSlot(1);
+    EXPECT_EQ(s.Value(1, ".seendlg"), text({{0, 1}, {0, 2}}));
+    seen.push_back(line(1, 0));
+    s.saves().SaveToSlot(1);
+    EXPECT_EQ(s.Value(1, ".seendlg"), text({{0, 1}, {0, 2}, {1, 0}}));
+    s.saves().SaveToSlot(2);  // nothing new: the same text in another slot
+    EXPECT_EQ(s.Value(2, ".seendlg"), text({{0, 1}, {0, 2}, {1, 0}}));
+    seen = std::vector{line(0, 1), line(0, 2), line(1, 5), line(1, 6)};  // replaced, longer
+    s.saves().SaveToSlot(1);
+    EXPECT_EQ(s.Value(1, ".seendlg"), text({{0, 1}, {0, 2}, {1, 5}, {1, 6}}));
+    seen = std::vector{line(0, 7)};  // replaced, shorter
+    s.saves().SaveToSlot(1);
+    EXPECT_EQ(s.Value(1, ".seendlg"), text({{0, 7}}));
+    seen.clear();
+    s.saves().SaveToSlot(1);
+    EXPECT_EQ(s.Value(1, ".seendlg"), "");
+}
+
 TEST(SavedGame, ALoadStopsEverythingTheRunningGameHadGoing) {
     // The running game waits in the tower with a timer of its own going (as
     // a timed choice has); the slot was taken in the first wait. After the

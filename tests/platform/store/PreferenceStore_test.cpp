@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 
@@ -90,6 +91,51 @@ TEST(PreferenceStore, WritesReachTheFileOnlyWhenSaved) {
     auto store = OpenOk(file);
     EXPECT_EQ(store->GetInt("saved"), 1);
     EXPECT_FALSE(store->HasKey("unsaved"));
+}
+
+TEST(PreferenceStore, ASaveWritesWhatChangedAndClosingLeavesOnlyTheStoreFile) {
+    TempDir dir;
+    const fs::path file = dir / "prefs.sqlite";
+    {
+        auto store = OpenOk(file);
+        store->SetString("a", "one");
+        store->SetInt("b", 2);
+        store->SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+        ASSERT_TRUE(store->Save());
+        // The values the file holds already: nothing to write.
+        store->SetString("a", "one");
+        store->SetInt("b", 2);
+        EXPECT_FALSE(store->HasPendingChanges());
+        // A change, even one undone before the save, a delete and a value set
+        // back after it, and a NaN (equal to nothing) are written.
+        for (auto change : std::vector<std::function<void()>>{
+                 [&] { store->SetString("a", "two"); },
+                 [&] { store->SetString("a", "two"), store->SetString("a", "one"); },
+                 [&] { store->DeleteKey("b"), store->SetInt("b", 2); },
+                 [&] { store->SetFloat("nan", std::numeric_limits<float>::quiet_NaN()); },
+                 [&] { store->DeleteAll(), store->SetString("a", "one"), store->SetInt("b", 2); }}) {
+            change();
+            EXPECT_TRUE(store->HasPendingChanges());
+            ASSERT_TRUE(store->Save());
+        }
+        store->SetString("a", "three");
+        ASSERT_TRUE(store->Save());
+        // Another reader of the file sees the save at once.
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT value FROM prefs WHERE key = 'a'", -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))), "three");
+        sqlite3_finalize(st);
+        sqlite3_close(other);
+    }
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir.path())) files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"prefs.sqlite"});
+    auto store = OpenOk(file);
+    EXPECT_EQ(store->GetString("a"), "three");
+    EXPECT_EQ(store->GetInt("b"), 2);
 }
 
 TEST(PreferenceStore, DeleteAllThenNewWritesSaveAsOneState) {
