@@ -66,9 +66,12 @@ void TaleonSceneController::SetImage(TA_SetImage& ac) {
     Color& color = image != nullptr ? image->color : renderer->color;
     SpriteRef& sprite = image != nullptr ? image->sprite : renderer->sprite;
     const zelEasing& fade = *ac.fadeEasing;
+    // A fade that an earlier change of this target started stops where it
+    // is: left running, it would carry on over this change (a fade-out
+    // hiding the image just set).
+    TweenHandle& running = imageTweens[ac.target];
+    running.Kill(false);
     if (!loading && fade.time > 0) {
-        // The fade runs on its own: a later change of the target does not
-        // stop it.
         TweenOptions options;
         options.duration = fade.time;
         options.ease = EaseFromId(fade.ease);
@@ -79,8 +82,8 @@ void TaleonSceneController::SetImage(TA_SetImage& ac) {
         }
         Color* c = &color;
         EngineObject& owner = image != nullptr ? static_cast<EngineObject&>(*image) : *renderer;
-        TweenFloat(owner, world(), [c] { return c->a; }, [c](float alpha) { c->a = alpha; }, ac.sp ? 1.0f : 0.0f,
-                   std::move(options));
+        running = TweenFloat(owner, world(), [c] { return c->a; }, [c](float alpha) { c->a = alpha; },
+                             ac.sp ? 1.0f : 0.0f, std::move(options));
     } else {
         sprite = ac.sp;
         MakeOpaque(color);
@@ -158,12 +161,16 @@ void TaleonSceneController::MoveObject(TA_MoveObj& ac) {
         return;
     }
     const Vector3 to = destination->WorldPosition();
+    // An earlier move of this object stops where it is; left running, it
+    // would pull the object on to the earlier destination.
+    TweenHandle& running = moveTweens[ac.targetObj];
+    running.Kill(false);
     if (loading) {
         object->SetWorldPosition(to);
     } else {
         TweenOptions options;  // the tween layer's default curve
         options.duration = ac.speed;
-        TweenPosition(*object, to, std::move(options));
+        running = TweenPosition(*object, to, std::move(options));
     }
     RecordChange(moveActionChanges, ac.targetObj, std::nullopt);
 }

@@ -70,9 +70,15 @@ void TaleonSceneController::UpdateEdgeOffset() {
     const float halfView = camera.orthographicSize * camera.aspect();
     switch (a != nullptr ? a->sceneBorder : TaleonWidthAdapt::Screen) {
         case TaleonWidthAdapt::Background: {
+            // Without an image (a change to no image) nothing narrows the
+            // stage: an empty layer's bounds have no width, which would make
+            // the stage zero wide and pile every character onto the middle.
             const SpriteRenderer* current = background[0].Get();
-            const float halfImage = current != nullptr ? current->WorldBounds().width * 0.5f : 0;
-            edgeOffs = std::max(0.0f, halfView - halfImage);
+            if (current == nullptr || !current->sprite) {
+                edgeOffs = 0;
+                break;
+            }
+            edgeOffs = std::max(0.0f, halfView - current->WorldBounds().width * 0.5f);
             break;
         }
         case TaleonWidthAdapt::Design: {

@@ -159,8 +159,13 @@ void TaleonSceneController::SetCharacterPose(CharacterInfo& chara, const std::st
         else chara.mainSpriteIsInPose = true;
     }
     auto group = [&](size_t i) { return i < chara.fadeGroup.size() ? chara.fadeGroup[i].Get() : nullptr; };
+    // Every fade still running on the character ends now, the poses' own
+    // included: a pose fading out would otherwise end its fade (and hide
+    // itself) only inside its new fade-in, and the character would be left
+    // with no pose shown.
     if (fade != nullptr)
-        if (auto* g = group(0)) g->Stop();
+        for (size_t i = 0; i < chara.fadeGroup.size(); ++i)
+            if (auto* g = group(i)) g->Stop();
     const std::vector<GameObject*> children = root->children();
     for (size_t i = 0; i < children.size(); ++i) {
         GameObject* child = children[i];

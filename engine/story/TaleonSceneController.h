@@ -78,6 +78,11 @@ public:
     int32_t backSetSceneIdx = -1, backSetActionIdx = -1;
     int32_t musicSetSceneIdx = -1, musicSetActionIdx = -1;
     std::vector<ObjectSaveData> textActionChanges, imageActionChanges, animActionChanges, moveActionChanges;
+    // The fade or move that the last SetImage or MoveObject started on each
+    // target, while it may run: the next change of the same target stops it
+    // where it is, so the last change wins (also over a move from before a
+    // load). Not saved.
+    OrderedMap<Handle<GameObject>, TweenHandle> imageTweens, moveTweens;
     SeenLines dialogueSeen;
     // Shown hotspot overlays by ident, in the order they were shown.
     OrderedMap<int32_t, HotspotOverlayInfo> hotspots;

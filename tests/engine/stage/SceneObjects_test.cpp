@@ -18,7 +18,8 @@ const char* kObjects = R"([
   { "name": "_CustomScripts_" },
   { "name": "_GameObjects_", "children": [
     { "name": "Poster" }, { "name": "Sign" }, { "name": "Both" }, { "name": "Bare" },
-    { "name": "Cart", "position": [1, 2] }, { "name": "Mark", "position": [4, -1] } ] }
+    { "name": "Cart", "position": [1, 2] }, { "name": "Mark", "position": [4, -1] },
+    { "name": "Dock", "position": [-2, 0] } ] }
 ])";
 
 SpriteRef NewSprite(const std::string& name) {
@@ -222,6 +223,37 @@ TEST(SceneObjects, AMoveFinishesAtOnceWhileTheObjectTravelsAndARestorePlacesIt) 
     g.ctrl().MoveObject(g.action<TA_MoveObj>(0));
     EXPECT_EQ(cart.WorldPosition(), Vector3(4, -1, 0));
     EXPECT_EQ(g.ctrl().moveActionChanges.size(), 1u);
+}
+
+TEST(SceneObjects, ALaterChangeOfTheSameTargetStopsTheFadeOrMoveOfTheEarlierOne) {
+    const std::string wait = R"({ "type": "TA_Wait", "opt": "Seconds", "waitTime": 0.5 })";
+    auto move = [](const std::string& to, float speed) {
+        return R"({ "type": "TA_MoveObj", "targetObj": "_GameObjects_/Cart", "targetTr": "_GameObjects_/)" + to +
+               R"(", "speed": )" + std::to_string(speed) + " }";
+    };
+    // A slow fade-out, then a new image at once: the image stays opaque.
+    Scene images(SetImage("_GameObjects_/Poster", 2) + "," + wait + "," + SetImage("_GameObjects_/Poster", 0));
+    images.action<TA_SetImage>(2).sp = NewSprite("new");
+    images.Run();
+    images.Seconds(3);
+    Image& poster = *images.poster().GetComponent<Image>();
+    EXPECT_EQ(poster.sprite->name, "new");
+    EXPECT_FLOAT_EQ(poster.color.a, 1);
+
+    // A slow move, then a quick one elsewhere: the cart ends where the last
+    // move sent it; a restore places it there and nothing drags it away.
+    Scene moves(move("Mark", 3) + "," + wait + "," + move("Dock", 1));
+    moves.Run();
+    moves.Seconds(3.5f);
+    GameObject& cart = moves.obj("Cart");
+    EXPECT_EQ(cart.WorldPosition(), Vector3(-2, 0, 0));
+    moves.ctrl().MoveObject(moves.action<TA_MoveObj>(0));
+    moves.Seconds(1);
+    moves.ctrl().loading = true;
+    moves.ctrl().MoveObject(moves.action<TA_MoveObj>(2));
+    moves.ctrl().loading = false;
+    moves.Seconds(3.5f);
+    EXPECT_EQ(cart.WorldPosition(), Vector3(-2, 0, 0));
 }
 
 TEST(SceneObjects, ChangeListsLastTheGameAndANewGameEmptiesThem) {

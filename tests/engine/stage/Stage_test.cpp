@@ -231,6 +231,26 @@ TEST(CharacterLayoutTest, ANarrowerBackgroundSpreadsOnlyWhatSticksOut) {
     EXPECT_FLOAT_EQ(g.Chara("A").pos.x, -3);  // its left edge at -w = -4
 }
 
+TEST(CharacterLayoutTest, AChangeToNoImageGivesTheWholeViewAndLeavesTheRowStanding) {
+    StageGame g("[ { \"name\": \"S\", \"actions\": [] } ]", "Background");
+    TA_ChangeBackground narrow;
+    narrow.image = g.Image("img/narrow.png");  // 8 units: usable half-width 4
+    narrow.scaleType = zel2DScaleType::None;
+    narrow.fadeEasing->time = 0;
+    g.ctrl().SetBackground(narrow);
+    g.Custom("A", -2);
+    g.Custom("B", 2);
+    for (const float fade : {0.0f, 1.0f}) {
+        TA_ChangeBackground none;  // no image, at once and faded
+        none.fadeEasing->time = fade;
+        g.ctrl().SetBackground(none);
+        g.Seconds(1.1f);
+        EXPECT_FLOAT_EQ(g.ctrl().edgeOffs, 0) << fade;
+        EXPECT_FLOAT_EQ(g.X("A"), -2) << fade;
+        EXPECT_FLOAT_EQ(g.X("B"), 2) << fade;
+    }
+}
+
 TEST(CharacterLayoutTest, TheSceneBorderSetsTheEdgeOffsetAndScreenNeverReArranges) {
     // A 3000 x 1000 screen: half the view is 15 units; the design area
     // (2000 x 1000) is 10 units each side, the wide background 8.
@@ -351,6 +371,27 @@ TEST(CharacterPoseTest, PosesSwitchAtOnceOrFadeAndTheMeasuringSpriteFollowsThePo
     EXPECT_EQ(g.Chara("B").pose_sceneIdx, 3);
     EXPECT_EQ(g.Chara("B").pose_actionIdx, 4);
     EXPECT_TRUE(g.Errors().empty());
+}
+
+TEST(CharacterPoseTest, SwitchingBackWhileAPoseCrossFadesShowsTheOldPoseAgain) {
+    // Back in the same frame, and halfway through the cross-fade.
+    for (const float after : {0.0f, 0.25f}) {
+        StageGame g;
+        g.Enter("B", TaleonSceneLocation::Middle, {0, 0}, "Box", "big");
+        TA_CharaPose pose;
+        pose.characterName = "B";
+        pose.poseName = "small";
+        pose.fadeEasing->time = 0.5f;
+        g.ctrl().SetCharacterPose(pose);
+        g.Seconds(after);
+        pose.poseName = "big";
+        g.ctrl().SetCharacterPose(pose);
+        g.Seconds(0.6f);
+        GameObject* big = g.Chara("B").go->FindChild("big");
+        EXPECT_TRUE(big->activeSelf()) << after;
+        EXPECT_EQ(big->GetComponent<SpriteRenderer>()->color.a, 1) << after;
+        EXPECT_FALSE(g.Chara("B").go->FindChild("small")->activeSelf()) << after;
+    }
 }
 
 TEST(CharacterExitTest, TheObjectIsDestroyedOnceTheFadeAndTheSlideAreDone) {
