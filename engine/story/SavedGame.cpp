@@ -516,6 +516,15 @@ void TaleonSceneController::StopEverythingRunning() {
         for (auto& scene : a->scenes) scene->Stop();
     if (TaleonGameGlobal* host = TaleonGameGlobal::Instance)
         while (!host->timers.empty()) host->RemoveTimer(static_cast<int32_t>(host->timers.size()) - 1);
+    // Nor may the old game's background, still fading in, come in over the
+    // loaded stage when its fade ends (a slot without a background keeps
+    // the stage bare).
+    if (backgroundFadeTween.IsActive()) backgroundFadeTween.Kill(false);
+    backgroundFadeTween = TweenHandle();
+    if (SpriteRenderer* incoming = background[1].Get()) {
+        incoming->gameObject().SetActive(false);
+        incoming->sprite = nullptr;
+    }
 }
 
 void TaleonSceneController::OnLoad(int32_t slot) {

@@ -167,11 +167,18 @@ TEST(SavedGame, ALoadStopsEverythingTheRunningGameHadGoing) {
     s.saves().SaveToSlot(1);
     s.g.ctrl().RunScene(1, -1, false);
     s.g.host().CreateTimer(0.5f, Callback::FromClosure([] { Log::Info("the old game's timer fired"); }));
+    // ... and a background of its own fading in (the slot has none).
+    TA_ChangeBackground tower;
+    tower.fadeEasing->time = 1;
+    s.g.ctrl().SetBackground(tower);
+    ASSERT_TRUE(s.g.ctrl().backgroundFadeTween.IsActive());
     s.g.log->Clear();
     s.saves().LoadFromSlot(1);
+    EXPECT_FALSE(s.g.ctrl().backgroundFadeTween.IsActive());
     s.g.Frame(200);
     EXPECT_EQ(s.g.Lines(), (Lines{"log: after the first wait"}));
     EXPECT_EQ(s.g.ctrl().activeSceneIdx, 0);
+    for (const auto& layer : s.g.ctrl().background) EXPECT_FALSE(layer.Get()->gameObject().activeSelf()) << "a bare stage";
 }
 
 TEST(SavedGame, EditedStories) {
