@@ -2,6 +2,7 @@
 // and the presentation options, with every field named as in the model.
 #include "content/detail/StoryReader.h"
 
+#include <cmath>
 #include <unordered_map>
 
 #include "engine/story/Actions.h"
@@ -186,6 +187,16 @@ std::unique_ptr<TaleonScene> ReadScene(const Reader& r, Element e, const PathFra
 
 void ReadStory(const Reader& r, Element e, const PathFrame* at, TaleonDataAsset& a) {
     r.ForEachField(e, at, [&](Key key, Element v, const PathFrame* f) { return Fields(r, a, key, v, f); });
+    // The stage's scale is worked out from these: a size or a scale of 0 or
+    // less would leave the camera with no view (a division by zero).
+    const auto positive = [&](std::string_view key, double value) {
+        if (value > 0 && std::isfinite(value)) return;
+        const PathFrame f{at, key, -1};
+        r.Problem(&f, "must be greater than 0");
+    };
+    positive("designWidth", a.designWidth);
+    positive("designHeight", a.designHeight);
+    positive("pixelsPerUnit", a.pixelsPerUnit);
 }
 
 bool ReadOptDefs(const Reader& r, Element e, const PathFrame* at, std::vector<TaleonActionOptDef>& out) {

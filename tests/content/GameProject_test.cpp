@@ -229,6 +229,10 @@ TEST(GameProjectLoad, BadInputIsReportedWithFileAndPlaceAndNothingStarts) {
         {"integer expected",
          R"({ "story": { "designHeight": 7.5, "scenes": [] })" + objects,
          {"game.json: story.designHeight: expected an integer but found a number"}},
+        {"a stage with no size or scale",
+         R"({ "story": { "designWidth": 0, "designHeight": -768, "pixelsPerUnit": 0, "scenes": [] })" + objects,
+         {"game.json: story.designWidth: must be greater than 0", "game.json: story.designHeight: must be greater than 0",
+          "game.json: story.pixelsPerUnit: must be greater than 0"}},
         {"unknown enumeration name",
          R"({ "story": { "scenes": [ { "name": "A", "actions": [ { "type": "TA_Wait", "opt": "Click" } ] } ] })" +
              objects,
