@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "platform/assets/AssetStore.h"
@@ -122,81 +123,71 @@ TEST(WindowAudio, MusicCrossFadesAndASoundPlaysOverIt) {
     EXPECT_LT(level(440, 2.3, 2.5), 0.05 * full);
 }
 
-// A source whose position is set as it starts is heard from there on; when
-// it loops it comes back to the beginning of the clip.
-TEST(WindowAudio, ASourceStartedPastTheBeginningIsHeardFromThere) {
+// The two-tone clip (0.5 s at 440 Hz, then 660 Hz) played by one source
+// through the disk driver for `frames` frames at 60 a second, `each(frame,
+// source)` called before each step; gives the loudness of a tone over a
+// stretch of what was heard (the test fails when too little was written).
+struct TonesHeard {
+    std::vector<float> mono;
+    double Level(double hz, double fromSeconds, double toSeconds) const {
+        return ToneLevel(mono, static_cast<size_t>(fromSeconds * kRate),
+                         static_cast<size_t>((toSeconds - fromSeconds) * kRate), hz, kRate);
+    }
+};
+TonesHeard PlayTones(int frames, bool loop, const std::function<void(int, AudioSource&)>& each) {
     testing::TempDir out;
     const std::string file = (out.path() / "mix.raw").string();
-    ASSERT_TRUE(StartDiskAudio(file)) << SDL_GetError();
+    TonesHeard heard;
+    EXPECT_TRUE(StartDiskAudio(file)) << SDL_GetError();
     std::filesystem::copy_file(kAudio / "tones_440_then_660hz.wav", out.path() / "tones.wav");
     AssetStore assets(out.path());
     std::string error;
     const AudioClipRef clip = assets.LoadAudioClip("tones.wav", error);
-    ASSERT_TRUE(clip) << error;
+    EXPECT_TRUE(clip) << error;
     World world;
     auto& source = world.CreateObject("Player").AddComponent<AudioSource>();
     source.SetClip(clip);
-    source.loop = true;
+    source.loop = loop;
     {
         SdlAudio audio(out.path());
-        ASSERT_TRUE(audio.ok()) << audio.error();
+        EXPECT_TRUE(audio.ok()) << audio.error();
         source.Play();
-        source.SetTime(0.5);  // the second tone
         const auto start = std::chrono::steady_clock::now();
-        for (int frame = 1; frame <= 60; ++frame) {
+        for (int frame = 1; frame <= frames; ++frame) {
+            each(frame, source);
             world.Step(1.0f / 60);
             audio.Mirror(world);
             std::this_thread::sleep_until(start + std::chrono::microseconds(frame * 16667));
         }
     }
-    const std::vector<float> mono = StopDiskAudio(file);
-    ASSERT_GT(mono.size(), static_cast<size_t>(0.9 * kRate)) << "the disk driver wrote too little";
-    auto level = [&](double hz, double fromSeconds, double toSeconds) {
-        return ToneLevel(mono, static_cast<size_t>(fromSeconds * kRate),
-                         static_cast<size_t>((toSeconds - fromSeconds) * kRate), hz, kRate);
-    };
+    heard.mono = StopDiskAudio(file);
+    EXPECT_GT(heard.mono.size(), static_cast<size_t>((frames / 60.0 - 0.1) * kRate))
+        << "the disk driver wrote too little";
+    return heard;
+}
+
+// A source whose position is set as it starts is heard from there on; when
+// it loops it comes back to the beginning of the clip.
+TEST(WindowAudio, ASourceStartedPastTheBeginningIsHeardFromThere) {
+    const TonesHeard heard = PlayTones(60, true, [](int frame, AudioSource& source) {
+        if (frame == 1) source.SetTime(0.5);  // the second tone
+    });
     // The second tone first (the device may take a moment to start) ...
-    EXPECT_GT(level(660, 0.05, 0.35), 0.2);
-    EXPECT_LT(level(440, 0.05, 0.35), 0.02);
+    EXPECT_GT(heard.Level(660, 0.05, 0.35), 0.2);
+    EXPECT_LT(heard.Level(440, 0.05, 0.35), 0.02);
     // ... then, looping, the clip from its beginning: the first tone.
-    EXPECT_GT(level(440, 0.65, 0.85), 0.2);
-    EXPECT_LT(level(660, 0.65, 0.85), 0.02);
+    EXPECT_GT(heard.Level(440, 0.65, 0.85), 0.2);
+    EXPECT_LT(heard.Level(660, 0.65, 0.85), 0.02);
 }
 
 // Setting the position of a source that plays makes it heard from there,
 // forward and back.
 TEST(WindowAudio, ASeekWhilePlayingGoesOnFromTheNewPosition) {
-    testing::TempDir out;
-    const std::string file = (out.path() / "mix.raw").string();
-    ASSERT_TRUE(StartDiskAudio(file)) << SDL_GetError();
-    std::filesystem::copy_file(kAudio / "tones_440_then_660hz.wav", out.path() / "tones.wav");
-    AssetStore assets(out.path());
-    std::string error;
-    const AudioClipRef clip = assets.LoadAudioClip("tones.wav", error);
-    ASSERT_TRUE(clip) << error;
-    World world;
-    auto& source = world.CreateObject("Player").AddComponent<AudioSource>();
-    source.SetClip(clip);
-    {
-        SdlAudio audio(out.path());
-        ASSERT_TRUE(audio.ok()) << audio.error();
-        source.Play();
-        const auto start = std::chrono::steady_clock::now();
-        for (int frame = 1; frame <= 80; ++frame) {
-            // At 0.25 s into the second tone, at 0.6 s back into the first.
-            if (frame == 15) source.SetTime(0.5);
-            if (frame == 36) source.SetTime(0.05);
-            world.Step(1.0f / 60);
-            audio.Mirror(world);
-            std::this_thread::sleep_until(start + std::chrono::microseconds(frame * 16667));
-        }
-    }
-    const std::vector<float> mono = StopDiskAudio(file);
-    ASSERT_GT(mono.size(), static_cast<size_t>(1.25 * kRate)) << "the disk driver wrote too little";
-    auto level = [&](double hz, double fromSeconds, double toSeconds) {
-        return ToneLevel(mono, static_cast<size_t>(fromSeconds * kRate),
-                         static_cast<size_t>((toSeconds - fromSeconds) * kRate), hz, kRate);
-    };
+    const TonesHeard heard = PlayTones(80, false, [](int frame, AudioSource& source) {
+        // At 0.25 s into the second tone, at 0.6 s back into the first.
+        if (frame == 15) source.SetTime(0.5);
+        if (frame == 36) source.SetTime(0.05);
+    });
     const struct {
         double from, to, heard, silent;
     } stretches[] = {
@@ -207,8 +198,8 @@ TEST(WindowAudio, ASeekWhilePlayingGoesOnFromTheNewPosition) {
     };
     for (const auto& s : stretches) {
         SCOPED_TRACE(s.from);
-        EXPECT_GT(level(s.heard, s.from, s.to), 0.2);
-        EXPECT_LT(level(s.silent, s.from, s.to), 0.02);
+        EXPECT_GT(heard.Level(s.heard, s.from, s.to), 0.2);
+        EXPECT_LT(heard.Level(s.silent, s.from, s.to), 0.02);
     }
 }
 
