@@ -31,6 +31,9 @@ void SpentStrings::Reached(const char* at) {
         given_ = from_;
         return;
     }
+    // A string of the store is its length (four bytes), then its bytes: `at`
+    // points at the bytes, and its length must stay.
+    at -= sizeof(uint32_t);
     if (at < given_ + kStep) return;
     const auto roundUp = [&](const char* p) {
         return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + page_ - 1) / page_ * page_);

@@ -16,8 +16,9 @@ public:
     SpentStrings(const SpentStrings&) = delete;
     SpentStrings& operator=(const SpentStrings&) = delete;
 
-    // The reading has reached the string at `at` (a key or a value of the
-    // document) and will not read strings before it again, back to the first
+    // The reading has reached the string at `at` (the bytes of a key or a
+    // value of the document, as the document gives them) and will not read
+    // strings before it again, back to the first
     // string it was told of: strings before that one (the top-level "id",
     // read at the end) stay. Pages go in large steps, not one a call.
     void Reached(const char* at);
