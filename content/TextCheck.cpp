@@ -59,24 +59,29 @@ std::string CodePoint(char32_t c) {
 
 class Checker {
 public:
-    Checker(const TextCheckOptions& options, TextCheckResult& result) : options_(options), result_(result) {}
+    // The fit of the conversation box is made once: the world does not run
+    // during a check, so its rectangle and settings stay as they are.
+    Checker(const TextCheckOptions& options, TextCheckResult& result, const Text* box)
+        : options_(options), result_(result), box_(box) {
+        if (box_ != nullptr) boxFit_ = FitCountOf(*box_);
+    }
 
     void Line(const TaleonScene& scene, int32_t sceneIdx, int32_t actionIdx, const std::string& language,
-              int32_t stringId, const std::string& name, const std::string& text, const Text* box) {
+              int32_t stringId, const std::string& name, const std::string& text) {
         ++result_.linesChecked;
         const auto at = [&](TextProblem::Kind kind, std::string message) {
             result_.problems.push_back({kind, scene.name, sceneIdx, actionIdx, language, stringId, std::move(message)});
         };
-        if (box != nullptr) {
-            LogCapture log;  // the pager's formatting error becomes a problem
-            const std::vector<DialoguePart> pages = GenerateDialogueParts(name, text, FitCountOf(*box));
-            for (const auto& l : log.Lines())
+        if (box_ != nullptr) {
+            log_.Clear();  // the pager's formatting error becomes a problem
+            const std::vector<DialoguePart> pages = GenerateDialogueParts(name, text, boxFit_);
+            for (const auto& l : log_.Lines())
                 if (l.level == LogLevel::Error) at(TextProblem::Kind::BadMarkup, l.message);
             if (options_.maxPages && static_cast<int64_t>(pages.size()) > *options_.maxPages)
                 at(TextProblem::Kind::TooManyPages, "the line needs " + std::to_string(pages.size()) +
                                                         " pages, more than " + std::to_string(*options_.maxPages));
         }
-        Glyphs(box, text, at);
+        Glyphs(box_, text, at);
     }
 
     void Caption(const TaleonScene& scene, int32_t sceneIdx, int32_t actionIdx, size_t button,
@@ -85,7 +90,7 @@ public:
         const auto at = [&](TextProblem::Kind kind, std::string message) {
             result_.problems.push_back({kind, scene.name, sceneIdx, actionIdx, language, stringId, std::move(message)});
         };
-        if (label != nullptr && !FitCountOf(*label)(caption).complete)
+        if (label != nullptr && !LabelFit(*label)(caption).complete)
             at(TextProblem::Kind::CaptionOverflow,
                "the caption of button " + std::to_string(button + 1) + " does not fit its button: \"" + caption + "\"");
         Glyphs(label, caption, at);
@@ -94,14 +99,31 @@ public:
 private:
     template <class At>
     void Glyphs(const Text* widget, const std::string& text, const At& at) {
-        const FontChainRef chain = widget != nullptr && widget->font ? widget->font : FontChain::Default();
+        const FontChainRef& chain = widget != nullptr && widget->font ? widget->font : DefaultChain();
         if (!chain) return;
         if (const auto missing = MissingCharacter(text, *chain))
             at(TextProblem::Kind::MissingGlyph, "no font has a glyph for " + CodePoint(*missing));
     }
 
+    const FontChainRef& DefaultChain() {
+        if (!defaultChain_) defaultChain_ = FontChain::Default();
+        return defaultChain_;
+    }
+
+    // The fit of a button's label, made once per label like the box's.
+    const DialogueFitCount& LabelFit(const Text& label) {
+        for (const auto& [widget, fit] : labelFits_)
+            if (widget == &label) return fit;
+        return labelFits_.emplace_back(&label, FitCountOf(label)).second;
+    }
+
     const TextCheckOptions& options_;
     TextCheckResult& result_;
+    const Text* box_;
+    DialogueFitCount boxFit_;
+    std::vector<std::pair<const Text*, DialogueFitCount>> labelFits_;
+    FontChainRef defaultChain_;
+    LogCapture log_;
 };
 
 const Text* LabelOf(const Handle<Button>& button) {
@@ -146,7 +168,7 @@ std::vector<TextProblem> CheckTexts(const std::filesystem::path& folder, World& 
     std::vector<std::optional<std::string>> shipped{std::nullopt};
     for (const std::string& l : languages.DefinedLanguages()) shipped.emplace_back(l);
 
-    Checker checker(options, result);
+    Checker checker(options, result, box);
     for (const auto& language : shipped) {
         if (language && !languages.SetActiveLanguage(language)) continue;
         if (!language) languages.SetActiveLanguage(std::nullopt);
@@ -164,7 +186,7 @@ std::vector<TextProblem> CheckTexts(const std::filesystem::path& folder, World& 
                     if (language && !translated) continue;
                     checker.Line(scene, si, ai, languageName, line->langId_text,
                                  languages.GetString(line->langId_characterName, line->characterName),
-                                 languages.GetString(line->langId_text, line->text), box);
+                                 languages.GetString(line->langId_text, line->text));
                 } else if (const auto* choice = dynamic_cast<const TA_Buttons*>(ac)) {
                     for (size_t b = 0; b < choice->buttons.size(); ++b) {
                         const TaleonButtonDef& def = choice->buttons[b];
