@@ -278,7 +278,7 @@ void Layouter::ShapePiece(size_t begin, size_t end) {
     }
     shapeText_.clear();
     for (size_t i = begin; i < end; ++i) shapeText_.push_back(chars_[i].code == '\t' ? U' ' : chars_[i].code);
-    const std::vector<ShapedGlyph>& glyphs = face->Shape(shapeText_);
+    const std::span<const ShapedGlyph> glyphs = face->Shape(shapeText_);
     const float scale = size / static_cast<float>(face->unitsPerEm());
     const size_t n = end - begin;
     size_t g = 0, cpStart = 0;
