@@ -9,6 +9,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/text/LineBreak.h"
+
 namespace taleon {
 
 namespace {
@@ -48,10 +50,6 @@ bool SticksToPrevious(char32_t c) {
            cat == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK;
 }
 
-struct LineBreakInit {
-    LineBreakInit() { init_linebreak(); }
-};
-
 float Clean(float v, float fallback) { return std::isnan(v) ? fallback : v; }
 
 class Layouter {
@@ -59,7 +57,6 @@ public:
     // Starts a layout. The working buffers keep their capacity from one
     // layout to the next (the pager asks for many small ones).
     void Reset(std::string_view text, const TextSettings& settings, float width, float height, TextLayoutResult* out) {
-        static LineBreakInit init;
         settings_ = &settings;
         chain_ = settings.font ? settings.font : FontChain::Default();
         width_ = std::max(0.0f, Clean(width, 0));
@@ -154,7 +151,7 @@ private:
     uint32_t seenVersion_ = 0;
     bool exhausted_ = false;
     std::vector<char> brks_;
-    std::vector<utf32_t> breakText_;
+    std::vector<char32_t> breakText_;
     size_t brkValid_ = 0;
 
     std::vector<PendingGlyph> pool_;
@@ -231,11 +228,9 @@ char Layouter::BreakAfter(size_t i) {
     while (i >= brkValid_) {
         if (!exhausted_) HasChar(std::max({chars_.size() * 2, i + 16, size_t{64}}) - 1);
         brks_.resize(chars_.size());
-        // The library takes U+FFFF for its end-of-text mark (and aborts on
-        // meeting it early): that noncharacter breaks like U+FFFD.
         breakText_.resize(chars_.size());
-        for (size_t k = 0; k < chars_.size(); ++k) breakText_[k] = chars_[k].code == 0xFFFF ? 0xFFFD : chars_[k].code;
-        if (!chars_.empty()) set_linebreaks_utf32(breakText_.data(), breakText_.size(), nullptr, brks_.data());
+        for (size_t k = 0; k < chars_.size(); ++k) breakText_[k] = chars_[k].code;
+        FindLineBreaks(breakText_, brks_.data());
         brkValid_ = exhausted_ ? chars_.size() : (chars_.size() > 2 ? chars_.size() - 2 : 0);
         if (exhausted_ && i >= brkValid_) return LINEBREAK_MUSTBREAK;
     }
