@@ -1,6 +1,8 @@
 #include "content/TextCheck.h"
 
 #include <memory>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "common/languages/Languages.h"
 #include "engine/gui/TaleonDialogueController.h"
@@ -126,6 +128,28 @@ private:
     LogCapture log_;
 };
 
+// The active language's strings by id, found as Languages::GetString finds
+// them (the first entry with the id; the fallback for an id that is not
+// positive, without strings or not in them). GetString walks the whole table
+// for each look-up, which made the check of a translated story quadratic.
+class StringIndex {
+public:
+    explicit StringIndex(const Languages& languages) : loaded_(languages.stringsAsset.has_value()) {
+        if (!loaded_) return;
+        byId_.reserve(languages.stringsAsset->strings.size());
+        for (const LanguageString& s : languages.stringsAsset->strings) byId_.emplace(s.id, &s.str);
+    }
+    const std::string& Get(int32_t stringId, const std::string& fallback) const {
+        if (stringId <= 0 || !loaded_) return fallback;
+        const auto it = byId_.find(stringId);
+        return it != byId_.end() ? *it->second : fallback;
+    }
+
+private:
+    bool loaded_;
+    std::unordered_map<int32_t, const std::string*> byId_;
+};
+
 const Text* LabelOf(const Handle<Button>& button) {
     const Button* b = button.Get();
     if (b == nullptr) return nullptr;
@@ -173,31 +197,38 @@ std::vector<TextProblem> CheckTexts(const std::filesystem::path& folder, World& 
         if (language && !languages.SetActiveLanguage(language)) continue;
         if (!language) languages.SetActiveLanguage(std::nullopt);
         const std::string languageName = language.value_or("default");
+        const StringIndex strings(languages);
+        static const std::string kUntranslated = "\x1f";
         for (size_t s = 0; s < story.scenes.size(); ++s) {
             const TaleonScene& scene = *story.scenes[s];
             for (size_t a = 0; a < scene.actions.size(); ++a) {
                 const TaleonAction* ac = scene.actions[a].get();
+                if (ac == nullptr) continue;
                 const auto si = static_cast<int32_t>(s), ai = static_cast<int32_t>(a);
-                if (const auto* line = dynamic_cast<const TA_Dialogue*>(ac)) {
+                // The action classes are final: the exact type tells, more
+                // cheaply than a cast.
+                if (typeid(*ac) == typeid(TA_Dialogue)) {
+                    const auto* line = static_cast<const TA_Dialogue*>(ac);
                     // A translation that lacks the line shows the authored text,
                     // which the default language checks.
-                    const bool translated = line->langId_text > 0 &&
-                                            languages.GetString(line->langId_text, "\x1f") != "\x1f";
+                    const bool translated =
+                        line->langId_text > 0 && strings.Get(line->langId_text, kUntranslated) != kUntranslated;
                     if (language && !translated) continue;
                     checker.Line(scene, si, ai, languageName, line->langId_text,
-                                 languages.GetString(line->langId_characterName, line->characterName),
-                                 languages.GetString(line->langId_text, line->text));
-                } else if (const auto* choice = dynamic_cast<const TA_Buttons*>(ac)) {
+                                 strings.Get(line->langId_characterName, line->characterName),
+                                 strings.Get(line->langId_text, line->text));
+                } else if (typeid(*ac) == typeid(TA_Buttons)) {
+                    const auto* choice = static_cast<const TA_Buttons*>(ac);
                     for (size_t b = 0; b < choice->buttons.size(); ++b) {
                         const TaleonButtonDef& def = choice->buttons[b];
                         const bool translated =
-                            def.langId_text > 0 && languages.GetString(def.langId_text, "\x1f") != "\x1f";
+                            def.langId_text > 0 && strings.Get(def.langId_text, kUntranslated) != kUntranslated;
                         if (language && !translated) continue;
                         const Text* label = gui != nullptr && b < gui->responseButtons.size()
                                                 ? LabelOf(gui->responseButtons[b])
                                                 : nullptr;
                         checker.Caption(scene, si, ai, b, languageName, def.langId_text,
-                                        languages.GetString(def.langId_text, def.text), label);
+                                        strings.Get(def.langId_text, def.text), label);
                     }
                 }
             }

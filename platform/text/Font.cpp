@@ -114,8 +114,7 @@ std::shared_ptr<const FontFace> FontFace::Load(const std::filesystem::path& file
     return face;
 }
 
-uint32_t FontFace::GlyphIndex(char32_t c) const {
-    if (c < ascii_.size()) return ascii_[c];
+uint32_t FontFace::GlyphIndexBeyondAscii(char32_t c) const {
     hb_codepoint_t glyph = 0;
     return hb_font_get_nominal_glyph(hbFont_, c, &glyph) ? glyph : 0;
 }

@@ -69,8 +69,9 @@ public:
     float descender() const { return descender_; }
     float lineGap() const { return lineGap_; }
 
-    // The glyph drawing a character; 0 when the face has none.
-    uint32_t GlyphIndex(char32_t c) const;
+    // The glyph drawing a character; 0 when the face has none. ASCII is
+    // answered from a table (the layout asks once per character).
+    uint32_t GlyphIndex(char32_t c) const { return c < ascii_.size() ? ascii_[c] : GlyphIndexBeyondAscii(c); }
 
     // Shapes a piece of text (one direction, no line break inside). The
     // result lives until the next call of Shape on any face; pieces of up to
@@ -84,6 +85,7 @@ public:
 
 private:
     FontFace() = default;
+    uint32_t GlyphIndexBeyondAscii(char32_t c) const;
 
     std::filesystem::path path_;
     int index_ = 0;

@@ -54,18 +54,20 @@ public:
         usable_ = true;
     }
 
-    // False (and `breaks` untouched) when the text has a character outside
-    // the alphabet.
+    // False when the text has a character outside the alphabet (`breaks`
+    // may then be written in part).
     bool Find(std::span<const char32_t> text, char* breaks) const {
         if (!usable_) return false;
-        for (const char32_t c : text)
-            if (c >= 128 || classOf_[c] == kNone) return false;
         if (text.empty()) return true;
-        uint8_t cur = First(classOf_[text[0]]);
-        uint8_t now = LBP_Undefined;
+        const auto classOf = [&](char32_t c) { return c < 128 ? classOf_[c] : kNone; };
+        uint8_t now = classOf(text[0]);
+        if (now == kNone) return false;
+        uint8_t cur = First(now);
+        now = LBP_Undefined;
         for (size_t i = 1; i < text.size(); ++i) {
             const uint8_t last = now;
-            now = classOf_[text[i]];
+            now = classOf(text[i]);
+            if (now == kNone) return false;
             char brk;
             if (cur == LBP_BK || (cur == LBP_CR && now != LBP_LF)) {
                 brk = LINEBREAK_MUSTBREAK;
