@@ -28,6 +28,8 @@ FT_Library FreeType() {
 // Bounds the shaping cache of one face (entries, not bytes: an entry holds at
 // most kCachedLength characters' glyphs).
 constexpr size_t kMaxCacheEntries = 20000;
+// Characters (and glyphs) of an average entry, for the arenas' reservation.
+constexpr size_t kReservedPerEntry = 8;
 
 }  // namespace
 
@@ -193,6 +195,14 @@ std::span<const ShapedGlyph> FontFace::Shape(std::u32string_view text) const {
         return scratch_;
     }
     if (cacheEntries_ >= kMaxCacheEntries) CacheClear();
+    if (cacheGlyphs_.capacity() == 0) {
+        // Room for the whole cache of pieces of a few characters, reserved
+        // at once: pages are only taken as entries fill them, and growing
+        // by doubling would copy the arenas and leave up to half of the
+        // last one unused.
+        cacheKeys_.reserve(kMaxCacheEntries * kReservedPerEntry);
+        cacheGlyphs_.reserve(kMaxCacheEntries * kReservedPerEntry);
+    }
     // At most 70% full, so that a miss meets an empty slot soon.
     if ((cacheEntries_ + 1) * 10 > cacheSlots_.size() * 7) CacheGrow();
     const size_t mask = cacheSlots_.size() - 1;
