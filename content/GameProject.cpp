@@ -173,22 +173,24 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
     // The parsed document lives only while the project is read. It holds a
     // copy of every string, so the text goes as soon as it is parsed, and
     // with it the parser and its index of the text: of the memory a parse
-    // takes, only the document is kept while the model is built.
-    simdjson::dom::document document;
+    // takes, only the document is kept while the model is built, and the
+    // strings of the story's actions go as they are read (SpentStrings).
+    // The text is mapped, not read: no copy, and its pages are the page
+    // cache's own.
+    auto document = std::make_unique<simdjson::dom::document>();
     Element root;
     {
-        simdjson::padded_string text;
-        if (simdjson::padded_string::load(path.string()).get(text) != simdjson::SUCCESS) {
+        MappedFile text;
+        if (!text.Open(path, {.padding = simdjson::SIMDJSON_PADDING, .readWhole = true})) {
             problems.push_back({path.string(), "", "cannot read the game project file"});
             return false;
         }
         simdjson::dom::parser parser;
-        if (auto error = parser.parse_into_document(document, text.data(), text.size(), false).get(root);
+        if (auto error = parser.parse_into_document(*document, text.bytes().data(), text.bytes().size(), false)
+                             .get(root);
             error != simdjson::SUCCESS) {
             if (error == simdjson::MEMALLOC) problems.push_back({path.string(), "", "not enough memory to read it"});
-            else
-                problems.push_back(
-                    SyntaxProblem(file, std::string_view(text.data(), text.size()), simdjson::error_message(error)));
+            else problems.push_back(SyntaxProblem(file, text.bytes(), simdjson::error_message(error)));
             return false;
         }
     }
@@ -202,6 +204,8 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
     r.reportUnknownFields = options.reportUnknownFields;
     std::vector<std::function<void()>> deferred;
     r.deferred = &deferred;
+    SpentStrings spent(*document);
+    r.spent = &spent;
 
     ReportDuplicateKeys(r, root);
     Object top;
@@ -264,11 +268,12 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
     r.ReportHowManyMore();
     for (const auto& p : problems)
         if (!p.warning) return false;
-    if (options.beforeStart) {
-        std::optional<std::string> id;
-        if (std::string_view s; top["id"].get_string().get(s) == simdjson::SUCCESS) id.emplace(s);
-        if (!options.beforeStart(IdOrFolderName(id, folder))) return false;
-    }
+    std::optional<std::string> id;
+    if (std::string_view s; top["id"].get_string().get(s) == simdjson::SUCCESS) id.emplace(s);
+    // Nothing reads the document from here on: it goes before the host and
+    // its GUI are made.
+    document.reset();
+    if (options.beforeStart && !options.beforeStart(IdOrFolderName(id, folder))) return false;
     if (!options.createHost) {
         if (options.storyOut != nullptr) *options.storyOut = std::move(asset);
         return true;

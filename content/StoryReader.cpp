@@ -33,6 +33,14 @@ bool ReadPoseNames(const Reader& r, Element v, const PathFrame* f, std::optional
     return true;
 }
 
+// Tells the reader's spent strings that the reading has got to the action
+// `e` (its first key): the strings of the actions before it may go.
+void NoteReached(const Reader& r, Element e) {
+    Object obj;
+    if (r.spent == nullptr || e.get_object().get(obj) != simdjson::SUCCESS) return;
+    if (auto it = obj.begin(); it != obj.end()) r.spent->Reached(it.key_c_str());
+}
+
 // A list of records that name their fields (`Fields()`).
 template <class M>
 struct RecordList : std::false_type {};
@@ -68,6 +76,7 @@ void ReadField(const Reader& r, Element v, const PathFrame* f, M& out, FieldForm
     } else if constexpr (std::is_same_v<M, std::vector<std::unique_ptr<TaleonAction>>>) {
         // A scene's actions, each read by the reader of its type.
         r.ForEachItem(v, f, [&](Element x, const PathFrame* af) {
+            NoteReached(r, x);
             if (auto action = ReadAction(r, x, af)) out.push_back(std::move(action));
         });
     } else if constexpr (std::is_same_v<M, std::vector<std::unique_ptr<TaleonScene>>>) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/GameProject.h"
+#include "content/detail/SpentStrings.h"
 #include "engine/story/StoryTypes.h"
 #include "platform/assets/AssetStore.h"
 #include "platform/core/World.h"
@@ -44,6 +45,9 @@ struct Reader {
     // Steps run once every object has all its components (references to a
     // component on another object are resolved there).
     std::vector<std::function<void()>>* deferred = nullptr;
+    // Told where the reading of the story's actions has got to, when the
+    // document's strings may go as they are passed (the loader's own read).
+    SpentStrings* spent = nullptr;
 
     // At most this many problems are kept with their text; the rest are only
     // counted (a broken generator can make millions), and the load ends with

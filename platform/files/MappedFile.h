@@ -18,9 +18,20 @@ public:
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
+    // How a file is mapped.
+    struct Options {
+        // Bytes past the end that can be read, all zero: a parser that reads
+        // in wide steps may look past the last byte (an empty file has them
+        // too).
+        size_t padding = 0;
+        // Every page brought in at once, for a file that is read whole: one
+        // call instead of a fault per page.
+        bool readWhole = false;
+    };
     // Maps the regular file `file`; false when it cannot be opened or mapped
     // (this object is then empty). An empty file maps to no bytes.
-    bool Open(const std::filesystem::path& file);
+    bool Open(const std::filesystem::path& file) { return Open(file, Options{}); }
+    bool Open(const std::filesystem::path& file, const Options& options);
     // The bytes, valid while this object lives and is not opened again. A
     // file cut short by someone else while it is mapped cannot be read past
     // its new end (the system stops the process): map only files that are
@@ -31,6 +42,7 @@ private:
     void Close();
     void* data_ = nullptr;
     size_t size_ = 0;
+    size_t mapped_ = 0;  // the length of the mapping: the file and its padding
 };
 
 }  // namespace taleon

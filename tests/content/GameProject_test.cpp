@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "content/detail/ComponentSource.h"
+#include "engine/story/Actions.h"
 #include "game/AdsStateDump.h"
 #include "game/admobtest.h"
 #include "platform/ads/SimulatedAdsSdk.h"
@@ -345,6 +346,60 @@ TEST(GameProjectId, TheTopLevelIdElseTheFolderName) {
     }
     TempDir empty;
     EXPECT_EQ(GameProject::GameId(empty.path()), empty.path().filename().string()) << "no game.json";
+}
+
+// A long story is read while the parsed document's strings are given back
+// behind the reading: every text still arrives whole, and so do the strings
+// read after the story from before it (the id) and the objects written
+// after it that the story refers to.
+TEST(GameProjectLoad, ALongStoryKeepsEveryTextWhileTheDocumentsStringsGo) {
+    const int lines = 20'000;  // a few megabytes of strings
+    const auto text = [](int i) {
+        return "Line " + std::to_string(i) + ": the lamp turns slowly and the sea answers it, " +
+               std::string(static_cast<size_t>(i % 40), 'x');
+    };
+    std::string json = R"({ "id": "lamp-keeper", "title": "The Lamp", "story": { "scenes": [)";
+    for (int scene = 0; scene < 4; ++scene) {
+        json += std::string(scene == 0 ? "" : ",") + R"({ "name": "Part )" + std::to_string(scene) + R"(", "actions": [)";
+        for (int i = scene * lines / 4; i < (scene + 1) * lines / 4; ++i)
+            json += std::string(i == scene * lines / 4 ? "" : ",") + R"({ "type": "TA_Dialogue", "characterName": "Keeper )" +
+                    std::to_string(i % 7) + R"(", "text": ")" + text(i) + R"(" })";
+        json += R"(, { "type": "TA_GameObject", "target": "_GameObjects_/Door", "opt": "Disable" }] })";
+    }
+    json += std::string(R"(] }, "objects": )") + testing::kStandardObjects + " }";
+    TempDir dir;
+    dir.Write("game.json", json);
+
+    World world;
+    std::vector<LoadProblem> problems;
+    std::unique_ptr<TaleonDataAsset> story;
+    std::string id;
+    LoadOptions options;
+    options.createHost = false;
+    options.storyOut = &story;
+    options.beforeStart = [&](const std::string& gameId) {
+        id = gameId;
+        return true;
+    };
+    ASSERT_TRUE(GameProject::Load(dir.path(), world, problems, options)) << problems.front().ToString();
+    EXPECT_EQ(id, "lamp-keeper");
+    ASSERT_TRUE(story);
+    ASSERT_EQ(story->scenes.size(), 4u);
+    int line = 0, wrong = 0;
+    for (const auto& scene : story->scenes) {
+        for (const auto& action : scene->actions) {
+            if (const auto* d = dynamic_cast<const TA_Dialogue*>(action.get())) {
+                wrong += d->text != text(line) || d->characterName != "Keeper " + std::to_string(line % 7);
+                ++line;
+            } else {
+                const auto* o = dynamic_cast<const TA_GameObject*>(action.get());
+                ASSERT_NE(o, nullptr);
+                EXPECT_EQ(o->target.Get(), world.FindIncludingInactive("_GameObjects_/Door"));
+            }
+        }
+    }
+    EXPECT_EQ(line, lines);
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(GameProjectLoad, ScriptTablesOfferOperationsByName) {
