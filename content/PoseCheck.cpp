@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <typeinfo>
 
 #include "engine/story/Actions.h"
 
@@ -24,20 +25,28 @@ void CheckPoses(const TaleonDataAsset& story, const std::string& file, std::vect
     // Every template each character name enters with.
     std::map<std::string, std::set<const GameObject*>> templates;
     for (const auto& scene : story.scenes)
-        for (const auto& action : scene->actions)
-            if (const auto* enter = dynamic_cast<const TA_CharaEnter*>(action.get()))
-                if (const GameObject* t = enter->characterFab.Get()) templates[enter->characterName].insert(t);
+        for (const auto& action : scene->actions) {
+            // The action classes are final: the exact type tells, more
+            // cheaply than a cast.
+            if (!action || typeid(*action) != typeid(TA_CharaEnter)) continue;
+            const auto& enter = static_cast<const TA_CharaEnter&>(*action);
+            if (const GameObject* t = enter.characterFab.Get()) templates[enter.characterName].insert(t);
+        }
 
     for (size_t s = 0; s < story.scenes.size(); ++s) {
         const auto& actions = story.scenes[s]->actions;
         for (size_t a = 0; a < actions.size(); ++a) {
-            if (const auto* enter = dynamic_cast<const TA_CharaEnter*>(actions[a].get())) {
+            const TaleonAction* ac = actions[a].get();
+            if (ac == nullptr) continue;
+            if (typeid(*ac) == typeid(TA_CharaEnter)) {
+                const auto* enter = static_cast<const TA_CharaEnter*>(ac);
                 const GameObject* t = enter->characterFab.Get();
                 if (t != nullptr && !enter->poseName.empty() && !HasPose(*t, enter->poseName))
                     problems.push_back({file, PosePath(s, a),
                                         "the template \"" + t->name + "\" has no pose \"" + enter->poseName + "\"",
                                         true});
-            } else if (const auto* pose = dynamic_cast<const TA_CharaPose*>(actions[a].get())) {
+            } else if (typeid(*ac) == typeid(TA_CharaPose)) {
+                const auto* pose = static_cast<const TA_CharaPose*>(ac);
                 if (pose->poseName.empty()) continue;
                 auto it = templates.find(pose->characterName);
                 if (it == templates.end()) {

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <typeinfo>
 
 #include "engine/story/TaleonSceneController.h"
 #include "platform/anim/Animator.h"
@@ -80,13 +81,21 @@ void CheckStory(const TaleonDataAsset& story, const std::string& file, std::vect
     for (size_t s = 0; s < story.scenes.size(); ++s) {
         const auto& actions = story.scenes[s]->actions;
         for (size_t i = 0; i < actions.size(); ++i) {
-            c.at = "story.scenes[" + std::to_string(s) + "].actions[" + std::to_string(i) + "]";
             const TaleonAction* ac = actions[i].get();
-            if (const auto* a = dynamic_cast<const TA_Hotspots*>(ac)) c.Check(*a);
-            else if (const auto* a = dynamic_cast<const TA_SetImage*>(ac)) c.Check(*a);
-            else if (const auto* a = dynamic_cast<const TA_UIText*>(ac)) c.Check(*a);
-            else if (const auto* a = dynamic_cast<const TA_Animation*>(ac)) c.Check(*a);
-            else if (const auto* a = dynamic_cast<const TA_MoveObj*>(ac)) c.Check(*a);
+            if (ac == nullptr) continue;
+            // The action classes are final, so the exact type tells; the
+            // path is only written for the kinds that are checked (most
+            // actions of a long story are lines of dialogue).
+            const std::type_info& type = typeid(*ac);
+            const auto check = [&](const auto& action) {
+                c.at = "story.scenes[" + std::to_string(s) + "].actions[" + std::to_string(i) + "]";
+                c.Check(action);
+            };
+            if (type == typeid(TA_Hotspots)) check(static_cast<const TA_Hotspots&>(*ac));
+            else if (type == typeid(TA_SetImage)) check(static_cast<const TA_SetImage&>(*ac));
+            else if (type == typeid(TA_UIText)) check(static_cast<const TA_UIText&>(*ac));
+            else if (type == typeid(TA_Animation)) check(static_cast<const TA_Animation&>(*ac));
+            else if (type == typeid(TA_MoveObj)) check(static_cast<const TA_MoveObj&>(*ac));
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "content/TextCheck.h"
 
 #include <memory>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "common/languages/Languages.h"
 #include "engine/gui/TaleonDialogueController.h"
@@ -59,24 +61,29 @@ std::string CodePoint(char32_t c) {
 
 class Checker {
 public:
-    Checker(const TextCheckOptions& options, TextCheckResult& result) : options_(options), result_(result) {}
+    // The fit of the conversation box is made once: the world does not run
+    // during a check, so its rectangle and settings stay as they are.
+    Checker(const TextCheckOptions& options, TextCheckResult& result, const Text* box)
+        : options_(options), result_(result), box_(box) {
+        if (box_ != nullptr) boxFit_ = FitCountOf(*box_);
+    }
 
     void Line(const TaleonScene& scene, int32_t sceneIdx, int32_t actionIdx, const std::string& language,
-              int32_t stringId, const std::string& name, const std::string& text, const Text* box) {
+              int32_t stringId, const std::string& name, const std::string& text) {
         ++result_.linesChecked;
         const auto at = [&](TextProblem::Kind kind, std::string message) {
             result_.problems.push_back({kind, scene.name, sceneIdx, actionIdx, language, stringId, std::move(message)});
         };
-        if (box != nullptr) {
-            LogCapture log;  // the pager's formatting error becomes a problem
-            const std::vector<DialoguePart> pages = GenerateDialogueParts(name, text, FitCountOf(*box));
-            for (const auto& l : log.Lines())
+        if (box_ != nullptr) {
+            log_.Clear();  // the pager's formatting error becomes a problem
+            const std::vector<DialoguePart> pages = GenerateDialogueParts(name, text, boxFit_);
+            for (const auto& l : log_.Lines())
                 if (l.level == LogLevel::Error) at(TextProblem::Kind::BadMarkup, l.message);
             if (options_.maxPages && static_cast<int64_t>(pages.size()) > *options_.maxPages)
                 at(TextProblem::Kind::TooManyPages, "the line needs " + std::to_string(pages.size()) +
                                                         " pages, more than " + std::to_string(*options_.maxPages));
         }
-        Glyphs(box, text, at);
+        Glyphs(box_, text, at);
     }
 
     void Caption(const TaleonScene& scene, int32_t sceneIdx, int32_t actionIdx, size_t button,
@@ -85,7 +92,7 @@ public:
         const auto at = [&](TextProblem::Kind kind, std::string message) {
             result_.problems.push_back({kind, scene.name, sceneIdx, actionIdx, language, stringId, std::move(message)});
         };
-        if (label != nullptr && !FitCountOf(*label)(caption).complete)
+        if (label != nullptr && !LabelFit(*label)(caption).complete)
             at(TextProblem::Kind::CaptionOverflow,
                "the caption of button " + std::to_string(button + 1) + " does not fit its button: \"" + caption + "\"");
         Glyphs(label, caption, at);
@@ -94,14 +101,53 @@ public:
 private:
     template <class At>
     void Glyphs(const Text* widget, const std::string& text, const At& at) {
-        const FontChainRef chain = widget != nullptr && widget->font ? widget->font : FontChain::Default();
+        const FontChainRef& chain = widget != nullptr && widget->font ? widget->font : DefaultChain();
         if (!chain) return;
         if (const auto missing = MissingCharacter(text, *chain))
             at(TextProblem::Kind::MissingGlyph, "no font has a glyph for " + CodePoint(*missing));
     }
 
+    const FontChainRef& DefaultChain() {
+        if (!defaultChain_) defaultChain_ = FontChain::Default();
+        return defaultChain_;
+    }
+
+    // The fit of a button's label, made once per label like the box's.
+    const DialogueFitCount& LabelFit(const Text& label) {
+        for (const auto& [widget, fit] : labelFits_)
+            if (widget == &label) return fit;
+        return labelFits_.emplace_back(&label, FitCountOf(label)).second;
+    }
+
     const TextCheckOptions& options_;
     TextCheckResult& result_;
+    const Text* box_;
+    DialogueFitCount boxFit_;
+    std::vector<std::pair<const Text*, DialogueFitCount>> labelFits_;
+    FontChainRef defaultChain_;
+    LogCapture log_;
+};
+
+// The active language's strings by id, found as Languages::GetString finds
+// them (the first entry with the id; the fallback for an id that is not
+// positive, without strings or not in them). GetString walks the whole table
+// for each look-up, which made the check of a translated story quadratic.
+class StringIndex {
+public:
+    explicit StringIndex(const Languages& languages) : loaded_(languages.stringsAsset.has_value()) {
+        if (!loaded_) return;
+        byId_.reserve(languages.stringsAsset->strings.size());
+        for (const LanguageString& s : languages.stringsAsset->strings) byId_.emplace(s.id, &s.str);
+    }
+    const std::string& Get(int32_t stringId, const std::string& fallback) const {
+        if (stringId <= 0 || !loaded_) return fallback;
+        const auto it = byId_.find(stringId);
+        return it != byId_.end() ? *it->second : fallback;
+    }
+
+private:
+    bool loaded_;
+    std::unordered_map<int32_t, const std::string*> byId_;
 };
 
 const Text* LabelOf(const Handle<Button>& button) {
@@ -146,36 +192,43 @@ std::vector<TextProblem> CheckTexts(const std::filesystem::path& folder, World& 
     std::vector<std::optional<std::string>> shipped{std::nullopt};
     for (const std::string& l : languages.DefinedLanguages()) shipped.emplace_back(l);
 
-    Checker checker(options, result);
+    Checker checker(options, result, box);
     for (const auto& language : shipped) {
         if (language && !languages.SetActiveLanguage(language)) continue;
         if (!language) languages.SetActiveLanguage(std::nullopt);
         const std::string languageName = language.value_or("default");
+        const StringIndex strings(languages);
+        static const std::string kUntranslated = "\x1f";
         for (size_t s = 0; s < story.scenes.size(); ++s) {
             const TaleonScene& scene = *story.scenes[s];
             for (size_t a = 0; a < scene.actions.size(); ++a) {
                 const TaleonAction* ac = scene.actions[a].get();
+                if (ac == nullptr) continue;
                 const auto si = static_cast<int32_t>(s), ai = static_cast<int32_t>(a);
-                if (const auto* line = dynamic_cast<const TA_Dialogue*>(ac)) {
+                // The action classes are final: the exact type tells, more
+                // cheaply than a cast.
+                if (typeid(*ac) == typeid(TA_Dialogue)) {
+                    const auto* line = static_cast<const TA_Dialogue*>(ac);
                     // A translation that lacks the line shows the authored text,
                     // which the default language checks.
-                    const bool translated = line->langId_text > 0 &&
-                                            languages.GetString(line->langId_text, "\x1f") != "\x1f";
+                    const bool translated =
+                        line->langId_text > 0 && strings.Get(line->langId_text, kUntranslated) != kUntranslated;
                     if (language && !translated) continue;
                     checker.Line(scene, si, ai, languageName, line->langId_text,
-                                 languages.GetString(line->langId_characterName, line->characterName),
-                                 languages.GetString(line->langId_text, line->text), box);
-                } else if (const auto* choice = dynamic_cast<const TA_Buttons*>(ac)) {
+                                 strings.Get(line->langId_characterName, line->characterName),
+                                 strings.Get(line->langId_text, line->text));
+                } else if (typeid(*ac) == typeid(TA_Buttons)) {
+                    const auto* choice = static_cast<const TA_Buttons*>(ac);
                     for (size_t b = 0; b < choice->buttons.size(); ++b) {
                         const TaleonButtonDef& def = choice->buttons[b];
                         const bool translated =
-                            def.langId_text > 0 && languages.GetString(def.langId_text, "\x1f") != "\x1f";
+                            def.langId_text > 0 && strings.Get(def.langId_text, kUntranslated) != kUntranslated;
                         if (language && !translated) continue;
                         const Text* label = gui != nullptr && b < gui->responseButtons.size()
                                                 ? LabelOf(gui->responseButtons[b])
                                                 : nullptr;
                         checker.Caption(scene, si, ai, b, languageName, def.langId_text,
-                                        languages.GetString(def.langId_text, def.text), label);
+                                        strings.Get(def.langId_text, def.text), label);
                     }
                 }
             }

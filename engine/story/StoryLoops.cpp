@@ -1,8 +1,11 @@
 #include "engine/story/StoryLoops.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
+#include <string_view>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/story/Actions.h"
 
@@ -20,34 +23,63 @@ std::optional<Position> SceneStart(const TaleonDataAsset& story, int32_t sceneId
     return std::nullopt;
 }
 
-int32_t FindScene(const TaleonDataAsset& story, const std::string& name) {
-    if (name.empty()) return -1;
-    for (int32_t s = 0; s < story.SceneCount(); ++s)
-        if (story.scenes[s]->name == name) return s;
-    return -1;
-}
+// The story's scenes and labels by name, each indexed on first use, so that
+// a story full of jumps is walked in linear time.
+class Names {
+public:
+    explicit Names(const TaleonDataAsset& story) : story_(story), labels_(story.scenes.size()) {}
 
-int32_t FindLabel(const TaleonScene& scene, const std::string& name) {
-    if (name.empty()) return -1;
-    for (size_t i = 0; i < scene.actions.size(); ++i)
-        if (const auto* l = dynamic_cast<const TA_Label*>(scene.actions[i].get()); l && l->labelName == name)
-            return static_cast<int32_t>(i);
-    return -1;
-}
+    // The first scene of that name; -1 for none (and for an empty name).
+    int32_t FindScene(const std::string& name) {
+        if (name.empty()) return -1;
+        if (!scenesIndexed_) {
+            for (int32_t s = 0; s < story_.SceneCount(); ++s) scenes_.emplace(story_.scenes[s]->name, s);
+            scenesIndexed_ = true;
+        }
+        const auto it = scenes_.find(name);
+        return it != scenes_.end() ? it->second : -1;
+    }
+
+    // The first label of that name in the scene; -1 for none (and for an
+    // empty name).
+    int32_t FindLabel(int32_t sceneIdx, const std::string& name) {
+        if (name.empty()) return -1;
+        auto& labels = labels_[static_cast<size_t>(sceneIdx)];
+        if (!labels) {
+            labels.emplace();
+            const TaleonScene& scene = *story_.scenes[sceneIdx];
+            for (size_t i = 0; i < scene.actions.size(); ++i)
+                if (const auto* l = dynamic_cast<const TA_Label*>(scene.actions[i].get()))
+                    labels->emplace(l->labelName, static_cast<int32_t>(i));
+        }
+        const auto it = labels->find(name);
+        return it != labels->end() ? it->second : -1;
+    }
+
+private:
+    const TaleonDataAsset& story_;
+    bool scenesIndexed_ = false;
+    std::unordered_map<std::string_view, int32_t> scenes_;
+    std::vector<std::optional<std::unordered_map<std::string_view, int32_t>>> labels_;
+};
 
 bool FinishesAtOnce(const TaleonAction& ac) {
     // Actions whose Run() always ends with Done() and starts nothing else.
-    return dynamic_cast<const TA_Label*>(&ac) || dynamic_cast<const TA_Console*>(&ac) ||
-           dynamic_cast<const TA_Variable*>(&ac) || dynamic_cast<const TA_Switch*>(&ac) ||
-           dynamic_cast<const TA_GameObject*>(&ac) || dynamic_cast<const TA_UIPanel*>(&ac) ||
-           dynamic_cast<const TA_UIText*>(&ac) || dynamic_cast<const TA_PlaySound*>(&ac) ||
-           dynamic_cast<const TA_StopSound*>(&ac) || dynamic_cast<const TA_StartMusic*>(&ac) ||
-           dynamic_cast<const TA_StopMusic*>(&ac) || dynamic_cast<const TA_MoveObj*>(&ac) ||
-           dynamic_cast<const TA_Animation*>(&ac);
+    // The classes are final, so their exact type tells (a cheaper test
+    // than a cast for each of them).
+    static const std::type_info* const kAtOnce[] = {
+        &typeid(TA_Label),       &typeid(TA_Console),   &typeid(TA_Variable),  &typeid(TA_Switch),
+        &typeid(TA_GameObject),  &typeid(TA_UIPanel),   &typeid(TA_UIText),    &typeid(TA_PlaySound),
+        &typeid(TA_StopSound),   &typeid(TA_StartMusic), &typeid(TA_StopMusic), &typeid(TA_MoveObj),
+        &typeid(TA_Animation)};
+    const std::type_info& type = typeid(ac);
+    for (const std::type_info* t : kAtOnce)
+        if (type == *t) return true;
+    return false;
 }
 
 // The action that certainly starts right after the one at `at`, if any.
-std::optional<Position> CertainSuccessor(const TaleonDataAsset& story, Position at) {
+std::optional<Position> CertainSuccessor(const TaleonDataAsset& story, Names& names, Position at) {
     const TaleonScene& scene = *story.scenes[at.first];
     const TaleonAction& ac = *scene.actions[at.second];
     auto after = [&]() -> std::optional<Position> {
@@ -55,23 +87,23 @@ std::optional<Position> CertainSuccessor(const TaleonDataAsset& story, Position 
         return SceneStart(story, at.first + 1);  // the last scene's end is the end of the game
     };
     if (!ac.active || FinishesAtOnce(ac)) return after();
-    const auto* go = dynamic_cast<const TA_Goto*>(&ac);
-    if (go == nullptr) return std::nullopt;
+    if (typeid(ac) != typeid(TA_Goto)) return std::nullopt;
+    const auto& go = static_cast<const TA_Goto&>(ac);
     auto plain = [](const std::string& name) { return name.empty() || name[0] != '@'; };
-    switch (go->gotoOpt) {
+    switch (go.gotoOpt) {
         case TaleonGotoOption::Label: {
-            if (!plain(go->labelName)) return std::nullopt;
-            const int32_t label = FindLabel(scene, go->labelName);
+            if (!plain(go.labelName)) return std::nullopt;
+            const int32_t label = names.FindLabel(at.first, go.labelName);
             if (label < 0) return std::nullopt;
             return Position{at.first, label};
         }
         case TaleonGotoOption::Scene: {
-            if (!plain(go->sceneName)) return std::nullopt;
-            const int32_t target = FindScene(story, go->sceneName);
+            if (!plain(go.sceneName)) return std::nullopt;
+            const int32_t target = names.FindScene(go.sceneName);
             if (target < 0) return std::nullopt;
-            if (!go->gotoSceneLabel || go->labelName.empty()) return SceneStart(story, target);
-            if (!plain(go->labelName)) return std::nullopt;
-            const int32_t label = FindLabel(*story.scenes[target], go->labelName);
+            if (!go.gotoSceneLabel || go.labelName.empty()) return SceneStart(story, target);
+            if (!plain(go.labelName)) return std::nullopt;
+            const int32_t label = names.FindLabel(target, go.labelName);
             if (label < 0) return std::nullopt;
             return Position{target, label};
         }
@@ -95,20 +127,29 @@ std::vector<StoryLoop> FindLoopsWithoutWait(const TaleonDataAsset& story) {
     // Every action has at most one certain successor, so the paths form
     // chains that end or run into a cycle. Walk each chain once, colouring
     // it with the walk's number: meeting the current colour closes a cycle.
-    std::map<Position, int> walkOf;
+    // `walkOf` holds the walk that reached each action first (0: none yet),
+    // by its place in the story's actions laid end to end.
+    std::vector<size_t> sceneBase(story.scenes.size() + 1, 0);
+    for (size_t s = 0; s < story.scenes.size(); ++s) sceneBase[s + 1] = sceneBase[s] + story.scenes[s]->actions.size();
+    std::vector<int> walkOf(sceneBase.back(), 0);
+    const auto mark = [&](Position p) -> int& {
+        return walkOf[sceneBase[static_cast<size_t>(p.first)] + static_cast<size_t>(p.second)];
+    };
+    Names names(story);
     std::vector<StoryLoop> loops;
+    std::vector<Position> path;
     int walk = 0;
     for (int32_t s = 0; s < story.SceneCount(); ++s)
         for (int32_t a = 0; a < static_cast<int32_t>(story.scenes[s]->actions.size()); ++a) {
             ++walk;
-            std::vector<Position> path;
+            path.clear();
             std::optional<Position> at = Position{s, a};
-            while (at && !walkOf.contains(*at)) {
-                walkOf[*at] = walk;
+            while (at && mark(*at) == 0) {
+                mark(*at) = walk;
                 path.push_back(*at);
-                at = CertainSuccessor(story, *at);
+                at = CertainSuccessor(story, names, *at);
             }
-            if (!at || walkOf[*at] != walk) continue;  // ended, or joined an earlier chain
+            if (!at || mark(*at) != walk) continue;  // ended, or joined an earlier chain
             StoryLoop loop;
             // Report the cycle from its first action in story order.
             auto first = std::find(path.begin(), path.end(), *at);

@@ -6,6 +6,8 @@
 #include <hb-ot.h>
 #include <hb.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <system_error>
 
 #include "platform/core/Log.h"
@@ -26,6 +28,8 @@ FT_Library FreeType() {
 // Bounds the shaping cache of one face (entries, not bytes: an entry holds at
 // most kCachedLength characters' glyphs).
 constexpr size_t kMaxCacheEntries = 20000;
+// Characters (and glyphs) of an average entry, for the arenas' reservation.
+constexpr size_t kReservedPerEntry = 8;
 
 }  // namespace
 
@@ -112,16 +116,62 @@ std::shared_ptr<const FontFace> FontFace::Load(const std::filesystem::path& file
     return face;
 }
 
-uint32_t FontFace::GlyphIndex(char32_t c) const {
-    if (c < ascii_.size()) return ascii_[c];
+uint32_t FontFace::GlyphIndexBeyondAscii(char32_t c) const {
     hb_codepoint_t glyph = 0;
     return hb_font_get_nominal_glyph(hbFont_, c, &glyph) ? glyph : 0;
 }
 
-const std::vector<ShapedGlyph>& FontFace::Shape(std::u32string_view text) const {
+namespace {
+
+uint32_t PieceHash(std::u32string_view text) {
+    uint64_t h = 0xcbf29ce484222325ull ^ text.size();
+    for (const char32_t c : text) h = (h ^ c) * 0x100000001b3ull;
+    // The multiplications carry the characters upwards only; the slot is
+    // taken from the low bits, so mix the high ones down.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return static_cast<uint32_t>(h);
+}
+
+}  // namespace
+
+void FontFace::CacheClear() const {
+    cacheSlots_.clear();
+    cacheKeys_.clear();
+    cacheGlyphs_.clear();
+    cacheEntries_ = 0;
+}
+
+// Doubles the table (at least 256 slots) and puts every entry back.
+void FontFace::CacheGrow() const {
+    std::vector<CacheSlot> old;
+    old.swap(cacheSlots_);
+    cacheSlots_.resize(std::max<size_t>(256, old.size() * 2));
+    const size_t mask = cacheSlots_.size() - 1;
+    for (const CacheSlot& slot : old) {
+        if (!slot.used) continue;
+        size_t i = slot.hash & mask;
+        while (cacheSlots_[i].used) i = (i + 1) & mask;
+        cacheSlots_[i] = slot;
+    }
+}
+
+std::span<const ShapedGlyph> FontFace::Shape(std::u32string_view text) const {
     const bool cacheable = text.size() <= kCachedLength;
+    uint32_t hash = 0;
+    size_t slot = 0;
     if (cacheable) {
-        if (auto it = cache_.find(text); it != cache_.end()) return it->second;
+        hash = PieceHash(text);
+        if (!cacheSlots_.empty()) {
+            const size_t mask = cacheSlots_.size() - 1;
+            for (slot = hash & mask; cacheSlots_[slot].used; slot = (slot + 1) & mask) {
+                const CacheSlot& s = cacheSlots_[slot];
+                if (s.hash == hash && s.keyLength == text.size() &&
+                    std::u32string_view(cacheKeys_.data() + s.key, s.keyLength) == text)
+                    return {cacheGlyphs_.data() + s.glyphs, s.glyphCount};
+            }
+        }
     }
     static hb_buffer_t* buffer = hb_buffer_create();
     hb_buffer_clear_contents(buffer);
@@ -136,12 +186,39 @@ const std::vector<ShapedGlyph>& FontFace::Shape(std::u32string_view text) const 
     unsigned count = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
-    scratch_.resize(count);
-    for (unsigned i = 0; i < count; ++i)
-        scratch_[i] = {info[i].codepoint, info[i].cluster, pos[i].x_advance, pos[i].x_offset, pos[i].y_offset};
-    if (!cacheable) return scratch_;
-    if (cache_.size() >= kMaxCacheEntries) cache_.clear();
-    return cache_.emplace(std::u32string(text), scratch_).first->second;
+    const auto shaped = [&](unsigned i) {
+        return ShapedGlyph{info[i].codepoint, info[i].cluster, pos[i].x_advance, pos[i].x_offset, pos[i].y_offset};
+    };
+    if (!cacheable || count > UINT16_MAX) {
+        scratch_.resize(count);
+        for (unsigned i = 0; i < count; ++i) scratch_[i] = shaped(i);
+        return scratch_;
+    }
+    if (cacheEntries_ >= kMaxCacheEntries) CacheClear();
+    if (cacheGlyphs_.capacity() == 0) {
+        // Room for the whole cache of pieces of a few characters, reserved
+        // at once: pages are only taken as entries fill them, and growing
+        // by doubling would copy the arenas and leave up to half of the
+        // last one unused.
+        cacheKeys_.reserve(kMaxCacheEntries * kReservedPerEntry);
+        cacheGlyphs_.reserve(kMaxCacheEntries * kReservedPerEntry);
+    }
+    // At most 70% full, so that a miss meets an empty slot soon.
+    if ((cacheEntries_ + 1) * 10 > cacheSlots_.size() * 7) CacheGrow();
+    const size_t mask = cacheSlots_.size() - 1;
+    for (slot = hash & mask; cacheSlots_[slot].used; slot = (slot + 1) & mask) {
+    }
+    CacheSlot& s = cacheSlots_[slot];
+    s.used = true;
+    s.hash = hash;
+    s.key = static_cast<uint32_t>(cacheKeys_.size());
+    s.keyLength = static_cast<uint16_t>(text.size());
+    s.glyphs = static_cast<uint32_t>(cacheGlyphs_.size());
+    s.glyphCount = static_cast<uint16_t>(count);
+    cacheKeys_.insert(cacheKeys_.end(), text.begin(), text.end());
+    for (unsigned i = 0; i < count; ++i) cacheGlyphs_.push_back(shaped(i));
+    ++cacheEntries_;
+    return {cacheGlyphs_.data() + s.glyphs, s.glyphCount};
 }
 
 const FontFace* FontFamily::FaceFor(FontStyle style, FontStyle& synthetic) const {

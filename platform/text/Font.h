@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -68,13 +69,14 @@ public:
     float descender() const { return descender_; }
     float lineGap() const { return lineGap_; }
 
-    // The glyph drawing a character; 0 when the face has none.
-    uint32_t GlyphIndex(char32_t c) const;
+    // The glyph drawing a character; 0 when the face has none. ASCII is
+    // answered from a table (the layout asks once per character).
+    uint32_t GlyphIndex(char32_t c) const { return c < ascii_.size() ? ascii_[c] : GlyphIndexBeyondAscii(c); }
 
     // Shapes a piece of text (one direction, no line break inside). The
     // result lives until the next call of Shape on any face; pieces of up to
     // kCachedLength characters are kept in a bounded cache of this face.
-    const std::vector<ShapedGlyph>& Shape(std::u32string_view text) const;
+    std::span<const ShapedGlyph> Shape(std::u32string_view text) const;
     static constexpr size_t kCachedLength = 48;
 
     // The FreeType face for drawing glyphs (sizes may be set on it; the
@@ -83,6 +85,7 @@ public:
 
 private:
     FontFace() = default;
+    uint32_t GlyphIndexBeyondAscii(char32_t c) const;
 
     std::filesystem::path path_;
     int index_ = 0;
@@ -94,13 +97,24 @@ private:
     int unitsPerEm_ = 1000;
     float ascender_ = 0.8f, descender_ = -0.2f, lineGap_ = 0;
 
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::u32string_view s) const { return std::hash<std::u32string_view>{}(s); }
-    };
     // The shaping cache: short pieces (words, single ideographs) come back
-    // again and again in a story. Cleared whole when it grows past its bound.
-    mutable std::unordered_map<std::u32string, std::vector<ShapedGlyph>, Hash, std::equal_to<>> cache_;
+    // again and again in a story. An open-addressing table over two arenas
+    // (the pieces' characters and their glyphs), so a look-up touches one
+    // slot and a hit allocates nothing. Cleared whole when it grows past its
+    // bound.
+    struct CacheSlot {
+        uint32_t hash = 0;
+        uint32_t key = 0;     // in cacheKeys_
+        uint32_t glyphs = 0;  // in cacheGlyphs_
+        uint16_t keyLength = 0, glyphCount = 0;
+        bool used = false;
+    };
+    void CacheClear() const;
+    void CacheGrow() const;
+    mutable std::vector<CacheSlot> cacheSlots_;  // a power of two in size, or empty
+    mutable std::vector<char32_t> cacheKeys_;
+    mutable std::vector<ShapedGlyph> cacheGlyphs_;
+    mutable size_t cacheEntries_ = 0;
     mutable std::vector<ShapedGlyph> scratch_;
 };
 

@@ -155,6 +155,12 @@ bool RichTextReader::Next(Character& out) {
         if (richText_ && text_[pos_] == '<' && TryTag()) continue;
         out.rawIndex = rawChar_;
         out.rawByte = pos_;
+        if (static_cast<unsigned char>(text_[pos_]) < 0x80) {  // most text: one byte, one character
+            out.code = static_cast<unsigned char>(text_[pos_]);
+            ++pos_;
+            ++rawChar_;
+            return true;
+        }
         const size_t n = utf8::SequenceLength(text_, pos_);
         if (n == 1 && static_cast<unsigned char>(text_[pos_]) >= 0x80) {
             out.code = utf8::kReplacement;

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/text/LineBreak.h"
+
 namespace taleon {
 
 namespace {
@@ -48,10 +50,6 @@ bool SticksToPrevious(char32_t c) {
            cat == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK;
 }
 
-struct LineBreakInit {
-    LineBreakInit() { init_linebreak(); }
-};
-
 float Clean(float v, float fallback) { return std::isnan(v) ? fallback : v; }
 
 class Layouter {
@@ -59,7 +57,6 @@ public:
     // Starts a layout. The working buffers keep their capacity from one
     // layout to the next (the pager asks for many small ones).
     void Reset(std::string_view text, const TextSettings& settings, float width, float height, TextLayoutResult* out) {
-        static LineBreakInit init;
         settings_ = &settings;
         chain_ = settings.font ? settings.font : FontChain::Default();
         width_ = std::max(0.0f, Clean(width, 0));
@@ -87,6 +84,9 @@ public:
         pool_.clear();
         word_.clear();
         line_.clear();
+        lineClusters_ = 0;
+        lineFirstCp_ = 0;
+        lineAscent_ = lineDescent_ = lineGap_ = 0;
         wordWidth_ = wordTrail_ = 0;
         overlong_ = false;
         penX_ = lineTrail_ = 0;
@@ -154,11 +154,17 @@ private:
     uint32_t seenVersion_ = 0;
     bool exhausted_ = false;
     std::vector<char> brks_;
-    std::vector<utf32_t> breakText_;
+    std::vector<char32_t> breakText_;
     size_t brkValid_ = 0;
 
     std::vector<PendingGlyph> pool_;
-    std::vector<Cluster> word_, line_;
+    std::vector<Cluster> word_;
+    // The line being filled: its clusters are kept only for a layout with
+    // glyphs (a fit needs no more than their count, where the line starts
+    // and its tallest metrics).
+    std::vector<Cluster> line_;
+    size_t lineClusters_ = 0, lineFirstCp_ = 0;
+    float lineAscent_ = 0, lineDescent_ = 0, lineGap_ = 0;
     float wordWidth_ = 0, wordTrail_ = 0;
     bool overlong_ = false;  // the word being read is wider than a line
     float penX_ = 0, lineTrail_ = 0;
@@ -231,11 +237,9 @@ char Layouter::BreakAfter(size_t i) {
     while (i >= brkValid_) {
         if (!exhausted_) HasChar(std::max({chars_.size() * 2, i + 16, size_t{64}}) - 1);
         brks_.resize(chars_.size());
-        // The library takes U+FFFF for its end-of-text mark (and aborts on
-        // meeting it early): that noncharacter breaks like U+FFFD.
         breakText_.resize(chars_.size());
-        for (size_t k = 0; k < chars_.size(); ++k) breakText_[k] = chars_[k].code == 0xFFFF ? 0xFFFD : chars_[k].code;
-        if (!chars_.empty()) set_linebreaks_utf32(breakText_.data(), breakText_.size(), nullptr, brks_.data());
+        for (size_t k = 0; k < chars_.size(); ++k) breakText_[k] = chars_[k].code;
+        FindLineBreaks(breakText_, brks_.data());
         brkValid_ = exhausted_ ? chars_.size() : (chars_.size() > 2 ? chars_.size() - 2 : 0);
         if (exhausted_ && i >= brkValid_) return LINEBREAK_MUSTBREAK;
     }
@@ -278,7 +282,7 @@ void Layouter::ShapePiece(size_t begin, size_t end) {
     }
     shapeText_.clear();
     for (size_t i = begin; i < end; ++i) shapeText_.push_back(chars_[i].code == '\t' ? U' ' : chars_[i].code);
-    const std::vector<ShapedGlyph>& glyphs = face->Shape(shapeText_);
+    const std::span<const ShapedGlyph> glyphs = face->Shape(shapeText_);
     const float scale = size / static_cast<float>(face->unitsPerEm());
     const size_t n = end - begin;
     size_t g = 0, cpStart = 0;
@@ -328,7 +332,7 @@ void Layouter::AddToWord(const Cluster& c) {
         // Wider than a whole line: it starts on a line of its own and is
         // broken between its characters.
         overlong_ = true;
-        if (!line_.empty() && !FinishLine()) return;
+        if (lineClusters_ > 0 && !FinishLine()) return;
         std::vector<Cluster> word;
         word.swap(word_);
         wordWidth_ = wordTrail_ = 0;
@@ -341,7 +345,7 @@ void Layouter::AddToWord(const Cluster& c) {
 
 void Layouter::PlaceWord() {
     if (word_.empty() || stopped_) return;
-    if (wrap_ && !line_.empty() && penX_ + (wordWidth_ - wordTrail_) > width_ + kSlack && !FinishLine()) return;
+    if (wrap_ && lineClusters_ > 0 && penX_ + (wordWidth_ - wordTrail_) > width_ + kSlack && !FinishLine()) return;
     for (const auto& c : word_) Append(c);
     word_.clear();
     wordWidth_ = wordTrail_ = 0;
@@ -350,7 +354,7 @@ void Layouter::PlaceWord() {
 void Layouter::PlaceCluster(const Cluster& c) {
     if (stopped_) return;
     // A space may hang past the end of the line: no break before it.
-    if (wrap_ && !c.hanging && !line_.empty() && penX_ + c.advance > width_ + kSlack && !FinishLine()) return;
+    if (wrap_ && !c.hanging && lineClusters_ > 0 && penX_ + c.advance > width_ + kSlack && !FinishLine()) return;
     Append(c);
 }
 
@@ -358,7 +362,11 @@ void Layouter::Append(Cluster c) {
     c.x = penX_;
     penX_ += c.advance;
     lineTrail_ = c.hanging ? lineTrail_ + c.advance : 0;
-    line_.push_back(c);
+    if (lineClusters_++ == 0) lineFirstCp_ = c.cpBegin;
+    lineAscent_ = std::max(lineAscent_, c.ascent);
+    lineDescent_ = std::min(lineDescent_, c.descent);
+    lineGap_ = std::max(lineGap_, c.gap);
+    if (out_) line_.push_back(c);
 }
 
 TextFit Layouter::StopAt(size_t cp) {
@@ -373,17 +381,12 @@ TextFit Layouter::StopAt(size_t cp) {
 // Ends the line being filled. False (and the layout stops) when the line
 // does not fit the height.
 bool Layouter::FinishLine() {
-    if (line_.empty()) return true;
-    float ascent = 0, descent = 0, gap = 0;
-    for (const auto& c : line_) {
-        ascent = std::max(ascent, c.ascent);
-        descent = std::min(descent, c.descent);
-        gap = std::max(gap, c.gap);
-    }
+    if (lineClusters_ == 0) return true;
+    const float ascent = lineAscent_, descent = lineDescent_, gap = lineGap_;
     const float natural = ascent - descent;
     if (truncate_ && y_ + natural > height_ + kSlack) {
         stopped_ = true;
-        stopFit_ = StopAt(line_.front().cpBegin);
+        stopFit_ = StopAt(lineFirstCp_);
         return false;
     }
     if (out_) {
@@ -417,6 +420,8 @@ bool Layouter::FinishLine() {
     y_ += (natural + gap) * lineSpacing_;
     ++linesDone_;
     line_.clear();
+    lineClusters_ = 0;
+    lineAscent_ = lineDescent_ = lineGap_ = 0;
     penX_ = lineTrail_ = 0;
     return true;
 }
@@ -446,7 +451,7 @@ TextFit Layouter::Run() {
         if (brk != LINEBREAK_NOBREAK) {
             if (!overlong_) PlaceWord();
             overlong_ = false;
-            if (!stopped_ && brk == LINEBREAK_MUSTBREAK && IsHardBreak(chars_[end - 1].code) && line_.size() > 0)
+            if (!stopped_ && brk == LINEBREAK_MUSTBREAK && IsHardBreak(chars_[end - 1].code) && lineClusters_ > 0)
                 FinishLine();
         }
     }

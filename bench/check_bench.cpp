@@ -1,0 +1,128 @@
+// The checks of `taleon check` after the load, on long stories (5,000,
+// 50,000 and 200,000 lines of dialogue, a choice every 50 lines): every line
+// and caption laid out in the game's text box (authored, and with a
+// translation of every line), and the search for loops without a wait, also
+// in a scene full of jumps.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LongStory.h"
+#include "content/GameProject.h"
+#include "content/TextCheck.h"
+#include "engine/story/Actions.h"
+#include "engine/story/StoryLoops.h"
+#include "engine/story/TaleonAction.h"
+#include "platform/core/Log.h"
+
+namespace taleon {
+namespace {
+
+// A long story loaded as the check loads it; `translated` adds a French
+// table with a string for every line. Made in each benchmark and dropped at
+// its end (a world must not outlive the run).
+struct LoadedStory {
+    bench::LongStoryFolder folder;
+    World world;
+    std::unique_ptr<TaleonDataAsset> story;
+    bool ok = false;
+    LoadedStory(int lines, bool translated);
+};
+
+void WriteTranslation(const std::filesystem::path& folder, const TaleonDataAsset& story) {
+    std::filesystem::create_directories(folder / "Resources/Languages/fr");
+    std::ofstream(folder / "Resources/Languages/languages.json") << R"({ "languages": ["fr"] })";
+    std::ofstream strings(folder / "Resources/Languages/fr/strings.json");
+    strings << "{ \"strings\": [";
+    int32_t id = 0;
+    for (const auto& scene : story.scenes)
+        for (const auto& action : scene->actions)
+            if (dynamic_cast<const TA_Dialogue*>(action.get()) != nullptr) {
+                strings << (id > 0 ? ",\n" : "\n");
+                ++id;
+                strings << "{ \"id\": " << id << ", \"str\": \"Ligne " << id
+                        << " : la lampe tourne lentement et la mer lui répond.\" }";
+            }
+    strings << "\n] }\n";
+}
+
+LoadedStory::LoadedStory(int lines, bool translated) : folder(lines) {
+    LogCapture quiet;
+    std::vector<LoadProblem> problems;
+    LoadOptions options;
+    options.reportUnknownFields = true;
+    options.createHost = false;
+    options.storyOut = &story;
+    ok = GameProject::Load(folder.folder(), world, problems, options) && story;
+    if (ok && translated) {
+        // Each line's text takes the string id of its translation.
+        int32_t id = 0;
+        for (auto& scene : story->scenes)
+            for (auto& action : scene->actions)
+                if (auto* line = dynamic_cast<TA_Dialogue*>(action.get())) line->langId_text = ++id;
+        WriteTranslation(folder.folder(), *story);
+    }
+}
+
+void CheckTextsOf(benchmark::State& state, bool translated) {
+    LoadedStory s(static_cast<int>(state.range(0)), translated);
+    if (!s.ok) {
+        state.SkipWithError("the story did not load");
+        return;
+    }
+    size_t lines = 0;
+    for (auto _ : state) {
+        const auto problems = CheckTexts(s.folder.folder(), s.world, *s.story, {}, &lines);
+        if (!problems.empty()) state.SkipWithError("the story's texts have problems");
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lines));
+    state.counters["linesChecked"] = static_cast<double>(lines);
+}
+
+void BM_CheckTextsLongStory(benchmark::State& state) { CheckTextsOf(state, false); }
+void BM_CheckTextsTranslatedLongStory(benchmark::State& state) { CheckTextsOf(state, true); }
+
+void BM_FindLoopsLongStory(benchmark::State& state) {
+    LoadedStory s(static_cast<int>(state.range(0)), false);
+    if (!s.ok) {
+        state.SkipWithError("the story did not load");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(FindLoopsWithoutWait(*s.story));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(state.range(0)));
+}
+
+// One scene of N jumps, each to a label at the scene's end: the loop search
+// must find each label without walking the scene again.
+void BM_FindLoopsManyJumps(benchmark::State& state) {
+    const auto jumps = static_cast<int>(state.range(0));
+    TaleonDataAsset story;
+    auto scene = std::make_unique<TaleonScene>();
+    scene->name = "Jumps";
+    for (int i = 0; i < jumps; ++i) {
+        auto go = std::make_unique<TA_Goto>();
+        go->labelName = "L" + std::to_string(i);
+        scene->actions.push_back(std::move(go));
+    }
+    for (int i = 0; i < jumps; ++i) {
+        auto label = std::make_unique<TA_Label>();
+        label->labelName = "L" + std::to_string(i);
+        scene->actions.push_back(std::move(label));
+    }
+    story.scenes.push_back(std::move(scene));
+    for (auto _ : state) benchmark::DoNotOptimize(FindLoopsWithoutWait(story));
+    state.SetItemsProcessed(state.iterations() * jumps);
+}
+
+#define LINES Arg(5'000)->Arg(50'000)->Arg(200'000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_CheckTextsLongStory)->LINES;
+BENCHMARK(BM_CheckTextsTranslatedLongStory)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindLoopsLongStory)->LINES;
+BENCHMARK(BM_FindLoopsManyJumps)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+#undef LINES
+
+}  // namespace
+}  // namespace taleon
