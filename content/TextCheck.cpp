@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <typeinfo>
-#include <unordered_map>
 
 #include "common/languages/Languages.h"
 #include "engine/gui/TaleonDialogueController.h"
@@ -128,28 +127,6 @@ private:
     LogCapture log_;
 };
 
-// The active language's strings by id, found as Languages::GetString finds
-// them (the first entry with the id; the fallback for an id that is not
-// positive, without strings or not in them). GetString walks the whole table
-// for each look-up, which made the check of a translated story quadratic.
-class StringIndex {
-public:
-    explicit StringIndex(const Languages& languages) : loaded_(languages.stringsAsset.has_value()) {
-        if (!loaded_) return;
-        byId_.reserve(languages.stringsAsset->strings.size());
-        for (const LanguageString& s : languages.stringsAsset->strings) byId_.emplace(s.id, &s.str);
-    }
-    const std::string& Get(int32_t stringId, const std::string& fallback) const {
-        if (stringId <= 0 || !loaded_) return fallback;
-        const auto it = byId_.find(stringId);
-        return it != byId_.end() ? *it->second : fallback;
-    }
-
-private:
-    bool loaded_;
-    std::unordered_map<int32_t, const std::string*> byId_;
-};
-
 const Text* LabelOf(const Handle<Button>& button) {
     const Button* b = button.Get();
     if (b == nullptr) return nullptr;
@@ -197,7 +174,6 @@ std::vector<TextProblem> CheckTexts(const std::filesystem::path& folder, World& 
         if (language && !languages.SetActiveLanguage(language)) continue;
         if (!language) languages.SetActiveLanguage(std::nullopt);
         const std::string languageName = language.value_or("default");
-        const StringIndex strings(languages);
         static const std::string kUntranslated = "\x1f";
         for (size_t s = 0; s < story.scenes.size(); ++s) {
             const TaleonScene& scene = *story.scenes[s];
@@ -212,23 +188,23 @@ std::vector<TextProblem> CheckTexts(const std::filesystem::path& folder, World& 
                     // A translation that lacks the line shows the authored text,
                     // which the default language checks.
                     const bool translated =
-                        line->langId_text > 0 && strings.Get(line->langId_text, kUntranslated) != kUntranslated;
+                        line->langId_text > 0 && languages.GetString(line->langId_text, kUntranslated) != kUntranslated;
                     if (language && !translated) continue;
                     checker.Line(scene, si, ai, languageName, line->langId_text,
-                                 strings.Get(line->langId_characterName, line->characterName),
-                                 strings.Get(line->langId_text, line->text));
+                                 languages.GetString(line->langId_characterName, line->characterName),
+                                 languages.GetString(line->langId_text, line->text));
                 } else if (typeid(*ac) == typeid(TA_Buttons)) {
                     const auto* choice = static_cast<const TA_Buttons*>(ac);
                     for (size_t b = 0; b < choice->buttons.size(); ++b) {
                         const TaleonButtonDef& def = choice->buttons[b];
                         const bool translated =
-                            def.langId_text > 0 && strings.Get(def.langId_text, kUntranslated) != kUntranslated;
+                            def.langId_text > 0 && languages.GetString(def.langId_text, kUntranslated) != kUntranslated;
                         if (language && !translated) continue;
                         const Text* label = gui != nullptr && b < gui->responseButtons.size()
                                                 ? LabelOf(gui->responseButtons[b])
                                                 : nullptr;
                         checker.Caption(scene, si, ai, b, languageName, def.langId_text,
-                                        strings.Get(def.langId_text, def.text), label);
+                                        languages.GetString(def.langId_text, def.text), label);
                     }
                 }
             }

@@ -56,6 +56,8 @@ void Languages::RegisterLanguageChangeListener(LanguageChangeListener listener) 
 bool Languages::SetActiveLanguage(const std::optional<std::string>& language) {
     const std::string assetPath = StringsAssetPath(language);
     stringsAsset.reset();
+    stringIndex_.clear();
+    indexedCount_ = 0;
     // A name that is not one folder name ("fr/x", a line break) selects
     // nothing, like a missing language.
     const bool named = !language || IsLanguageName(*language);
@@ -87,9 +89,15 @@ const std::vector<std::string>& Languages::DefinedLanguages() const {
 
 std::string Languages::GetString(std::int32_t stringId, const std::string& defaultValue) const {
     if (stringId <= 0 || !stringsAsset) return defaultValue;
-    for (const auto& s : stringsAsset->strings)
-        if (s.id == stringId) return s.str;
-    return defaultValue;
+    const auto& strings = stringsAsset->strings;
+    if (indexedCount_ != strings.size()) {
+        stringIndex_.clear();
+        stringIndex_.reserve(strings.size());
+        for (size_t i = 0; i < strings.size(); ++i) stringIndex_.emplace(strings[i].id, i);
+        indexedCount_ = strings.size();
+    }
+    const auto it = stringIndex_.find(stringId);
+    return it != stringIndex_.end() ? strings[it->second].str : defaultValue;
 }
 
 }  // namespace taleon

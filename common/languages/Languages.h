@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,11 @@ private:
     static std::optional<std::string> ReadResource(const std::string& assetPath);
 
     std::vector<LanguageChangeListener> languageChangeListeners;
+    // Where each id's first entry is in `stringsAsset`, made when the strings
+    // load (and again if the list has changed length since): a story looks
+    // a string up for every line it shows or checks.
+    mutable std::unordered_map<std::int32_t, size_t> stringIndex_;
+    mutable size_t indexedCount_ = 0;
 };
 
 }  // namespace taleon
