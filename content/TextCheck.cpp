@@ -1,6 +1,10 @@
 #include "content/TextCheck.h"
 
+#include <algorithm>
+#include <exception>
 #include <memory>
+#include <span>
+#include <thread>
 #include <typeinfo>
 
 #include "common/languages/Languages.h"
@@ -8,6 +12,7 @@
 #include "engine/gui/TaleonGUI.h"
 #include "engine/story/Actions.h"
 #include "platform/core/Log.h"
+#include "platform/core/Processors.h"
 #include "platform/text/Utf8.h"
 #include "platform/ui/Text.h"
 
@@ -58,74 +63,190 @@ std::string CodePoint(char32_t c) {
     return out + " \"" + glyph + "\"";
 }
 
-class Checker {
-public:
-    // The fit of the conversation box is made once: the world does not run
-    // during a check, so its rectangle and settings stay as they are.
-    Checker(const TextCheckOptions& options, TextCheckResult& result, const Text* box)
-        : options_(options), result_(result), box_(box) {
-        if (box_ != nullptr) boxFit_ = FitCountOf(*box_);
-    }
+// A text to check, found on the main thread: a dialogue line (shown in the
+// conversation box) or a button caption (in its button's label), where it
+// is and its texts in the language being checked. The threads read these
+// and nothing of the language table.
+struct WorkItem {
+    const TaleonScene* scene = nullptr;
+    int32_t sceneIndex = 0, actionIndex = 0;
+    int32_t stringId = 0;
+    int32_t button = -1;  // -1: a dialogue line
+    uint32_t target = 0;  // the widget it is shown in (TextChecker::Target)
+    const std::string* name = nullptr;  // the speaker (lines only)
+    const std::string* text = nullptr;
+};
 
-    void Line(const TaleonScene& scene, int32_t sceneIdx, int32_t actionIdx, const std::string& language,
-              int32_t stringId, const std::string& name, const std::string& text) {
-        ++result_.linesChecked;
+// What a thread checks the texts of one widget with: the widget's fit (made
+// once: the world does not run during a check, so rectangles and settings
+// stay as they are) and the chain whose glyphs a text needs, of faces that
+// thread alone uses. No widget: the default fonts and no fit.
+struct Tool {
+    bool fits = false;
+    DialogueFitCount fit;
+    FontChainRef chain;
+};
+
+// Made on the main thread, with the widget's own fonts or with copies for
+// another thread (`copies`).
+Tool MakeTool(const Text* widget, FontChainCopies* copies) {
+    Tool t;
+    const FontChainRef& own = widget != nullptr ? widget->font : nullptr;
+    t.chain = copies != nullptr ? copies->Copy(own) : own ? own : FontChain::Default();
+    if (widget != nullptr) {
+        t.fits = true;
+        t.fit = copies != nullptr ? FitCountOf(*widget, t.chain) : FitCountOf(*widget);
+    }
+    return t;
+}
+
+// Checks a stretch of items, adding its problems in order. Logs nothing
+// (it may run on another thread).
+void CheckItems(std::span<const WorkItem> items, const std::vector<Tool>& tools, const std::string& language,
+                const TextCheckOptions& options, std::vector<TextProblem>& problems) {
+    std::vector<LogLine> messages;
+    for (const WorkItem& item : items) {
         const auto at = [&](TextProblem::Kind kind, std::string message) {
-            result_.problems.push_back({kind, scene.name, sceneIdx, actionIdx, language, stringId, std::move(message)});
+            problems.push_back({kind, item.scene->name, item.sceneIndex, item.actionIndex, language, item.stringId,
+                                std::move(message)});
         };
-        if (box_ != nullptr) {
-            log_.Clear();  // the pager's formatting error becomes a problem
-            const std::vector<DialoguePart> pages = GenerateDialogueParts(name, text, boxFit_);
-            for (const auto& l : log_.Lines())
+        const Tool& tool = tools[item.target];
+        const std::string& text = *item.text;
+        if (item.button < 0 && tool.fits) {
+            messages.clear();  // the pager's formatting error becomes a problem
+            const std::vector<DialoguePart> pages = GenerateDialogueParts(*item.name, text, tool.fit, nullptr, messages);
+            for (const auto& l : messages)
                 if (l.level == LogLevel::Error) at(TextProblem::Kind::BadMarkup, l.message);
-            if (options_.maxPages && static_cast<int64_t>(pages.size()) > *options_.maxPages)
+            if (options.maxPages && static_cast<int64_t>(pages.size()) > *options.maxPages)
                 at(TextProblem::Kind::TooManyPages, "the line needs " + std::to_string(pages.size()) +
-                                                        " pages, more than " + std::to_string(*options_.maxPages));
+                                                        " pages, more than " + std::to_string(*options.maxPages));
+        } else if (item.button >= 0 && tool.fits && !tool.fit(text).complete) {
+            at(TextProblem::Kind::CaptionOverflow, "the caption of button " + std::to_string(item.button + 1) +
+                                                       " does not fit its button: \"" + text + "\"");
         }
-        Glyphs(box_, text, at);
-    }
-
-    void Caption(const TaleonScene& scene, int32_t sceneIdx, int32_t actionIdx, size_t button,
-                 const std::string& language, int32_t stringId, const std::string& caption, const Text* label) {
-        ++result_.linesChecked;
-        const auto at = [&](TextProblem::Kind kind, std::string message) {
-            result_.problems.push_back({kind, scene.name, sceneIdx, actionIdx, language, stringId, std::move(message)});
-        };
-        if (label != nullptr && !LabelFit(*label)(caption).complete)
-            at(TextProblem::Kind::CaptionOverflow,
-               "the caption of button " + std::to_string(button + 1) + " does not fit its button: \"" + caption + "\"");
-        Glyphs(label, caption, at);
-    }
-
-private:
-    template <class At>
-    void Glyphs(const Text* widget, const std::string& text, const At& at) {
-        const FontChainRef& chain = widget != nullptr && widget->font ? widget->font : DefaultChain();
-        if (!chain) return;
-        if (const auto missing = MissingCharacter(text, *chain))
+        if (!tool.chain) continue;
+        if (const auto missing = MissingCharacter(text, *tool.chain))
             at(TextProblem::Kind::MissingGlyph, "no font has a glyph for " + CodePoint(*missing));
     }
+}
 
-    const FontChainRef& DefaultChain() {
-        if (!defaultChain_) defaultChain_ = FontChain::Default();
-        return defaultChain_;
+// Checks the texts handed to it in batches, each on several threads when it
+// is long enough: each thread checks a stretch of consecutive texts into
+// problems of its own, with faces of its own, and the problems are joined
+// in the texts' order, so they are those of one thread. The texts are found
+// and the threads' faces made and freed on the main thread.
+class TextChecker {
+public:
+    TextChecker(const TextCheckOptions& options, std::vector<TextProblem>& problems)
+        : options_(options), problems_(problems) {}
+
+    // The widget a text is shown in, as a WorkItem's target.
+    uint32_t Target(const Text* widget) {
+        for (size_t i = 0; i < widgets_.size(); ++i)
+            if (widgets_[i] == widget) return static_cast<uint32_t>(i);
+        widgets_.push_back(widget);
+        mainTools_.push_back(MakeTool(widget, nullptr));
+        return static_cast<uint32_t>(widgets_.size() - 1);
     }
+    // The language of the texts added from now on. Items point at texts of
+    // the active language's table: Flush before it changes.
+    void SetLanguage(std::string language) {
+        Flush();
+        language_ = std::move(language);
+    }
+    void Add(const WorkItem& item) {
+        items_.push_back(item);
+        if (items_.size() >= kBatch) Flush();
+    }
+    void Flush();
 
-    // The fit of a button's label, made once per label like the box's.
-    const DialogueFitCount& LabelFit(const Text& label) {
-        for (const auto& [widget, fit] : labelFits_)
-            if (widget == &label) return fit;
-        return labelFits_.emplace_back(&label, FitCountOf(label)).second;
+private:
+    // Below this many texts a thread costs more than it saves.
+    static constexpr size_t kTextsPerThread = 2'000;
+    static constexpr size_t kMaxThreads = 4;
+    // Texts gathered before they are checked (a bound on the list).
+    static constexpr size_t kBatch = kTextsPerThread * kMaxThreads;
+
+    // The tools of a thread beside the main one, kept from batch to batch.
+    struct Side {
+        FontChainCopies fonts;
+        std::vector<Tool> tools;
+        std::vector<TextProblem> problems;
+        std::exception_ptr failure;
+    };
+
+    size_t Threads() {
+        if (options_.threads > 0) return std::min(options_.threads, items_.size());
+        if (processors_ == 0) processors_ = UsableProcessors();
+        return std::clamp<size_t>(std::min({processors_, kMaxThreads, items_.size() / kTextsPerThread}), 1,
+                                  items_.size());
     }
 
     const TextCheckOptions& options_;
-    TextCheckResult& result_;
-    const Text* box_;
-    DialogueFitCount boxFit_;
-    std::vector<std::pair<const Text*, DialogueFitCount>> labelFits_;
-    FontChainRef defaultChain_;
-    LogCapture log_;
+    std::vector<TextProblem>& problems_;
+    std::string language_;
+    std::vector<const Text*> widgets_;
+    std::vector<Tool> mainTools_;
+    std::vector<std::unique_ptr<Side>> sides_;
+    std::vector<WorkItem> items_;
+    size_t processors_ = 0;
 };
+
+void TextChecker::Flush() {
+    if (items_.empty()) return;
+    const size_t threads = Threads();
+    if (threads <= 1) {
+        CheckItems(items_, mainTools_, language_, options_, problems_);
+        items_.clear();
+        return;
+    }
+    // Stretches of about equal length of text.
+    size_t total = 0;
+    for (const WorkItem& item : items_) total += item.text->size() + 16;
+    std::vector<size_t> cuts{0};
+    for (size_t i = 0, sum = 0; i < items_.size(); ++i) {
+        sum += items_[i].text->size() + 16;
+        if (cuts.size() < threads && sum * threads >= total * cuts.size() && i + 1 < items_.size())
+            cuts.push_back(i + 1);
+    }
+    cuts.push_back(items_.size());
+    const std::span<const WorkItem> all(items_);
+    const auto stretch = [&](size_t k) { return all.subspan(cuts[k], cuts[k + 1] - cuts[k]); };
+    const size_t sideCount = cuts.size() - 2;
+    while (sides_.size() < sideCount) sides_.push_back(std::make_unique<Side>());
+    for (size_t k = 0; k < sideCount; ++k) {
+        Side& side = *sides_[k];
+        while (side.tools.size() < widgets_.size())
+            side.tools.push_back(MakeTool(widgets_[side.tools.size()], &side.fonts));
+    }
+    std::vector<std::thread> running;
+    running.reserve(sideCount);
+    for (size_t k = 0; k < sideCount; ++k)
+        running.emplace_back([&, k] {
+            Side& side = *sides_[k];
+            try {
+                CheckItems(stretch(k + 1), side.tools, language_, options_, side.problems);
+            } catch (...) {
+                side.failure = std::current_exception();
+            }
+        });
+    std::exception_ptr failure;
+    try {
+        CheckItems(stretch(0), mainTools_, language_, options_, problems_);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (auto& t : running) t.join();
+    items_.clear();
+    if (failure) std::rethrow_exception(failure);
+    for (size_t k = 0; k < sideCount; ++k) {
+        Side& side = *sides_[k];
+        if (side.failure) std::rethrow_exception(side.failure);
+        problems_.insert(problems_.end(), std::make_move_iterator(side.problems.begin()),
+                         std::make_move_iterator(side.problems.end()));
+        side.problems.clear();
+    }
+}
 
 const Text* LabelOf(const Handle<Button>& button) {
     const Button* b = button.Get();
@@ -169,12 +290,23 @@ std::vector<TextProblem> CheckTexts(const std::filesystem::path& folder, World& 
     std::vector<std::optional<std::string>> shipped{std::nullopt};
     for (const std::string& l : languages.DefinedLanguages()) shipped.emplace_back(l);
 
-    Checker checker(options, result, box);
+    // A translation that lacks a text shows the authored one, which the
+    // default language checks.
+    static const std::string kUntranslated = "\x1f";
+    const auto translated = [&](int32_t id) {
+        const std::string* s = languages.FindString(id);
+        return s != nullptr && *s != kUntranslated;
+    };
+    const auto inLanguage = [&](int32_t id, const std::string& authored) {
+        const std::string* s = languages.FindString(id);
+        return s != nullptr ? s : &authored;
+    };
+    TextChecker checker(options, result.problems);
     for (const auto& language : shipped) {
+        checker.Flush();  // the texts found so far are in the table being replaced
         if (language && !languages.SetActiveLanguage(language)) continue;
         if (!language) languages.SetActiveLanguage(std::nullopt);
-        const std::string languageName = language.value_or("default");
-        static const std::string kUntranslated = "\x1f";
+        checker.SetLanguage(language.value_or("default"));
         for (size_t s = 0; s < story.scenes.size(); ++s) {
             const TaleonScene& scene = *story.scenes[s];
             for (size_t a = 0; a < scene.actions.size(); ++a) {
@@ -185,31 +317,28 @@ std::vector<TextProblem> CheckTexts(const std::filesystem::path& folder, World& 
                 // cheaply than a cast.
                 if (typeid(*ac) == typeid(TA_Dialogue)) {
                     const auto* line = static_cast<const TA_Dialogue*>(ac);
-                    // A translation that lacks the line shows the authored text,
-                    // which the default language checks.
-                    const bool translated =
-                        line->langId_text > 0 && languages.GetString(line->langId_text, kUntranslated) != kUntranslated;
-                    if (language && !translated) continue;
-                    checker.Line(scene, si, ai, languageName, line->langId_text,
-                                 languages.GetString(line->langId_characterName, line->characterName),
-                                 languages.GetString(line->langId_text, line->text));
+                    if (language && !translated(line->langId_text)) continue;
+                    ++result.linesChecked;
+                    checker.Add({&scene, si, ai, line->langId_text, -1, checker.Target(box),
+                                 inLanguage(line->langId_characterName, line->characterName),
+                                 inLanguage(line->langId_text, line->text)});
                 } else if (typeid(*ac) == typeid(TA_Buttons)) {
                     const auto* choice = static_cast<const TA_Buttons*>(ac);
                     for (size_t b = 0; b < choice->buttons.size(); ++b) {
                         const TaleonButtonDef& def = choice->buttons[b];
-                        const bool translated =
-                            def.langId_text > 0 && languages.GetString(def.langId_text, kUntranslated) != kUntranslated;
-                        if (language && !translated) continue;
+                        if (language && !translated(def.langId_text)) continue;
                         const Text* label = gui != nullptr && b < gui->responseButtons.size()
                                                 ? LabelOf(gui->responseButtons[b])
                                                 : nullptr;
-                        checker.Caption(scene, si, ai, b, languageName, def.langId_text,
-                                        languages.GetString(def.langId_text, def.text), label);
+                        ++result.linesChecked;
+                        checker.Add({&scene, si, ai, def.langId_text, static_cast<int32_t>(b), checker.Target(label),
+                                     nullptr, inLanguage(def.langId_text, def.text)});
                     }
                 }
             }
         }
     }
+    checker.Flush();
     Languages::Reset();
     if (linesChecked != nullptr) *linesChecked = result.linesChecked;
     return std::move(result.problems);

@@ -33,6 +33,10 @@ struct TextProblem {
 struct TextCheckOptions {
     // A line that needs more pages than this is reported; none: no limit.
     std::optional<int32_t> maxPages;
+    // The threads the texts are checked on; 0: as many as the story is long
+    // enough for (one for a short story), at most the usable processors and
+    // 4. The result is the same on any number.
+    size_t threads = 0;
 };
 
 struct TextCheckResult {

@@ -88,7 +88,12 @@ const std::vector<std::string>& Languages::DefinedLanguages() const {
 }
 
 std::string Languages::GetString(std::int32_t stringId, const std::string& defaultValue) const {
-    if (stringId <= 0 || !stringsAsset) return defaultValue;
+    const std::string* found = FindString(stringId);
+    return found != nullptr ? *found : defaultValue;
+}
+
+const std::string* Languages::FindString(std::int32_t stringId) const {
+    if (stringId <= 0 || !stringsAsset) return nullptr;
     const auto& strings = stringsAsset->strings;
     if (indexedCount_ != strings.size()) {
         stringIndex_.clear();
@@ -97,7 +102,7 @@ std::string Languages::GetString(std::int32_t stringId, const std::string& defau
         indexedCount_ = strings.size();
     }
     const auto it = stringIndex_.find(stringId);
-    return it != stringIndex_.end() ? strings[it->second].str : defaultValue;
+    return it != stringIndex_.end() ? &strings[it->second].str : nullptr;
 }
 
 }  // namespace taleon

@@ -52,6 +52,9 @@ public:
     // id; `defaultValue` when the id is not positive, no strings are loaded
     // or the strings lack the id.
     std::string GetString(std::int32_t stringId, const std::string& defaultValue) const;
+    // GetString's text in place, none where GetString gives `defaultValue`.
+    // Valid until the active language changes or its strings are changed.
+    const std::string* FindString(std::int32_t stringId) const;
 
     std::optional<LanguagesAsset> langAsset;
     std::optional<StringsAsset> stringsAsset;

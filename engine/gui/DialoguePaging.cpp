@@ -1,7 +1,6 @@
 #include "engine/gui/DialoguePaging.h"
 
 #include "common/values/Conversion.h"
-#include "platform/core/Log.h"
 #include "platform/text/Utf8.h"
 
 namespace taleon {
@@ -38,7 +37,9 @@ bool RemoveTagFromBehind(std::vector<std::string>& tags, char kind) {
 // left open by earlier pages, in the order they were opened.
 class Pager {
 public:
-    Pager(std::string name, const DialogueFitCount& fitCount) : name_(std::move(name)), fitCount_(fitCount) {}
+    // Logs its messages, or adds them to `messages` when given.
+    Pager(std::string name, const DialogueFitCount& fitCount, std::vector<LogLine>* messages)
+        : name_(std::move(name)), fitCount_(fitCount), messages_(messages) {}
 
     void SetName(std::string name) { name_ = std::move(name); }
     // Cuts a block into pages and adds them; false after a formatting error.
@@ -48,13 +49,22 @@ public:
 private:
     TextFit Fit(std::string_view b) const;
     bool AddPage(std::string_view q);
+    void Say(LogLevel level, std::string message);
 
     std::vector<DialoguePart> parts_;
     std::string name_;
     std::vector<std::string> carried_;
     const DialogueFitCount& fitCount_;
+    std::vector<LogLine>* messages_;
     bool warned_ = false;
 };
+
+void Pager::Say(LogLevel level, std::string message) {
+    if (messages_ != nullptr)
+        messages_->push_back({level, std::move(message)});
+    else
+        Log::Write(level, message);
+}
 
 // The fit of `b` as its page will show it: with the carried tags in front,
 // so that a bold or resized run that goes on from the page before is
@@ -88,8 +98,9 @@ bool Pager::AddBlock(std::string_view b) {
             // The box cannot show even the first character: take it anyway,
             // with the tags around it, so every page moves the text on.
             if (!warned_)
-                Log::Warning("The conversation text box cannot show a single character; the line is paged one "
-                             "character at a time.");
+                Say(LogLevel::Warning,
+                    "The conversation text box cannot show a single character; the line is paged one "
+                    "character at a time.");
             warned_ = true;
             const auto skipTags = [&] {
                 while (headBytes < b.size() && b[headBytes] == '<') {
@@ -159,7 +170,7 @@ bool Pager::AddPage(std::string_view q) {
         at = lt + 1;
     }
     if (invalid) {
-        Log::Error("Text formating invalid in line: " + std::string(q));
+        Say(LogLevel::Error, "Text formating invalid in line: " + std::string(q));
         parts_.clear();
         return false;
     }
@@ -172,11 +183,9 @@ bool Pager::AddPage(std::string_view q) {
     return true;
 }
 
-}  // namespace
-
-std::vector<DialoguePart> GenerateDialogueParts(const std::string& name, const std::string& text,
-                                                const DialogueFitCount& fitCount, std::string* nameOut) {
-    Pager pager(name, fitCount);
+std::vector<DialoguePart> Paginate(const std::string& name, const std::string& text, const DialogueFitCount& fitCount,
+                                   std::string* nameOut, std::vector<LogLine>* messages) {
+    Pager pager(name, fitCount, messages);
     for (size_t start = 0;;) {
         const size_t sep = text.find("\n\n", start);
         const size_t end = sep == std::string::npos ? text.size() : sep;
@@ -199,6 +208,19 @@ std::vector<DialoguePart> GenerateDialogueParts(const std::string& name, const s
         start = sep + 2;
     }
     return pager.TakeParts();
+}
+
+}  // namespace
+
+std::vector<DialoguePart> GenerateDialogueParts(const std::string& name, const std::string& text,
+                                                const DialogueFitCount& fitCount, std::string* nameOut) {
+    return Paginate(name, text, fitCount, nameOut, nullptr);
+}
+
+std::vector<DialoguePart> GenerateDialogueParts(const std::string& name, const std::string& text,
+                                                const DialogueFitCount& fitCount, std::string* nameOut,
+                                                std::vector<LogLine>& messages) {
+    return Paginate(name, text, fitCount, nameOut, &messages);
 }
 
 }  // namespace taleon

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/text/TextLayout.h"
 
 namespace taleon {
@@ -40,5 +41,10 @@ inline constexpr size_t kMaxCarriedTags = 32;
 // it receives each speaker a block names.
 std::vector<DialoguePart> GenerateDialogueParts(const std::string& name, const std::string& text,
                                                 const DialogueFitCount& fitCount, std::string* nameOut = nullptr);
+// The same pages, with the lines it would log added to `messages` instead
+// of logged (for work on other threads, which must not log).
+std::vector<DialoguePart> GenerateDialogueParts(const std::string& name, const std::string& text,
+                                                const DialogueFitCount& fitCount, std::string* nameOut,
+                                                std::vector<LogLine>& messages);
 
 }  // namespace taleon

@@ -38,7 +38,9 @@ std::string SubstituteVariables(const std::string& text) {
 
 }  // namespace
 
-DialogueFitCount FitCountOf(const Text& widget) {
+namespace {
+
+DialogueFitCount FitCountIn(const Text& widget, const FontChainRef* font) {
     // The box in canvas units: the font size is in the same units, so the
     // pages do not depend on the window's resolution.
     const auto* rt = widget.gameObject().GetComponent<RectTransform>();
@@ -46,9 +48,16 @@ DialogueFitCount FitCountOf(const Text& widget) {
         return [](std::string_view text) { return TextFit{utf8::Length(text), text.size(), true}; };
     }
     const Vector2 size = rt->Size();
-    const TextSettings settings = widget.Settings();
+    TextSettings settings = widget.Settings();
+    if (font != nullptr) settings.font = *font;
     return [settings, size](std::string_view text) { return MeasureTextFit(text, settings, size.x, size.y); };
 }
+
+}  // namespace
+
+DialogueFitCount FitCountOf(const Text& widget) { return FitCountIn(widget, nullptr); }
+
+DialogueFitCount FitCountOf(const Text& widget, FontChainRef font) { return FitCountIn(widget, &font); }
 
 float TaleonDialogueController::AutoDialogueSpeed() const {
     const TaleonGameGlobal* host = TaleonGameGlobal::Instance;

@@ -16,6 +16,7 @@
 #include "platform/core/Delegate.h"
 #include "platform/core/World.h"
 #include "platform/render/Sprite.h"
+#include "platform/text/Font.h"
 #include "platform/ui/Canvas.h"
 
 namespace taleon {
@@ -83,5 +84,9 @@ private:
 // it shows in its rectangle (canvas units) with its own settings. A widget
 // without a rectangle shows everything.
 DialogueFitCount FitCountOf(const Text& widget);
+// The same, laid out with `font` instead of the widget's own chain (a chain
+// of faces of another thread's own, FontChainCopies): the widget is read
+// now, the count may then run on that thread.
+DialogueFitCount FitCountOf(const Text& widget, FontChainRef font);
 
 }  // namespace taleon

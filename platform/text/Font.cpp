@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <system_error>
 
 #include "platform/core/Log.h"
@@ -15,6 +16,13 @@
 namespace taleon {
 
 namespace {
+
+// FreeType's library makes and frees faces one at a time: every FT_New_*
+// and FT_Done_Face of this file holds this lock.
+std::mutex& FaceLock() {
+    static std::mutex lock;
+    return lock;
+}
 
 FT_Library FreeType() {
     static FT_Library library = [] {
@@ -34,8 +42,12 @@ constexpr size_t kReservedPerEntry = 8;
 }  // namespace
 
 FontFace::~FontFace() {
+    if (buffer_) hb_buffer_destroy(buffer_);
     if (hbFont_) hb_font_destroy(hbFont_);
-    if (ftFace_) FT_Done_Face(ftFace_);
+    if (ftFace_) {
+        const std::lock_guard lock(FaceLock());
+        FT_Done_Face(ftFace_);
+    }
 }
 
 std::shared_ptr<const FontFace> FontFace::Load(const std::filesystem::path& file, int index, std::string& error,
@@ -62,9 +74,12 @@ std::shared_ptr<const FontFace> FontFace::Load(const std::filesystem::path& file
     face->path_ = file;
     face->index_ = index;
     face->data_ = std::move(data);
-    const FT_Error ftError =
-        FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(face->data_.bytes().data()),
-                           static_cast<FT_Long>(face->data_.bytes().size()), index, &face->ftFace_);
+    FT_Error ftError = 0;
+    {
+        const std::lock_guard lock(FaceLock());
+        ftError = FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(face->data_.bytes().data()),
+                                     static_cast<FT_Long>(face->data_.bytes().size()), index, &face->ftFace_);
+    }
     if (ftError != 0) {
         face->ftFace_ = nullptr;
         if (ftError == FT_Err_Invalid_Argument && index > 0)
@@ -114,6 +129,40 @@ std::shared_ptr<const FontFace> FontFace::Load(const std::filesystem::path& file
         face->ascii_[c] = hb_font_get_nominal_glyph(face->hbFont_, c, &glyph) ? glyph : 0;
     }
     return face;
+}
+
+std::shared_ptr<const FontFace> FontFace::ForAnotherThread(const std::shared_ptr<const FontFace>& face) {
+    if (!face) return nullptr;
+    std::shared_ptr<FontFace> copy(new FontFace());
+    copy->path_ = face->path_;
+    copy->index_ = face->index_;
+    copy->original_ = face->original_ ? face->original_ : face;
+    // A font of its own over the same HarfBuzz face (the face is shared and
+    // thread-safe; the font's lazily loaded tables are its own).
+    copy->hbFont_ = hb_font_create(hb_font_get_face(face->hbFont_));
+    hb_font_set_scale(copy->hbFont_, face->unitsPerEm_, face->unitsPerEm_);
+    hb_ot_font_set_funcs(copy->hbFont_);
+    copy->ascii_ = face->ascii_;
+    copy->familyName_ = face->familyName_;
+    copy->styleName_ = face->styleName_;
+    copy->unitsPerEm_ = face->unitsPerEm_;
+    copy->ascender_ = face->ascender_;
+    copy->descender_ = face->descender_;
+    copy->lineGap_ = face->lineGap_;
+    return copy;
+}
+
+FT_Face FontFace::MakeFtFace() const {
+    if (original_) {
+        // A face for another thread reads the bytes the original read as a
+        // face when it is first drawn with (the layout never asks).
+        const std::string_view bytes = original_->data_.bytes();
+        const std::lock_guard lock(FaceLock());
+        if (FT_New_Memory_Face(FreeType(), reinterpret_cast<const FT_Byte*>(bytes.data()),
+                               static_cast<FT_Long>(bytes.size()), index_, &ftFace_) != 0)
+            ftFace_ = nullptr;
+    }
+    return ftFace_;
 }
 
 uint32_t FontFace::GlyphIndexBeyondAscii(char32_t c) const {
@@ -173,7 +222,8 @@ std::span<const ShapedGlyph> FontFace::Shape(std::u32string_view text) const {
             }
         }
     }
-    static hb_buffer_t* buffer = hb_buffer_create();
+    if (buffer_ == nullptr) buffer_ = hb_buffer_create();
+    hb_buffer_t* buffer = buffer_;
     hb_buffer_clear_contents(buffer);
     hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(text.data()), static_cast<int>(text.size()), 0,
                         static_cast<int>(text.size()));
@@ -287,6 +337,24 @@ std::shared_ptr<const FontChain> FontChain::WithFallback(FontFamily main) {
     if (HasAnyFace(main)) c->families.push_back(std::move(main));
     for (const auto& f : Default()->families) c->families.push_back(f);
     return c;
+}
+
+FontFaceRef FontChainCopies::CopyFace(const FontFaceRef& face) {
+    if (!face) return nullptr;
+    for (const auto& [original, copy] : faces_)
+        if (original == face) return copy;
+    return faces_.emplace_back(face, FontFace::ForAnotherThread(face)).second;
+}
+
+FontChainRef FontChainCopies::Copy(const FontChainRef& chain) {
+    const FontChainRef from = chain ? chain : FontChain::Default();
+    for (const auto& [original, copy] : chains_)
+        if (original == from) return copy;
+    auto copy = std::make_shared<FontChain>();
+    for (const FontFamily& family : from->families)
+        copy->families.push_back(
+            {CopyFace(family.regular), CopyFace(family.bold), CopyFace(family.italic), CopyFace(family.boldItalic)});
+    return chains_.emplace_back(from, std::move(copy)).second;
 }
 
 FontLibrary& FontLibrary::Instance() {

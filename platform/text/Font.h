@@ -6,7 +6,13 @@
 // glyphs, HarfBuzz shapes text with it. Faces are immutable once loaded
 // (apart from the shaping cache, which only speeds up what they answer), so
 // they are handed out as shared references and live as long as anyone holds
-// one. Main thread only, like the rest of the platform.
+// one.
+//
+// Threads: a face is used by one thread at a time (its FreeType face, its
+// shaping cache and its buffers are its own); faces are made and freed on
+// the main thread. Work shared out between threads gives each thread faces
+// of its own (FontFace::ForAnotherThread, FontChainCopies), which read the
+// same file bytes.
 //
 // A FontFamily groups the regular, bold, italic and bold-italic faces of one
 // design; a style the family does not ship is drawn with the regular face and
@@ -56,6 +62,12 @@ public:
     // the collection.
     static std::shared_ptr<const FontFace> Load(const std::filesystem::path& file, int index, std::string& error,
                                                 std::string_view displayName = {});
+    // A face of the same file bytes that answers exactly as `face` does,
+    // with a FreeType face (made when first asked for), a shaping cache and
+    // buffers of its own, for another thread to use while `face` is used
+    // elsewhere. Made and freed on the main thread; keeps `face` (and so the
+    // bytes) alive.
+    static std::shared_ptr<const FontFace> ForAnotherThread(const std::shared_ptr<const FontFace>& face);
 
     const std::filesystem::path& path() const { return path_; }
     int faceIndex() const { return index_; }
@@ -74,24 +86,27 @@ public:
     uint32_t GlyphIndex(char32_t c) const { return c < ascii_.size() ? ascii_[c] : GlyphIndexBeyondAscii(c); }
 
     // Shapes a piece of text (one direction, no line break inside). The
-    // result lives until the next call of Shape on any face; pieces of up to
+    // result lives until the next call of Shape on this face; pieces of up to
     // kCachedLength characters are kept in a bounded cache of this face.
     std::span<const ShapedGlyph> Shape(std::u32string_view text) const;
     static constexpr size_t kCachedLength = 48;
 
     // The FreeType face for drawing glyphs (sizes may be set on it; the
     // layout never reads its size state). Valid while this face lives.
-    FT_Face ftFace() const { return ftFace_; }
+    FT_Face ftFace() const { return ftFace_ != nullptr ? ftFace_ : MakeFtFace(); }
 
 private:
     FontFace() = default;
     uint32_t GlyphIndexBeyondAscii(char32_t c) const;
+    FT_Face MakeFtFace() const;
 
     std::filesystem::path path_;
     int index_ = 0;
     MappedFile data_;  // the file's bytes, read by FreeType and HarfBuzz in place
-    FT_Face ftFace_ = nullptr;
+    std::shared_ptr<const FontFace> original_;  // whose bytes a face for another thread reads
+    mutable FT_Face ftFace_ = nullptr;  // of a face for another thread: made at the first ftFace()
     hb_font_t* hbFont_ = nullptr;
+    mutable hb_buffer_t* buffer_ = nullptr;  // shaping's working buffer, made at the first shaping
     std::array<uint32_t, 128> ascii_{};  // GlyphIndex of the ASCII characters
     std::string familyName_, styleName_;
     int unitsPerEm_ = 1000;
@@ -143,6 +158,26 @@ struct FontChain {
 };
 
 using FontChainRef = std::shared_ptr<const FontChain>;
+
+// Font chains for one other thread: each chain asked for is rebuilt of faces
+// for another thread (FontFace::ForAnotherThread), a face that several chains
+// share copied once. Made, asked and freed on the main thread, before and
+// after the thread runs; the chains it gives are then used by that thread
+// alone (they live as long as this does).
+class FontChainCopies {
+public:
+    FontChainCopies() = default;
+    FontChainCopies(const FontChainCopies&) = delete;
+    FontChainCopies& operator=(const FontChainCopies&) = delete;
+
+    // The copy of `chain`; of FontChain::Default() when `chain` is none.
+    FontChainRef Copy(const FontChainRef& chain);
+
+private:
+    FontFaceRef CopyFace(const FontFaceRef& face);
+    std::vector<std::pair<FontChainRef, FontChainRef>> chains_;  // original, copy
+    std::vector<std::pair<FontFaceRef, FontFaceRef>> faces_;
+};
 
 // Every face loaded in this process, by file and face index, so a font is
 // read once however many texts use it.

@@ -123,6 +123,30 @@ TEST(DialoguePaging, BadMarkupDropsTheWholeLine) {
         EXPECT_TRUE(GenerateDialogueParts("", c.text, Capacity(c.capacity)).empty()) << c.text;
         ASSERT_EQ(log.Lines().size(), 1u) << c.text;
         EXPECT_EQ(log.Lines()[0], (LogLine{LogLevel::Error, "Text formating invalid in line: " + c.page})) << c.text;
+        // Handed to the caller instead, the same line, and nothing logged.
+        std::vector<LogLine> messages;
+        EXPECT_TRUE(GenerateDialogueParts("", c.text, Capacity(c.capacity), nullptr, messages).empty());
+        EXPECT_EQ(messages, log.Lines()) << c.text;
+    }
+}
+
+TEST(DialoguePaging, MessagesHandedToTheCallerAreThoseItWouldLog) {
+    // A box that shows nothing warns once a line; good text gives no message.
+    const struct {
+        std::string text;
+        size_t capacity;
+    } cases[] = {{"ab cd\n\nef", 0}, {"{Ann} <b>bold</b> and plain", 4}, {"Fine.", 100}};
+    for (const auto& c : cases) {
+        LogCapture log;
+        const Parts logged = GenerateDialogueParts("Clerk", c.text, Capacity(c.capacity));
+        const std::vector<LogLine> expected = log.Lines();
+        log.Clear();
+        std::vector<LogLine> messages;
+        std::string name;
+        EXPECT_EQ(GenerateDialogueParts("Clerk", c.text, Capacity(c.capacity), &name, messages), logged) << c.text;
+        EXPECT_EQ(messages, expected) << c.text;
+        EXPECT_TRUE(log.Lines().empty()) << c.text;
+        EXPECT_EQ(expected.size(), c.capacity == 0 ? 1u : 0u) << c.text;
     }
 }
 
