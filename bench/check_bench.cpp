@@ -1,8 +1,10 @@
 // The checks of `taleon check` after the load, on long stories (5,000,
 // 50,000 and 200,000 lines of dialogue, a choice every 50 lines): every line
 // and caption laid out in the game's text box (authored, and with a
-// translation of every line), and the search for loops without a wait, also
-// in a scene full of jumps.
+// translation of every line), on one thread and on as many as the check
+// takes (second argument 1 and 0; it takes at most 4, and no more than the
+// "processors" counter), and the search for loops without a wait, also in a
+// scene full of jumps.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "engine/story/StoryLoops.h"
 #include "engine/story/TaleonAction.h"
 #include "platform/core/Log.h"
+#include "platform/core/Processors.h"
 
 namespace taleon {
 namespace {
@@ -73,13 +76,16 @@ void CheckTextsOf(benchmark::State& state, bool translated) {
         state.SkipWithError("the story did not load");
         return;
     }
+    TextCheckOptions options;
+    options.threads = static_cast<size_t>(state.range(1));
     size_t lines = 0;
     for (auto _ : state) {
-        const auto problems = CheckTexts(s.folder.folder(), s.world, *s.story, {}, &lines);
+        const auto problems = CheckTexts(s.folder.folder(), s.world, *s.story, options, &lines);
         if (!problems.empty()) state.SkipWithError("the story's texts have problems");
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lines));
     state.counters["linesChecked"] = static_cast<double>(lines);
+    state.counters["processors"] = static_cast<double>(UsableProcessors());
 }
 
 void BM_CheckTextsLongStory(benchmark::State& state) { CheckTextsOf(state, false); }
@@ -118,8 +124,8 @@ void BM_FindLoopsManyJumps(benchmark::State& state) {
 }
 
 #define LINES Arg(5'000)->Arg(50'000)->Arg(200'000)->Unit(benchmark::kMillisecond)
-BENCHMARK(BM_CheckTextsLongStory)->LINES;
-BENCHMARK(BM_CheckTextsTranslatedLongStory)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckTextsLongStory)->ArgsProduct({{5'000, 50'000, 200'000}, {1, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckTextsTranslatedLongStory)->ArgsProduct({{5'000, 50'000}, {1, 0}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindLoopsLongStory)->LINES;
 BENCHMARK(BM_FindLoopsManyJumps)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 #undef LINES
