@@ -202,7 +202,6 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
     r.assets = gAssets.get();
     r.world = &world;
     r.reportUnknownFields = options.reportUnknownFields;
-    r.readingThreads = options.readingThreads;
     std::vector<std::function<void()>> deferred;
     r.deferred = &deferred;
     SpentStrings spent(*document);

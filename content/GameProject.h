@@ -43,10 +43,6 @@ struct LoadOptions {
     // false ends the load as failed, with no problem of its own: the caller
     // says why.
     std::function<bool(const std::string& gameId)> beforeStart;
-    // How many threads read the scenes of the story side by side: 0 lets the
-    // load choose (one for a short story, more for a long one when the
-    // processors allow); the story and every problem are the same either way.
-    int readingThreads = 0;
 };
 
 class GameProject {

@@ -8,15 +8,6 @@ namespace taleon::detail {
 
 namespace {
 
-// `load()` under `lock` when there is one (readings side by side share the
-// asset store).
-template <class F>
-auto Locked(std::mutex* lock, F&& load) {
-    if (lock == nullptr) return load();
-    const std::lock_guard guard(*lock);
-    return load();
-}
-
 std::string_view TypeName(Element e) {
     switch (e.type()) {
         case simdjson::dom::element_type::ARRAY: return "an array";
@@ -304,7 +295,7 @@ bool Reader::Read(Element e, const PathFrame* at, SpriteRef& out) const {
         return false;
     }
     std::string error;
-    SpriteRef sprite = Locked(assetLock, [&] { return assets->LoadSprite(path, options, error); });
+    SpriteRef sprite = assets->LoadSprite(path, options, error);
     if (!sprite) {
         Problem(at, error);
         return false;
@@ -321,7 +312,7 @@ bool Reader::Read(Element e, const PathFrame* at, AudioClipRef& out) const {
     std::string path;
     if (!Read(e, at, path)) return false;
     std::string error;
-    AudioClipRef clip = Locked(assetLock, [&] { return assets->LoadAudioClip(path, error); });
+    AudioClipRef clip = assets->LoadAudioClip(path, error);
     if (!clip) {
         Problem(at, error);
         return false;

@@ -2,15 +2,10 @@
 // and the presentation options, with every field named as in the model.
 #include "content/detail/StoryReader.h"
 
-#include <algorithm>
 #include <cmath>
-#include <exception>
-#include <mutex>
-#include <thread>
 #include <unordered_map>
 
 #include "engine/story/Actions.h"
-#include "platform/core/Processors.h"
 
 namespace taleon::detail {
 
@@ -59,7 +54,6 @@ template <class T>
 bool Fields(const Reader& r, T& a, Key key, Element v, const PathFrame* f);
 std::unique_ptr<TaleonScene> ReadScene(const Reader& r, Element e, const PathFrame* at);
 std::unique_ptr<TaleonAction> ReadAction(const Reader& r, Element e, const PathFrame* at);
-void ReadScenes(const Reader& r, Element e, const PathFrame* at, std::vector<std::unique_ptr<TaleonScene>>& out);
 
 // Reads a record by its field list; unknown keys are reported.
 template <class R>
@@ -86,7 +80,7 @@ void ReadField(const Reader& r, Element v, const PathFrame* f, M& out, FieldForm
             if (auto action = ReadAction(r, x, af)) out.push_back(std::move(action));
         });
     } else if constexpr (std::is_same_v<M, std::vector<std::unique_ptr<TaleonScene>>>) {
-        ReadScenes(r, v, f, out);
+        r.ForEachItem(v, f, [&](Element x, const PathFrame* sf) { out.push_back(ReadScene(r, x, sf)); });
     } else if constexpr (kIsRecordList<M>) {
         // Branches, their conditions, buttons, their options, hotspots: each
         // item read through its record's own field list.
@@ -196,115 +190,6 @@ std::unique_ptr<TaleonScene> ReadScene(const Reader& r, Element e, const PathFra
     ReadRecord(r, e, at, *scene);
     scene->LinkActions();
     return scene;
-}
-
-// The story's scenes are read side by side when the story is long enough
-// for it: each thread reads a stretch of whole scenes into its own list of
-// problems, and the lists are joined in the order of the scenes, so the
-// story and every message are those of one reading from start to end.
-// Readings share nothing but the document, which they only read, the
-// world, where they only look objects up, and the asset store, which they
-// take turns at.
-constexpr size_t kActionsPerReading = 2'000;  // below this a thread costs more than it saves
-constexpr size_t kMaxReadings = 4;
-
-// How many actions the scene `e` has (its weight in the sharing out).
-size_t ActionCount(Element e) {
-    Object scene;
-    Array actions;
-    if (e.get_object().get(scene) != simdjson::SUCCESS || scene["actions"].get_array().get(actions) != simdjson::SUCCESS)
-        return 0;
-    return actions.size();
-}
-
-// What one reading beside the main one keeps until the readings are joined.
-struct SideReading {
-    Reader r;
-    std::vector<LoadProblem> problems;
-    std::vector<std::function<void()>> deferred;
-    std::optional<SpentStrings> spent;
-    std::exception_ptr failure;
-};
-
-void ReadScenes(const Reader& r, Element e, const PathFrame* at, std::vector<std::unique_ptr<TaleonScene>>& out) {
-    std::vector<Element> scenes;
-    std::vector<size_t> weights;
-    size_t total = 0;
-    if (!r.ForEachItem(e, at, [&](Element x, const PathFrame*) {
-            scenes.push_back(x);
-            weights.push_back(ActionCount(x) + 1);
-            total += weights.back();
-        }))
-        return;
-    size_t readings = r.readingThreads > 0
-                          ? static_cast<size_t>(r.readingThreads)
-                          : std::min({UsableProcessors(), kMaxReadings, total / kActionsPerReading});
-    readings = std::clamp<size_t>(readings, 1, std::max<size_t>(scenes.size(), 1));
-    const size_t base = out.size();
-    out.resize(base + scenes.size());
-    const auto readRange = [&](const Reader& reader, size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            const PathFrame f{at, {}, static_cast<int64_t>(i)};
-            out[base + i] = ReadScene(reader, scenes[i], &f);
-        }
-    };
-    if (readings <= 1) {
-        readRange(r, 0, scenes.size());
-        return;
-    }
-    // Stretches of about equal weight: cut where the running weight passes
-    // the next share.
-    std::vector<size_t> cuts{0};
-    for (size_t i = 0, sum = 0; i < scenes.size(); ++i) {
-        sum += weights[i];
-        if (cuts.size() < readings && sum * readings >= total * cuts.size() && i + 1 < scenes.size())
-            cuts.push_back(i + 1);
-    }
-    cuts.push_back(scenes.size());
-    std::mutex assetLock;
-    Reader main = r;
-    main.assetLock = &assetLock;
-    std::vector<SideReading> sides(cuts.size() - 2);
-    std::vector<std::thread> threads;
-    threads.reserve(sides.size());
-    for (size_t k = 0; k < sides.size(); ++k) {
-        SideReading& side = sides[k];
-        side.r = main;
-        side.r.problems = &side.problems;
-        side.r.deferred = &side.deferred;
-        side.r.moreErrors = side.r.moreWarnings = 0;
-        if (r.spent != nullptr) side.r.spent = &side.spent.emplace(r.spent->AnotherReading());
-        threads.emplace_back([&, k] {
-            try {
-                readRange(sides[k].r, cuts[k + 1], cuts[k + 2]);
-            } catch (...) {
-                sides[k].failure = std::current_exception();
-            }
-        });
-    }
-    std::exception_ptr failure;
-    try {
-        readRange(main, cuts[0], cuts[1]);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    for (auto& t : threads) t.join();
-    r.moreErrors = main.moreErrors;
-    r.moreWarnings = main.moreWarnings;
-    if (failure) std::rethrow_exception(failure);
-    for (SideReading& side : sides) {
-        if (side.failure) std::rethrow_exception(side.failure);
-        // As if read after the stretches before: a problem past the first
-        // kMaxProblems of the load is only counted.
-        for (LoadProblem& p : side.problems) {
-            if (r.problems->size() >= Reader::kMaxProblems) ++(p.warning ? r.moreWarnings : r.moreErrors);
-            else r.problems->push_back(std::move(p));
-        }
-        r.moreErrors += side.r.moreErrors;
-        r.moreWarnings += side.r.moreWarnings;
-        if (r.deferred != nullptr)
-            for (auto& step : side.deferred) r.deferred->push_back(std::move(step));
-    }
 }
 
 }  // namespace

@@ -329,6 +329,7 @@ int SavesCommand(const std::string& game, const std::string& store, std::optiona
 int main(int argc, char** argv) {
     std::set_terminate(OnTerminate);
     CLI::App app{"taleon: plays visual-novel games made of story data"};
+    app.set_version_flag("--version", "taleon " TALEON_VERSION);
     app.require_subcommand(1);
 
     std::string game, script;

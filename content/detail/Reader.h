@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,12 +48,6 @@ struct Reader {
     // Told where the reading of the story's actions has got to, when the
     // document's strings may go as they are passed (the loader's own read).
     SpentStrings* spent = nullptr;
-    // Set while readings run side by side (the scenes of a long story): the
-    // asset store is shared and loads one asset at a time.
-    std::mutex* assetLock = nullptr;
-    // How many threads may read the scenes of the story: 0 lets the load
-    // choose from the processors it may use and the story's length.
-    int readingThreads = 0;
 
     // At most this many problems are kept with their text; the rest are only
     // counted (a broken generator can make millions), and the load ends with

@@ -15,7 +15,6 @@ public:
     explicit SpentStrings(const simdjson::dom::document& document);
     SpentStrings(const SpentStrings&) = delete;
     SpentStrings& operator=(const SpentStrings&) = delete;
-    SpentStrings(SpentStrings&&) = default;
 
     // The reading has reached the string at `at` (the bytes of a key or a
     // value of the document, as the document gives them) and will not read
@@ -23,15 +22,8 @@ public:
     // string it was told of: strings before that one (the top-level "id",
     // read at the end) stay. Pages go in large steps, not one a call.
     void Reached(const char* at);
-    // Another reading of the same store, told of nothing yet: a reading of
-    // a later stretch of the document that runs beside this one. Each gives
-    // back only pages wholly past the first string it was told of, so
-    // neither reaches into the other's strings.
-    SpentStrings AnotherReading() const { return SpentStrings(begin_, end_, page_); }
 
 private:
-    SpentStrings(const char* begin, const char* end, size_t page) : begin_(begin), end_(end), page_(page) {}
-
     const char* begin_;  // the store; its first page is the allocator's too
     const char* end_;
     const char* from_ = nullptr;  // the first string told of

@@ -22,10 +22,12 @@
 #include "platform/text/RichText.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Widgets.h"
 #include "presenters/draw/DrawList.h"
 #include "content/GameProject.h"
+#include "engine/gui/TaleonGUI.h"
 #include "presenters/common/GameSession.h"
 #include "presenters/sdl/SdlRenderer.h"
 
@@ -125,6 +127,13 @@ UiView ReadUi(World& world) {
 void ClickAt(InputState& input, Vector2 point) {
     input.pointer = point;
     input.primaryPressed = input.primaryReleased = true;
+}
+
+// Whether the game's dialogue panel shows a line.
+bool DialogueShown() {
+    const TaleonGUI* gui = TaleonGUI::Instance;
+    const GameObject* panel = gui != nullptr ? gui->dialoguePanel.Get() : nullptr;
+    return panel != nullptr && panel->activeInHierarchy();
 }
 
 // Draws the canvas's pixels into a region of the screen with chafa: as
@@ -310,9 +319,15 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
             } else if (key == ' ') {
                 input.keysReleased.insert("space");
             } else if (key == '\n' || key == KEY_ENTER || key == '\r') {
+                // Enter reaches the game as "return" and advances a line as
+                // space does. With no line shown it clicks the middle of the
+                // stage instead, for a story that waits for a click, but not
+                // when a widget is there: a button in the middle (the title
+                // screen's) is not what the player asked for.
                 input.keysReleased.insert("return");
-                input.pointer = {screen.width * 0.5f, screen.height * 0.5f};
-                input.primaryPressed = input.primaryReleased = true;
+                const Vector2 middle{screen.width * 0.5f, screen.height * 0.5f};
+                if (DialogueShown()) input.keysReleased.insert("space");
+                else if (EventSystem::Of(world).HandlerAt(middle) == nullptr) ClickAt(input, middle);
             } else if (key >= '1' && key <= '9') {
                 // The choice of that number, clicked where it is.
                 const auto n = static_cast<size_t>(key - '1');

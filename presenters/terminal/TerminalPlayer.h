@@ -3,7 +3,8 @@
 // The stage is painted as in the window, then drawn as text art with chafa
 // (block and border symbols in the terminal's colours); under it stand the
 // texts the UI shows and the latest log lines. Keys: space and enter
-// advance (enter also clicks the middle of the stage), q quits, every other
+// advance (with no line shown, enter clicks the middle of the stage where
+// no widget is), q quits, every other
 // key the game knows by name (1 to 9, s, l, ...) reaches it as a key
 // release; a mouse click on the picture is a click on the stage there.
 #include <filesystem>

@@ -263,6 +263,9 @@ TEST(TaleonRun, ScriptAndGameProblemsGiveTheirExitStatus) {
     EXPECT_NE(check.output.find("1 error"), std::string::npos);
     EXPECT_EQ(RunTaleon("--help").status, 0);
     EXPECT_NE(RunTaleon("run --help").output.find("--script"), std::string::npos);
+    const Result version = RunTaleon("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output.rfind("taleon ", 0), 0u) << version.output;
 }
 
 // Past the first hundred problems one line stands for the rest; the closing

@@ -117,6 +117,30 @@ TEST(TerminalPlayer, ShowsTheSpeakerThePageAndTheChoicesByNumber) {
     EXPECT_EQ(player.ExitStatus(), 0);
 }
 
+// Enter goes on as space does; on the demo's title screen, whose Load button
+// sits in the middle of the stage, it presses nothing.
+TEST(TerminalPlayer, EnterGoesOnWithoutPressingTheButtonInTheMiddle) {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it): the terminal player is not tested";
+    testing::TempDir dir;
+    TmuxPlayer player(kSource / "examples/demo", dir);
+    player.WaitFor("1. New Game");
+    player.Keys("Enter");
+    const std::string menu = player.WaitFor("Slot 1", 2);
+    EXPECT_EQ(menu.find("Slot 1"), std::string::npos) << menu;
+    EXPECT_NE(menu.find("1. New Game"), std::string::npos) << menu;
+    player.Keys("1");
+    player.WaitFor("The early boat");
+    std::string screen;
+    for (int press = 0; press < 4 && screen.find("Morning!") == std::string::npos; ++press) {
+        player.Keys("Enter");
+        screen = player.WaitFor("Morning!", 2);
+    }
+    EXPECT_NE(screen.find("Morning!"), std::string::npos) << screen;
+    player.Keys("q");
+    EXPECT_EQ(player.ExitStatus(), 0);
+}
+
 TEST(TerminalPlayer, DrawsTheStageAsTextArtAndQuitsOnQ) {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it): the terminal player is not tested";
