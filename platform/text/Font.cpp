@@ -133,6 +133,9 @@ std::shared_ptr<const FontFace> FontFace::Load(const std::filesystem::path& file
 
 std::shared_ptr<const FontFace> FontFace::ForAnotherThread(const std::shared_ptr<const FontFace>& face) {
     if (!face) return nullptr;
+    // HarfBuzz settles the process's default language (which shaping asks
+    // for) at its first use: here, before any other thread shapes.
+    hb_language_get_default();
     std::shared_ptr<FontFace> copy(new FontFace());
     copy->path_ = face->path_;
     copy->index_ = face->index_;

@@ -78,7 +78,13 @@ TEST(TextCheck, SeveralThreadsGiveExactlyTheProblemsOfOne) {
     WriteManyProblems(dir, 2'400);
     TextCheckOptions options;
     options.maxPages = 1;
-    // WHEN it is checked on one thread, then on several
+    // WHEN it is checked on seven, three and two threads, then on one (the
+    // threads go first, so that they meet texts that no face has shaped yet)
+    std::vector<TextCheckResult> many;
+    for (const size_t threads : {7u, 3u, 2u}) {
+        options.threads = threads;
+        many.push_back(CheckGameTexts(dir / "game", options));
+    }
     options.threads = 1;
     const TextCheckResult one = CheckGameTexts(dir / "game", options);
     ASSERT_TRUE(one.loaded);
@@ -99,13 +105,11 @@ TEST(TextCheck, SeveralThreadsGiveExactlyTheProblemsOfOne) {
                         "in line: Line 1: <u>bad</u> markup"),
               expected.end());
     EXPECT_GT(one.linesChecked, 4'000u);
-    // AND two, three and seven threads give the same problems in the same
-    // order and count the same lines
-    for (const size_t threads : {2u, 3u, 7u}) {
-        options.threads = threads;
-        const TextCheckResult many = CheckGameTexts(dir / "game", options);
-        EXPECT_EQ(many.linesChecked, one.linesChecked) << threads;
-        EXPECT_EQ(Described(many), expected) << threads;
+    // AND the threads gave the same problems in the same order and counted
+    // the same lines
+    for (const TextCheckResult& r : many) {
+        EXPECT_EQ(r.linesChecked, one.linesChecked);
+        EXPECT_EQ(Described(r), expected);
     }
 }
 
