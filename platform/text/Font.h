@@ -10,9 +10,10 @@
 //
 // Threads: a face is used by one thread at a time (its FreeType face, its
 // shaping cache and its buffers are its own); faces are made and freed on
-// the main thread. Work shared out between threads gives each thread faces
-// of its own (FontFace::ForAnotherThread, FontChainCopies), which read the
-// same file bytes.
+// the main thread (FreeType's own faces are made and freed under one lock).
+// Work shared out between threads gives each thread faces of its own
+// (FontFace::ForAnotherThread, FontChainCopies), which read the same file
+// bytes. The font library and the default chain belong to the main thread.
 //
 // A FontFamily groups the regular, bold, italic and bold-italic faces of one
 // design; a style the family does not ship is drawn with the regular face and
