@@ -149,7 +149,8 @@ public:
         return static_cast<uint32_t>(widgets_.size() - 1);
     }
     // The language of the texts added from now on. Items point at texts of
-    // the active language's table: Flush before it changes.
+    // the active language's table: this checks them first, so it comes
+    // before the table changes.
     void SetLanguage(std::string language) {
         Flush();
         language_ = std::move(language);
@@ -303,10 +304,10 @@ std::vector<TextProblem> CheckTexts(const std::filesystem::path& folder, World& 
     };
     TextChecker checker(options, result.problems);
     for (const auto& language : shipped) {
-        checker.Flush();  // the texts found so far are in the table being replaced
+        // Checks the texts found so far first: they are in the table being replaced.
+        checker.SetLanguage(language.value_or("default"));
         if (language && !languages.SetActiveLanguage(language)) continue;
         if (!language) languages.SetActiveLanguage(std::nullopt);
-        checker.SetLanguage(language.value_or("default"));
         for (size_t s = 0; s < story.scenes.size(); ++s) {
             const TaleonScene& scene = *story.scenes[s];
             for (size_t a = 0; a < scene.actions.size(); ++a) {
