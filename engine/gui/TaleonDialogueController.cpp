@@ -10,7 +10,6 @@
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
 #include "platform/text/Utf8.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 namespace taleon {
@@ -41,16 +40,15 @@ std::string SubstituteVariables(const std::string& text) {
 namespace {
 
 DialogueFitCount FitCountIn(const Text& widget, const FontChainRef* font) {
-    // The box in canvas units: the font size is in the same units, so the
-    // pages do not depend on the window's resolution.
-    const auto* rt = widget.gameObject().GetComponent<RectTransform>();
-    if (rt == nullptr) {
+    // The box in canvas units, as the renderers lay the text out (Text.h):
+    // the pages do not depend on the window's resolution.
+    const std::optional<Vector2> box = widget.LayoutBox();
+    if (!box) {
         return [](std::string_view text) { return TextFit{utf8::Length(text), text.size(), true}; };
     }
-    const Vector2 size = rt->Size();
     TextSettings settings = widget.Settings();
     if (font != nullptr) settings.font = *font;
-    return [settings, size](std::string_view text) { return MeasureTextFit(text, settings, size.x, size.y); };
+    return [settings, size = *box](std::string_view text) { return MeasureTextFit(text, settings, size.x, size.y); };
 }
 
 }  // namespace

@@ -50,6 +50,17 @@ bool SticksToPrevious(char32_t c) {
            cat == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK;
 }
 
+// Chinese, Japanese and Korean type has no italic: a slant is never made
+// up for these characters (a face's own italic still draws them). Han,
+// kana, bopomofo, hangul, their symbols, punctuation and full-width forms.
+bool TakesNoSlant(char32_t c) {
+    if (c < 0x1100) return false;
+    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x2FF0 && c <= 0x9FFF) ||
+           (c >= 0xA960 && c <= 0xA97F) || (c >= 0xAC00 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x1B000 && c <= 0x1B16F) ||
+           (c >= 0x20000 && c <= 0x3FFFF);
+}
+
 float Clean(float v, float fallback) { return std::isnan(v) ? fallback : v; }
 
 class Layouter {
@@ -225,6 +236,8 @@ void Layouter::Pick(size_t i) {
             }
         }
     }
+    if (TakesNoSlant(c))
+        synthetic = static_cast<FontStyle>(static_cast<uint8_t>(synthetic) & ~static_cast<uint8_t>(FontStyle::Italic));
     chars_[i].face = face;
     chars_[i].flags = static_cast<uint8_t>(flags | (static_cast<uint8_t>(synthetic) << 4));
 }

@@ -10,6 +10,10 @@
 // characters); a word wider than the whole line is broken between its
 // characters, and a line always takes at least one character.
 //
+// A style a font lacks is made by the renderer (LaidOutGlyph::synthetic),
+// except the slant of Chinese, Japanese and Korean characters: their type
+// has no italic, so where no italic face draws them they stay upright.
+//
 // Coordinates are pixels with the origin at the rectangle's upper-left
 // corner and y growing downwards. Lines run left to right.
 #include <cstddef>

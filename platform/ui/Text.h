@@ -2,6 +2,11 @@
 // A UI text widget: the text it shows and how it is set (font, size, line
 // spacing, wrapping, alignment, rich text, colour). Its rectangle belongs to
 // its rectangle transform; the layout operations take the rectangle's size.
+//
+// A text is laid out in canvas units, the units of its font size and of its
+// rectangle's offsets: the pager, the project check and the renderers all
+// lay it out in LayoutBox(), and a renderer scales the laid-out result by the
+// canvas scale. So what is measured to fit is what is drawn, on any screen.
 #include <optional>
 #include <string>
 
@@ -14,7 +19,7 @@ class Text final : public CloneableComponent<Text> {
 public:
     std::string text;
     FontChainRef font;  // none: the default chain (DejaVu Sans, then Noto Sans CJK)
-    float fontSize = 14;  // pixels per em
+    float fontSize = 14;  // canvas units per em (pixels where the canvas scale is 1)
     FontStyle fontStyle = FontStyle::Normal;
     float lineSpacing = 1;
     bool supportRichText = true;
@@ -39,14 +44,19 @@ public:
         return s;
     }
 
+    // The size of the box the text is laid out in, in canvas units: its
+    // rectangle transform's size (RectTransform::Size). None without a
+    // rectangle transform.
+    std::optional<Vector2> LayoutBox() const;
+
     // How many leading raw characters of `candidate` this widget shows in a
-    // rectangle of width x height pixels with its own settings.
+    // box of width x height canvas units with its own settings.
     TextFit Fit(std::string_view candidate, float width, float height) const {
         return MeasureTextFit(candidate, Settings(), width, height);
     }
 
-    // The layout of the widget's own text in a rectangle of width x height
-    // pixels, what a renderer draws. Kept until the text, a setting or the
+    // The layout of the widget's own text in a box of width x height canvas
+    // units, what a renderer draws (scaled to pixels). Kept until the text, a setting or the
     // size changes; the reference is valid until the next call.
     const TextLayoutResult& Layout(float width, float height) {
         TextSettings settings = Settings();

@@ -104,18 +104,27 @@ struct UiWalk {
         out.items.push_back(item);
     }
 
-    void Glyphs(Text& text, const PixelRect& rect, float alpha) {
-        const TextLayoutResult& layout = text.Layout(rect.width, rect.height);
+    // The layout of a text drawn in `rect`: made in canvas units, in the box
+    // the pager and the project check measure (Text::LayoutBox), and scaled
+    // to pixels by the canvas scale when drawn, so that what they cut to fit
+    // is what shows at every screen size.
+    static const TextLayoutResult& LaidOut(Text& text, const PixelRect& rect, float scale) {
+        const Vector2 box = text.LayoutBox().value_or(Vector2{rect.width / scale, rect.height / scale});
+        return text.Layout(box.x, box.y);
+    }
+
+    void Glyphs(Text& text, const PixelRect& rect, float scale, float alpha) {
+        const TextLayoutResult& layout = LaidOut(text, rect, scale);
         for (const LaidOutGlyph& g : layout.glyphs) {
             if (g.face == nullptr) continue;
             DrawItem item;
             item.kind = DrawItem::Kind::Glyph;
             item.face = g.face;
             item.glyph = g.glyph;
-            item.size = g.size;
+            item.size = g.size * scale;
             item.synthetic = g.synthetic;
             item.color = {g.color.r, g.color.g, g.color.b, g.color.a * alpha};
-            item.dest = {rect.x + g.x, rect.y + g.y, 0, 0};
+            item.dest = {rect.x + g.x * scale, rect.y + g.y * scale, 0, 0};
             if (item.color.a > 0) out.items.push_back(item);
         }
     }
@@ -162,18 +171,19 @@ struct UiWalk {
             }
             Image(*image, drawRect, alpha, look);
         }
-        if (text != nullptr && !text->text.empty()) Glyphs(*text, drawRect, alpha);
+        if (text != nullptr && !text->text.empty()) Glyphs(*text, drawRect, scale, alpha);
         for (GameObject* child : object.children()) Walk(*child, rect, scale, alpha, interactable);
         // The caret stands after the field's text, drawn over it.
         if (field != nullptr && field->isFocused() && std::fmod(time, kCaretPeriod) < kCaretPeriod / 2) {
             if (Text* shown = field->textComponent.Get(); shown && shown->gameObject().activeInHierarchy()) {
                 const RectTransform* rt = shown->gameObject().GetComponent<RectTransform>();
                 const PixelRect textRect = ToDraw(rt ? rt->ScreenRect() : rect);
-                const TextLayoutResult& layout = shown->Layout(textRect.width, textRect.height);
-                PixelRect end{textRect.x, textRect.y, 0, shown->fontSize * 1.2f};
+                const TextLayoutResult& layout = LaidOut(*shown, textRect, scale);
+                PixelRect end{textRect.x, textRect.y, 0, shown->fontSize * 1.2f * scale};
                 if (!layout.lines.empty() && !shown->text.empty()) {
                     const TextLine& last = layout.lines.back();
-                    end = {textRect.x + last.left + last.width, textRect.y + last.top, 0, last.height};
+                    end = {textRect.x + (last.left + last.width) * scale, textRect.y + last.top * scale, 0,
+                           last.height * scale};
                 }
                 DrawItem caret;
                 caret.kind = DrawItem::Kind::Fill;

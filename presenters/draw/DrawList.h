@@ -66,8 +66,9 @@ int SortingLayerRank(const std::string& layerName);
 //   screen are left out;
 // - over it, every active canvas (lower sortingOrder first), its objects
 //   depth first in child order: images (a plain rectangle without a
-//   sprite), the glyphs of texts as their layout places them, the caret of
-//   a focused input field; faded by the canvas groups above them. The image
+//   sprite), the glyphs of texts as their layout places them (laid out in
+//   canvas units, as the pager measures them, then scaled by the canvas
+//   scale: see Text.h), the caret of a focused input field; faded by the canvas groups above them. The image
 //   of a button, toggle, slider or input field shows its state: while the
 //   pointer is over it a light image darkens and a dark one lightens, more
 //   so while pressed; dimmed and half transparent when it takes no input.

@@ -252,6 +252,14 @@ void OffscreenCanvas::Paint(const DrawList& list) {
     if (painter_ == nullptr) return;
     painter_->Paint(list);
     SDL_RenderFlush(renderer_);
+    // A frame is opaque. The software renderer blends a translucent image
+    // into the alpha of what lies under it too, and rounds it below 255
+    // (0.98 or so where a translucent panel is drawn): nothing lies behind
+    // a frame, so its alpha is set whole.
+    for (int y = 0; y < surface_->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface_->pixels) + y * surface_->pitch);
+        for (int x = 0; x < surface_->w; ++x) row[x] |= 0xFF000000u;
+    }
 }
 
 bool OffscreenCanvas::SavePng(const std::filesystem::path& file, std::string& error) const {

@@ -91,7 +91,8 @@ public:
     bool ok() const { return renderer_ != nullptr; }
     const std::string& error() const { return error_; }
 
-    // Paints the list; the canvas takes the list's size first when it differs.
+    // Paints the list, opaque (every pixel's alpha is 255); the canvas takes
+    // the list's size first when it differs.
     void Paint(const DrawList& list);
     // Writes the canvas as a PNG file; false and `error` on failure.
     bool SavePng(const std::filesystem::path& file, std::string& error) const;

@@ -1,8 +1,13 @@
-// The UI part of the draw list: how a widget's image shows the pointer.
+// The UI part of the draw list: how a widget's image shows the pointer, and
+// texts drawn as they were measured at every screen size.
 #include <gtest/gtest.h>
 
+#include "engine/gui/DialoguePaging.h"
+#include "engine/gui/TaleonDialogueController.h"
+#include "platform/text/Utf8.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/Widgets.h"
 #include "presenters/draw/DrawList.h"
 
@@ -75,6 +80,107 @@ TEST_F(TwoButtons, UnderThePointerALightImageDarkensAndADarkOneLightens) {
     std::tie(l, d) = Fills();
     EXPECT_TRUE(near(l, 0.648f)) << l.r;
     EXPECT_FLOAT_EQ(l.a, 0.5f);
+}
+
+// The glyph each character of a plain text is drawn with: from the first
+// family of the default chain that has one, in the text's style.
+std::vector<std::pair<const FontFace*, uint32_t>> GlyphsOf(std::string_view text, FontStyle style) {
+    std::vector<std::pair<const FontFace*, uint32_t>> out;
+    for (size_t i = 0; i < text.size();) {
+        const char32_t c = utf8::Decode(text, i);
+        std::pair<const FontFace*, uint32_t> glyph{nullptr, 0};
+        for (const FontFamily& family : FontChain::Default()->families) {
+            FontStyle synthetic;
+            const FontFace* face = family.FaceFor(style, synthetic);
+            if (face != nullptr && face->GlyphIndex(c) != 0) {
+                glyph = {face, face->GlyphIndex(c)};
+                break;
+            }
+        }
+        out.push_back(glyph);
+    }
+    return out;
+}
+
+// GIVEN a canvas designed for 1280x720 with one text box: a dialogue box of
+// two lines, a button caption that just fits its button, a Japanese
+// speaker's name (whose font has taller lines than the Latin one).
+// WHEN the text is cut as the dialogue pager cuts it (the project check's
+// measure too) and its first page is drawn on screens of other sizes
+// THEN every character of the page is drawn, at the font size scaled as the
+// canvas is, inside the box on the screen.
+TEST(DrawListText, WhatIsCutToFitIsWhatIsDrawnAtEveryScreenSize) {
+    const std::string longLine =
+        "Once upon a time a keeper lived in a lighthouse by the sea, and every night he climbed the stairs to "
+        "light the lamp while the ships went by on the dark water.";
+    struct Case {
+        const char* what;
+        std::string text;
+        float fontSize;
+        FontStyle style;
+        TextAnchor alignment;
+        Vector2 box;  // canvas units; a width of 0: the text's own width and a little more
+        bool wholeText;  // the text is one page (it fits)
+    };
+    const Case cases[] = {
+        {"dialogue box", longLine, 24, FontStyle::Normal, TextAnchor::UpperLeft, {600, 60}, false},
+        {"button caption", "Walk away from the gate", 24, FontStyle::Normal, TextAnchor::MiddleCenter, {0, 40}, true},
+        {"Japanese name", "\u30C8\u30E0", 26, FontStyle::Bold, TextAnchor::MiddleLeft, {300, 40}, true},
+    };
+    const std::pair<int, int> screens[] = {{800, 600}, {1024, 768}, {1280, 720}, {1920, 1080}};
+    for (const Case& c : cases) {
+        for (const auto& [width, height] : screens) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(width) + "x" + std::to_string(height));
+            World world;
+            world.screen().width = width;
+            world.screen().height = height;
+            GameObject& root = world.CreateObject("Canvas");
+            auto& canvas = root.AddComponent<Canvas>();
+            canvas.referenceResolution = {1280, 720};
+            GameObject& box = world.CreateObject("Box", &root);
+            auto& rt = box.AddComponent<RectTransform>();
+            auto& text = box.AddComponent<Text>();
+            text.fontSize = c.fontSize;
+            text.fontStyle = c.style;
+            text.alignment = c.alignment;
+            text.color = Color::White();
+            Vector2 size = c.box;
+            if (size.x == 0) {
+                TextSettings wide = text.Settings();
+                wide.horizontalOverflow = HorizontalWrapMode::Overflow;
+                size.x = LayoutText(c.text, wide, 1e4f, 1e4f).lines.at(0).width + 2;
+            }
+            rt.offsetMin = {-size.x / 2, -size.y / 2};
+            rt.offsetMax = {size.x / 2, size.y / 2};
+
+            const std::vector<DialoguePart> pages = GenerateDialogueParts("", c.text, FitCountOf(text));
+            ASSERT_FALSE(pages.empty());
+            if (c.wholeText) ASSERT_EQ(pages[0].text, c.text);
+            else ASSERT_GT(pages.size(), 1u);
+            text.text = pages[0].text;
+
+            DrawList list;
+            BuildDrawList(world, list);
+            std::vector<std::pair<const FontFace*, uint32_t>> drawn;
+            const float scale = canvas.Scale();
+            const Rect r = rt.ScreenRect();  // lower-left origin
+            float smallest = 1e9f, largest = 0;
+            bool inside = true;
+            for (const DrawItem& item : list.items) {
+                if (item.kind != DrawItem::Kind::Glyph) continue;
+                drawn.emplace_back(item.face, item.glyph);
+                smallest = std::min(smallest, item.size);
+                largest = std::max(largest, item.size);
+                const float baselineUp = static_cast<float>(height) - item.dest.y;
+                inside = inside && item.dest.x >= r.x - 0.5f && item.dest.x <= r.x + r.width + 0.5f &&
+                         baselineUp >= r.y && baselineUp <= r.y + r.height;
+            }
+            EXPECT_NEAR(smallest, c.fontSize * scale, 1e-3f);
+            EXPECT_NEAR(largest, c.fontSize * scale, 1e-3f);
+            EXPECT_TRUE(inside);
+            EXPECT_EQ(drawn, GlyphsOf(pages[0].text, c.style)) << pages[0].text;
+        }
+    }
 }
 
 }  // namespace

@@ -78,6 +78,10 @@ TEST(TaleonRender, PaintsSpritesByLayerAndOrderWithTheirColourAndFlip) {
     EXPECT_LE(Distance(glass, mix), 6) << glass.r << "," << glass.g << "," << glass.b;
     // Neither the inactive block nor the template in the same place is drawn.
     EXPECT_LE(Distance(png.At(512, 384), png.At(450, 384)), 2);
+    // A frame is opaque, the half-transparent block's pixels too.
+    int leastAlpha = 255;
+    for (size_t i = 3; i < png.rgba.size(); i += 4) leastAlpha = std::min<int>(leastAlpha, png.rgba[i]);
+    EXPECT_EQ(leastAlpha, 255);
 }
 
 // A character the story copies from a template: its sprites are on the

@@ -91,10 +91,13 @@ TEST(TextLayout, MarkupIsReadNotDrawn) {
     EXPECT_EQ(r.glyphs[7].color, s.color);
     EXPECT_EQ(r.glyphs[7].character, utf8::Length(std::string_view("a<b>b<i>c</b>d</i><color=#FF000080>e<size=40>f</size>g</color>")));
 
-    // The CJK family has no italic: the renderer is told to slant it.
-    const auto cjk = LayoutText("<i>日</i>", s, kWide, kWide);
-    ASSERT_EQ(cjk.glyphs.size(), 1u);
-    EXPECT_EQ(cjk.glyphs[0].synthetic, FontStyle::Italic);
+    // The CJK family has no italic, and Japanese type none either: its
+    // characters stay upright in an italic text, the Latin ones slant (in
+    // the Latin family's own oblique face); a missing bold is still made.
+    const auto cjk = LayoutText("<i>a日のト！</i>", s, kWide, kWide);
+    ASSERT_EQ(cjk.glyphs.size(), 5u);
+    EXPECT_EQ(cjk.glyphs[0].face->styleName(), "Oblique");
+    for (const LaidOutGlyph& g : cjk.glyphs) EXPECT_EQ(g.synthetic, FontStyle::Normal) << g.character;
 
     TextSettings plain = s;
     plain.richText = false;
@@ -285,11 +288,14 @@ TEST(Font, AFileThatIsMissingOrNotAFontIsAClearError) {
     EXPECT_EQ(assets.LoadFont("fonts/Serif.ttf", 0, error), own.regular);  // read once
     TextSettings s = At(20);
     s.font = FontChain::WithFallback(own);
-    const auto r = LayoutText("<b>a</b>日", s, kWide, kWide);
-    ASSERT_EQ(r.glyphs.size(), 2u);
+    const auto r = LayoutText("<b>a</b>日<i>a日</i>", s, kWide, kWide);
+    ASSERT_EQ(r.glyphs.size(), 4u);
     EXPECT_EQ(r.glyphs[0].face, own.regular.get());
     EXPECT_EQ(r.glyphs[0].synthetic, FontStyle::Bold);
     EXPECT_NE(r.glyphs[1].face->familyName().find("CJK"), std::string::npos);
+    // Its Latin letters slant where it has no italic; Japanese never does.
+    EXPECT_EQ(r.glyphs[2].synthetic, FontStyle::Italic);
+    EXPECT_EQ(r.glyphs[3].synthetic, FontStyle::Normal);
 }
 
 TEST(TextWidget, LaysOutWithItsOwnSettings) {
@@ -330,11 +336,12 @@ TEST(GlyphRaster, DrawsTheGlyphsOfTheLayoutAtTheirSizeAndStyle) {
     EXPECT_GT(regular.width, 15);
     EXPECT_GT(ink(RasterizeGlyph(r.glyphs[2])), ink(regular));  // the bold face
 
-    // No italic in the CJK font: slanted here, so wider than upright.
-    const auto cjk = LayoutText("日<i>日</i>", s, 1000, 1000);
-    ASSERT_EQ(cjk.glyphs.size(), 2u);
-    ASSERT_EQ(cjk.glyphs[1].synthetic, FontStyle::Italic);
-    EXPECT_GT(RasterizeGlyph(cjk.glyphs[1]).width, RasterizeGlyph(cjk.glyphs[0]).width);
+    // A glyph the layout asks to slant is drawn slanted, so wider than upright.
+    const auto upright = LayoutText("日", s, 1000, 1000);
+    ASSERT_EQ(upright.glyphs.size(), 1u);
+    LaidOutGlyph slanted = upright.glyphs[0];
+    slanted.synthetic = FontStyle::Italic;
+    EXPECT_GT(RasterizeGlyph(slanted).width, RasterizeGlyph(upright.glyphs[0]).width);
 }
 
 }  // namespace
