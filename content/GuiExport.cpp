@@ -3,19 +3,53 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <sstream>
 
 #include "content/DefaultGui.h"
+#include "content/detail/DuplicateKeys.h"
+#include "platform/files/FolderFiles.h"
 
 namespace taleon {
 
 bool ExportDefaultGui(const std::filesystem::path& gameFolder, std::string& error) {
     const std::filesystem::path path = gameFolder / "game.json";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path.string() + ": cannot be read";
+    // The file is replaced below, so it must be the game's own, not a link
+    // out of the folder.
+    if (!ResolvesInside(gameFolder, path)) {
+        error = path.string() + ": leads out of the game folder";
         return false;
     }
-    nlohmann::ordered_json project = nlohmann::ordered_json::parse(in, nullptr, false);
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        if (!in) {
+            error = path.string() + ": cannot be read";
+            return false;
+        }
+        text = std::move(bytes).str();
+    }
+    // A key twice is refused as the loader refuses it: the rewrite below
+    // would keep only one of the two.
+    {
+        simdjson::dom::parser parser;
+        detail::Element root;
+        if (parser.parse(text).get(root) != simdjson::SUCCESS) {
+            error = path.string() + ": is not a game project (malformed JSON; `taleon check` says where)";
+            return false;
+        }
+        std::vector<LoadProblem> problems;
+        detail::Reader r;
+        r.file = path.string();
+        r.problems = &problems;
+        detail::ReportDuplicateKeys(r, root);
+        if (!problems.empty()) {
+            error = problems.front().ToString();
+            return false;
+        }
+    }
+    nlohmann::ordered_json project = nlohmann::ordered_json::parse(text, nullptr, false);
     if (project.is_discarded() || !project.is_object()) {
         error = path.string() + ": is not a game project (malformed JSON; `taleon check` says where)";
         return false;
@@ -36,23 +70,7 @@ bool ExportDefaultGui(const std::filesystem::path& gameFolder, std::string& erro
             }
     }
     objects.push_back(nlohmann::ordered_json::parse(DefaultGuiJson()));
-    const std::filesystem::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << project.dump(2) << '\n';
-        if (!out.flush()) {
-            error = path.string() + ": cannot be written";
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        error = path.string() + ": cannot be written";
-        return false;
-    }
-    return true;
+    return WriteFileInside(gameFolder, path, project.dump(2) + "\n", error);
 }
 
 }  // namespace taleon

@@ -1,0 +1,51 @@
+// gui export: the default GUI copied into a game's own game.json, written
+// as the project's other files are, with texts that translators get.
+#include "content/GuiExport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/TempDir.h"
+
+namespace taleon {
+namespace {
+namespace fs = std::filesystem;
+
+const char* kGame = R"({ "story": { "scenes": [ { "name": "One", "actions": [
+    { "type": "TA_Dialogue", "characterName": "Keeper", "text": "The lamp is lit." } ] } ] },
+  "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })";
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(GuiExport, APlantedTemporaryLinkIsNeitherWrittenThroughNorMadeTheProject) {
+    testing::TempDir dir;
+    dir.Write("game/game.json", kGame);
+    dir.Write("victim", "precious");
+    fs::create_symlink(dir / "victim", dir / "game/game.json.tmp");
+    std::string error;
+    ASSERT_TRUE(ExportDefaultGui(dir / "game", error)) << error;
+    EXPECT_EQ(Read(dir / "victim"), "precious");
+    EXPECT_FALSE(fs::is_symlink(dir / "game/game.json"));
+    EXPECT_NE(Read(dir / "game/game.json").find("\"TaleonGUI\""), std::string::npos);
+}
+
+TEST(GuiExport, AKeyTwiceIsReportedAndTheFileLeftAlone) {
+    testing::TempDir dir;
+    const std::string project = R"({ "story": { "scenes": [] }, "objects": [ { "name": "_CustomScripts_" } ],
+      "story": { "scenes": [ { "name": "Kept", "actions": [] } ] } })";
+    dir.Write("game/game.json", project);
+    std::string error;
+    EXPECT_FALSE(ExportDefaultGui(dir / "game", error));
+    EXPECT_EQ(error, (dir / "game/game.json").string() + ": story: the key \"story\" appears more than once in this object");
+    EXPECT_EQ(Read(dir / "game/game.json"), project);
+}
+
+}  // namespace
+}  // namespace taleon
