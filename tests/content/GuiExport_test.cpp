@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
+#include "content/StringsExport.h"
 #include "tests/support/TempDir.h"
 
 namespace taleon {
@@ -45,6 +47,25 @@ TEST(GuiExport, AKeyTwiceIsReportedAndTheFileLeftAlone) {
     EXPECT_FALSE(ExportDefaultGui(dir / "game", error));
     EXPECT_EQ(error, (dir / "game/game.json").string() + ": story: the key \"story\" appears more than once in this object");
     EXPECT_EQ(Read(dir / "game/game.json"), project);
+}
+
+// Once exported, the GUI is the game's own: its captions and titles go to
+// translators with the story's texts; texts the GUI fills in as it plays
+// (the slots' dates, the speaker, the line) do not.
+TEST(GuiExport, TheExportedGuisCaptionsAreCollectedForTranslation) {
+    testing::TempDir dir;
+    dir.Write("game/game.json", kGame);
+    std::string error;
+    ASSERT_TRUE(ExportDefaultGui(dir / "game", error)) << error;
+    StringsExportResult result;
+    ASSERT_TRUE(ExportStrings(dir / "game", dir / "game.pot", result, error)) << error;
+    std::vector<std::string> uiTexts;
+    for (const LanguageString& s : result.strings)
+        if (s.context == "UI Text") uiTexts.push_back(s.str);
+    for (const char* caption : {"New Game", "Quit", "Slot 6", "Full screen", "Back", "Auto"})
+        EXPECT_NE(std::find(uiTexts.begin(), uiTexts.end(), caption), uiTexts.end()) << caption;
+    EXPECT_EQ(std::find(uiTexts.begin(), uiTexts.end(), "-empty-"), uiTexts.end());
+    EXPECT_NE(Read(dir / "game.pot").find("msgid \"New Game\""), std::string::npos);
 }
 
 }  // namespace
