@@ -17,6 +17,7 @@ struct PathNode {
     std::map<std::string, PathNode, std::less<>> keys;
     std::map<size_t, PathNode> items;
     std::vector<const JsonMemberSet*> sets;
+    std::vector<const JsonItemAppend*> appends;
 };
 
 struct Edit {
@@ -36,10 +37,12 @@ public:
     // `error`) when the text is not what the node needs.
     std::optional<size_t> Value(size_t p, const PathNode& node, const std::string& where) {
         p = Space(p);
-        if (node.keys.empty() && node.items.empty() && node.sets.empty()) return Skip(p);
-        if (p < s_.size() && s_[p] == '{') return Object(p, node, where);
-        if (p < s_.size() && s_[p] == '[' && node.sets.empty() && node.keys.empty()) return Array(p, node, where);
-        error = (where.empty() ? "the top level" : where) + ": expected " + (node.items.empty() ? "an object" : "an array");
+        const bool inArray = !node.items.empty() || !node.appends.empty();
+        const bool inObject = !node.keys.empty() || !node.sets.empty();
+        if (!inArray && !inObject) return Skip(p);
+        if (p < s_.size() && s_[p] == '{' && !inArray) return Object(p, node, where);
+        if (p < s_.size() && s_[p] == '[' && !inObject) return Array(p, node, where);
+        error = (where.empty() ? "the top level" : where) + ": expected " + (inArray ? "an array" : "an object");
         return std::nullopt;
     }
 
@@ -202,27 +205,51 @@ private:
     }
 
     std::optional<size_t> Array(size_t open, const PathNode& node, const std::string& where) {
-        size_t p = Space(open + 1);
-        if (p < s_.size() && s_[p] == ']') {
-            error = where + "[" + std::to_string(node.items.begin()->first) + "]: no such item";
-            return std::nullopt;
+        size_t p = open + 1;
+        if (const size_t first = Space(p); first < s_.size() && s_[first] == ']') {
+            if (!node.items.empty()) {
+                error = where + "[" + std::to_string(node.items.begin()->first) + "]: no such item";
+                return std::nullopt;
+            }
+            // An empty array: the items go on lines of their own, one step
+            // in from the line of its bracket.
+            if (!node.appends.empty()) {
+                const std::string indent = LineIndent(open), nl = Newline({});
+                const std::string step = indent.find('\t') != std::string::npos ? "\t" : "  ";
+                std::string items;
+                for (const JsonItemAppend* append : node.appends)
+                    items += (items.empty() ? "" : ",") + nl + indent + step +
+                             Reindent(append->item, nl, indent + step, step);
+                edits_.push_back({open + 1, first - (open + 1), items + nl + indent});
+            }
+            return first + 1;
         }
         for (size_t index = 0;; ++index) {
+            const size_t itemStart = Space(p);
             std::optional<size_t> end;
             if (auto child = node.items.find(index); child != node.items.end())
                 end = Value(p, child->second, where + "[" + std::to_string(index) + "]");
             else
-                end = Skip(Space(p));
+                end = Skip(itemStart);
             if (!end) {
                 if (error.empty()) error = where + "[" + std::to_string(index) + "]: not JSON";
                 return std::nullopt;
             }
+            const std::string_view before = s_.substr(p, itemStart - p);
             p = Space(*end);
             if (p < s_.size() && s_[p] == ']') {
                 if (!node.items.empty() && node.items.rbegin()->first > index) {
                     error = where + "[" + std::to_string(node.items.rbegin()->first) + "]: no such item";
                     return std::nullopt;
                 }
+                // New items after the last, laid out as it is; their own
+                // levels step in as the items do from the array's line.
+                const std::string indent = LineIndent(itemStart), outer = LineIndent(open), nl = Newline(before);
+                std::string step = indent.size() > outer.size() && indent.compare(0, outer.size(), outer) == 0
+                                       ? indent.substr(outer.size())
+                                       : "  ";
+                for (const JsonItemAppend* append : node.appends)
+                    edits_.push_back({*end, 0, "," + std::string(before) + Reindent(append->item, nl, indent, step)});
                 return p + 1;
             }
             if (p >= s_.size() || s_[p] != ',') break;
@@ -232,22 +259,66 @@ private:
         return std::nullopt;
     }
 
+    // The spaces and tabs that begin the line holding s_[p].
+    std::string LineIndent(size_t p) const {
+        const size_t start = s_.rfind('\n', p) == std::string_view::npos ? 0 : s_.rfind('\n', p) + 1;
+        size_t e = start;
+        while (e < s_.size() && (s_[e] == ' ' || s_[e] == '\t')) ++e;
+        return std::string(s_.substr(start, e - start));
+    }
+
+    // The line end `space` uses, else the one the text uses.
+    std::string Newline(std::string_view space) const {
+        if (const size_t n = space.find('\n'); n != std::string_view::npos) return n > 0 && space[n - 1] == '\r' ? "\r\n" : "\n";
+        return s_.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+    }
+
+    // `text` (JSON laid out from the first column, two spaces a level)
+    // with its line ends made `nl`, each level of indentation made `step`
+    // and each line after its first moved in by `indent`.
+    static std::string Reindent(std::string_view text, const std::string& nl, const std::string& indent,
+                                const std::string& step) {
+        while (!text.empty() && std::string_view(" \t\r\n").find(text.back()) != std::string_view::npos)
+            text.remove_suffix(1);
+        std::string out;
+        bool lineStart = false;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+            if (text[i] == '\n') {
+                out += nl + indent;
+                lineStart = true;
+            } else if (lineStart && text.compare(i, 2, "  ") == 0) {
+                out += step;
+                ++i;
+            } else {
+                out += text[i];
+                lineStart = false;
+            }
+        }
+        return out;
+    }
+
     std::string_view s_;
     std::vector<Edit>& edits_;
 };
 
 }  // namespace
 
-bool SetJsonMembers(std::string& text, const std::vector<JsonMemberSet>& sets, std::string& error) {
+namespace {
+
+bool Apply(std::string& text, const std::vector<JsonMemberSet>& sets, const std::vector<JsonItemAppend>& appends,
+           std::string& error) {
     PathNode root;
-    for (const JsonMemberSet& set : sets) {
+    auto place = [&](const JsonPath& path) {
         PathNode* node = &root;
-        for (const auto& step : set.object) {
+        for (const auto& step : path) {
             if (const auto* key = std::get_if<std::string>(&step)) node = &node->keys[*key];
             else node = &node->items[std::get<size_t>(step)];
         }
-        node->sets.push_back(&set);
-    }
+        return node;
+    };
+    for (const JsonMemberSet& set : sets) place(set.object)->sets.push_back(&set);
+    for (const JsonItemAppend& append : appends) place(append.array)->appends.push_back(&append);
     std::vector<Edit> edits;
     Walker walker(text, edits);
     if (!walker.Value(0, root, "")) {
@@ -268,6 +339,16 @@ bool SetJsonMembers(std::string& text, const std::vector<JsonMemberSet>& sets, s
     out.append(text, copied, std::string::npos);
     text = std::move(out);
     return true;
+}
+
+}  // namespace
+
+bool SetJsonMembers(std::string& text, const std::vector<JsonMemberSet>& sets, std::string& error) {
+    return Apply(text, sets, {}, error);
+}
+
+bool AppendJsonItems(std::string& text, const std::vector<JsonItemAppend>& appends, std::string& error) {
+    return Apply(text, {}, appends, error);
 }
 
 }  // namespace taleon::detail

@@ -31,4 +31,18 @@ struct JsonMemberSet {
 // text is not JSON where it is walked; `text` is then unchanged.
 bool SetJsonMembers(std::string& text, const std::vector<JsonMemberSet>& sets, std::string& error);
 
+// The array at `array` is to end with `item` (JSON text laid out from the
+// first column, as a file of its own would be).
+struct JsonItemAppend {
+    JsonPath array;
+    std::string item;
+};
+
+// `text` with every item appended: after the array's last item, with the
+// same white space before it as that item has, each line of the item moved
+// in to that item's indentation and given the text's line ends; into an
+// empty array, on lines of their own one step (two spaces) in from the line
+// of its bracket. False and `error` as for SetJsonMembers.
+bool AppendJsonItems(std::string& text, const std::vector<JsonItemAppend>& appends, std::string& error);
+
 }  // namespace taleon::detail

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "content/GameProject.h"
 #include "content/StringsExport.h"
 #include "tests/support/TempDir.h"
 
@@ -47,6 +48,34 @@ TEST(GuiExport, AKeyTwiceIsReportedAndTheFileLeftAlone) {
     EXPECT_FALSE(ExportDefaultGui(dir / "game", error));
     EXPECT_EQ(error, (dir / "game/game.json").string() + ": story: the key \"story\" appears more than once in this object");
     EXPECT_EQ(Read(dir / "game/game.json"), project);
+}
+
+// The GUI goes into the author's file as one more item of "objects", laid
+// out as the items before it: every byte around it stays as written.
+TEST(GuiExport, TheGuiIsAddedToTheAuthorsTextAndNothingElseChanges) {
+    testing::TempDir dir;
+    const std::string head = R"({
+  "story": { "scenes": [ { "name": "One", "actions": [
+    { "type": "TA_Dialogue", "text": "caf\u00e9 \"[x]\"", "balance": 0.50 } ] } ] },
+  "objects": [
+    { "name": "_CustomScripts_" },
+    { "name": "_GameObjects_" })";
+    const std::string tail = "\n  ]\n}\n";
+    dir.Write("game/game.json", head + tail);
+    std::string error;
+    ASSERT_TRUE(ExportDefaultGui(dir / "game", error)) << error;
+    const std::string exported = Read(dir / "game/game.json");
+    ASSERT_GT(exported.size(), head.size() + tail.size());
+    EXPECT_EQ(exported.substr(0, head.size()), head);
+    EXPECT_EQ(exported.substr(exported.size() - tail.size()), tail);
+    const std::string joint = ",\n    {\n      \"name\": \"GUI\",\n";
+    EXPECT_EQ(exported.substr(head.size(), joint.size()), joint);
+    World world;
+    std::vector<LoadProblem> problems;
+    LoadOptions options;
+    options.createHost = false;
+    EXPECT_TRUE(GameProject::Load(dir / "game", world, problems, options)) << problems.front().ToString();
+    EXPECT_NE(world.FindIncludingInactive("GUI/MainMenu/NewGame"), nullptr);
 }
 
 // Once exported, the GUI is the game's own: its captions and titles go to
