@@ -269,7 +269,8 @@ private:
 
     // The line end `space` uses, else the one the text uses.
     std::string Newline(std::string_view space) const {
-        if (const size_t n = space.find('\n'); n != std::string_view::npos) return n > 0 && space[n - 1] == '\r' ? "\r\n" : "\n";
+        if (const size_t n = space.find('\n'); n != std::string_view::npos)
+            return n > 0 && space[n - 1] == '\r' ? "\r\n" : "\n";
         return s_.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
     }
 

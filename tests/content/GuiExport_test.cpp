@@ -46,7 +46,8 @@ TEST(GuiExport, AKeyTwiceIsReportedAndTheFileLeftAlone) {
     dir.Write("game/game.json", project);
     std::string error;
     EXPECT_FALSE(ExportDefaultGui(dir / "game", error));
-    EXPECT_EQ(error, (dir / "game/game.json").string() + ": story: the key \"story\" appears more than once in this object");
+    EXPECT_EQ(error, (dir / "game/game.json").string() +
+                         ": story: the key \"story\" appears more than once in this object");
     EXPECT_EQ(Read(dir / "game/game.json"), project);
 }
 
