@@ -370,7 +370,9 @@ private:
             [](sqlite3_file* f, int o, int n, int fl) { return Real(f)->pMethods->xShmLock(Real(f), o, n, fl); },
             [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); },
             [](sqlite3_file* f, int d) { return Real(f)->pMethods->xShmUnmap(Real(f), d); },
-            [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return Real(f)->pMethods->xFetch(Real(f), o, n, p); },
+            [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
+                return Real(f)->pMethods->xFetch(Real(f), o, n, p);
+            },
             [](sqlite3_file* f, sqlite3_int64 o, void* p) { return Real(f)->pMethods->xUnfetch(Real(f), o, p); },
         };
         return methods;
