@@ -1,58 +1,84 @@
 #include "content/GuiExport.h"
 
-#include <nlohmann/json.hpp>
-
 #include <fstream>
+#include <sstream>
 
 #include "content/DefaultGui.h"
+#include "content/detail/DuplicateKeys.h"
+#include "content/detail/JsonEdit.h"
+#include "platform/files/FolderFiles.h"
 
 namespace taleon {
 
 bool ExportDefaultGui(const std::filesystem::path& gameFolder, std::string& error) {
     const std::filesystem::path path = gameFolder / "game.json";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path.string() + ": cannot be read";
+    // The file is replaced below, so it must be the game's own, not a link
+    // out of the folder.
+    if (!ResolvesInside(gameFolder, path)) {
+        error = path.string() + ": leads out of the game folder";
         return false;
     }
-    nlohmann::ordered_json project = nlohmann::ordered_json::parse(in, nullptr, false);
-    if (project.is_discarded() || !project.is_object()) {
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        if (!in) {
+            error = path.string() + ": cannot be read";
+            return false;
+        }
+        text = std::move(bytes).str();
+    }
+    // A key twice is refused as the loader refuses it: which of the two
+    // counts is anybody's guess.
+    simdjson::dom::parser parser;
+    detail::Element root;
+    detail::Object top;
+    if (parser.parse(text).get(root) != simdjson::SUCCESS || root.get_object().get(top) != simdjson::SUCCESS) {
         error = path.string() + ": is not a game project (malformed JSON; `taleon check` says where)";
         return false;
     }
-    nlohmann::ordered_json& objects = project["objects"];
-    if (objects.is_null()) objects = nlohmann::ordered_json::array();
-    if (!objects.is_array()) {
+    std::vector<LoadProblem> problems;
+    detail::Reader r;
+    r.file = path.string();
+    r.problems = &problems;
+    detail::ReportDuplicateKeys(r, root);
+    if (!problems.empty()) {
+        error = problems.front().ToString();
+        return false;
+    }
+    detail::Element objects;
+    const bool hasObjects = top["objects"].get(objects) == simdjson::SUCCESS && !objects.is_null();
+    if (hasObjects && !objects.is_array()) {
         error = path.string() + ": \"objects\" is not an array";
         return false;
     }
-    for (const auto& o : objects) {
-        if (!o.is_object() || !o.contains("components") || !o["components"].is_array()) continue;
-        for (const auto& c : o["components"])
-            if (c.is_object() && c.value("type", "") == "TaleonGUI") {
-                error = path.string() + ": the game has a GUI of its own (the object \"" + o.value("name", "") +
+    if (hasObjects) {
+        for (detail::Element o : objects.get_array()) {
+            detail::Element components;
+            if (o["components"].get(components) != simdjson::SUCCESS || !components.is_array()) continue;
+            for (detail::Element c : components.get_array()) {
+                std::string_view type;
+                if (c["type"].get_string().get(type) != simdjson::SUCCESS || type != "TaleonGUI") continue;
+                std::string_view name;
+                if (o["name"].get_string().get(name) != simdjson::SUCCESS) name = {};
+                error = path.string() + ": the game has a GUI of its own (the object \"" + std::string(name) +
                         "\"); remove it first to start again from the default GUI";
                 return false;
             }
-    }
-    objects.push_back(nlohmann::ordered_json::parse(DefaultGuiJson()));
-    const std::filesystem::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << project.dump(2) << '\n';
-        if (!out.flush()) {
-            error = path.string() + ": cannot be written";
-            return false;
         }
     }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        error = path.string() + ": cannot be written";
+    // The GUI goes in as an item of "objects" added to the author's text, as
+    // the GUI's own file lays it out: the rest of the file stays as written.
+    if (!hasObjects && !detail::SetJsonMembers(text, {{{}, "objects", "[]"}}, error)) {
+        error = path.string() + ": " + error;
         return false;
     }
-    return true;
+    if (!detail::AppendJsonItems(text, {{{"objects"}, std::string(DefaultGuiJson())}}, error)) {
+        error = path.string() + ": " + error;
+        return false;
+    }
+    return WriteFileInside(gameFolder, path, text, error);
 }
 
 }  // namespace taleon

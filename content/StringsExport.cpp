@@ -10,6 +10,7 @@
 #include "common/languages/Languages_Behaviour.h"
 #include "common/languages/PoFile.h"
 #include "content/GameProject.h"
+#include "content/detail/JsonEdit.h"
 #include "engine/story/Actions.h"
 #include "platform/files/FolderFiles.h"
 
@@ -58,60 +59,95 @@ bool ExportStrings(const std::filesystem::path& gameFolder, const std::filesyste
         error = projectFile.string() + ": leads out of the game folder";
         return false;
     }
-    std::ifstream in(projectFile, std::ios::binary);
-    nlohmann::ordered_json project = nlohmann::ordered_json::parse(in, nullptr, false);
+    std::string text;
+    {
+        std::ifstream in(projectFile, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        if (!in) {
+            error = projectFile.string() + ": cannot be read";
+            return false;
+        }
+        text = std::move(bytes).str();
+    }
+    const nlohmann::json project = nlohmann::json::parse(text, nullptr, false);
     if (project.is_discarded()) {
-        error = (gameFolder / "game.json").string() + ": cannot be read";
+        error = projectFile.string() + ": cannot be read";
         return false;
     }
+    // The ids given now go into the author's file as they are, each where
+    // the text it stands for is: only a text that had none gets a member.
+    std::vector<detail::JsonMemberSet> sets;
+    auto given = [&](detail::JsonPath at, const char* key, int32_t before, int32_t now) {
+        if (now > 0 && now != before) sets.push_back({std::move(at), key, std::to_string(now)});
+    };
     if (story) {
         for (size_t i = 0; i < story->scenes.size(); ++i) {
             auto& scene = *story->scenes[i];
             for (size_t j = 0; j < scene.actions.size(); ++j) {
                 TaleonAction& ac = *scene.actions[j];
+                const auto* d = dynamic_cast<const TA_Dialogue*>(&ac);
+                const auto* b = dynamic_cast<const TA_Buttons*>(&ac);
+                const int32_t nameBefore = d ? d->langId_characterName : 0, textBefore = d ? d->langId_text : 0;
+                std::vector<int32_t> buttonsBefore;
+                if (b)
+                    for (const auto& button : b->buttons) buttonsBefore.push_back(button.langId_text);
                 auto strings = ac.GetStrings(*languages);
                 if (!strings) continue;
-                for (auto& s : *strings) result.strings.push_back(s);
-                auto& node = project["story"]["scenes"][i]["actions"][j];
-                // Only ids are written: a text without one (an empty one)
-                // is left as the author wrote it.
-                if (const auto* d = dynamic_cast<const TA_Dialogue*>(&ac)) {
-                    if (d->langId_characterName > 0) node["langId_characterName"] = d->langId_characterName;
-                    if (d->langId_text > 0) node["langId_text"] = d->langId_text;
-                } else if (const auto* b = dynamic_cast<const TA_Buttons*>(&ac)) {
-                    for (size_t k = 0; k < b->buttons.size(); ++k)
-                        if (b->buttons[k].langId_text > 0) node["buttons"][k]["langId_text"] = b->buttons[k].langId_text;
+                for (auto& str : *strings) result.strings.push_back(str);
+                const detail::JsonPath at{"story", "scenes", i, "actions", j};
+                if (d) {
+                    given(at, "langId_characterName", nameBefore, d->langId_characterName);
+                    given(at, "langId_text", textBefore, d->langId_text);
+                } else if (b) {
+                    for (size_t k = 0; k < b->buttons.size(); ++k) {
+                        detail::JsonPath button = at;
+                        button.insert(button.end(), {"buttons", k});
+                        given(std::move(button), "langId_text", buttonsBefore[k], b->buttons[k].langId_text);
+                    }
                 }
             }
         }
     }
     // The UI texts of the scene's objects, walking the project's object
     // tree and the loaded one side by side (the loader keeps the order).
-    std::function<void(nlohmann::ordered_json&, GameObject&)> collect = [&](nlohmann::ordered_json& node,
-                                                                            GameObject& object) {
-        if (node.contains("components") && node["components"].is_array()) {
-            const auto texts = object.GetComponents<Languages_UIText>();
-            size_t n = 0;
-            for (auto& component : node["components"]) {
-                if (!component.is_object() || component.value("type", "") != "Languages_UIText") continue;
-                if (n >= texts.size()) break;
-                Languages_UIText& text = *texts[n++];
-                for (auto& str : text.GetStrings(*languages)) result.strings.push_back(str);
-                if (text.langId_text > 0) component["langId_text"] = text.langId_text;
+    std::function<void(const nlohmann::json&, GameObject&, const detail::JsonPath&)> collect =
+        [&](const nlohmann::json& node, GameObject& object, const detail::JsonPath& at) {
+            if (node.contains("components") && node["components"].is_array()) {
+                const auto texts = object.GetComponents<Languages_UIText>();
+                size_t n = 0;
+                for (size_t m = 0; m < node["components"].size(); ++m) {
+                    const auto& component = node["components"][m];
+                    if (!component.is_object() || component.value("type", "") != "Languages_UIText") continue;
+                    if (n >= texts.size()) break;
+                    Languages_UIText& uiText = *texts[n++];
+                    const int32_t before = uiText.langId_text;
+                    for (auto& str : uiText.GetStrings(*languages)) result.strings.push_back(str);
+                    detail::JsonPath place = at;
+                    place.insert(place.end(), {"components", m});
+                    given(std::move(place), "langId_text", before, uiText.langId_text);
+                }
             }
-        }
-        if (node.contains("children") && node["children"].is_array())
-            for (size_t i = 0; i < node["children"].size() && i < object.childCount(); ++i)
-                collect(node["children"][i], *object.GetChild(i));
-    };
+            if (node.contains("children") && node["children"].is_array())
+                for (size_t i = 0; i < node["children"].size() && i < object.childCount(); ++i) {
+                    detail::JsonPath child = at;
+                    child.insert(child.end(), {"children", i});
+                    collect(node["children"][i], *object.GetChild(i), child);
+                }
+        };
     if (project.contains("objects") && project["objects"].is_array()) {
         std::vector<GameObject*> roots;
         for (GameObject* root : world.Roots())
             if (!root->isTemplate()) roots.push_back(root);
         for (size_t i = 0; i < project["objects"].size() && i < roots.size(); ++i)
-            if (project["objects"][i].value("name", "") == roots[i]->name) collect(project["objects"][i], *roots[i]);
+            if (project["objects"][i].value("name", "") == roots[i]->name)
+                collect(project["objects"][i], *roots[i], {"objects", i});
     }
     result.idsAssigned = languages->nextStringId - firstNewId;
+    if (!detail::SetJsonMembers(text, sets, error)) {
+        error = projectFile.string() + ": " + error;
+        return false;
+    }
 
     // A template named inside the game folder stays inside it; one named
     // elsewhere is where the user asked for it.
@@ -121,7 +157,7 @@ bool ExportStrings(const std::filesystem::path& gameFolder, const std::filesyste
         return false;
     if (result.idsAssigned > 0) {
         if (!WriteLanguagesAsset(gameFolder, *languages, error)) return false;
-        if (!WriteFileInside(gameFolder, projectFile, project.dump(2) + "\n", error)) return false;
+        if (!WriteFileInside(gameFolder, projectFile, text, error)) return false;
     }
     return true;
 }

@@ -42,7 +42,28 @@ fs::path ResolveExisting(const fs::path& path) {
 
 std::string SystemError(int code) { return std::strerror(code); }
 
+// Syncs the folder that holds a name just renamed, so the name survives a
+// power loss: without it the rename may be lost while the file's data is on
+// disk. A file system that cannot sync folders says EINVAL; it keeps its
+// names by other means, so that is no failure.
+int SyncFolder(const fs::path& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int code = detail::DurableWriteSystemCalls().fsync(fd) != 0 && errno != EINVAL ? errno : 0;
+    ::close(fd);
+    return code;
+}
+
 }  // namespace
+
+namespace detail {
+
+DurableWriteCalls& DurableWriteSystemCalls() {
+    static DurableWriteCalls calls{::fsync, ::rename};
+    return calls;
+}
+
+}  // namespace detail
 
 bool ResolvesInside(const fs::path& folder, const fs::path& path) {
     const fs::path root = ResolveExisting(folder);
@@ -94,17 +115,25 @@ bool WriteFileAtomically(const fs::path& file, std::string_view text, std::strin
         data += n;
         left -= static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0) return fail(errno);
+    // The data reaches the disk before the name does: renamed first, a power
+    // loss could leave the name on a file with nothing in it.
+    const detail::DurableWriteCalls& calls = detail::DurableWriteSystemCalls();
+    if (calls.fsync(fd) != 0) return fail(errno);
     if (::close(fd) != 0) {
         const int code = errno;
         ::unlink(temporary.c_str());
         error = file.string() + ": cannot be written: " + SystemError(code);
         return false;
     }
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
+    if (calls.rename(temporary.c_str(), file.c_str()) != 0) {
         const int code = errno;
         ::unlink(temporary.c_str());
         error = file.string() + ": cannot be written: " + SystemError(code);
+        return false;
+    }
+    if (const int code = SyncFolder(dir); code != 0) {
+        error = file.string() + ": written, but its folder could not be synced, so a power loss may undo it: " +
+                SystemError(code);
         return false;
     }
     return true;

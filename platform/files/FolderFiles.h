@@ -18,11 +18,16 @@ bool ResolvesInside(const std::filesystem::path& folder, const std::filesystem::
 
 // Replaces `file` with `text` as a whole: the text goes to a new temporary
 // file in the same folder, created under a fresh name without following a
-// link (so a prepared "name.tmp" link is never written through), flushed to
-// disk, then renamed over `file`. A reader sees the old file or the new one,
-// never half of one. A link at `file` itself is replaced, not followed. An
-// existing file keeps its permission bits. False and `error` (naming the
-// file and the problem) when it cannot be written; `file` is then as it was.
+// link (so a prepared "name.tmp" link is never written through), synced to
+// disk, renamed over `file`, and then the folder is synced so that the new
+// name is on disk too. A reader sees the old file or the new one, never half
+// of one. A link at `file` itself is replaced, not followed. An existing file
+// keeps its permission bits.
+// True means the new text is on disk under `file`: it survives a crash or a
+// power loss from then on. False and `error` (naming the file and the
+// problem) when it cannot be written; `file` is then as it was, except when
+// only the sync of the folder failed: then `file` holds the new text, which a
+// power loss may still take back to the old one.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view text, std::string& error);
 
 // As WriteFileAtomically, for a file that must stay inside `folder`: the
@@ -30,5 +35,18 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view tex
 // refused when the file's folder resolves outside `folder`.
 bool WriteFileInside(const std::filesystem::path& folder, const std::filesystem::path& file, std::string_view text,
                      std::string& error);
+
+namespace detail {
+
+// The calls of WriteFileAtomically that decide what a power loss leaves
+// behind. Tests replace them to see their order or to make one fail; the
+// program never changes them.
+struct DurableWriteCalls {
+    int (*fsync)(int fd);
+    int (*rename)(const char* from, const char* to);
+};
+DurableWriteCalls& DurableWriteSystemCalls();
+
+}  // namespace detail
 
 }  // namespace taleon

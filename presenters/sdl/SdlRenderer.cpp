@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/files/FolderFiles.h"
 #include "platform/text/GlyphRaster.h"
 #include "presenters/sdl/SdlImageDecoder.h"
 
@@ -267,11 +268,34 @@ bool OffscreenCanvas::SavePng(const std::filesystem::path& file, std::string& er
         error = error_;
         return false;
     }
-    if (IMG_SavePNG(surface_, file.string().c_str()) != 0) {
+    // Encoded in memory, then written as the project's files are: a link or
+    // a file someone left at the name is replaced, never written through.
+    std::string png;
+    SDL_RWops* sink = SDL_AllocRW();
+    if (sink == nullptr) {
+        error = file.string() + ": cannot write the PNG file: " + SDL_GetError();
+        return false;
+    }
+    sink->type = SDL_RWOPS_UNKNOWN;
+    sink->hidden.unknown.data1 = &png;
+    sink->size = [](SDL_RWops*) -> Sint64 { return -1; };
+    sink->seek = [](SDL_RWops* rw, Sint64, int) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(rw->hidden.unknown.data1)->size());
+    };
+    sink->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    sink->write = [](SDL_RWops* rw, const void* data, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(rw->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
+        return count;
+    };
+    sink->close = [](SDL_RWops* rw) -> int {
+        SDL_FreeRW(rw);
+        return 0;
+    };
+    if (IMG_SavePNG_RW(surface_, sink, 1) != 0) {
         error = file.string() + ": cannot write the PNG file: " + IMG_GetError();
         return false;
     }
-    return true;
+    return WriteFileAtomically(file, png, error);
 }
 
 int OffscreenCanvas::width() const { return surface_ ? surface_->w : 0; }

@@ -94,7 +94,9 @@ public:
     // Paints the list, opaque (every pixel's alpha is 255); the canvas takes
     // the list's size first when it differs.
     void Paint(const DrawList& list);
-    // Writes the canvas as a PNG file; false and `error` on failure.
+    // Writes the canvas as the PNG file `file`, replacing it whole as
+    // WriteFileAtomically does (a link at that name is replaced, never
+    // written through); false and `error` on failure.
     bool SavePng(const std::filesystem::path& file, std::string& error) const;
 
     int width() const;

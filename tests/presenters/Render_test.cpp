@@ -191,6 +191,21 @@ TEST(TaleonRender, BadShotNamesAndOutputFoldersAreRefused) {
     EXPECT_NE(blocked.output.find("cannot make the output folder"), std::string::npos) << blocked.output;
 }
 
+// A link someone left at a picture's name in the output folder is replaced
+// by the picture; the file it points at is never written.
+TEST(TaleonRender, ALinkAtAPicturesNameIsReplacedNotWrittenThrough) {
+    testing::TempDir dir;
+    dir.Write("victim", "precious");
+    std::filesystem::create_directories(dir.path() / "out");
+    std::filesystem::create_symlink(dir.path() / "victim", dir.path() / "out/stage.png");
+    const auto r = Render(kStage, kStage / "stage.script", dir);
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream victim(dir.path() / "victim", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / "out/stage.png"));
+    EXPECT_EQ(LoadImage(dir.path() / "out/stage.png").width, 1024);
+}
+
 TEST(TaleonRun, IgnoresShots) {
     testing::TempDir dir;
     dir.Write("with.script", "call StartNewGame\nshot one\nframes 2\ndump\n");

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 
@@ -89,6 +92,63 @@ TEST(FolderFiles, AReplacedFileKeepsItsPermissions) {
     std::string error;
     ASSERT_TRUE(WriteFileAtomically(dir / "game.json", "new", error)) << error;
     EXPECT_EQ(fs::status(dir / "game.json").permissions() & fs::perms::all, fs::perms(0640));
+}
+
+// What a power loss can leave: the data is synced before the rename makes it
+// the file, and the folder after it, so that the new name is on disk too. A
+// failure at each step is reported, and before the rename leaves the old file.
+struct RecordedCalls {
+    static inline std::vector<std::string> made;
+    static inline std::string failing;  // the step that fails with EIO
+    static int Step(const std::string& name) {
+        made.push_back(name);
+        if (name != failing) return 0;
+        errno = EIO;
+        return -1;
+    }
+    static int Fsync(int fd) {
+        struct stat st {};
+        ::fstat(fd, &st);
+        return Step(S_ISDIR(st.st_mode) ? "sync folder" : "sync data") == 0 ? ::fsync(fd) : -1;
+    }
+    static int Rename(const char* from, const char* to) { return Step("rename") == 0 ? ::rename(from, to) : -1; }
+};
+
+TEST(FolderFiles, DataIsSyncedBeforeTheRenameAndTheFolderAfterIt) {
+    struct Case {
+        const char* failing;
+        const char* fileAfter;
+        const char* error;  // in the message; empty when the write succeeds
+    };
+    detail::DurableWriteCalls& calls = detail::DurableWriteSystemCalls();
+    const detail::DurableWriteCalls saved = calls;
+    calls = {RecordedCalls::Fsync, RecordedCalls::Rename};
+    for (const Case& c : std::vector<Case>{
+             {"", "new", ""},
+             {"sync data", "old", "cannot be written: Input/output error"},
+             {"rename", "old", "cannot be written: Input/output error"},
+             {"sync folder", "new", "its folder could not be synced"},
+         }) {
+        SCOPED_TRACE(c.failing);
+        testing::TempDir dir;
+        dir.Write("game/game.json", "old");
+        RecordedCalls::made.clear();
+        RecordedCalls::failing = c.failing;
+        std::string error;
+        const bool written = WriteFileAtomically(dir / "game/game.json", "new", error);
+        EXPECT_EQ(written, std::string(c.error).empty()) << error;
+        if (!written) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+        EXPECT_EQ(Read(dir / "game/game.json"), c.fileAfter);
+        const std::vector<std::string> all{"sync data", "rename", "sync folder"};
+        const auto upTo = c.failing[0] ? std::find(all.begin(), all.end(), c.failing) + 1 : all.end();
+        EXPECT_EQ(RecordedCalls::made, std::vector<std::string>(all.begin(), upTo));
+        size_t entries = 0;  // no temporary is left behind
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir / "game")) ++entries;
+        EXPECT_EQ(entries, 1u);
+    }
+    calls = saved;
 }
 
 TEST(FolderFiles, ResolvesInsideFollowsLinksAndRefusesLoops) {

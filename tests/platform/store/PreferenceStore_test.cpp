@@ -303,6 +303,112 @@ TEST(PreferenceStore, OpenDefaultCreatesTheGamesFolder) {
     EXPECT_TRUE(fs::exists(dir / "mygame/prefs.sqlite"));
 }
 
+// The default VFS with every file's sync counted, and made to fail on
+// demand, installed as the default while it lives.
+class CountingVfs {
+public:
+    static inline int syncs = 0;
+    static inline bool failSyncs = false;
+
+    CountingVfs() {
+        real_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *real_;
+        vfs_.zName = "taleon-counting";
+        vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
+        vfs_.pAppData = real_;
+        vfs_.xOpen = Open;
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~CountingVfs() {
+        sqlite3_vfs_register(real_, 1);
+        sqlite3_vfs_unregister(&vfs_);
+    }
+    CountingVfs(const CountingVfs&) = delete;
+    CountingVfs& operator=(const CountingVfs&) = delete;
+
+private:
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* real;  // the default VFS's file, right after this one
+    };
+    static sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+    static int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+        auto* real = static_cast<sqlite3_vfs*>(vfs->pAppData);
+        File* f = reinterpret_cast<File*>(file);
+        f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+        const int rc = real->xOpen(real, name, f->real, flags, outFlags);
+        // Without methods SQLite calls no close: the real file was not opened.
+        f->base.pMethods = f->real->pMethods ? &Methods() : nullptr;
+        return rc;
+    }
+    static int Sync(sqlite3_file* f, int flags) {
+        ++syncs;
+        if (failSyncs) return SQLITE_IOERR_FSYNC;
+        return Real(f)->pMethods->xSync(Real(f), flags);
+    }
+    static const sqlite3_io_methods& Methods() {
+        static const sqlite3_io_methods methods = {
+            3,
+            [](sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); },
+            [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return Real(f)->pMethods->xRead(Real(f), b, n, o); },
+            [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+                return Real(f)->pMethods->xWrite(Real(f), b, n, o);
+            },
+            [](sqlite3_file* f, sqlite3_int64 n) { return Real(f)->pMethods->xTruncate(Real(f), n); },
+            Sync,
+            [](sqlite3_file* f, sqlite3_int64* n) { return Real(f)->pMethods->xFileSize(Real(f), n); },
+            [](sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); },
+            [](sqlite3_file* f, int l) { return Real(f)->pMethods->xUnlock(Real(f), l); },
+            [](sqlite3_file* f, int* r) { return Real(f)->pMethods->xCheckReservedLock(Real(f), r); },
+            [](sqlite3_file* f, int op, void* a) { return Real(f)->pMethods->xFileControl(Real(f), op, a); },
+            [](sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); },
+            [](sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); },
+            [](sqlite3_file* f, int p, int s, int e, void volatile** m) {
+                return Real(f)->pMethods->xShmMap(Real(f), p, s, e, m);
+            },
+            [](sqlite3_file* f, int o, int n, int fl) { return Real(f)->pMethods->xShmLock(Real(f), o, n, fl); },
+            [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); },
+            [](sqlite3_file* f, int d) { return Real(f)->pMethods->xShmUnmap(Real(f), d); },
+            [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
+                return Real(f)->pMethods->xFetch(Real(f), o, n, p);
+            },
+            [](sqlite3_file* f, sqlite3_int64 o, void* p) { return Real(f)->pMethods->xUnfetch(Real(f), o, p); },
+        };
+        return methods;
+    }
+
+    sqlite3_vfs* real_;
+    sqlite3_vfs vfs_;
+};
+
+// A save is on disk when it returns: it has synced, and a sync that fails is
+// a failed save that keeps the file as it was and the changes pending.
+TEST(PreferenceStore, ASaveHasSyncedWhenItReturnsAndAFailedSyncIsReported) {
+    TempDir dir;
+    const fs::path file = dir / "prefs.sqlite";
+    {
+        CountingVfs vfs;
+        auto store = OpenOk(file);
+        ASSERT_TRUE(store);
+        store->SetString("slot1", "first");
+        CountingVfs::syncs = 0;
+        std::string error;
+        ASSERT_TRUE(store->Save(error)) << error;
+        EXPECT_GT(CountingVfs::syncs, 0);
+
+        store->SetString("slot1", "second");
+        CountingVfs::failSyncs = true;
+        EXPECT_FALSE(store->Save(error));
+        CountingVfs::failSyncs = false;
+        EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+        EXPECT_TRUE(store->HasPendingChanges());
+        EXPECT_EQ(store->failedSaves(), 1);
+    }
+    auto store = OpenOk(file);
+    EXPECT_EQ(store->GetString("slot1"), "first");
+}
+
 TEST(PreferenceStore, CurrentIsTheInstalledStoreOrOneInMemory) {
     PreferenceStore mine;
     {
