@@ -270,6 +270,13 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
         if (!p.warning) return false;
     std::optional<std::string> id;
     if (std::string_view s; top["id"].get_string().get(s) == simdjson::SUCCESS) id.emplace(s);
+    if (options.titleOut != nullptr) {
+        std::string_view title;
+        if (top["title"].get_string().get(title) == simdjson::SUCCESS && !title.empty())
+            *options.titleOut = std::string(title);
+        else
+            *options.titleOut = IdOrFolderName(id, folder);
+    }
     // Nothing reads the document from here on: it goes before the host and
     // its GUI are made.
     document.reset();

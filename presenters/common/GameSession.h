@@ -79,6 +79,9 @@ public:
     void WriteOpenProblems(std::ostream& err) const;
     // Problems of the load, warnings included (also after a good load).
     const std::vector<LoadProblem>& problems() const { return problems_; }
+    // What a window shows as its name, once the game has loaded: its title,
+    // else its identifier (LoadOptions::titleOut).
+    const std::string& title() const { return title_; }
     bool loaded() const { return loaded_; }
     // Flushes the store in use; false when this or an earlier flush of it
     // failed (a save or setting that did not reach the file).
@@ -123,6 +126,7 @@ private:
     std::unique_ptr<World> world_;
     std::vector<LoadProblem> problems_;
     std::string storeError_;
+    std::string title_;
     bool loaded_ = false;
     bool endsProcess_ = false;
     StateDump dump_;

@@ -150,8 +150,7 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
     ScreenInfo& screen = world.screen();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (screen.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    const std::string title = "Taleon: " + std::filesystem::absolute(game).lexically_normal().filename().string();
-    sdl.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    sdl.window = SDL_CreateWindow(session.title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   std::max(screen.width, 1), std::max(screen.height, 1), flags);
     if (sdl.window == nullptr) {
         err << "error: no window can be made: " << SDL_GetError() << '\n';

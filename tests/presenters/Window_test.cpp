@@ -46,7 +46,7 @@ testing::CommandResult PlayAndShoot(const std::filesystem::path& game, const std
     // leak check is off for the player here (the renderer's own code is
     // leak-checked by the render and terminal tests, which share it).
     const std::string inner = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 SDL_AUDIODRIVER=dummy " + player + " & pid=$!; " +
-                              "WINDOW=$(xdotool search --sync --onlyvisible --name Taleon | head -n 1); " +
+                              "WINDOW=$(xdotool search --sync --onlyvisible --pid $pid | head -n 1); " +
                               "sleep 1; " + actions + " " +
                               "import -window $WINDOW " + shot.string() + "; " +
                               "kill -TERM $pid; wait $pid; echo status: $?";
@@ -80,6 +80,21 @@ TEST_F(WindowUnderXvfb, ShowsWhatTheRenderShows) {
     ASSERT_EQ(window.width, 1024) << played.output;
     ASSERT_EQ(window.height, 768);
     EXPECT_LE(testing::DifferingShare(window, render, 12), 0.01);
+}
+
+// The window is named by the game's title; a game without one by its
+// identifier.
+TEST_F(WindowUnderXvfb, IsNamedByTheGamesTitle) {
+    for (const auto& [game, name] : {std::pair{R"("title": "The Lamp & the Tide", "id": "lamp")", "The Lamp & the Tide"},
+                                     std::pair{R"("id": "lamp-keeper")", "lamp-keeper"}}) {
+        testing::TempDir dir;
+        dir.Write("game/game.json", std::string("{ ") + game + R"(, "story": { "scenes": [] },
+          "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })");
+        const auto played = PlayAndShoot(dir.path() / "game", "echo \"name: $(xdotool getwindowname $WINDOW)\";", dir,
+                                         dir.path() / "window.png");
+        ASSERT_NE(played.output.find("status: 0"), std::string::npos) << played.output;
+        EXPECT_NE(played.output.find("name: " + std::string(name) + "\n"), std::string::npos) << played.output;
+    }
 }
 
 // A real click (X events from xdotool) on the fixture's button starts the
