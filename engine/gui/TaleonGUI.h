@@ -138,6 +138,10 @@ public:
     void IncreaseQuality();
     void DecreaseQuality();
     // Takes the widgets' values into the settings, stores and applies them.
+    // The screen size is the entry the player stepped to since the last
+    // apply; without a step it is the size the screen has now, so that an
+    // apply of the volumes alone leaves a window as it is (the player may
+    // have resized it, and the screen's size need not be in the list).
     void ApplySettings();
     // Fills the settings widgets from the current settings (first frame).
     void FillSettingsWidgets();
@@ -184,6 +188,7 @@ private:
     // The choice timeout's share of the GUI's frame (after the pointer check).
     void TickButtonsTimeout();
     bool filled_ = false;  // the settings widgets were filled (first frame)
+    bool resolutionStepped_ = false;  // a resolution step since the last apply
 };
 
 }  // namespace taleon

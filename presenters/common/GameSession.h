@@ -34,6 +34,11 @@ struct SessionOptions {
     std::optional<std::uint32_t> seed;
     // The length of the game's first frame, seconds.
     float firstFrameDt = 1.0f / 60.0f;
+    // The display the game starts on: a window's real display, with the
+    // sizes its window may take. It is in place before the first frame,
+    // which fills the settings screen from it. Without one the world keeps
+    // its headless display (ScreenInfo).
+    std::optional<ScreenInfo> screen;
     // The process ends with the session (the taleon command): the story's
     // actions are not freed one by one when the session goes but left to
     // the system, which takes the memory of the process back at once.
