@@ -3,6 +3,7 @@
 // store that the next start reads back.
 #include <gtest/gtest.h>
 
+#include "common/languages/Languages.h"
 #include "content/GameProject.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/host/TaleonGameGlobal.h"
@@ -202,6 +203,35 @@ TEST(SettingsScreen, AnApplyWithoutAResolutionStepKeepsTheScreenSize) {
         s.world->screen().height = c.resized.second;
         s.gui().ApplySettings();
         EXPECT_EQ(s.world->screen().width, c.resized.first);
+    }
+}
+
+// The language chosen in one run is the active one in the next, if the
+// game still offers it.
+TEST(SettingsScreen, TheChosenLanguageComesBackAtTheNextStart) {
+    struct Case {
+        const char* chosen;
+        std::optional<std::string> afterARestart;
+        const char* title;  // string 1 in the language active then
+    } cases[] = {
+        {"fr", "fr", "Phare"},
+        {"default", std::nullopt, "Lighthouse"},
+        {"de", std::nullopt, "Lighthouse"},  // the game offers no "de" (any more)
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        testing::TempDir dir;
+        dir.Write("game/Resources/Languages/languages.json", R"({ "languages": ["fr"], "nextStringId": 2 })");
+        dir.Write("game/Resources/Languages/strings.json", R"({ "strings": [ { "id": 1, "str": "Lighthouse" } ] })");
+        dir.Write("game/Resources/Languages/fr/strings.json", R"({ "strings": [ { "id": 1, "str": "Phare" } ] })");
+        {
+            Start first(dir, "");
+            first.gui().SetLanguage(c.chosen);
+        }
+        Start again(dir, "");
+        EXPECT_EQ(again.gui().chosenLanguage, c.afterARestart);
+        EXPECT_EQ(Languages::Instance().GetString(1, "Lighthouse"), c.title);
+        EXPECT_TRUE(again.log.Lines().empty()) << again.log.Lines().front().message;
     }
 }
 
