@@ -612,13 +612,13 @@ def call(name, arg=None):
     return c
 
 
-def screen(name, title, children, board=(760, 600)):
-    """A full-screen panel: a dimmed backdrop, a board and a title."""
+def screen(name, title, children, board=(760, 600), title_gap=50):
+    """A full-screen panel: a dimmed backdrop, a board and a title (its middle `title_gap` below the board's top)."""
     en, fr, ja = title
     return {"name": name, "components": [stretch(), {"type": "Image", "color": DIM}], "children": [
         {"name": "Board", "components": [place(0, 0, *board), {"type": "Image", "sprite": "images/ui/board.png",
                                                                 "raycastTarget": False}]},
-        label_obj("Title", place(0, board[1] / 2 - 50, 600, 60), en, fr, ja, 36, "Bold", color=GOLD),
+        label_obj("Title", place(0, board[1] / 2 - title_gap, 600, 60), en, fr, ja, 36, "Bold", color=GOLD),
     ] + children}
 
 
@@ -684,7 +684,7 @@ def response_buttons():
     out = []
     for i in range(1, 6):
         out.append({"name": f"Button{i}", "components": [
-            place(0, 190 - (i - 1) * 72, 560, 60), {"type": "Image", "sprite": "images/ui/choice.png"},
+            place(0, -110 - (i - 1) * 72, 560, 60, anchor=(0.5, 1)), {"type": "Image", "sprite": "images/ui/choice.png"},
             {"type": "Button", "onClick": [call("OnResponseButton", i)]}],
             "children": [{"name": "Text", "components": [stretch(16, 0, 16, 0), text_comp("", 24)]}]})
     return out
@@ -781,7 +781,7 @@ def gui():
         {"name": "Value", "components": [stretch(150, 0, 16, 0), text_comp("0 / 3", 24, "Bold", "MiddleRight", GOLD)]},
     ]}
     countdown = {"name": "Countdown", "components": [
-        {"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "position": [-360, 260],
+        {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "position": [-360, -125],
          "size": [96, 96]}, {"type": "AutoPanelVisibility", "option": "RememberState"}], "children": [
         {"name": "Ring", "components": [stretch(), {"type": "Image", "sprite": "images/ui/countdown_10.png",
                                                     "raycastTarget": False},
@@ -805,10 +805,11 @@ def gui():
             main_menu, counter, dialogue,
             {"name": "ResponseButtons", "components": [stretch(0, 200, 0, 0)], "children": response_buttons()},
             countdown,
+            # Their titles sit higher, clear of the first slot's frame.
             screen("Load", ("Load a game", "Charger une partie", "ロード"), slots("Load") + [back_button(-235)],
-                   board=(680, 580)),
+                   board=(680, 580), title_gap=38),
             screen("Save", ("Save the game", "Sauvegarder", "セーブ"), slots("Save") + [back_button(-235)],
-                   board=(680, 580)),
+                   board=(680, 580), title_gap=38),
             settings, language, log, ingame,
         ]}
 
