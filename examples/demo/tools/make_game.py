@@ -59,7 +59,15 @@ PORTRAITS = {"Tom": "images/portraits/tom.png", "Eli": "images/portraits/eli.png
 
 
 def say(who, en, fr, ja, scene):
-    """A line of dialogue; `who` None for the narrator."""
+    """A line of dialogue; `who` None for the narrator.
+
+    A line is one speaker's, name and portrait: what someone else says, or
+    the narration, is a line of its own. A block that names a speaker
+    ("{Eli} ...") would show that name beside this speaker's portrait, and
+    a narrating block in a speaker's line would show the speaker's name.
+    """
+    for text in (en, fr, ja):
+        assert not any(block.strip().startswith("{") for block in text.split("\n\n")), text
     a = {"type": "TA_Dialogue", "characterName": who or "", "text": en,
          "langId_text": tr(en, fr, ja, scene + " / " + (who or "Narrator"))}
     if who:
@@ -218,17 +226,20 @@ shore = [
     label("AskedStorm"),
     pose("Tom", "sad"),
     sound("audio/gull.ogg", "gull", balance=0.6),
-    say("Tom", "The gulls fly low today. Old Mara says the lamp knows before we do.\n\n"
-               "<i>He looks out to sea for a long moment.</i>",
-        "Les mouettes volent bas aujourd'hui. La vieille Mara dit que la lampe le sait avant nous.\n\n"
+    say("Tom", "The gulls fly low today. Old Mara says the lamp knows before we do.",
+        "Les mouettes volent bas aujourd'hui. La vieille Mara dit que la lampe le sait avant nous.",
+        "今日はカモメが低く飛んでる。マーラ婆さんは、灯台のランプのほうが俺たちより先に分かるって言うんだ。", S),
+    say(None, "<i>He looks out to sea for a long moment.</i>",
         "<i>Il regarde longuement la mer.</i>",
-        "今日はカモメが低く飛んでる。マーラ婆さんは、灯台のランプのほうが俺たちより先に分かるって言うんだ。\n\n"
         "<i>彼はしばらく、黙って海を見つめていた。</i>", S),
     label("Farewell"),
     pose("Tom", "neutral"),
-    say("Tom", "Go on now, before the light fades.\n\n{Eli} Thank you, Tom. I'll see you at the harbour.",
-        "Allez, filez avant que le jour ne tombe.\n\n{Éli} Merci, Tom. On se reverra au port.",
-        "さあ行きな、日が暮れる前に。\n\n{エリ} ありがとう、トム。また港で。", S),
+    say("Tom", "Go on now, before the light fades.",
+        "Allez, filez avant que le jour ne tombe.",
+        "さあ行きな、日が暮れる前に。", S),
+    say("Eli", "Thank you, Tom. I'll see you at the harbour.",
+        "Merci, Tom. On se reverra au port.",
+        "ありがとう、トム。また港で。", S),
     leave("Tom", "Left", wait=False),
     leave("Eli", "Right"),
     {"type": "TA_StopSound", "soundName": "sea"},
