@@ -147,14 +147,14 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
     const bool audioUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!audioUp) err << "warning: no sound: " << SDL_GetError() << '\n';
 
-    // Opening runs the game's first frame: host and runner start, the
-    // settings apply (they may set the size and full screen the window
-    // opens with).
     // The settings screen steps through the window's sizes from the first
     // frame on: the list is in place before it, and never changes under it.
     SessionOptions sessionOptions = options.run.ForSession();
     sessionOptions.screen.emplace();
     sessionOptions.screen->resolutions = WindowSizes();
+    // Opening runs the game's first frame: host and runner start, the
+    // settings apply (they may set the size and full screen the window
+    // opens with).
     GameSession session;
     if (!OpenSession(session, game, sessionOptions, err)) return 1;
     World& world = session.world();
