@@ -120,10 +120,10 @@ void CreateTree(const Reader& r, Element e, const PathFrame* at, GameObject* par
 // button for the base language, then one per translation. Each is a copy of
 // the screen's Back button, so it looks as the screen's other buttons do,
 // and marks itself while its language is the chosen one. They fill the
-// screen's list box in columns from the top, as many columns as a box of
-// rows of the usual height does not hold; rows get lower only when even
-// the narrowest columns would not hold them. Nothing of them leaves the box,
-// which keeps clear of the Back button.
+// screen's list box column by column from the top: a column takes as many
+// rows of the usual height as the box holds, and rows get lower only when
+// even the narrowest columns would not hold them all. Nothing of them
+// leaves the box, which keeps clear of the Back button.
 void AddLanguageButtons(World& world, const std::filesystem::path& folder) {
     GameObject* list = world.FindIncludingInactive("GUI/Language/List");
     const GameObject* back = world.FindIncludingInactive("GUI/Language/Back");
@@ -140,9 +140,11 @@ void AddLanguageButtons(World& world, const std::filesystem::path& folder) {
     const Vector2 size = box->Size();
     const float gap = kRow * kGapShare;
     const size_t count = entries.size();
-    const auto fitting = [](float room, float each) { return std::max<size_t>(1, static_cast<size_t>(room / each)); };
-    const size_t rowsHeld = fitting(size.y / kRow + kGapShare, 1);
-    const size_t columns = std::min(fitting(size.x + gap, kNarrowest + gap), (count + rowsHeld - 1) / rowsHeld);
+    // The last row and the last column need no gap after them.
+    const auto atLeastOne = [](float n) { return std::max<size_t>(1, static_cast<size_t>(n)); };
+    const size_t rowsHeld = atLeastOne((size.y + gap) / kRow);
+    const size_t columnsHeld = atLeastOne((size.x + gap) / (kNarrowest + gap));
+    const size_t columns = std::min(columnsHeld, (count + rowsHeld - 1) / rowsHeld);
     const size_t rows = (count + columns - 1) / columns;
     const float row = std::min(kRow, size.y / (static_cast<float>(rows) - kGapShare));
     const float height = row * (1 - kGapShare);
