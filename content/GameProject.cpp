@@ -12,6 +12,7 @@
 #include "content/detail/Reader.h"
 #include "content/detail/StoryReader.h"
 #include "common/languages/Languages.h"
+#include "engine/gui/LanguageButton.h"
 #include "engine/host/TaleonGameGlobal.h"
 #include "platform/files/MappedFile.h"
 #include "common/languages/LanguageAssets.h"
@@ -116,27 +117,56 @@ void CreateTree(const Reader& r, Element e, const PathFrame* at, GameObject* par
 }
 
 // The default GUI's language screen lists the game's languages: one
-// button for the base language, then one per translation.
+// button for the base language, then one per translation. Each is a copy of
+// the screen's Back button, so it looks as the screen's other buttons do,
+// and marks itself while its language is the chosen one. They fill the
+// screen's list box column by column from the top: a column takes as many
+// rows of the usual height as the box holds, and rows get lower only when
+// even the narrowest columns would not hold them all. Nothing of them
+// leaves the box, which keeps clear of the Back button.
 void AddLanguageButtons(World& world, const std::filesystem::path& folder) {
     GameObject* list = world.FindIncludingInactive("GUI/Language/List");
-    if (list == nullptr) return;
+    const GameObject* back = world.FindIncludingInactive("GUI/Language/Back");
+    const auto* box = list != nullptr ? list->GetComponent<RectTransform>() : nullptr;
+    if (box == nullptr || back == nullptr || back->FindChild("Text") == nullptr) return;
     std::string error;
     const std::optional<LanguagesAsset> languages = ReadLanguagesAsset(folder, error);
     if (!languages || languages->languages.empty()) return;
     std::vector<std::pair<std::string, std::string>> entries{{"default", "Default"}};
     for (const std::string& l : languages->languages) entries.emplace_back(l, l);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        GameObject& b = world.CreateObject("Language" + std::to_string(i), list);
-        auto& rt = b.AddComponent<RectTransform>();
+
+    // Canvas units: a row is a button and the gap under it.
+    constexpr float kRow = 60, kGapShare = 0.2f, kWidest = 240, kNarrowest = 120;
+    const Vector2 size = box->Size();
+    const float gap = kRow * kGapShare;
+    const size_t count = entries.size();
+    // The last row and the last column need no gap after them.
+    const auto atLeastOne = [](float n) { return std::max<size_t>(1, static_cast<size_t>(n)); };
+    const size_t rowsHeld = atLeastOne((size.y + gap) / kRow);
+    const size_t columnsHeld = atLeastOne((size.x + gap) / (kNarrowest + gap));
+    const size_t columns = std::min(columnsHeld, (count + rowsHeld - 1) / rowsHeld);
+    const size_t rows = (count + columns - 1) / columns;
+    const float row = std::min(kRow, size.y / (static_cast<float>(rows) - kGapShare));
+    const float height = row * (1 - kGapShare);
+    const float width = std::min(kWidest, (size.x - gap * static_cast<float>(columns - 1)) / static_cast<float>(columns));
+    const float left = -(width * static_cast<float>(columns) + gap * static_cast<float>(columns - 1)) / 2;
+    for (size_t i = 0; i < count; ++i) {
+        GameObject& b = world.Instantiate(*back, list);
+        b.name = "Language" + std::to_string(i);
+        auto& rt = *b.GetComponent<RectTransform>();
         rt.anchorMin = rt.anchorMax = {0.5f, 1};
         rt.pivot = {0.5f, 1};
-        rt.offsetMin = {-120, -60.0f * static_cast<float>(i + 1) + 12};
-        rt.offsetMax = {120, -60.0f * static_cast<float>(i)};
-        b.AddComponent<Image>().color = {0.15f, 0.15f, 0.2f, 0.9f};
-        b.AddComponent<Button>().onClick.push_back({"SetLanguage", entries[i].first, {}});
-        GameObject& caption = world.CreateObject("Text", &b);
-        caption.AddComponent<RectTransform>().StretchToParent();
-        caption.AddComponent<Text>().text = entries[i].second;
+        const float x = left + static_cast<float>(i / rows) * (width + gap);
+        const float top = -static_cast<float>(i % rows) * row;
+        rt.offsetMin = {x, top - height};
+        rt.offsetMax = {x + width, top};
+        if (auto* button = b.GetComponent<Button>()) button->onClick = {{"SetLanguage", entries[i].first, {}}};
+        Text* caption = b.FindChild("Text")->GetComponent<Text>();
+        if (caption != nullptr) caption->text = entries[i].second;
+        auto& mark = b.AddComponent<LanguageButton>();
+        mark.language = entries[i].first;
+        mark.image = b.GetComponent<Image>();
+        mark.caption = caption;
     }
 }
 
@@ -270,6 +300,13 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
         if (!p.warning) return false;
     std::optional<std::string> id;
     if (std::string_view s; top["id"].get_string().get(s) == simdjson::SUCCESS) id.emplace(s);
+    if (options.titleOut != nullptr) {
+        std::string_view title;
+        if (top["title"].get_string().get(title) == simdjson::SUCCESS && !title.empty())
+            *options.titleOut = std::string(title);
+        else
+            *options.titleOut = IdOrFolderName(id, folder);
+    }
     // Nothing reads the document from here on: it goes before the host and
     // its GUI are made.
     document.reset();

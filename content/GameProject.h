@@ -36,6 +36,10 @@ struct LoadOptions {
     bool defaultGui = true;
     // Without a host: where the story asset goes (tools that read the story).
     std::unique_ptr<class TaleonDataAsset>* storyOut = nullptr;
+    // Where the name a window shows goes after a good read: the game's
+    // "title", or its identifier (as GameId gives it) when it has no title
+    // that is a string that is not empty.
+    std::string* titleOut = nullptr;
     // Called with the game's identifier (as GameId gives it) once the file
     // has been read without an error and before anything of the game starts
     // (no object has woken yet), so that what the start needs (the game's

@@ -36,7 +36,8 @@ constexpr const char* kTop = R"json({
    "description": "names the game's data folder; the folder name when absent"
   },
   "title": {
-   "type": "string"
+   "type": "string",
+   "description": "the game's title, the name its window shows; the id when absent"
   },
   "story": {
    "$ref": "#/$defs/story"

@@ -49,6 +49,7 @@ void TaleonGUI::IncreaseResolution() {
     const auto& list = world().screen().resolutions;
     if (list.empty()) return;
     currRes = std::min(currRes + 1, static_cast<int32_t>(list.size()) - 1);
+    resolutionStepped_ = true;
     const auto& [w, h] = list[static_cast<size_t>(currRes)];
     ShowResolutionLabel(w, h);
 }
@@ -58,6 +59,7 @@ void TaleonGUI::DecreaseResolution() {
     const auto& list = world().screen().resolutions;
     if (list.empty()) return;
     currRes = std::clamp(currRes - 1, 0, static_cast<int32_t>(list.size()) - 1);
+    resolutionStepped_ = true;
     const auto& [w, h] = list[static_cast<size_t>(currRes)];
     ShowResolutionLabel(w, h);
 }
@@ -86,11 +88,19 @@ void TaleonGUI::ApplySettings() {
     TaleonGameGlobal::setting_quality = currQlt;
     if (ResolutionSettingsActive()) {
         if (Toggle* t = fullscreenToggle.Get()) TaleonGameGlobal::setting_fullscreen = t->isOn();
-        const auto& list = world().screen().resolutions;
-        if (currRes >= 0 && currRes < static_cast<int32_t>(list.size())) {
+        const ScreenInfo& screen = world().screen();
+        const auto& list = screen.resolutions;
+        if (resolutionStepped_ && currRes >= 0 && currRes < static_cast<int32_t>(list.size())) {
             TaleonGameGlobal::setting_width = list[static_cast<size_t>(currRes)].first;
             TaleonGameGlobal::setting_height = list[static_cast<size_t>(currRes)].second;
+        } else if (!screen.fullScreen) {
+            // No step: the size on screen stays. In full screen the screen
+            // is the display's size, and the size kept is the window's for
+            // when full screen ends.
+            TaleonGameGlobal::setting_width = screen.width;
+            TaleonGameGlobal::setting_height = screen.height;
         }
+        resolutionStepped_ = false;
     }
     TaleonGameGlobal::SaveSettings();
 }

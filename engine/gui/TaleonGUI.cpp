@@ -11,6 +11,7 @@
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/store/PreferenceStore.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/EventSystem.h"
 
@@ -41,6 +42,8 @@ constexpr TaleonGUI::EntryPoint kEntryPoints[] = {
     {"OnResponseButton", Arg::Int},
     {"ToggleDialogueAuto", Arg::Toggle},
 };
+// The preference store key of the chosen language.
+constexpr const char* kLanguageKey = "Language";
 }  // namespace
 
 std::span<const TaleonGUI::EntryPoint> TaleonGUI::EntryPoints() { return kEntryPoints; }
@@ -86,6 +89,18 @@ void TaleonGUI::Awake() {
     if (Text* text = conversationText.Get())
         dialogueTextHandler = text->gameObject().GetComponent<IDialogueTextHandler>();
     dialogueController = &gameObject().AddComponent<TaleonDialogueController>();
+    RestoreLanguage();
+}
+
+void TaleonGUI::RestoreLanguage() {
+    const PreferenceStore& store = PreferenceStore::Current();
+    if (!store.HasKey(kLanguageKey)) return;
+    const std::string lang = store.GetString(kLanguageKey);
+    Languages& languages = Languages::Instance();
+    const std::vector<std::string>& offered = languages.DefinedLanguages();
+    if (std::find(offered.begin(), offered.end(), lang) == offered.end()) return;
+    chosenLanguage = lang;
+    languages.SetActiveLanguage(lang);
 }
 
 void TaleonGUI::Update() {
@@ -225,6 +240,7 @@ void TaleonGUI::QuitGame() { world().RequestQuit(); }
 
 void TaleonGUI::SetLanguage(const std::string& lang) {
     chosenLanguage = lang;
+    PreferenceStore::Current().SetString(kLanguageKey, lang);
     Languages::Instance().SetActiveLanguage(lang);
 }
 

@@ -87,7 +87,8 @@ public:
     int32_t currRes = 0;
     int32_t currQlt = 0;
 
-    // The language last chosen with SetLanguage (none: the game's default).
+    // The language last chosen with SetLanguage (none: the game's default),
+    // in this run or, when the game still offers it, in an earlier one.
     std::optional<std::string> chosenLanguage;
 
     // Panels.
@@ -122,6 +123,9 @@ public:
     // Erases every save and the stored settings (the whole store).
     void DeleteAllSaveData();
     void QuitGame();
+    // Makes `lang` the active language and stores the choice ("Language"
+    // in the preference store), which the GUI's creation in the next run
+    // takes up again.
     void SetLanguage(const std::string& lang);
 
     // Keeps panels with a width adapter (WidthAdaptController) clear of the
@@ -138,6 +142,10 @@ public:
     void IncreaseQuality();
     void DecreaseQuality();
     // Takes the widgets' values into the settings, stores and applies them.
+    // The screen size is the entry the player stepped to since the last
+    // apply; without a step it is the size the screen has now, so that an
+    // apply of the volumes alone leaves a window as it is (the player may
+    // have resized it, and the screen's size need not be in the list).
     void ApplySettings();
     // Fills the settings widgets from the current settings (first frame).
     void FillSettingsWidgets();
@@ -180,10 +188,16 @@ protected:
 
 private:
     GameObject* FindPanel(const std::string& name) const;
+    // The language stored by SetLanguage in an earlier run becomes the
+    // active one, if it is one of the game's translations (the default is
+    // where every run starts; a language the game no longer offers is
+    // passed over).
+    void RestoreLanguage();
     void ShowResolutionLabel(int32_t width, int32_t height);
     // The choice timeout's share of the GUI's frame (after the pointer check).
     void TickButtonsTimeout();
     bool filled_ = false;  // the settings widgets were filled (first frame)
+    bool resolutionStepped_ = false;  // a resolution step since the last apply
 };
 
 }  // namespace taleon

@@ -153,6 +153,8 @@ bool GameSession::Open(const std::filesystem::path& game, const SessionOptions& 
     if (options.seed) Random::Seed(*options.seed);
     endsProcess_ = options.endsProcess;
     world_ = std::make_unique<World>();
+    if (options.screen) world_->screen() = *options.screen;
+    load.titleOut = &title_;
     if (!GameProject::Load(game, *world_, problems_, load)) return false;
     loaded_ = true;
     Step(options.firstFrameDt, InputState{});

@@ -34,6 +34,11 @@ struct SessionOptions {
     std::optional<std::uint32_t> seed;
     // The length of the game's first frame, seconds.
     float firstFrameDt = 1.0f / 60.0f;
+    // The display the game starts on: a window's real display, with the
+    // sizes its window may take. It is in place before the first frame,
+    // which fills the settings screen from it. Without one the world keeps
+    // its headless display (ScreenInfo).
+    std::optional<ScreenInfo> screen;
     // The process ends with the session (the taleon command): the story's
     // actions are not freed one by one when the session goes but left to
     // the system, which takes the memory of the process back at once.
@@ -79,6 +84,9 @@ public:
     void WriteOpenProblems(std::ostream& err) const;
     // Problems of the load, warnings included (also after a good load).
     const std::vector<LoadProblem>& problems() const { return problems_; }
+    // What a window shows as its name, once the game has loaded: its title,
+    // else its identifier (LoadOptions::titleOut).
+    const std::string& title() const { return title_; }
     bool loaded() const { return loaded_; }
     // Flushes the store in use; false when this or an earlier flush of it
     // failed (a save or setting that did not reach the file).
@@ -123,6 +131,7 @@ private:
     std::unique_ptr<World> world_;
     std::vector<LoadProblem> problems_;
     std::string storeError_;
+    std::string title_;
     bool loaded_ = false;
     bool endsProcess_ = false;
     StateDump dump_;

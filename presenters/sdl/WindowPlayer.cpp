@@ -25,14 +25,23 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 // this much time, so that the story never jumps ahead in one frame.
 constexpr double kLongestFrame = 0.1;
 
-// The real display's modes as sizes, smallest first, each once.
-std::vector<std::pair<int, int>> DisplayResolutions(SDL_Window* window) {
-    std::vector<std::pair<int, int>> sizes;
-    const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
-    const int count = SDL_GetNumDisplayModes(display);
+// The sizes the window may take, smallest first, each once: the usual
+// window sizes (those of the headless display) and the display's own
+// modes, each that fits the desktop of the display the window opens on. A
+// display may offer a single mode (a virtual one, many laptops): its modes
+// alone would leave nothing to step through.
+std::vector<std::pair<int, int>> WindowSizes() {
+    constexpr int kDisplay = 0;  // a window opened centred is on the first display
+    std::vector<std::pair<int, int>> sizes = ScreenInfo{}.resolutions;
+    const int count = SDL_GetNumDisplayModes(kDisplay);
     for (int i = 0; i < count; ++i) {
         SDL_DisplayMode mode{};
-        if (SDL_GetDisplayMode(display, i, &mode) == 0) sizes.emplace_back(mode.w, mode.h);
+        if (SDL_GetDisplayMode(kDisplay, i, &mode) == 0) sizes.emplace_back(mode.w, mode.h);
+    }
+    if (SDL_DisplayMode desktop{}; SDL_GetDesktopDisplayMode(kDisplay, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+        const auto tooLarge = [&](const std::pair<int, int>& s) { return s.first > desktop.w || s.second > desktop.h; };
+        sizes.erase(std::remove_if(sizes.begin(), sizes.end(), tooLarge), sizes.end());
+        if (sizes.empty()) sizes.emplace_back(desktop.w, desktop.h);
     }
     std::sort(sizes.begin(), sizes.end());
     sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
@@ -138,11 +147,16 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
     const bool audioUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!audioUp) err << "warning: no sound: " << SDL_GetError() << '\n';
 
+    // The settings screen steps through the window's sizes from the first
+    // frame on: the list is in place before it, and never changes under it.
+    SessionOptions sessionOptions = options.run.ForSession();
+    sessionOptions.screen.emplace();
+    sessionOptions.screen->resolutions = WindowSizes();
     // Opening runs the game's first frame: host and runner start, the
     // settings apply (they may set the size and full screen the window
     // opens with).
     GameSession session;
-    if (!OpenSession(session, game, options.run.ForSession(), err)) return 1;
+    if (!OpenSession(session, game, sessionOptions, err)) return 1;
     World& world = session.world();
     AssetStore* assets = GameProject::Assets();
     InputState input;
@@ -150,8 +164,7 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
     ScreenInfo& screen = world.screen();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (screen.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    const std::string title = "Taleon: " + std::filesystem::absolute(game).lexically_normal().filename().string();
-    sdl.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    sdl.window = SDL_CreateWindow(session.title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   std::max(screen.width, 1), std::max(screen.height, 1), flags);
     if (sdl.window == nullptr) {
         err << "error: no window can be made: " << SDL_GetError() << '\n';
@@ -165,7 +178,6 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
     }
     MatchDrawableScale(sdl.window, sdl.renderer);
     SDL_StopTextInput();  // on only while an input field has the focus
-    if (auto modes = DisplayResolutions(sdl.window); !modes.empty()) screen.resolutions = std::move(modes);
     // What the window shows now; a change the game makes to the display
     // model is told from a change the player makes to the window by these.
     SDL_GetWindowSize(sdl.window, &screen.width, &screen.height);
@@ -230,16 +242,18 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
         input.EndFrame();
         if (session.quitRequested()) break;
 
-        // The game set a resolution or full screen: the window follows.
-        if (screen.fullScreen != shownFullScreen) {
+        // The game set a resolution or full screen: the window follows. The
+        // size goes first: a window leaving full screen takes it, and one in
+        // full screen keeps it for when full screen ends (the screen then
+        // reads the display's size again).
+        const bool modeAsked = screen.fullScreen != shownFullScreen;
+        const bool sizeAsked = screen.width != shownWidth || screen.height != shownHeight;
+        if (sizeAsked) SDL_SetWindowSize(sdl.window, std::max(screen.width, 1), std::max(screen.height, 1));
+        if (modeAsked) {
             SDL_SetWindowFullscreen(sdl.window, screen.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
             shownFullScreen = screen.fullScreen;
-            SDL_GetWindowSize(sdl.window, &screen.width, &screen.height);
-            shownWidth = screen.width;
-            shownHeight = screen.height;
-            repaint = true;
-        } else if (screen.width != shownWidth || screen.height != shownHeight) {
-            SDL_SetWindowSize(sdl.window, std::max(screen.width, 1), std::max(screen.height, 1));
+        }
+        if (sizeAsked || modeAsked) {
             SDL_GetWindowSize(sdl.window, &shownWidth, &shownHeight);
             screen.width = shownWidth;
             screen.height = shownHeight;

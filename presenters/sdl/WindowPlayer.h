@@ -3,9 +3,9 @@
 // feeds the mouse, touch, keys and wheel into the world's input snapshot,
 // steps the world by the real time gone by, plays its audio model and
 // repaints when the draw list changed. The display model follows the window
-// (its size, full screen, the real display's resolutions), and the window
-// follows what the game sets there (a resolution or full screen from the
-// settings).
+// (its size, full screen, the sizes it may take on the real display), and
+// the window follows what the game sets there (a resolution or full screen
+// from the settings).
 #include <filesystem>
 #include <iosfwd>
 #include <set>

@@ -164,6 +164,56 @@ TEST(GuiProject, TheDefaultLanguageScreenListsTheGamesLanguages) {
     EXPECT_TRUE(g.log->Lines().empty()) << g.Lines().front();
 }
 
+// Ten translations: every button sits inside the screen's list box, clear
+// of the others and of Back, captioned as Back is; a click on the last one
+// chooses its language, and the button of the chosen language is marked.
+TEST(GuiProject, TheDefaultLanguageScreenReachesEveryLanguageAndMarksTheChosenOne) {
+    testing::TestGame g(R"({ "scenes": [] })");
+    const std::vector<std::string> offered{"fr", "de", "es", "it", "pt", "nl", "sv", "pl", "ja", "ko"};
+    g.dir.Write("Resources/Languages/languages.json", nlohmann::json{{"languages", offered}, {"nextStringId", 1}}.dump());
+    for (const auto& l : offered) g.dir.Write("Resources/Languages/" + l + "/strings.json", R"({ "strings": [] })");
+    g.Load();
+    ASSERT_TRUE(g.loaded);
+    TaleonGUI::Instance->ShowPanel("Language");
+    g.Frame();
+    const auto rectOf = [&](const std::string& path) {
+        return g.world->Find(path)->GetComponent<RectTransform>()->ScreenRect();
+    };
+    const auto overlap = [](const Rect& a, const Rect& b) {
+        return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+    };
+    const Rect box = rectOf("GUI/Language/List"), back = rectOf("GUI/Language/Back");
+    const Text& backCaption = *g.world->Find("GUI/Language/Back/Text")->GetComponent<Text>();
+    const std::vector<GameObject*> buttons = g.world->Find("GUI/Language/List")->children();
+    ASSERT_EQ(buttons.size(), offered.size() + 1);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        SCOPED_TRACE(buttons[i]->name);
+        const Rect r = buttons[i]->GetComponent<RectTransform>()->ScreenRect();
+        EXPECT_TRUE(r.x >= box.x && r.y >= box.y && r.xMax() <= box.xMax() && r.yMax() <= box.yMax());
+        EXPECT_FALSE(overlap(r, back));
+        for (size_t j = 0; j < i; ++j) EXPECT_FALSE(overlap(r, buttons[j]->GetComponent<RectTransform>()->ScreenRect()));
+        const Text& caption = *buttons[i]->FindChild("Text")->GetComponent<Text>();
+        EXPECT_EQ(caption.fontSize, backCaption.fontSize);
+        EXPECT_EQ(caption.alignment, backCaption.alignment);
+    }
+    const auto marked = [&] {
+        std::vector<std::string> out;
+        for (GameObject* b : buttons)
+            if (b->FindChild("Text")->GetComponent<Text>()->color != backCaption.color)
+                out.push_back(b->FindChild("Text")->GetComponent<Text>()->text);
+        return out;
+    };
+    EXPECT_EQ(marked(), std::vector<std::string>{"Default"});
+    const Rect last = buttons.back()->GetComponent<RectTransform>()->ScreenRect();
+    g.Click({last.x + last.width / 2, last.y + last.height / 2});
+    EXPECT_EQ(TaleonGUI::Instance->chosenLanguage, std::optional<std::string>("ko"));
+    EXPECT_EQ(TaleonGUI::Instance->activePanel->name, "Language");
+    EXPECT_EQ(marked(), std::vector<std::string>{"ko"});
+    TaleonGUI::Instance->SetLanguage("DEFAULT");
+    EXPECT_EQ(marked(), std::vector<std::string>{"Default"});
+    EXPECT_TRUE(g.log->Lines().empty()) << g.Lines().front();
+}
+
 // A game's own GUI texts follow the language chosen in play, and come back
 // to the base texts with "default".
 TEST(GuiProject, UiTextsOfTheGamesGuiFollowTheLanguage) {

@@ -7,6 +7,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "tests/support/Image.h"
 #include "tests/support/RunTaleon.h"
@@ -46,7 +49,7 @@ testing::CommandResult PlayAndShoot(const std::filesystem::path& game, const std
     // leak check is off for the player here (the renderer's own code is
     // leak-checked by the render and terminal tests, which share it).
     const std::string inner = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 SDL_AUDIODRIVER=dummy " + player + " & pid=$!; " +
-                              "WINDOW=$(xdotool search --sync --onlyvisible --name Taleon | head -n 1); " +
+                              "WINDOW=$(xdotool search --sync --onlyvisible --pid $pid | head -n 1); " +
                               "sleep 1; " + actions + " " +
                               "import -window $WINDOW " + shot.string() + "; " +
                               "kill -TERM $pid; wait $pid; echo status: $?";
@@ -80,6 +83,59 @@ TEST_F(WindowUnderXvfb, ShowsWhatTheRenderShows) {
     ASSERT_EQ(window.width, 1024) << played.output;
     ASSERT_EQ(window.height, 768);
     EXPECT_LE(testing::DifferingShare(window, render, 12), 0.01);
+}
+
+// The window is named by the game's title; a game without one by its
+// identifier.
+TEST_F(WindowUnderXvfb, IsNamedByTheGamesTitle) {
+    for (const auto& [game, name] : {std::pair{R"("title": "The Lamp & the Tide", "id": "lamp")", "The Lamp & the Tide"},
+                                     std::pair{R"("id": "lamp-keeper")", "lamp-keeper"}}) {
+        testing::TempDir dir;
+        dir.Write("game/game.json", std::string("{ ") + game + R"(, "story": { "scenes": [] },
+          "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })");
+        const auto played = PlayAndShoot(dir.path() / "game", "echo \"name: $(xdotool getwindowname $WINDOW)\";", dir,
+                                         dir.path() / "window.png");
+        ASSERT_NE(played.output.find("status: 0"), std::string::npos) << played.output;
+        EXPECT_NE(played.output.find("name: " + std::string(name) + "\n"), std::string::npos) << played.output;
+    }
+}
+
+// The settings screen steps through window sizes from the first frame on:
+// the display under Xvfb offers a single mode, and the sizes a window may
+// take are more than that. One step up and two down from 1024x768 reach
+// the smallest size, which Apply gives the window.
+TEST_F(WindowUnderXvfb, TheSettingsStepThroughTheWindowSizes) {
+    testing::TempDir dir;
+    dir.Write("game/game.json", R"({ "title": "Sizes", "story": { "scenes": [] },
+      "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })");
+    const auto game = dir.path() / "game";
+    // Where each button is in a window of the headless screen's size
+    // (1024x768, the size the window opens at), from a headless run.
+    const std::vector<std::string> buttons{"GUI/MainMenu/Settings", "GUI/Settings/Resolution/Next",
+                                           "GUI/Settings/Resolution/Previous", "GUI/Settings/Resolution/Previous",
+                                           "GUI/Settings/Apply"};
+    std::string script = "click-on GUI/MainMenu/Settings\nframes 1\n";
+    for (const auto& b : buttons) script += "dump " + b + "\n";
+    dir.Write("where.script", script);
+    const auto where = testing::RunTaleon("run " + game.string() + " --script " + (dir.path() / "where.script").string() +
+                                          " --store " + (dir.path() / "where.sqlite").string());
+    ASSERT_EQ(where.status, 0) << where.output;
+    std::istringstream lines(where.output);
+    std::string clicks;
+    for (std::string line; std::getline(lines, line);) {
+        const size_t brace = line.find('{');
+        if (!line.starts_with("object: ") || brace == std::string::npos) continue;
+        const auto rect = nlohmann::json::parse(line.substr(brace))["rect"];
+        const int x = static_cast<int>(rect[0].get<double>() + rect[2].get<double>() / 2);
+        const int y = 768 - static_cast<int>(rect[1].get<double>() + rect[3].get<double>() / 2);
+        clicks += "xdotool mousemove --window $WINDOW " + std::to_string(x) + " " + std::to_string(y) +
+                  " click 1; sleep 0.3; ";
+    }
+    ASSERT_NE(clicks, "") << where.output;
+    const auto played = PlayAndShoot(game, clicks + "sleep 0.5; xdotool getwindowgeometry $WINDOW;", dir,
+                                     dir.path() / "window.png");
+    ASSERT_NE(played.output.find("status: 0"), std::string::npos) << played.output;
+    EXPECT_NE(played.output.find("Geometry: 800x600"), std::string::npos) << played.output;
 }
 
 // A real click (X events from xdotool) on the fixture's button starts the

@@ -59,7 +59,15 @@ PORTRAITS = {"Tom": "images/portraits/tom.png", "Eli": "images/portraits/eli.png
 
 
 def say(who, en, fr, ja, scene):
-    """A line of dialogue; `who` None for the narrator."""
+    """A line of dialogue; `who` None for the narrator.
+
+    A line is one speaker's, name and portrait: what someone else says, or
+    the narration, is a line of its own. A block that names a speaker
+    ("{Eli} ...") would show that name beside this speaker's portrait, and
+    a narrating block in a speaker's line would show the speaker's name.
+    """
+    for text in (en, fr, ja):
+        assert not any(block.strip().startswith("{") for block in text.split("\n\n")), text
     a = {"type": "TA_Dialogue", "characterName": who or "", "text": en,
          "langId_text": tr(en, fr, ja, scene + " / " + (who or "Narrator"))}
     if who:
@@ -218,17 +226,20 @@ shore = [
     label("AskedStorm"),
     pose("Tom", "sad"),
     sound("audio/gull.ogg", "gull", balance=0.6),
-    say("Tom", "The gulls fly low today. Old Mara says the lamp knows before we do.\n\n"
-               "<i>He looks out to sea for a long moment.</i>",
-        "Les mouettes volent bas aujourd'hui. La vieille Mara dit que la lampe le sait avant nous.\n\n"
+    say("Tom", "The gulls fly low today. Old Mara says the lamp knows before we do.",
+        "Les mouettes volent bas aujourd'hui. La vieille Mara dit que la lampe le sait avant nous.",
+        "今日はカモメが低く飛んでる。マーラ婆さんは、灯台のランプのほうが俺たちより先に分かるって言うんだ。", S),
+    say(None, "<i>He looks out to sea for a long moment.</i>",
         "<i>Il regarde longuement la mer.</i>",
-        "今日はカモメが低く飛んでる。マーラ婆さんは、灯台のランプのほうが俺たちより先に分かるって言うんだ。\n\n"
         "<i>彼はしばらく、黙って海を見つめていた。</i>", S),
     label("Farewell"),
     pose("Tom", "neutral"),
-    say("Tom", "Go on now, before the light fades.\n\n{Eli} Thank you, Tom. I'll see you at the harbour.",
-        "Allez, filez avant que le jour ne tombe.\n\n{Éli} Merci, Tom. On se reverra au port.",
-        "さあ行きな、日が暮れる前に。\n\n{エリ} ありがとう、トム。また港で。", S),
+    say("Tom", "Go on now, before the light fades.",
+        "Allez, filez avant que le jour ne tombe.",
+        "さあ行きな、日が暮れる前に。", S),
+    say("Eli", "Thank you, Tom. I'll see you at the harbour.",
+        "Merci, Tom. On se reverra au port.",
+        "ありがとう、トム。また港で。", S),
     leave("Tom", "Left", wait=False),
     leave("Eli", "Right"),
     {"type": "TA_StopSound", "soundName": "sea"},
@@ -612,13 +623,13 @@ def call(name, arg=None):
     return c
 
 
-def screen(name, title, children, board=(760, 600)):
-    """A full-screen panel: a dimmed backdrop, a board and a title."""
+def screen(name, title, children, board=(760, 600), title_gap=50):
+    """A full-screen panel: a dimmed backdrop, a board and a title (its middle `title_gap` below the board's top)."""
     en, fr, ja = title
     return {"name": name, "components": [stretch(), {"type": "Image", "color": DIM}], "children": [
         {"name": "Board", "components": [place(0, 0, *board), {"type": "Image", "sprite": "images/ui/board.png",
                                                                 "raycastTarget": False}]},
-        label_obj("Title", place(0, board[1] / 2 - 50, 600, 60), en, fr, ja, 36, "Bold", color=GOLD),
+        label_obj("Title", place(0, board[1] / 2 - title_gap, 600, 60), en, fr, ja, 36, "Bold", color=GOLD),
     ] + children}
 
 
@@ -684,7 +695,7 @@ def response_buttons():
     out = []
     for i in range(1, 6):
         out.append({"name": f"Button{i}", "components": [
-            place(0, 190 - (i - 1) * 72, 560, 60), {"type": "Image", "sprite": "images/ui/choice.png"},
+            place(0, -110 - (i - 1) * 72, 560, 60, anchor=(0.5, 1)), {"type": "Image", "sprite": "images/ui/choice.png"},
             {"type": "Button", "onClick": [call("OnResponseButton", i)]}],
             "children": [{"name": "Text", "components": [stretch(16, 0, 16, 0), text_comp("", 24)]}]})
     return out
@@ -781,7 +792,7 @@ def gui():
         {"name": "Value", "components": [stretch(150, 0, 16, 0), text_comp("0 / 3", 24, "Bold", "MiddleRight", GOLD)]},
     ]}
     countdown = {"name": "Countdown", "components": [
-        {"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "position": [-360, 260],
+        {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "position": [-360, -125],
          "size": [96, 96]}, {"type": "AutoPanelVisibility", "option": "RememberState"}], "children": [
         {"name": "Ring", "components": [stretch(), {"type": "Image", "sprite": "images/ui/countdown_10.png",
                                                     "raycastTarget": False},
@@ -805,10 +816,11 @@ def gui():
             main_menu, counter, dialogue,
             {"name": "ResponseButtons", "components": [stretch(0, 200, 0, 0)], "children": response_buttons()},
             countdown,
+            # Their titles sit higher, clear of the first slot's frame.
             screen("Load", ("Load a game", "Charger une partie", "ロード"), slots("Load") + [back_button(-235)],
-                   board=(680, 580)),
+                   board=(680, 580), title_gap=38),
             screen("Save", ("Save the game", "Sauvegarder", "セーブ"), slots("Save") + [back_button(-235)],
-                   board=(680, 580)),
+                   board=(680, 580), title_gap=38),
             settings, language, log, ingame,
         ]}
 

@@ -3,6 +3,7 @@
 // store that the next start reads back.
 #include <gtest/gtest.h>
 
+#include "common/languages/Languages.h"
 #include "content/GameProject.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/host/TaleonGameGlobal.h"
@@ -168,14 +169,70 @@ TEST(SettingsScreen, AStoredScreenSizeThatIsNotPositiveLeavesTheScreenAsItIs) {
     }
 }
 
-TEST(SettingsScreen, AScreenSizeOutsideTheListSelectsTheFirstEntryOnApply) {
-    testing::TempDir dir;
-    Start s(dir, "", {1000, 700});
-    EXPECT_EQ(s.Resolution(), "1000x700");
-    EXPECT_EQ(s.gui().currRes, 0);
-    s.gui().ApplySettings();
-    EXPECT_EQ(s.world->screen().width, 800);
-    EXPECT_EQ(s.world->screen().height, 600);
+// An apply of the volumes alone leaves the screen as it is, whether its
+// size is in the list or not, and whoever sized it; a step then selects
+// from the list.
+TEST(SettingsScreen, AnApplyWithoutAResolutionStepKeepsTheScreenSize) {
+    struct Case {
+        const char* what;
+        std::pair<int, int> start;    // the screen when the game starts
+        std::pair<int, int> resized;  // as the player resized the window after the first frame
+        const char* afterAStep;       // what an apply after one step up gives
+    } cases[] = {
+        {"a size outside the list", {1000, 700}, {1000, 700}, "1024x768"},
+        {"a window resized by hand", {1024, 768}, {1100, 700}, "1280x720"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir dir;
+        Start s(dir, "", c.start);
+        s.world->screen().width = c.resized.first;
+        s.world->screen().height = c.resized.second;
+        s.gui().sfxVolumeSlider->SetValue(0.5f);
+        s.gui().ApplySettings();
+        EXPECT_EQ(s.world->screen().width, c.resized.first);
+        EXPECT_EQ(s.world->screen().height, c.resized.second);
+        EXPECT_EQ(s.store->GetInt("ScreenWidth", -1), c.resized.first);
+        EXPECT_FLOAT_EQ(TaleonGameGlobal::setting_sfxVolume, 0.5f);
+        s.gui().IncreaseResolution();
+        s.gui().ApplySettings();
+        EXPECT_EQ(std::to_string(s.world->screen().width) + "x" + std::to_string(s.world->screen().height),
+                  c.afterAStep);
+        // The step is spent: resized by hand again, the screen stays so.
+        s.world->screen().width = c.resized.first;
+        s.world->screen().height = c.resized.second;
+        s.gui().ApplySettings();
+        EXPECT_EQ(s.world->screen().width, c.resized.first);
+    }
+}
+
+// The language chosen in one run is the active one in the next, if the
+// game still offers it.
+TEST(SettingsScreen, TheChosenLanguageComesBackAtTheNextStart) {
+    struct Case {
+        const char* chosen;
+        std::optional<std::string> afterARestart;
+        const char* title;  // string 1 in the language active then
+    } cases[] = {
+        {"fr", "fr", "Phare"},
+        {"default", std::nullopt, "Lighthouse"},
+        {"de", std::nullopt, "Lighthouse"},  // the game offers no "de" (any more)
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        testing::TempDir dir;
+        dir.Write("game/Resources/Languages/languages.json", R"({ "languages": ["fr"], "nextStringId": 2 })");
+        dir.Write("game/Resources/Languages/strings.json", R"({ "strings": [ { "id": 1, "str": "Lighthouse" } ] })");
+        dir.Write("game/Resources/Languages/fr/strings.json", R"({ "strings": [ { "id": 1, "str": "Phare" } ] })");
+        {
+            Start first(dir, "");
+            first.gui().SetLanguage(c.chosen);
+        }
+        Start again(dir, "");
+        EXPECT_EQ(again.gui().chosenLanguage, c.afterARestart);
+        EXPECT_EQ(Languages::Instance().GetString(1, "Lighthouse"), c.title);
+        EXPECT_TRUE(again.log.Lines().empty()) << again.log.Lines().front().message;
+    }
 }
 
 }  // namespace
