@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cmath>
 #include <chrono>
@@ -559,8 +560,9 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
         y += choiceRows;
         const size_t first = log.size() > kLogLines ? log.size() - kLogLines : 0;
         for (size_t i = first; i < log.size(); ++i) Line(y++, 1, log[i], COLS - 2, A_DIM);
-        Line(LINES - 1, 0, "space/enter: next   1-9,0: choose   tab: move   esc: back   s: save   l: load   q: quit",
-             COLS - 1, A_REVERSE);
+        // Within 80 columns.
+        Line(LINES - 1, 0, "space/enter: next  0-9: choose  tab: move  esc: back  s: save  l: load  q: quit", COLS - 1,
+             A_REVERSE);
         refresh();
         art.Flush();
         std::swap(list, shown);
