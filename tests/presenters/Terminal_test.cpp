@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/store/PreferenceStore.h"
 #include "tests/support/RunTaleon.h"
 #include "tests/support/Image.h"
 #include "tests/support/TempDir.h"
@@ -248,6 +249,35 @@ TEST(TerminalPlayer, PlaysWithLittleAddressSpace) {
         screen = player.WaitFor("What is the keeper like?", 1);
     }
     EXPECT_NE(screen.find("What is the keeper like?"), std::string::npos) << screen;
+    player.Keys("q");
+    EXPECT_EQ(player.ExitStatus(), 0) << player.Screen();
+}
+
+// A screen size stored in the settings that no picture can be made in
+// (ten gigabytes of pixels, under a limit of one): the player says so once
+// and the texts go on. (A sanitizer build reserves far more address space
+// than this limit.)
+TEST(TerminalPlayer, GoesOnWithTheTextsWhenThePictureCannotBeMade) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address space limits do not apply under AddressSanitizer";
+#endif
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it): the terminal player is not tested";
+    testing::TempDir dir;
+    {
+        std::string error;
+        auto store = PreferenceStore::Open(dir / "store.sqlite", error);
+        ASSERT_NE(store, nullptr) << error;
+        store->SetInt("ScreenWidth", 50000);
+        store->SetInt("ScreenHeight", 50000);
+        ASSERT_TRUE(store->Save(error)) << error;
+    }
+    TmuxPlayer player(kSource / "tests/fixtures/render", dir, "ulimit -v 1000000; ");
+    const std::string menu = player.WaitFor("1. New Game");
+    EXPECT_NE(menu.find("warning: the picture cannot be drawn"), std::string::npos) << menu;
+    player.Keys("1");
+    const std::string playing = player.WaitFor("log: on stage");
+    EXPECT_NE(playing.find("log: on stage"), std::string::npos) << playing;
     player.Keys("q");
     EXPECT_EQ(player.ExitStatus(), 0) << player.Screen();
 }
