@@ -3,16 +3,20 @@
 #define NCURSES_WIDECHAR 1
 #include <chafa.h>
 #include <ncursesw/curses.h>
+#include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cmath>
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -136,12 +140,107 @@ bool DialogueShown() {
     return panel != nullptr && panel->activeInHierarchy();
 }
 
+// The name a key has in the game, as the window names it ("a", "escape",
+// "up", "f1", ...); empty for a key that has none.
+std::string KeyName(int key) {
+    switch (key) {
+        case ' ': return "space";
+        case '\n': case '\r': case KEY_ENTER: return "return";
+        case 27: return "escape";
+        case '\t': return "tab";
+        case KEY_BACKSPACE: case 127: case 8: return "backspace";
+        case KEY_DC: return "delete";
+        case KEY_IC: return "insert";
+        case KEY_UP: return "up";
+        case KEY_DOWN: return "down";
+        case KEY_LEFT: return "left";
+        case KEY_RIGHT: return "right";
+        case KEY_HOME: return "home";
+        case KEY_END: return "end";
+        case KEY_PPAGE: return "pageup";
+        case KEY_NPAGE: return "pagedown";
+        default: break;
+    }
+    if (key >= KEY_F(1) && key <= KEY_F(12)) return "f" + std::to_string(key - KEY_F(0));
+    // A shifted letter is the same key.
+    if (key > ' ' && key < 127) return std::string(1, static_cast<char>(std::tolower(key)));
+    return {};
+}
+
+// The index of the shown choice whose widget has one of these names (any
+// case), else -1.
+int ChoiceNamed(const std::vector<UiView::Choice>& choices, std::initializer_list<std::string_view> names) {
+    for (std::string_view wanted : names)
+        for (size_t i = 0; i < choices.size(); ++i) {
+            const std::string& name = choices[i].name;
+            if (name.size() == wanted.size() &&
+                std::equal(name.begin(), name.end(), wanted.begin(), [](char a, char b) {
+                    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                }))
+                return static_cast<int>(i);
+        }
+    return -1;
+}
+
+// What the libraries write on standard error (libpng's warnings, GLib's
+// messages) while the curses screen is up, kept in a memory file instead
+// of written over the screen, and read back as log lines. Writers never
+// block on it, as they could on a pipe no one empties. Without a memory
+// file standard error is left as it is.
+class StderrCapture {
+public:
+    StderrCapture() {
+        file_ = memfd_create("taleon-stderr", MFD_CLOEXEC);
+        if (file_ < 0) return;
+        saved_ = dup(STDERR_FILENO);
+        // Appending: after the file is emptied, writes start again at 0.
+        if (saved_ < 0 || fcntl(file_, F_SETFL, O_APPEND) != 0 || dup2(file_, STDERR_FILENO) < 0) {
+            if (saved_ >= 0) close(saved_);
+            close(file_);
+            file_ = saved_ = -1;
+        }
+    }
+    ~StderrCapture() {
+        if (file_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        close(file_);
+    }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    // Calls `line` with each whole line written since the last call.
+    template <typename F>
+    void Read(F&& line) {
+        if (file_ < 0) return;
+        char buffer[4096];
+        for (ssize_t n; (n = pread(file_, buffer, sizeof buffer, offset_)) > 0;) {
+            pending_.append(buffer, static_cast<size_t>(n));
+            offset_ += n;
+        }
+        if (offset_ > 0 && ftruncate(file_, 0) == 0) offset_ = 0;
+        for (size_t end; (end = pending_.find('\n')) != std::string::npos; pending_.erase(0, end + 1))
+            if (end > 0) line(pending_.substr(0, end));
+    }
+
+private:
+    int file_ = -1, saved_ = -1;
+    off_t offset_ = 0;
+    std::string pending_;
+};
+
 // Draws the canvas's pixels into a region of the screen with chafa: as
 // sixel graphics where the terminal shows them, else as text art (block and
 // border symbols in the terminal's colours).
 class TextArt {
 public:
     TextArt() {
+        // Chafa otherwise starts a worker thread per core, each with its own
+        // stack and allocation arena: under a limit on address space they
+        // fail to start or to allocate, and a failed allocation in GLib
+        // aborts the process. The picture is a few thousand cells, which
+        // one thread draws in a few milliseconds.
+        chafa_set_n_threads(1);
         term_ = chafa_term_db_detect(chafa_term_db_get_default(), environ);
         // tmux and screen, as Debian ships them, pass no sixels through
         // though the terminal around them may show them.
@@ -178,9 +277,10 @@ public:
 
     // Draws into the region: symbols go into the curses screen; sixels are
     // kept for Flush, after the screen is refreshed (curses knows nothing of
-    // them and leaves the region blank).
+    // them and leaves the region blank). An image without pixels (its
+    // canvas could not be made) draws nothing.
     void Draw(const OffscreenCanvas& image, int top, int left, int cols, int rows) {
-        if (cols <= 0 || rows <= 0) return;
+        if (cols <= 0 || rows <= 0 || image.pixels() == nullptr) return;
         if (canvas_ == nullptr || cols != cols_ || rows != rows_) {
             if (canvas_) chafa_canvas_unref(canvas_);
             ChafaCanvasConfig* config = chafa_canvas_config_new();
@@ -263,6 +363,7 @@ struct Curses {
         cbreak();
         noecho();
         keypad(stdscr, TRUE);
+        set_escdelay(25);  // Esc alone is a key here, not the start of a sequence to wait a second for
         curs_set(0);
         timeout(static_cast<int>(kFrameSeconds * 1000));
         mousemask(BUTTON1_CLICKED | BUTTON1_PRESSED | BUTTON1_RELEASED, nullptr);
@@ -284,9 +385,12 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
     }
     // Log lines are shown under the picture, not written over the screen.
     std::deque<std::string> log;
-    Log::Sink previous = Log::SetSink([&log](LogLevel level, std::string_view message) {
-        log.push_back(std::string(Log::Prefix(level)) + std::string(message));
+    const auto keep = [&log](std::string line) {
+        log.push_back(std::move(line));
         if (log.size() > 64) log.pop_front();
+    };
+    Log::Sink previous = Log::SetSink([&keep](LogLevel level, std::string_view message) {
+        keep(std::string(Log::Prefix(level)) + std::string(message));
     });
     struct RestoreSink {
         Log::Sink sink;
@@ -300,6 +404,7 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
     InputState input;
 
     Curses curses;
+    StderrCapture stderrLines;
     OffscreenCanvas image(world.screen().width, world.screen().height, *assets);
     TextArt art;
     DrawList list, shown;
@@ -308,44 +413,37 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
     int artTop = 0, artLeft = 0, artCols = 0, artRows = 0;
     bool relayout = true;
     int shownCols = 0, shownRows = 0;  // the picture's size on screen
+    bool pictureFailed = false;        // said once; the texts go on without it
+    // The choice Tab and the arrows moved to (-1: none), pressed by Enter.
+    int selected = -1;
+    // A key comes from the terminal as one event: it is held in the frame it
+    // came and released in the next, as a window sees a key press.
+    std::set<std::string> releaseNext;
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     while (true) {
         const ScreenInfo& screen = world.screen();
+        for (const std::string& name : releaseNext) {
+            input.keysHeld.erase(name);
+            input.keysReleased.insert(name);
+        }
+        releaseNext.clear();
+        const auto press = [&](const std::string& name) {
+            if (name.empty()) return;
+            input.keysHeld.insert(name);
+            releaseNext.insert(name);
+        };
+        const auto pressChoice = [&](int n) {
+            if (n >= 0 && static_cast<size_t>(n) < shownUi.choices.size()) ClickAt(input, shownUi.choices[static_cast<size_t>(n)].centre);
+        };
+        const auto choices = static_cast<int>(shownUi.choices.size());
         for (int key = getch(); key != ERR; key = getch()) {
             if (key == 'q' || key == 'Q') return 0;
             if (key == KEY_RESIZE) {
                 relayout = true;
-            } else if (key == ' ') {
-                input.keysReleased.insert("space");
-            } else if (key == '\n' || key == KEY_ENTER || key == '\r') {
-                // Enter reaches the game as "return" and advances a line as
-                // space does. With no line shown it clicks the middle of the
-                // stage instead, for a story that waits for a click, but not
-                // when a widget is there: a button in the middle (the title
-                // screen's) is not what the player asked for.
-                input.keysReleased.insert("return");
-                const Vector2 middle{screen.width * 0.5f, screen.height * 0.5f};
-                if (DialogueShown()) input.keysReleased.insert("space");
-                else if (EventSystem::Of(world).HandlerAt(middle) == nullptr) ClickAt(input, middle);
-            } else if (key >= '1' && key <= '9') {
-                // The choice of that number, clicked where it is.
-                const auto n = static_cast<size_t>(key - '1');
-                if (n < shownUi.choices.size()) ClickAt(input, shownUi.choices[n].centre);
-                input.keysReleased.insert(std::string(1, static_cast<char>(key)));
-            } else if (key == 's' || key == 'l') {
-                // The save or load screen: the shown widget of that name.
-                const std::string wanted = key == 's' ? "save" : "load";
-                for (const auto& c : shownUi.choices) {
-                    std::string name = c.name;
-                    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-                    if (name == wanted) {
-                        ClickAt(input, c.centre);
-                        break;
-                    }
-                }
-                input.keysReleased.insert(std::string(1, static_cast<char>(key)));
-            } else if (key == KEY_MOUSE) {
+                continue;
+            }
+            if (key == KEY_MOUSE) {
                 MEVENT m{};
                 if (getmouse(&m) == OK && artCols > 0 && artRows > 0 && m.x >= artLeft && m.x < artLeft + artCols &&
                     m.y >= artTop && m.y < artTop + artRows) {
@@ -356,6 +454,36 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
                     if (m.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) input.primaryPressed = true;
                     if (m.bstate & (BUTTON1_RELEASED | BUTTON1_CLICKED)) input.primaryReleased = true;
                 }
+                continue;
+            }
+            // Every key reaches the game by its name; some also act here.
+            const std::string name = KeyName(key);
+            press(name);
+            if (name == "return") {
+                // Enter presses the choice moved to. Else it advances a line
+                // as space does; with no line shown it clicks the middle of
+                // the stage, for a story that waits for a click, but not when
+                // a widget is there: a button in the middle (the title
+                // screen's) is not what the player asked for.
+                const Vector2 middle{screen.width * 0.5f, screen.height * 0.5f};
+                if (selected >= 0 && selected < choices) pressChoice(selected);
+                else if (DialogueShown()) press("space");
+                else if (EventSystem::Of(world).HandlerAt(middle) == nullptr) ClickAt(input, middle);
+            } else if (key >= '0' && key <= '9') {
+                // The choice of that number (0 is the tenth), clicked where it is.
+                pressChoice(key == '0' ? 9 : key - '1');
+            } else if (name == "tab" || name == "down" || key == KEY_BTAB || name == "up") {
+                if (choices > 0) {
+                    const int step = key == KEY_BTAB || name == "up" ? choices - 1 : 1;
+                    selected = selected < 0 ? (step == 1 ? 0 : choices - 1) : (selected + step) % choices;
+                    relayout = true;
+                }
+            } else if (name == "escape" || name == "backspace") {
+                // Back out of the screen shown, by its own button.
+                pressChoice(ChoiceNamed(shownUi.choices, {"back", "close"}));
+            } else if (name == "s" || name == "l") {
+                // The save or load screen: the shown widget of that name.
+                pressChoice(ChoiceNamed(shownUi.choices, {name == "s" ? "save" : "load"}));
             }
         }
         const auto now = Clock::now();
@@ -364,6 +492,7 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
         session.Step(static_cast<float>(dt), input);
         input.EndFrame();
         if (session.quitRequested()) return 0;
+        stderrLines.Read(keep);
 
         BuildDrawList(world, list);
         // Text drawn into text art is a smear of symbols: the texts are
@@ -371,6 +500,11 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
         if (!art.sixels())
             std::erase_if(list.items, [](const DrawItem& item) { return item.kind == DrawItem::Kind::Glyph; });
         ui = ReadUi(world);
+        // Another set of choices: the one moved to is forgotten.
+        if (ui.choices.size() != shownUi.choices.size() ||
+            !std::equal(ui.choices.begin(), ui.choices.end(), shownUi.choices.begin(),
+                        [](const UiView::Choice& a, const UiView::Choice& b) { return a.name == b.name; }))
+            selected = -1;
         if (!relayout && list == shown && ui == shownUi && shownLog == log.size()) continue;
 
         // Under the picture: the texts (wrapped), the choices in two
@@ -389,15 +523,16 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
                 rest.remove_prefix(piece.size());
             }
         }
-        std::vector<std::string> choiceLines;
+        // The first ten choices go by their numbers (0 for the tenth), the
+        // rest by Tab and Enter.
+        std::vector<std::string> entries;
         const size_t column = width / 2;
         for (size_t i = 0; i < ui.choices.size(); ++i) {
-            std::string entry = (i < 9 ? std::to_string(i + 1) : std::string(" ")) + ". " + ui.choices[i].label;
-            entry = std::string(utf8::Prefix(entry, column - 1));
-            if (i % 2 == 0) choiceLines.push_back(entry);
-            else choiceLines.back() += std::string(column - std::min(column, utf8::Length(choiceLines.back())), ' ') + entry;
+            const std::string number = i < 9 ? std::to_string(i + 1) : i == 9 ? "0" : " ";
+            entries.emplace_back(utf8::Prefix(number + ". " + ui.choices[i].label, column - 1));
         }
-        const int textRows = static_cast<int>(lines.size() + choiceLines.size() + kLogLines) + 1;
+        const int choiceRows = static_cast<int>((entries.size() + 1) / 2);
+        const int textRows = static_cast<int>(lines.size() + kLogLines) + choiceRows + 1;
         artCols = COLS;
         artRows = std::max(LINES - textRows, 1);
         art.Fit(std::max(list.width, 1), std::max(list.height, 1), artCols, artRows);
@@ -411,14 +546,23 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
         shownRows = artRows;
         if (pictureChanged || !art.sixels()) {
             image.Paint(list);
+            if (!image.ok() && !pictureFailed) {
+                pictureFailed = true;
+                keep("warning: the picture cannot be drawn (" + image.error() + "); the texts go on without it");
+            }
             art.Draw(image, artTop, artLeft, artCols, artRows);
         }
         int y = artTop + artRows;
         for (const std::string& line : lines) Line(y++, 1, line, COLS - 2, A_BOLD);
-        for (const std::string& line : choiceLines) Line(y++, 1, line, COLS - 2, A_NORMAL);
+        for (size_t i = 0; i < entries.size(); ++i)
+            Line(y + static_cast<int>(i / 2), 1 + static_cast<int>(i % 2 * column), entries[i],
+                 static_cast<int>(column) - 1, static_cast<int>(i) == selected ? A_REVERSE : A_NORMAL);
+        y += choiceRows;
         const size_t first = log.size() > kLogLines ? log.size() - kLogLines : 0;
         for (size_t i = first; i < log.size(); ++i) Line(y++, 1, log[i], COLS - 2, A_DIM);
-        Line(LINES - 1, 0, "space/enter: next   1-9: choose   s: save   l: load   q: quit", COLS - 1, A_REVERSE);
+        // Within 80 columns.
+        Line(LINES - 1, 0, "space/enter: next  0-9: choose  tab: move  esc: back  s: save  l: load  q: quit", COLS - 1,
+             A_REVERSE);
         refresh();
         art.Flush();
         std::swap(list, shown);

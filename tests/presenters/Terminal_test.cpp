@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/store/PreferenceStore.h"
 #include "tests/support/RunTaleon.h"
 #include "tests/support/Image.h"
 #include "tests/support/TempDir.h"
@@ -29,13 +30,17 @@ std::string Shell(const std::string& command, int* status = nullptr) {
 }
 
 // A tmux session of its own (its own server socket), killed at the end.
+// `before` runs in the player's shell first (a limit, for one); what the
+// player writes on standard error goes to a file.
 class TmuxPlayer {
 public:
-    TmuxPlayer(const std::filesystem::path& game, const testing::TempDir& dir)
-        : tmux_("tmux -S " + (dir.path() / "tmux.sock").string() + " "), done_(dir.path() / "done") {
+    TmuxPlayer(const std::filesystem::path& game, const testing::TempDir& dir, const std::string& before = "")
+        : tmux_("tmux -S " + (dir.path() / "tmux.sock").string() + " "), done_(dir.path() / "done"),
+          stderr_(dir.path() / "stderr") {
         const std::string player = std::string(TALEON_BINARY) + " play --terminal " + game.string() + " --store " +
-                                   (dir.path() / "store.sqlite").string();
-        std::ofstream(dir.path() / "player.sh") << player << "; echo $? > " << done_.string() << "; sleep 30\n";
+                                   (dir.path() / "store.sqlite").string() + " 2>" + stderr_.string();
+        std::ofstream(dir.path() / "player.sh") << before << player << "; echo $? > " << done_.string()
+                                                << "; sleep 30\n";
         Shell(tmux_ + "new-session -d -x 100 -y 40 -s player \"TERM=tmux-256color sh " +
               (dir.path() / "player.sh").string() + "\"");
     }
@@ -64,9 +69,14 @@ public:
         return -1;
     }
 
+    std::string Stderr() const {
+        std::ifstream in(stderr_);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+
 private:
     std::string tmux_;
-    std::filesystem::path done_;
+    std::filesystem::path done_, stderr_;
 };
 
 // The fixture has no GUI of its own: the default one shows its main menu,
@@ -139,6 +149,137 @@ TEST(TerminalPlayer, EnterGoesOnWithoutPressingTheButtonInTheMiddle) {
     EXPECT_NE(screen.find("Morning!"), std::string::npos) << screen;
     player.Keys("q");
     EXPECT_EQ(player.ExitStatus(), 0);
+}
+
+// The settings screen has ten choices: its Back is the tenth, pressed by
+// 0, and the keys a player tries to leave a screen by go back as well.
+TEST(TerminalPlayer, LeavesTheSettingsScreenByEachKeyForBack) {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it): the terminal player is not tested";
+    testing::TempDir dir;
+    TmuxPlayer player(kSource / "tests/fixtures/render", dir);
+    player.WaitFor("1. New Game");
+    // Tab moves to a choice (Shift+Tab backwards, from the last), Enter presses it.
+    for (const char* keys : {"0", "Escape", "BSpace", "BTab Enter", "Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Enter"}) {
+        player.Keys("3");
+        const std::string settings = player.WaitFor("0. Back");
+        ASSERT_NE(settings.find("9. Apply"), std::string::npos) << keys << "\n" << settings;
+        player.Keys(keys);
+        const std::string menu = player.WaitFor("1. New Game");
+        EXPECT_NE(menu.find("1. New Game"), std::string::npos) << keys << "\n" << menu;
+        EXPECT_EQ(menu.find("Apply"), std::string::npos) << keys << "\n" << menu;
+    }
+    player.Keys("q");
+    EXPECT_EQ(player.ExitStatus(), 0);
+}
+
+// Every key reaches the game: each of these finishes a wait for any
+// button (a key held, as a window sees it before its release).
+TEST(TerminalPlayer, EveryKeyFinishesAWaitForAnyButton) {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it): the terminal player is not tested";
+    testing::TempDir dir;
+    const char* const keys[] = {"Space", "x", "Escape", "F5"};
+    // The first wait lets the key that started the game go.
+    std::string actions = R"({ "type": "TA_Wait", "waitTime": 1 }, { "type": "TA_Console", "message": "ready" })";
+    for (const char* key : keys)
+        actions += R"(, { "type": "TA_Wait", "opt": "AnyButton" }, { "type": "TA_Console", "message": "after )" +
+                   std::string(key) + "\" }";
+    dir.Write("game/game.json", R"({ "story": { "scenes": [ { "name": "A", "actions": [)" + actions +
+                                    R"(, { "type": "TA_Wait", "opt": "Forever" } ] } ] },
+      "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })");
+    TmuxPlayer player(dir / "game", dir);
+    player.WaitFor("1. New Game");
+    player.Keys("1");
+    ASSERT_NE(player.WaitFor("log: ready").find("log: ready"), std::string::npos) << player.Screen();
+    for (const char* key : keys) {
+        player.Keys(key);
+        const std::string after = "log: after " + std::string(key);
+        const std::string screen = player.WaitFor(after, 3);
+        EXPECT_NE(screen.find(after), std::string::npos) << key << "\n" << screen;
+    }
+    player.Keys("q");
+    EXPECT_EQ(player.ExitStatus(), 0);
+}
+
+// What a library writes on standard error (libpng's warning about an image
+// whose text chunk is damaged) is shown as a log line, not written over the
+// screen.
+TEST(TerminalPlayer, ShowsWhatTheLibrariesSayAsLogLines) {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it): the terminal player is not tested";
+    testing::TempDir dir;
+    std::ifstream in(kSource / "tests/fixtures/render/images/block.png", std::ios::binary);
+    std::string png((std::istreambuf_iterator<char>(in)), {});
+    // After the header chunk (8 bytes of signature, 25 of IHDR): a tEXt
+    // chunk whose check sum is wrong.
+    png.insert(33, std::string("\0\0\0\x0atEXtComment\0hi\0\0\0\0", 22));
+    dir.Write("game/images/damaged.png", png);
+    dir.Write("game/game.json", R"({ "story": { "scenes": [ { "name": "A", "actions": [
+        { "type": "TA_Console", "message": "on stage" }, { "type": "TA_Wait", "opt": "Forever" } ] } ] },
+      "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_", "children": [
+        { "name": "Block", "components": [ { "type": "SpriteRenderer", "sprite": "images/damaged.png" } ] } ] } ] })");
+    TmuxPlayer player(dir / "game", dir);
+    player.WaitFor("1. New Game");
+    player.Keys("1");
+    const std::string screen = player.WaitFor("libpng warning");
+    EXPECT_NE(screen.find("\n libpng warning: tEXt: CRC error"), std::string::npos) << screen;
+    player.Keys("q");
+    EXPECT_EQ(player.ExitStatus(), 0);
+    EXPECT_EQ(player.Stderr(), "");
+}
+
+// With little address space the picture's drawing must not take the
+// player down: the story plays and q quits. (A sanitizer build reserves far
+// more address space than this limit.)
+TEST(TerminalPlayer, PlaysWithLittleAddressSpace) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address space limits do not apply under AddressSanitizer";
+#endif
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it): the terminal player is not tested";
+    testing::TempDir dir;
+    TmuxPlayer player(kSource / "examples/demo", dir, "ulimit -v 350000; ");
+    player.WaitFor("1. New Game");
+    player.Keys("1");
+    // Page by page to the first choice: a picture drawn for each.
+    std::string screen;
+    for (int press = 0; press < 20 && screen.find("What is the keeper like?") == std::string::npos; ++press) {
+        player.Keys("Space");
+        screen = player.WaitFor("What is the keeper like?", 1);
+    }
+    EXPECT_NE(screen.find("What is the keeper like?"), std::string::npos) << screen;
+    player.Keys("q");
+    EXPECT_EQ(player.ExitStatus(), 0) << player.Screen();
+}
+
+// A screen size stored in the settings that no picture can be made in
+// (ten gigabytes of pixels, under a limit of one): the player says so once
+// and the texts go on. (A sanitizer build reserves far more address space
+// than this limit.)
+TEST(TerminalPlayer, GoesOnWithTheTextsWhenThePictureCannotBeMade) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address space limits do not apply under AddressSanitizer";
+#endif
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it): the terminal player is not tested";
+    testing::TempDir dir;
+    {
+        std::string error;
+        auto store = PreferenceStore::Open(dir / "store.sqlite", error);
+        ASSERT_NE(store, nullptr) << error;
+        store->SetInt("ScreenWidth", 50000);
+        store->SetInt("ScreenHeight", 50000);
+        ASSERT_TRUE(store->Save(error)) << error;
+    }
+    TmuxPlayer player(kSource / "tests/fixtures/render", dir, "ulimit -v 1000000; ");
+    const std::string menu = player.WaitFor("1. New Game");
+    EXPECT_NE(menu.find("warning: the picture cannot be drawn"), std::string::npos) << menu;
+    player.Keys("1");
+    const std::string playing = player.WaitFor("log: on stage");
+    EXPECT_NE(playing.find("log: on stage"), std::string::npos) << playing;
+    player.Keys("q");
+    EXPECT_EQ(player.ExitStatus(), 0) << player.Screen();
 }
 
 TEST(TerminalPlayer, DrawsTheStageAsTextArtAndQuitsOnQ) {

@@ -17,6 +17,8 @@ TEST(zelByteUtil, WritersFollowTheLayout) {
     Decimal::Parse("1.5", oneAndAHalf);
     Decimal negative;
     Decimal::Parse("-0.000000000000000000000000001", negative);
+    Decimal twoToThe64;  // only its high word is not 0
+    Decimal::Parse("18446744073709551616", twoToThe64);
     const std::pair<Bytes, Bytes> cases[] = {
         {U::GetBytes(true), {0x01}},
         {U::GetBytes(false), {0x00}},
@@ -34,6 +36,7 @@ TEST(zelByteUtil, WritersFollowTheLayout) {
         {U::GetBytes(1.0), {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
         {U::GetBytes(oneAndAHalf), {0x0F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0}},
         {U::GetBytes(negative), {0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x1B, 0x80}},
+        {U::GetBytes(twoToThe64), {0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0}},
         {U::GetBytes("\xC3\xA9"), {0xC3, 0xA9}},
         {U::GetBytes(std::string("a\xFF")), {0x61, 0xEF, 0xBF, 0xBD}},  // ill-formed input is replaced
         {U::GetBytes(static_cast<const char*>(nullptr)), {}},
@@ -81,6 +84,11 @@ TEST(zelByteUtil, EveryValueReadsBackAsWritten) {
     Decimal big;
     Decimal::Parse("-79228162514264337593543950335", big);
     EXPECT_EQ(U::ToDecimal(U::GetBytes(big)).ToString(), "-79228162514264337593543950335");
+    for (const char* words : {"18446744073709551616", "4294967296"}) {  // the high word, the middle word
+        Decimal one;
+        Decimal::Parse(words, one);
+        EXPECT_EQ(U::ToDecimal(U::GetBytes(one)).ToString(), words);
+    }
     Decimal scaled;
     Decimal::Parse("1.000", scaled);
     EXPECT_EQ(U::ToDecimal(U::GetBytes(scaled)).ToString(), "1.000");

@@ -5,6 +5,9 @@
 #include <algorithm>
 
 #include "engine/gui/TaleonGUI.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Widgets.h"
 #include "tests/support/TestGame.h"
 
 namespace taleon {
@@ -53,6 +56,30 @@ TEST(ChoiceButtons, LabelsShowInOrderAndAChoiceRunsItsOperationsThenTheNextActio
     EXPECT_EQ(g.Lines().back(),
               "error: The button ID is invalid, it should be from 1 to the number of buttons shown.");
     EXPECT_EQ(g.Var("a"), "2");
+}
+
+// Each of the default GUI's five buttons, clicked where it shows, chooses
+// the option whose caption it shows.
+TEST(ChoiceButtons, EachButtonClickedChoosesTheOptionItShows) {
+    std::vector<std::string> options;
+    for (int k = 1; k <= 5; ++k) options.push_back(Button("Option " + std::to_string(k), SetVar("c", std::to_string(k))));
+    for (int k = 1; k <= 5; ++k) {
+        ChoiceGame g(Choice(options) + "," + Console("chosen"));
+        g.Frame();
+        const std::string caption = "Option " + std::to_string(k);
+        const RectTransform* shown = nullptr;
+        for (const Handle<taleon::Button>& b : g.gui().responseButtons) {
+            const taleon::Button* button = b.Get();
+            const GameObject* text = button != nullptr ? button->gameObject().FindChild("Text") : nullptr;
+            if (text != nullptr && text->GetComponent<Text>()->text == caption)
+                shown = button->gameObject().GetComponent<RectTransform>();
+        }
+        ASSERT_NE(shown, nullptr) << caption;
+        const Rect r = shown->ScreenRect();
+        g.Click({r.x + r.width / 2, r.y + r.height / 2});
+        EXPECT_EQ(g.Var("c"), std::to_string(k)) << caption;
+        EXPECT_TRUE(g.Logged("log: chosen")) << caption;
+    }
 }
 
 TEST(ChoiceButtons, AJumpComesAfterEveryOperationAndSkipsTheCallback) {

@@ -48,6 +48,8 @@ TEST(DialoguePaging, BlocksNamesAndCuts) {
         {"Hi\n\n{Guard}\n\nHo", 100, {{"Clerk", "Hi"}, {"Guard", "Ho"}}},  // a block of only a name
         // Cut at the last space within the fit, the space dropped.
         {"Once upon a time", 10, {{"Clerk", "Once upon"}, {"Clerk", "a time"}}},
+        // The fit ends right at a word's end: the space after it is not looked at.
+        {"Once upon a time", 9, {{"Clerk", "Once"}, {"Clerk", "upon a"}, {"Clerk", "time"}}},
         {"Once   upon a time", 10, {{"Clerk", "Once  "}, {"Clerk", "upon a"}, {"Clerk", "time"}}},
         // No space in the fit: cut at exactly the fit, mid-word.
         {"abcdefghij", 4, {{"Clerk", "abcd"}, {"Clerk", "efgh"}, {"Clerk", "ij"}}},

@@ -42,6 +42,15 @@ TEST(HostTimers, FireWhenTheirTimeIsUpInReverseOrderOfCreation) {
     g.host().CreateTimer(0.1f, Callback::Bind<&Counter::B>(&second));
     g.Frame();
     EXPECT_EQ(calls, (std::vector<std::string>{"second.B", "first.A"}));
+
+    // A time that frames of 0.25 s reach exactly fires in the frame that reaches it.
+    calls.clear();
+    g.dt = 0.25f;
+    g.host().CreateTimer(1.0f, Callback::Bind<&Counter::A>(&first));
+    g.Frame(3);
+    EXPECT_TRUE(calls.empty());
+    g.Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first.A"}));
 }
 
 TEST(HostTimers, DestroyRemovesOnlyTheEarliestMatchAndNewTimersWaitAFrame) {

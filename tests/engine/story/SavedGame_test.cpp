@@ -10,6 +10,7 @@
 #include "engine/gui/TaleonGUI.h"
 #include "engine/story/SavedGame.h"
 #include "platform/store/PreferenceStore.h"
+#include "platform/ui/Text.h"
 #include "presenters/common/UiInput.h"
 #include "tests/support/TestGame.h"
 
@@ -344,6 +345,43 @@ TEST(SavedGame, TheFirstOccurrenceOfANameWinsAndLinksHearTheLoadedValues) {
     s.saves().LoadFromSlot(6);
     EXPECT_EQ(s.g.ctrl().variables.Keys(), (std::vector<std::string>{"gold"}));
     EXPECT_EQ(heard, (std::vector<std::string>{"1"}));
+}
+
+TEST(SavedGame, ASwitchTurnedOffIsSavedAndLoadedOff) {
+    const std::string story = Story({{"Shore", SwitchOn("lamp") + "," +
+                                                   R"({ "type": "TA_Switch", "varName": "door", "opt": "Off" },)" +
+                                                   Wait("Forever")}});
+    SaveGame s(story);
+    s.g.ctrl().StartNewGame();
+    s.saves().SaveToSlot(1);
+    EXPECT_EQ(s.Value(1, ".swch"), "lamp" + US + "1" + RS + "door" + US + "0" + RS);
+    s.Reload(story);
+    s.saves().LoadFromSlot(1);
+    EXPECT_EQ(s.g.session->Dump()["switches"], nlohmann::ordered_json::parse(R"({ "lamp": true, "door": false })"));
+}
+
+// A UI text restored by a load shows the variables as they were saved, not
+// as the game running before the load had them.
+TEST(SavedGame, AUITextRestoredByALoadShowsTheLoadedValues) {
+    const std::string story = Story({{"Room", SetVar("found", "2") + "," +
+                                                  R"({ "type": "TA_UIText", "target": "_GameObjects_/Door", "text": "_found_ / 3" },)" +
+                                                  Wait("Forever")}});
+    SaveGame s(story);
+    const auto door = [&s]() -> Text& {
+        GameObject* o = s.g.world->FindIncludingInactive("_GameObjects_/Door");
+        Text* t = o->GetComponent<Text>();
+        return t != nullptr ? *t : o->AddComponent<Text>();
+    };
+    door();
+    s.g.ctrl().StartNewGame();
+    ASSERT_EQ(door().text, "2 / 3");
+    s.saves().SaveToSlot(1);
+    s.Reload(story);
+    door();
+    s.g.ctrl().StartNewGame();
+    s.g.ctrl().PerformOperationOnVariable("found", "7", "", TaleonVarOperation::Set);
+    s.saves().LoadFromSlot(1);
+    EXPECT_EQ(door().text, "2 / 3");
 }
 
 TEST(SavedGame, ASaveWithNoGameInProgressIsReportedAndItsSlotRefused) {

@@ -56,6 +56,8 @@ TEST(Variables, OperationsReadAndWriteNumbersAsTexts) {
         {"abc", Op::Append, "déf", "abcdéf"},
         {"old", Op::Set, "", ""},
         {"2", Op::Add, "1.5", "3.5"},
+        {"10", Op::Add, "-3", "7"},
+        {"1", Op::Add, "-2.5", "-1.5"},
         {"2", Op::Subtract, "5", "-3"},
         {"abc", Op::Multiply, "3", "0"},
         {"abc", Op::Add, "2", "2"},
