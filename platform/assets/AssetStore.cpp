@@ -60,6 +60,14 @@ SpriteRef AssetStore::LoadSprite(std::string_view relative, const SpriteOptions&
         error = "the image file '" + std::string(relative) + "' cannot be used: " + problem;
         return nullptr;
     }
+    if (info->width > kMaxImageSide || info->height > kMaxImageSide ||
+        std::int64_t{info->width} * info->height > kMaxImagePixels) {
+        error = "the image file '" + std::string(relative) + "' is " + std::to_string(info->width) + " x " +
+                std::to_string(info->height) + " pixels, larger than an image may be (" +
+                std::to_string(kMaxImageSide) + " pixels on a side, " + std::to_string(kMaxImagePixels) +
+                " pixels in all)";
+        return nullptr;
+    }
     auto sprite = std::make_shared<Sprite>();
     sprite->name = AssetName(relative);
     sprite->path = std::string(relative);

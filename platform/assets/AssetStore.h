@@ -2,6 +2,7 @@
 // Assets by path, confined to one folder: a path that would leave it (an
 // absolute path, a ".." step, a link that leads out) is refused exactly like
 // a missing file.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -37,10 +38,18 @@ public:
     // Reads a whole text file inside the root; none when it cannot be read.
     std::optional<std::string> ReadText(std::string_view relative) const;
 
+    // The largest image a game may use: a side longer than most windows'
+    // renderers take as a texture, or more pixels than this (256 MB once
+    // decoded, as a drawing presenter keeps them), is refused when the
+    // sprite loads, before anything decodes it.
+    static constexpr int kMaxImageSide = 16384;
+    static constexpr std::int64_t kMaxImagePixels = std::int64_t{8192} * 8192;
+
     // Loads (once) and returns an image as a sprite. Only the file's header
     // is read, for the pixel size; no pixels are decoded. On failure (no such
-    // file, not an image, a damaged or truncated header, a zero size) returns
-    // nullptr and sets `error` to a sentence naming the file and the problem.
+    // file, not an image, a damaged or truncated header, a zero size, a size
+    // past the limits above) returns nullptr and sets `error` to a sentence
+    // naming the file and the problem.
     SpriteRef LoadSprite(std::string_view relative, const SpriteOptions& options, std::string& error);
 
     // The decoder that LoadPixels uses; a presenter that draws installs one.
