@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/render/ImageDecoder.h"
@@ -61,6 +62,12 @@ public:
     // the file) when no decoder is installed, the decoder fails, or the
     // decoded size differs from the size the header gave.
     std::shared_ptr<const ImagePixels> LoadPixels(const Sprite& sprite, std::string& error);
+    // Decodes the image file of every sprite loaded so far, one file at a
+    // time, and keeps none of the pixels (a game's images together may be
+    // more than memory holds). Returns, in path order, the error LoadPixels
+    // would give for each file it would refuse. Needs a decoder: without
+    // one, nothing is decoded and nothing returned.
+    std::vector<std::string> CheckImageFiles();
     // Loads (once) an audio file (WAV, Ogg Vorbis, Opus, FLAC) and reads its
     // duration; nullptr and `error` on failure.
     AudioClipRef LoadAudioClip(std::string_view relative, std::string& error);
@@ -69,6 +76,9 @@ public:
     FontFaceRef LoadFont(std::string_view relative, int index, std::string& error);
 
 private:
+    // LoadPixels without its cache.
+    std::shared_ptr<const ImagePixels> DecodePixels(const Sprite& sprite, std::string& error);
+
     std::filesystem::path root_;
     std::filesystem::path boundary_;
     mutable std::filesystem::path canonicalRoot_;  // root_ with its links resolved, on first use
