@@ -3,7 +3,8 @@
 // terminal) are a module of their own, loaded when a command needs one of
 // them. The libraries they stand on (SDL2 with its image and sound codecs,
 // ncurses, chafa) are some sixty shared objects whose loading took most of
-// the start-up of every command; `check`, `run` and the tools need none.
+// the start-up of every command; `run` and the tools need none, and `check`
+// only their image decoder.
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
