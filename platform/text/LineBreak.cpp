@@ -137,8 +137,9 @@ void FindLineBreaks(std::span<const char32_t> text, char* breaks) {
     // aborts on the regional indicators (the letters two of which make a
     // flag): it gives them a class its table of pairs does not hold. They
     // are passed as an ideograph, which breaks as they do against every
-    // other class but the prefix and postfix signs ("$", "%"), and the
-    // rule that holds the two letters of a flag together is applied after.
+    // other class but the prefix and postfix signs ("$", "%") and the
+    // ellipsis (none of which an ideograph is parted from), and the rule
+    // that holds the two letters of a flag together is applied after.
     bool indicators = false;
     for (size_t k = 0; k < text.size(); ++k) {
         const char32_t c = text[k];
