@@ -368,6 +368,10 @@ Json FieldSchema(const Field& field, const M& initial) {
     } else if constexpr (std::is_same_v<M, std::int32_t>) {
         Json s = {{"type", "integer"}};
         if (initial != 0) s["default"] = initial;
+        if (field.hasRange) {
+            s["minimum"] = static_cast<int64_t>(field.minimum);
+            s["maximum"] = static_cast<int64_t>(field.maximum);
+        }
         return s;
     } else if constexpr (std::is_same_v<M, float>) {
         Json s = {{"type", "number"}};

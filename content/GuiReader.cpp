@@ -148,13 +148,17 @@ bool ReadCall(const Reader& r, Element e, const PathFrame* at, UiCall& call) {
                 return false;
             }
             break;
-        case Arg::Int:
+        case Arg::Int: {
             if (!hasArg || !argElement.is_int64()) {
                 if (hasArg) r.WrongType(&argFrame, "a whole number (a slot number)", argElement);
                 else r.Problem(at, call.call + " needs an \"arg\": a slot number");
                 return false;
             }
+            // The click takes a 32-bit number, as every slot number is.
+            int32_t slot = 0;
+            if (!r.Read(argElement, &argFrame, slot)) return false;
             break;
+        }
         case Arg::Text:
             if (!hasArg || !argElement.is_string()) {
                 if (hasArg) r.WrongType(&argFrame, "a string", argElement);

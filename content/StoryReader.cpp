@@ -105,6 +105,17 @@ bool Fields(const Reader& r, T& a, Key key, Element v, const PathFrame* f) {
         if (known || field.name != key) return;
         known = true;
         if (field.form != FieldForm::Ignored) ReadField(r, v, f, a.*field.member, field.form);
+        // A whole number outside its range is refused: the runtime works
+        // with it (a sort order times 10) and would overflow. A ranged float
+        // (a stereo balance) is clamped where it is used instead.
+        using M = std::remove_cvref_t<decltype(a.*field.member)>;
+        if constexpr (std::is_same_v<M, int32_t>) {
+            const int32_t n = a.*field.member;
+            if (field.hasRange && (n < field.minimum || n > field.maximum)) {
+                r.Problem(f, "must be from " + std::to_string(static_cast<int64_t>(field.minimum)) + " to " +
+                                 std::to_string(static_cast<int64_t>(field.maximum)));
+            }
+        }
     });
     return known;
 }

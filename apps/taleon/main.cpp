@@ -83,9 +83,10 @@ int RunCommand(const std::string& game, const std::string& scriptPath, float dt,
 }
 
 // The players module (window, terminal, PNG frames), loaded beside this
-// program the first time a command needs it; nullptr after saying why it
-// cannot be loaded.
-const taleon::Players* LoadPlayers() {
+// program the first time a command needs it; nullptr, with `why` it cannot
+// be loaded, when it cannot.
+const taleon::Players* LoadPlayers(std::string& why) {
+    static std::string reason;
     static const taleon::Players* const players = []() -> const taleon::Players* {
         std::error_code ec;
         const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -97,12 +98,20 @@ const taleon::Players* LoadPlayers() {
         const auto entry = handle != nullptr ? reinterpret_cast<Entry>(dlsym(handle, taleon::kPlayersEntry)) : nullptr;
         if (handle != nullptr && entry == nullptr) why = dlerror();
         if (entry == nullptr) {
-            std::cerr << "error: cannot load the window, terminal and picture players: " << (why ? why : module.string())
-                      << '\n';
+            reason = why ? why : module.string();
             return nullptr;
         }
         return entry();
     }();
+    why = reason;
+    return players;
+}
+
+// As above, saying why it cannot be loaded as an error.
+const taleon::Players* LoadPlayers() {
+    std::string why;
+    const taleon::Players* players = LoadPlayers(why);
+    if (players == nullptr) std::cerr << "error: cannot load the window, terminal and picture players: " << why << '\n';
     return players;
 }
 
@@ -155,6 +164,18 @@ int CheckCommand(const std::string& game, bool json, std::optional<int32_t> maxP
         for (const auto& cycle : taleon::FindSendCycles(world))
             problems.push_back({"game.json", "objects", "script operations send to each other in a cycle: " + cycle,
                                 true});
+        // The pixels of every image: a damaged one would only be a warning
+        // once it is shown. They are decoded by the players' decoder.
+        if (taleon::AssetStore* assets = taleon::GameProject::Assets()) {
+            std::string why;
+            if (const taleon::Players* players = LoadPlayers(why)) {
+                assets->SetImageDecoder(players->imageDecoder());
+                for (std::string& problem : assets->CheckImageFiles())
+                    problems.push_back({"game.json", "", std::move(problem)});
+            } else {
+                problems.push_back({"game.json", "", "the images were not decoded: " + why, true});
+            }
+        }
         if (story) taleon::CheckPoses(*story, "game.json", problems);
         // What the story would only log when it reaches it; these are errors.
         if (story) taleon::CheckStory(*story, "game.json", problems);

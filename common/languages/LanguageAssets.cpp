@@ -7,6 +7,7 @@
 
 #include "platform/assets/AssetStore.h"
 #include "platform/files/FolderFiles.h"
+#include "platform/text/Utf8.h"
 
 namespace taleon {
 namespace fs = std::filesystem;
@@ -142,7 +143,8 @@ std::optional<fs::path> ResourceFile(const fs::path& gameFolder, std::string_vie
 }
 
 bool IsLanguageName(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") return false;
+    // The name is written into the language list, which is JSON: text only.
+    if (name.empty() || name == "." || name == ".." || !utf8::IsValid(name)) return false;
     for (unsigned char c : name)
         if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) return false;
     return true;
@@ -182,7 +184,8 @@ bool WriteStringsAsset(const fs::path& gameFolder, const std::optional<std::stri
                        const StringsAsset& asset, std::string& error) {
     auto file = ResourceFile(gameFolder, StringsAssetPath(language));
     if (!file || (language && !IsLanguageName(*language))) {
-        error = "The language name '" + language.value_or("") + "' cannot name a language folder";
+        error = "The language name '" + utf8::EscapeIllFormed(language.value_or("")) +
+                "' cannot name a language folder";
         return false;
     }
     return WriteFileInside(gameFolder, *file, ToJson(asset), error);

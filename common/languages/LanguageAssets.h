@@ -53,10 +53,10 @@ std::string ToJson(const StringsAsset& asset);
 // leave the resources folder and is treated as a missing asset.
 std::optional<std::filesystem::path> ResourceFile(const std::filesystem::path& gameFolder, std::string_view assetPath);
 
-// True when `name` can name a language: one folder name, not empty, not "."
-// or "..", without '/', '\\' or control characters (a line break would go
-// into the folder name and break the language list). Any case of "default"
-// is a language name: the base strings.
+// True when `name` can name a language: one folder name of UTF-8 text, not
+// empty, not "." or "..", without '/', '\\' or control characters (a line
+// break would go into the folder name and break the language list). Any
+// case of "default" is a language name: the base strings.
 bool IsLanguageName(std::string_view name);
 
 // The asset path of a language's strings: "Languages/strings" for a missing

@@ -6,6 +6,8 @@
 #include <map>
 #include <sstream>
 
+#include "platform/text/Utf8.h"
+
 namespace taleon {
 namespace {
 
@@ -264,7 +266,7 @@ bool ImportPoFile(const std::filesystem::path& gameFolder, const std::string& la
     auto strings = ReadPo(text.str(), poFile.string(), error);
     if (!strings) return false;
     if (!ResourceFile(gameFolder, StringsAssetPath(language)) || !IsLanguageName(language)) {
-        error = "The language name '" + language + "' cannot name a language folder";
+        error = "The language name '" + utf8::EscapeIllFormed(language) + "' cannot name a language folder";
         return false;
     }
     const bool isDefault = StringsAssetPath(language) == "Languages/strings";

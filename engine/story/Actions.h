@@ -122,7 +122,8 @@ public:
             Field("characterName", &C::characterName),
             Field("poseName", &C::poseName),
             Field("sortOrder", &C::sortOrder),
-            Field("customSortOrder", &C::customSortOrder),
+            // Times 10 it is the characters' sort order, children one above.
+            Field("customSortOrder", &C::customSortOrder).Range(-100'000'000, 100'000'000),
             Field("sceneLocation", &C::sceneLocation),
             Field("enterFrom", &C::enterFrom),
             Field("moveEasing", &C::moveEasing),

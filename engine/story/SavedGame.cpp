@@ -14,6 +14,7 @@
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
 #include "platform/text/NumberFormat.h"
+#include "platform/text/Utf8.h"
 
 namespace taleon {
 
@@ -154,6 +155,24 @@ std::vector<Position> RecordedPositions(LoadSaveProviderBase& p, int32_t slot, s
 constexpr std::string_view kAllSuffixes[] = {kSeenDialogue, kVariables, kSwitches, kBackground, kCharacters,
                                               kMusic,        kPanels,    kObjects,  kTexts,      kImages,
                                               kAnimations,   kMoves,     kStory,    kCharacterPlaces};
+
+// The store keeps the bytes a game wrote, which need not be UTF-8 (a typed
+// name, a value from an old version); JSON holds only text. The bytes that
+// are not are shown as \xHH, in names and values alike.
+void ShowIllFormedBytes(nlohmann::ordered_json& j) {
+    if (j.is_string()) {
+        j = utf8::EscapeIllFormed(j.get_ref<const std::string&>());
+    } else if (j.is_array()) {
+        for (auto& item : j) ShowIllFormedBytes(item);
+    } else if (j.is_object()) {
+        nlohmann::ordered_json shown = nlohmann::ordered_json::object();
+        for (auto& [key, value] : j.items()) {
+            ShowIllFormedBytes(value);
+            shown[utf8::EscapeIllFormed(key)] = std::move(value);
+        }
+        j = std::move(shown);
+    }
+}
 
 }  // namespace
 
@@ -357,6 +376,7 @@ nlohmann::ordered_json SlotToJson(LoadSaveProviderBase& p, int32_t slot, const T
     const std::string seen = p.GetString(Key(slot, kSeenDialogue));
     out["seenLines"] = Records(seen, 2).size();
     if (story != nullptr) out["story"] = CheckSlot(p, slot, *story).Label();
+    ShowIllFormedBytes(out);
     return out;
 }
 

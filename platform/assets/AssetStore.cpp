@@ -60,6 +60,14 @@ SpriteRef AssetStore::LoadSprite(std::string_view relative, const SpriteOptions&
         error = "the image file '" + std::string(relative) + "' cannot be used: " + problem;
         return nullptr;
     }
+    if (info->width > kMaxImageSide || info->height > kMaxImageSide ||
+        std::int64_t{info->width} * info->height > kMaxImagePixels) {
+        error = "the image file '" + std::string(relative) + "' is " + std::to_string(info->width) + " x " +
+                std::to_string(info->height) + " pixels, larger than an image may be (" +
+                std::to_string(kMaxImageSide) + " pixels on a side, " + std::to_string(kMaxImagePixels) +
+                " pixels in all)";
+        return nullptr;
+    }
     auto sprite = std::make_shared<Sprite>();
     sprite->name = AssetName(relative);
     sprite->path = std::string(relative);
@@ -73,6 +81,24 @@ SpriteRef AssetStore::LoadSprite(std::string_view relative, const SpriteOptions&
 
 std::shared_ptr<const ImagePixels> AssetStore::LoadPixels(const Sprite& sprite, std::string& error) {
     if (auto it = pixels_.find(sprite.path); it != pixels_.end()) return it->second;
+    auto pixels = DecodePixels(sprite, error);
+    if (pixels) pixels_.emplace(sprite.path, pixels);
+    return pixels;
+}
+
+std::vector<std::string> AssetStore::CheckImageFiles() {
+    std::vector<std::string> problems;
+    if (!decoder_) return problems;
+    std::map<std::string, const Sprite*> files;  // one sprite for each file, in path order
+    for (const auto& [key, sprite] : sprites_) files.emplace(sprite->path, sprite.get());
+    for (const auto& [path, sprite] : files) {
+        std::string error;
+        if (!pixels_.contains(path) && !DecodePixels(*sprite, error)) problems.push_back(error);
+    }
+    return problems;
+}
+
+std::shared_ptr<const ImagePixels> AssetStore::DecodePixels(const Sprite& sprite, std::string& error) {
     if (!decoder_) {
         error = "the image file '" + sprite.path + "' cannot be shown: no image decoder is installed";
         return nullptr;
@@ -95,7 +121,6 @@ std::shared_ptr<const ImagePixels> AssetStore::LoadPixels(const Sprite& sprite, 
                 " x " + std::to_string(sprite.pixelHeight);
         return nullptr;
     }
-    pixels_.emplace(sprite.path, pixels);
     return pixels;
 }
 

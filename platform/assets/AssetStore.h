@@ -2,10 +2,12 @@
 // Assets by path, confined to one folder: a path that would leave it (an
 // absolute path, a ".." step, a link that leads out) is refused exactly like
 // a missing file.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/render/ImageDecoder.h"
@@ -37,10 +39,18 @@ public:
     // Reads a whole text file inside the root; none when it cannot be read.
     std::optional<std::string> ReadText(std::string_view relative) const;
 
+    // The largest image a game may use: a side longer than most windows'
+    // renderers take as a texture, or more pixels than this (256 MB once
+    // decoded, as a drawing presenter keeps them), is refused when the
+    // sprite loads, before anything decodes it.
+    static constexpr int kMaxImageSide = 16384;
+    static constexpr std::int64_t kMaxImagePixels = std::int64_t{8192} * 8192;
+
     // Loads (once) and returns an image as a sprite. Only the file's header
     // is read, for the pixel size; no pixels are decoded. On failure (no such
-    // file, not an image, a damaged or truncated header, a zero size) returns
-    // nullptr and sets `error` to a sentence naming the file and the problem.
+    // file, not an image, a damaged or truncated header, a zero size, a size
+    // past the limits above) returns nullptr and sets `error` to a sentence
+    // naming the file and the problem.
     SpriteRef LoadSprite(std::string_view relative, const SpriteOptions& options, std::string& error);
 
     // The decoder that LoadPixels uses; a presenter that draws installs one.
@@ -52,6 +62,12 @@ public:
     // the file) when no decoder is installed, the decoder fails, or the
     // decoded size differs from the size the header gave.
     std::shared_ptr<const ImagePixels> LoadPixels(const Sprite& sprite, std::string& error);
+    // Decodes the image file of every sprite loaded so far, one file at a
+    // time, and keeps none of the pixels (a game's images together may be
+    // more than memory holds). Returns, in path order, the error LoadPixels
+    // would give for each file it would refuse. Needs a decoder: without
+    // one, nothing is decoded and nothing returned.
+    std::vector<std::string> CheckImageFiles();
     // Loads (once) an audio file (WAV, Ogg Vorbis, Opus, FLAC) and reads its
     // duration; nullptr and `error` on failure.
     AudioClipRef LoadAudioClip(std::string_view relative, std::string& error);
@@ -60,6 +76,9 @@ public:
     FontFaceRef LoadFont(std::string_view relative, int index, std::string& error);
 
 private:
+    // LoadPixels without its cache.
+    std::shared_ptr<const ImagePixels> DecodePixels(const Sprite& sprite, std::string& error);
+
     std::filesystem::path root_;
     std::filesystem::path boundary_;
     mutable std::filesystem::path canonicalRoot_;  // root_ with its links resolved, on first use

@@ -6,13 +6,25 @@
 
 #include <cmath>
 #include <map>
+#include <set>
+#include <string>
 #include <tuple>
+
+#include "platform/core/Log.h"
+#include "platform/text/NumberFormat.h"
 
 namespace taleon {
 
 namespace {
 
 constexpr size_t kMaxCachedGlyphs = 4096;
+
+// The faces that were told to have glyphs too large to draw, by file and
+// face number (said once each).
+std::set<std::pair<std::string, int>>& TooLargeSaid() {
+    static std::set<std::pair<std::string, int>> said;
+    return said;
+}
 
 using Key = std::tuple<const FontFace*, uint32_t, int32_t, uint8_t>;  // size in 1/64 pixel
 
@@ -34,6 +46,24 @@ GlyphBitmap Render(const LaidOutGlyph& g) {
     FT_GlyphSlot slot = face->glyph;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return out;
     if (bold) FT_Outline_EmboldenXY(&slot->outline, size / 24, 0);
+    // A font's outlines are in its own units per em, which it may set as
+    // small as 16: its glyphs then come out a hundred times the size asked
+    // for, and their bitmaps take gigabytes. A glyph's bitmap is drawn only
+    // within kMaxGlyphEms of the size on a side.
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    const double bound = kMaxGlyphEms * g.size + 8;
+    const double width = (static_cast<double>(box.xMax) - static_cast<double>(box.xMin)) / 64;
+    const double height = (static_cast<double>(box.yMax) - static_cast<double>(box.yMin)) / 64;
+    if (width > bound || height > bound) {
+        if (TooLargeSaid().emplace(g.face->path().string(), g.face->faceIndex()).second)
+            Log::Warning("The font '" + g.face->path().filename().string() + "' has glyphs too large to draw (glyph " +
+                         std::to_string(g.glyph) + " at " + numfmt::General(g.size) + " pixels per em would be " +
+                         std::to_string(std::lround(width)) + " x " + std::to_string(std::lround(height)) +
+                         " pixels, more than " + std::to_string(kMaxGlyphEms) +
+                         " em on a side): they are left out");
+        return out;
+    }
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return out;
     const FT_Bitmap& bitmap = slot->bitmap;
     out.width = static_cast<int>(bitmap.width);

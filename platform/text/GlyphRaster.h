@@ -17,8 +17,13 @@ struct GlyphBitmap {
     std::vector<uint8_t> coverage;  // width * height, rows top to bottom
 };
 
+// A glyph's image is at most this many ems (its size in pixels) on a side.
+inline constexpr int kMaxGlyphEms = 4;
+
 // The image of a glyph of a layout result. Kept in a bounded cache; the
-// reference is valid until the next call.
+// reference is valid until the next call. A glyph whose outline is larger
+// than kMaxGlyphEms on a side (8 pixels more for rounding) has an empty
+// image, and its face is reported once as a warning.
 const GlyphBitmap& RasterizeGlyph(const LaidOutGlyph& glyph);
 
 }  // namespace taleon

@@ -121,6 +121,9 @@ private:
     bool usable_ = false;
 };
 
+bool IsRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+constexpr utf32_t kIdeograph = 0x4E00;
+
 }  // namespace
 
 void FindLineBreaks(std::span<const char32_t> text, char* breaks) {
@@ -130,9 +133,25 @@ void FindLineBreaks(std::span<const char32_t> text, char* breaks) {
     thread_local std::vector<utf32_t> copy;
     copy.resize(text.size());
     // The library takes U+FFFF for its end-of-text mark (and aborts on
-    // meeting it early): that noncharacter breaks like U+FFFD.
-    for (size_t k = 0; k < text.size(); ++k) copy[k] = text[k] == 0xFFFF ? 0xFFFD : text[k];
+    // meeting it early): that noncharacter breaks like U+FFFD. It also
+    // aborts on the regional indicators (the letters two of which make a
+    // flag): it gives them a class its table of pairs does not hold. They
+    // are passed as an ideograph, which breaks as they do against every
+    // other class but the prefix and postfix signs ("$", "%") and the
+    // ellipsis (none of which an ideograph is parted from), and the rule
+    // that holds the two letters of a flag together is applied after.
+    bool indicators = false;
+    for (size_t k = 0; k < text.size(); ++k) {
+        const char32_t c = text[k];
+        if (IsRegionalIndicator(c)) indicators = true;
+        copy[k] = c == 0xFFFF ? 0xFFFD : IsRegionalIndicator(c) ? kIdeograph : c;
+    }
     set_linebreaks_utf32(copy.data(), copy.size(), nullptr, breaks);
+    if (!indicators) return;
+    // In a run of them, the first and second make a flag, then the third
+    // and fourth, and so on: no line ends inside a flag.
+    for (size_t k = 0; k + 1 < text.size(); ++k)
+        if (IsRegionalIndicator(text[k]) && IsRegionalIndicator(text[k + 1])) breaks[k++] = LINEBREAK_NOBREAK;
 }
 
 }  // namespace taleon

@@ -13,7 +13,9 @@ namespace taleon {
 // `breaks` (as many as `text` has): whether a line may or must end after
 // it. The last character always ends a line, as set_linebreaks_utf32 says;
 // every answer is the library's. U+FFFF (which the library takes for the
-// end of the text) breaks like U+FFFD.
+// end of the text) breaks like U+FFFD; the regional indicators U+1F1E6 to
+// U+1F1FF (which stop the library) break like an ideograph, except that no
+// line ends between the two letters of a flag.
 void FindLineBreaks(std::span<const char32_t> text, char* breaks);
 
 }  // namespace taleon

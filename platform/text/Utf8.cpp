@@ -109,4 +109,26 @@ std::string Sanitize(std::string_view s) {
     return out;
 }
 
+std::string EscapeIllFormed(std::string_view s) {
+    if (IsValid(s)) return std::string(s);
+    std::string out;
+    out.reserve(s.size() + 16);
+    for (size_t i = 0; i < s.size();) {
+        const size_t from = i;
+        const std::string_view replacement = "\xEF\xBF\xBD";
+        if (Decode(s, i) != kReplacement || s.substr(from, i - from) == replacement) {
+            out.append(s, from, i - from);
+            continue;
+        }
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        for (size_t k = from; k < i; ++k) {
+            const auto byte = static_cast<unsigned char>(s[k]);
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        }
+    }
+    return out;
+}
+
 }  // namespace taleon::utf8

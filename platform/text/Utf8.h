@@ -29,5 +29,9 @@ void Append(std::string& out, char32_t codePoint);
 // The text with every ill-formed sequence replaced by U+FFFD as Decode
 // reads it; well-formed text comes back unchanged.
 std::string Sanitize(std::string_view s);
+// The text with each byte of every ill-formed sequence written as \xHH (two
+// upper-case hex digits), to show bytes that are not text for what they
+// are; well-formed text comes back unchanged.
+std::string EscapeIllFormed(std::string_view s);
 
 }  // namespace taleon::utf8

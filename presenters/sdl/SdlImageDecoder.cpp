@@ -8,9 +8,14 @@
 namespace taleon {
 
 bool SdlImageDecoder::Decode(const std::filesystem::path& file, ImagePixels& out, std::string& error) {
+    // The error of an earlier call must not pass for this one's.
+    SDL_ClearError();
     SDL_Surface* loaded = IMG_Load(file.string().c_str());
     if (loaded == nullptr) {
         error = IMG_GetError();
+        // SDL_image fails some damaged files (a GIF frame of no pixels)
+        // without a word.
+        if (error.empty()) error = "its image data cannot be read (the image decoder gives no reason)";
         return false;
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);

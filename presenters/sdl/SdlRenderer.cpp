@@ -131,7 +131,16 @@ SDL_Texture* SdlRenderer::TextureFor(const Sprite& sprite, int flip) {
     SDL_Texture* texture = nullptr;
     bool opaque = false;
     std::string error;
-    if (auto pixels = assets_.LoadPixels(sprite, error)) {
+    // An image larger than the renderer's largest texture is never decoded:
+    // its pixels could not be shown and would only be kept.
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 &&
+        ((info.max_texture_width > 0 && sprite.pixelWidth > info.max_texture_width) ||
+         (info.max_texture_height > 0 && sprite.pixelHeight > info.max_texture_height))) {
+        Log::Warning("The image '" + sprite.path + "' is " + std::to_string(sprite.pixelWidth) + " x " +
+                     std::to_string(sprite.pixelHeight) + " pixels, larger than this window can show (" +
+                     std::to_string(info.max_texture_width) + " x " + std::to_string(info.max_texture_height) + ")");
+    } else if (auto pixels = assets_.LoadPixels(sprite, error)) {
         // In the renderer's own pixel layout blits copy rows instead of
         // converting every pixel, every frame.
         SDL_Surface* rgba = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels->rgba.data()),

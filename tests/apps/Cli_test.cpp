@@ -103,6 +103,43 @@ TEST(TaleonCheck, ListsMissingAndDamagedImagesAndUnknownPoses) {
                                 dir.path().string() + ": ok (3 warnings)\n");
 }
 
+TEST(TaleonCheck, DecodesEveryImageAndListsTheOnesThatDoNotDecodeWithWhy) {
+    // GIVEN images whose headers read but whose pixels do not: a PNG cut in
+    // its image data and a GIF whose only frame has no pixels; the cut one
+    // is used twice
+    testing::TempDir dir;
+    testing::WritePng(dir / "img/ok.png", 4, 4);
+    const std::vector<std::uint8_t> png = testing::MakePng(4, 4);
+    dir.Write("img/cut.png", std::string(png.begin(), png.begin() + 45));
+    std::string gif = std::string("GIF89a\x04\0\x04\0\x80\0\0", 13) + std::string("\0\0\0\xff\xff\xff", 6);
+    gif += std::string("\x2c\0\0\0\0\0\0\0\0\0", 10) + std::string("\x02\x02\x44\x01\0\x3b", 6);
+    dir.Write("img/empty.gif", gif);
+    dir.Write("game.json", R"({
+      "story": { "scenes": [ { "name": "S", "actions": [
+        { "type": "TA_ChangeBackground", "image": "img/ok.png" },
+        { "type": "TA_ChangeBackground", "image": "img/cut.png" },
+        { "type": "TA_ChangeBackground", "image": "img/empty.gif" },
+        { "type": "TA_ChangeBackground", "image": "img/cut.png" } ] } ] },
+      "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })");
+
+    // WHEN the game is checked
+    const Result r = RunTaleon("check " + dir.path().string());
+
+    // THEN each is an error once, with what is wrong
+    EXPECT_EQ(r.status, 1) << r.output;
+    const std::vector<std::string> errors = {
+        "error: game.json: the image file 'img/cut.png' could not be decoded: Error reading the PNG file.\n",
+        "error: game.json: the image file 'img/empty.gif' could not be decoded: its image data cannot be read (the "
+        "image decoder gives no reason)\n",
+        dir.path().string() + ": 2 errors\n"};
+    size_t at = 0;
+    for (const std::string& e : errors) {
+        at = r.output.find(e, at);
+        EXPECT_NE(at, std::string::npos) << e << "in\n" << r.output;
+    }
+    EXPECT_EQ(r.output.find("'img/cut.png'", r.output.find("'img/cut.png'") + 1), std::string::npos) << r.output;
+}
+
 TEST(TaleonRun, TheBranchingExamplePlaysAsRecorded) {
     // A counting loop, a switch toggled on the way and a branch on both; the
     // dumps list variables and switches in the order they were made.
@@ -338,6 +375,10 @@ TEST(TaleonPlayers, WithoutTheirModulePlayAndRenderSaySoAndTheRestWorks) {
     const Result play = run("play " + demo.string() + " --terminal --store " + (dir.path() / "b.sqlite").string());
     EXPECT_EQ(play.status, 1);
     EXPECT_EQ(play.output.rfind(missing, 0), 0u) << play.output;
+    // A check loads the game without them; it only cannot decode the images.
+    const Result check = run("check " + demo.string());
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_EQ(check.output.rfind("warning: game.json: the images were not decoded: ", 0), 0u) << check.output;
 
     const Result played = run("run " + demo.string() + " --script " + (demo / "dawn.script").string() + " --store " +
                               (dir.path() / "c.sqlite").string());

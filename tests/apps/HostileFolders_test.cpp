@@ -130,13 +130,16 @@ TEST_F(HostileFolder, LanguageNamesThatAreNotOneFolderNameAreRefused) {
     dir.Write("lang.script", "call SetLanguage fr/x\ndump\n");
     auto run = Taleon("run");
     EXPECT_NE(run.output.find("error: Failed to load asset for Language: [fr/x]"), std::string::npos) << run.output;
-    for (const char* name : {"fr/y", "'fr\nx'"}) {
+    // A name that is not UTF-8 could not go into the language list.
+    for (const char* name : {"fr/y", "'fr\nx'", "'fr\xFF'"}) {
         SCOPED_TRACE(name);
         auto r = Taleon("import", name);
         EXPECT_EQ(r.status, 1) << r.output;
         EXPECT_NE(r.output.find("cannot name a language folder"), std::string::npos) << r.output;
     }
+    EXPECT_NE(Taleon("import", "'fr\xFF'").output.find("The language name 'fr\\xFF' cannot"), std::string::npos);
     EXPECT_FALSE(fs::exists(game / "Resources/Languages/fr/y"));
+    EXPECT_FALSE(fs::exists(game / "Resources/Languages/fr\xFF"));
     EXPECT_FALSE(fs::exists(game / "Resources/Languages/languages.json"));
     dir.Write("game/Resources/Languages/languages.json", "{ \"languages\": [\"de\\n\", \"a/b\"] }");
     auto check = Taleon("check");

@@ -253,6 +253,22 @@ TEST(SavesCommand, ListsTheSlotsAndShowsOneDecoded) {
 
     Capture("saves " + game + store + " --show 4", status);
     EXPECT_EQ(status, 1);
+
+    // Bytes that are not UTF-8 in a slot (a name a player typed in another
+    // encoding) are shown escaped, in names and values.
+    {
+        std::string error;
+        auto held = PreferenceStore::Open(dir.path() / "s.sqlite", error);
+        ASSERT_TRUE(held) << error;
+        const std::string vars = held->GetString("3.vars", "");
+        held->SetString("3.vars", vars + "\x1E" + "caf\xE9\x1F" + "Ren\xC3\xA9" "e \xFF");
+        ASSERT_TRUE(held->Save(error)) << error;
+    }
+    const std::string escaped = Capture("saves " + game + store + " --show 3", status);
+    EXPECT_EQ(status, 0) << escaped;
+    const auto shownEscaped = nlohmann::json::parse(escaped);
+    EXPECT_EQ(shownEscaped["variables"]["gold"], "10");
+    EXPECT_EQ(shownEscaped["variables"]["caf\\xE9"], "Ren\u00e9e \\xFF") << escaped;
 }
 
 // Another program holds the store's write lock (longer than the 2 s the

@@ -234,6 +234,12 @@ TEST(GameProjectLoad, BadInputIsReportedWithFileAndPlaceAndNothingStarts) {
          R"({ "story": { "designWidth": 0, "designHeight": -768, "pixelsPerUnit": 0, "scenes": [] })" + objects,
          {"game.json: story.designWidth: must be greater than 0", "game.json: story.designHeight: must be greater than 0",
           "game.json: story.pixelsPerUnit: must be greater than 0"}},
+        {"a sort order the stage cannot multiply",
+         R"({ "story": { "scenes": [ { "name": "A", "actions": [ { "type": "TA_CharaEnter", "customSortOrder": 2147483647 },
+              { "type": "TA_CharaEnter", "customSortOrder": -100000001 } ] } ] })" +
+             objects,
+         {"game.json: story.scenes[0].actions[0] (TA_CharaEnter).customSortOrder: must be from -100000000 to 100000000",
+          "game.json: story.scenes[0].actions[1] (TA_CharaEnter).customSortOrder: must be from -100000000 to 100000000"}},
         {"unknown enumeration name",
          R"({ "story": { "scenes": [ { "name": "A", "actions": [ { "type": "TA_Wait", "opt": "Click" } ] } ] })" +
              objects,

@@ -77,6 +77,8 @@ TEST(GuiProject, BadReferencesAndCallsAreReportedWithTheirPlace) {
         {"", R"(, "onClick": [ { "call": "SaveGameToSlot", "arg": "two" } ])",
          "game.json: components (UI/Menu/Start)[2].onClick[0].arg: expected a whole number (a slot number) but "
          "found a string"},
+        {"", R"(, "onClick": [ { "call": "LoadGameFromSlot", "arg": 4294967297 } ])",
+         "game.json: components (UI/Menu/Start)[2].onClick[0].arg: the integer 4294967297 does not fit in 32 bits"},
         {"", R"(, "onClick": [ { "call": "LoadGameFromSlot" } ])",
          "game.json: components (UI/Menu/Start)[2].onClick[0]: LoadGameFromSlot needs an \"arg\": a slot number"},
         {"", R"(, "onClick": [ { "call": "QuitGame", "arg": 1 } ])",

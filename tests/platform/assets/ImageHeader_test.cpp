@@ -255,6 +255,28 @@ TEST(AssetStoreImageTest, SpritesCarrySizeFromTheHeaderAndPixelsComeOnlyFromADec
     EXPECT_FALSE(store.LoadSprite("damaged.png", {}, error));
     EXPECT_EQ(error, "the image file 'damaged.png' cannot be used: the PNG header chunk is damaged (its checksum does "
                      "not match)");
+    // A header may state any size; past the limits nothing is loaded (and so
+    // nothing ever decoded), a few bytes being enough to ask for gigabytes.
+    const struct {
+        const char* file;
+        Bytes bytes;
+        const char* size;
+    } huge[] = {
+        {"wide.png", Png(AssetStore::kMaxImageSide + 1, 1), "16385 x 1"},
+        {"tall.png", Png(1, AssetStore::kMaxImageSide + 1), "1 x 16385"},
+        {"bomb.png", Png(20000, 20000), "20000 x 20000"},
+        {"many.bmp", Bmp(16384, 8193), "16384 x 8193"},
+    };
+    for (const auto& h : huge) {
+        dir.Write(h.file, std::string(h.bytes.begin(), h.bytes.end()));
+        EXPECT_FALSE(store.LoadSprite(h.file, {}, error)) << h.file;
+        EXPECT_EQ(error, std::string("the image file '") + h.file + "' is " + h.size +
+                             " pixels, larger than an image may be (16384 pixels on a side, 67108864 pixels in all)");
+    }
+    const Bytes largest = Png(AssetStore::kMaxImageSide, 4096);
+    dir.Write("largest.png", std::string(largest.begin(), largest.end()));
+    EXPECT_TRUE(store.LoadSprite("largest.png", {}, error)) << error;
+
     EXPECT_FALSE(store.LoadSprite("missing.png", {}, error));
     EXPECT_EQ(error, "the image file 'missing.png' was not found in the game folder");
 

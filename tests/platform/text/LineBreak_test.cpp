@@ -53,5 +53,24 @@ TEST(LineBreak, EveryTextBreaksAsTheLibrarySays) {
     }
 }
 
+TEST(LineBreak, FlagsBreakAsOneCharacter) {
+    // GIVEN texts with regional indicators, alone, as flags and as runs of flags
+    // WHEN their breaks are found
+    // THEN no line ends inside a flag, and a line may end between two flags
+    // and after the space before one
+    constexpr char N = LINEBREAK_NOBREAK, A = LINEBREAK_ALLOWBREAK, M = LINEBREAK_MUSTBREAK;
+    const struct {
+        std::u32string text;
+        std::vector<char> breaks;
+    } cases[] = {
+        {U"a \U0001F1EB\U0001F1F7", {N, A, N, M}},
+        {U"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA b", {N, A, N, N, A, M}},
+        {U"\U0001F1EB\U0001F1F7\U0001F1E9", {N, A, M}},
+        {U"\U0001F1E6", {M}},
+        {U"\U0001F1FF\U0001F1E6.", {N, N, M}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Found(c.text), c.breaks) << c.text.size() << " characters";
+}
+
 }  // namespace
 }  // namespace taleon

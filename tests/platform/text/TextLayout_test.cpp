@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/assets/AssetStore.h"
+#include "platform/core/Log.h"
 #include "platform/text/Font.h"
 #include "platform/text/GlyphRaster.h"
 #include "platform/text/TextLayout.h"
@@ -342,6 +346,68 @@ TEST(GlyphRaster, DrawsTheGlyphsOfTheLayoutAtTheirSizeAndStyle) {
     LaidOutGlyph slanted = upright.glyphs[0];
     slanted.synthetic = FontStyle::Italic;
     EXPECT_GT(RasterizeGlyph(slanted).width, RasterizeGlyph(upright.glyphs[0]).width);
+}
+
+// A copy of a font with the units per em of its head table set to `units`
+// (its outlines keep their coordinates, so its glyphs grow by 2048 / units).
+std::string WithUnitsPerEm(const char* file, uint16_t units) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::string font = bytes.str();
+    const auto be = [&](size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i) v = (v << 8) | static_cast<uint8_t>(font.at(at + i));
+        return v;
+    };
+    for (uint32_t t = 0, tables = be(4, 2); t < tables; ++t) {
+        const size_t entry = 12 + 16 * t;
+        if (font.compare(entry, 4, "head") != 0) continue;
+        const size_t field = be(entry + 8, 4) + 18;
+        font.at(field) = static_cast<char>(units >> 8);
+        font.at(field + 1) = static_cast<char>(units & 0xFF);
+    }
+    return font;
+}
+
+TEST(GlyphRaster, AGlyphFarLargerThanItsSizeIsLeftOutAndSaidOnce) {
+    // GIVEN a font whose units per em (16, which is allowed) make every glyph
+    // over a hundred times the size it is drawn at
+    testing::TempDir dir;
+    dir.Write("tiny-em.ttf", WithUnitsPerEm("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 16));
+    std::string error;
+    FontFamily bomb;
+    bomb.regular = FontFace::Load(dir / "tiny-em.ttf", 0, error);
+    ASSERT_TRUE(bomb.regular) << error;
+    ASSERT_EQ(bomb.regular->unitsPerEm(), 16);
+    TextSettings s;
+    s.fontSize = 100;
+    s.font = FontChain::WithFallback(bomb);
+    const auto r = LayoutText("HW", s, 1e9f, 1e9f);
+    ASSERT_EQ(r.glyphs.size(), 2u);
+    ASSERT_EQ(r.glyphs[0].face, bomb.regular.get());
+
+    // WHEN its glyphs are drawn
+    LogCapture log;
+    const int width0 = RasterizeGlyph(r.glyphs[0]).width;
+    const int width1 = RasterizeGlyph(r.glyphs[1]).width;
+
+    // THEN no bitmap is made for them, and the font is named once
+    EXPECT_EQ(width0, 0);
+    EXPECT_EQ(width1, 0);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
+    EXPECT_EQ(log.Lines()[0].message.rfind("The font 'tiny-em.ttf' has glyphs too large to draw (glyph ", 0), 0u)
+        << log.Lines()[0].message;
+
+    // and the glyphs of the unchanged font at the largest size are drawn
+    TextSettings largest;
+    largest.fontSize = kMaxFontSize;
+    const auto big = LayoutText("HW", largest, 1e9f, 1e9f);
+    ASSERT_EQ(big.glyphs.size(), 2u);
+    EXPECT_GT(RasterizeGlyph(big.glyphs[0]).height, kMaxFontSize / 2);
+    EXPECT_GT(RasterizeGlyph(big.glyphs[1]).width, kMaxFontSize / 2);
+    EXPECT_EQ(log.Lines().size(), 1u);
 }
 
 }  // namespace
