@@ -140,11 +140,13 @@ void TaleonSceneController::RunSceneImpl(int32_t sceneIdx, int32_t actionIdx, bo
             StartAction(scene.firstAction, tail);
             return;
         }
-        activeSceneIdx += 1;
-        if (activeSceneIdx >= a->SceneCount()) {
-            Log::Info("Reached the end of available scenes.");
+        // An empty scene is passed over. Past an empty last scene the story
+        // has ended as after any last scene, on the last scene.
+        if (sceneIdx + 1 >= a->SceneCount()) {
+            EndOfStory();
             return;
         }
+        activeSceneIdx += 1;
         sceneIdx = activeSceneIdx;
         actionIdx = -1;
         preventClear = false;
@@ -160,6 +162,10 @@ void TaleonSceneController::RunNextSceneImpl(bool tail) {
         RunSceneImpl(activeSceneIdx + 1, -1, false, tail);
         return;
     }
+    EndOfStory();
+}
+
+void TaleonSceneController::EndOfStory() {
     Log::Info("Reached end of game.");
     if (auto* host = TaleonGameGlobal::Instance) host->StartMenuMusic();
     if (TaleonGUI* gui = TaleonGUI::Instance) gui->ResetPanels(false);

@@ -99,7 +99,8 @@ public:
     // Runs the scene after the active one, or ends the story after the last.
     void RunNextScene();
     // Runs scene `sceneIdx` from action `actionIdx` (-1: from its first);
-    // empty scenes are passed over.
+    // empty scenes are passed over, and when only empty scenes are left the
+    // story ends as after its last scene.
     void RunScene(int32_t sceneIdx, int32_t actionIdx, bool preventClear);
     // Jumps; true when it started an action or a scene. Errors are logged.
     bool Goto(TaleonGotoOption opt, const std::string& sceneName, const std::string& labelName);
@@ -252,6 +253,10 @@ private:
     // it is its own last step.
     void RunSceneImpl(int32_t sceneIdx, int32_t actionIdx, bool preventClear, bool tail);
     void RunNextSceneImpl(bool tail);
+    // The story has ended (the last scene finished, or only empty scenes
+    // followed): the menu music and the menu panels come back; the stage
+    // and the active scene stay as they are.
+    void EndOfStory();
     bool GotoImpl(TaleonGotoOption opt, const std::string& sceneName, const std::string& labelName, bool tail);
     bool DoBranchImpl(const std::vector<TaleonBranchDef>& branches, bool tail);
     static void StartAction(TaleonAction* ac, bool tail);
