@@ -167,8 +167,9 @@ public:
 
     // Background. Shows `ac.image` scaled by `ac.scaleType`: at once (and
     // always while loading), or fading in over the current image for
-    // `ac.fadeEasing.time` seconds. A fade still running is finished first.
-    // Records the action's story position in backSetSceneIdx/ActionIdx.
+    // `ac.fadeEasing.time` seconds; a change to no image fades the current
+    // one out instead. A fade still running is finished first. Records the
+    // action's story position in backSetSceneIdx/ActionIdx.
     void SetBackground(TA_ChangeBackground& ac);
 
     // Characters. EnterCharacter clones `ac.characterFab` under

@@ -612,6 +612,25 @@ TEST(BackgroundTest, TheActionWaitsOnItsOwnTimerOnlyWhenAskedAndWhenItFades) {
     }
 }
 
+TEST(BackgroundTest, AChangeToNoImageFadesTheImageOut) {
+    BackgroundGame g;
+    g.ctrl().SetBackground(*g.Change("img/wide.png", 0));
+    TA_ChangeBackground none;
+    none.fadeEasing->time = 1;
+    g.ctrl().SetBackground(none);
+    g.Seconds(0.5f);
+    EXPECT_EQ(g.Layer(0).sprite->path, "img/wide.png");
+    EXPECT_NEAR(g.Layer(0).color.a, 0.5f, 0.05f);
+    EXPECT_FALSE(g.Layer(1).gameObject().activeSelf());
+    g.Seconds(0.55f);
+    EXPECT_FALSE(g.Layer(0).sprite);
+    EXPECT_EQ(g.Layer(0).color, Color::White());  // the next image shows opaque
+    EXPECT_FALSE(g.ctrl().backgroundFadeTween.IsActive());
+    // With no image on show there is nothing to fade.
+    g.ctrl().SetBackground(none);
+    EXPECT_FALSE(g.ctrl().backgroundFadeTween.IsActive());
+}
+
 TEST(CharacterTableTest, AnAnimationOnACharacterPlaysOnItsObjectWhileItIsOnStage) {
     StageGame g;
     g.Enter("A");
