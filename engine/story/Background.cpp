@@ -53,6 +53,19 @@ void TaleonSceneController::SetBackground(TA_ChangeBackground& ac) {
     UpdateEdgeOffset();
 }
 
+void TaleonSceneController::StopBackgroundFade() {
+    const bool fading = backgroundFadeTween.IsActive();
+    if (fading) backgroundFadeTween.Kill(false);
+    backgroundFadeTween = TweenHandle();
+    if (!fading) return;  // the layers hold the end state of the last change
+    if (SpriteRenderer* incoming = background[1].Get()) {
+        incoming->gameObject().SetActive(false);
+        incoming->sprite = nullptr;
+    }
+    // A fade out leaves the current image part transparent.
+    if (SpriteRenderer* current = background[0].Get()) current->color = Color::White();
+}
+
 void TaleonSceneController::OnBackgroundFadeComplete() {
     backgroundFadeTween = TweenHandle();
     SpriteRenderer* current = background[0].Get();

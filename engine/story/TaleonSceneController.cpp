@@ -101,6 +101,10 @@ void TaleonSceneController::ClearScenes(bool forced) {
         if (GameObject* panel = gui->dialoguePanel.Get()) panel->SetActive(false);
         gui->HideButtons();
     }
+    // A fade still running belongs to the stage being cleared: it is
+    // dropped, not finished, or its image would come back over the next
+    // scene without being recorded as its background.
+    StopBackgroundFade();
     for (const auto& layer : background)
         if (SpriteRenderer* r = layer.Get()) r->gameObject().SetActive(false);
     backSetSceneIdx = backSetActionIdx = -1;

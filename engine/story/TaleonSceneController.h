@@ -290,6 +290,10 @@ private:
     void RecordSource(int32_t& sceneIdx, int32_t& actionIdx) const;
     // Stage internals (Background.cpp, Characters.cpp).
     void OnBackgroundFadeComplete();
+    // Drops a background fade still running without its completion: the
+    // incoming image goes, the current one is opaque again (the current
+    // layer's visibility is left as it is). Nothing without a fade.
+    void StopBackgroundFade();
     void UpdateEdgeOffset();
     // Shows pose `poseName` of `chara`; `fade` null switches at once.
     void SetCharacterPose(CharacterInfo& chara, const std::string& poseName, const zelEasing* fade);
