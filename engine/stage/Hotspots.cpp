@@ -58,6 +58,10 @@ void TaleonSceneController::RemoveHotspotsOverlay(int32_t overlayIdent) {
     hotspots.Erase(overlayIdent);
 }
 
+void TaleonSceneController::RemoveAllHotspotsOverlays() {
+    for (const int32_t ident : hotspots.Keys()) RemoveHotspotsOverlay(ident);
+}
+
 void TaleonSceneController::SetHotspotsOverlay(TA_Hotspots& ac, Callback callback) {
     // The action waits only for a click on the overlay this call shows; when
     // the call shows none, there is nothing to wait for and it finishes now.

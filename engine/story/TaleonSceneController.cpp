@@ -109,6 +109,9 @@ void TaleonSceneController::ClearScenes(bool forced) {
         if (SpriteRenderer* r = layer.Get()) r->gameObject().SetActive(false);
     backSetSceneIdx = backSetActionIdx = -1;
     RemoveAllCharacters();
+    // The overlays go with the stage they were drawn for: one left shown
+    // (visible or not) would take clicks into the next scene or game.
+    RemoveAllHotspotsOverlays();
     const TaleonDataAsset* a = asset();
     if ((forced || (a != nullptr && a->gameObjectsToo)) && gameObjectsRoot) {
         // Copy the list first: deactivation runs component code.

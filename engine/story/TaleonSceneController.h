@@ -28,8 +28,8 @@ struct StoryFingerprint;
 }
 
 // A hotspot overlay on show: the runner's record of it, kept under the
-// overlay's ident until a disable action or an auto-disabling click removes
-// it.
+// overlay's ident until a disable action, an auto-disabling click or a stage
+// clear removes it.
 struct HotspotOverlayInfo {
     // The overlay shown, in the story asset (which outlives every record).
     const TaleonHotspotsOverlay* overlay = nullptr;
@@ -322,6 +322,8 @@ private:
     void OnHotspotClick(int32_t overlayIdent, const TaleonHotspot* hs);
     // Destroys an overlay's object and forgets it.
     void RemoveHotspotsOverlay(int32_t overlayIdent);
+    // Removes every shown overlay (a stage clear).
+    void RemoveAllHotspotsOverlays();
 };
 
 }  // namespace taleon

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/loadsave/LoadSaveController.h"
 #include "platform/physics/Collider2D.h"
 #include "tests/support/TestGame.h"
 
@@ -259,15 +260,35 @@ TEST(Hotspots, DisablingRemovesTheOverlayAndItsHotspots) {
     EXPECT_EQ(g.Var("door"), "-");
 }
 
-TEST(Hotspots, OverlaysOutliveANewGameButTheOldWaitNeverFinishesTheNewStory) {
-    Play g(Show(3, R"(, "autoDisable": false)") + "," + Console("after"));
-    g.ctrl().StartNewGame();  // shows nothing new: the overlay is still there
-    EXPECT_EQ(g.Lines(), (Lines{"warning: Trying to activate a hotspots overlay that is already active: Room",
-                                "log: after", "log: in two", "log: Reached end of game."}));
-    g.log->Clear();
-    g.Click(kDoor);
-    EXPECT_EQ(g.Var("door"), "1");
-    EXPECT_TRUE(g.log->Lines().empty());
+TEST(Hotspots, AStageClearRemovesTheOverlaysOfTheStageItClears) {
+    // The overlay is shown in Room; the slot was saved in Hall, which shows
+    // none. After each clear the old overlay takes no click.
+    struct Case {
+        std::string name;
+        std::function<void(TestGame&)> clear;
+    };
+    const std::vector<Case> cases = {
+        {"a new game", [](TestGame& g) { g.ctrl().StartNewGame(); }},
+        {"a load", [](TestGame&) { LoadSaveController::Instance()->LoadFromSlot(1); }},
+        {"another scene", [](TestGame& g) { g.ctrl().RunScene(0, -1, false); }},
+    };
+    const std::string forever = R"({ "type": "TA_Wait", "opt": "Forever" })";
+    for (const auto& c : cases) {
+        TestGame g(Story({{"Hall", forever}, {"Room", Show(3, R"(, "autoDisable": false, "wait": false)") + "," + forever}},
+                         kOverlays));
+        g.ctrl().StartNewGame();
+        LoadSaveController::Instance()->SaveToSlot(1);
+        g.ctrl().RunScene(1, -1, false);
+        g.Frame();
+        ASSERT_TRUE(g.ctrl().hotspots.Contains(3)) << c.name;
+        c.clear(g);
+        EXPECT_FALSE(g.ctrl().hotspots.Contains(3)) << c.name;
+        g.Frame();
+        EXPECT_EQ(g.ctrl().hotspotsRoot->childCount(), 0u) << c.name;
+        g.Click(kDoor);
+        EXPECT_EQ(g.Var("door"), "-") << c.name;
+        EXPECT_EQ(g.ActiveLabel(), "Wait Forever") << c.name;
+    }
 }
 
 TEST(Hotspots, AClickableObjectPerformsItsActionsOnAClick) {
