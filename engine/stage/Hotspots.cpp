@@ -76,7 +76,16 @@ void TaleonSceneController::SetHotspotsOverlay(TA_Hotspots& ac, Callback callbac
         nothingToWaitFor();
         return;
     }
-    if (const HotspotOverlayInfo* shown = hotspots.Find(ac.overlayIdent)) {
+    if (HotspotOverlayInfo* shown = hotspots.Find(ac.overlayIdent)) {
+        // Shown again by an action that waits (a loop round a persistent
+        // overlay, a story resumed at its wait): that action waits for the
+        // next click on it, as it would on an overlay shown now. Finishing
+        // at once instead would run the story on without any click.
+        if (ac.wait && shown->overlay != nullptr && !shown->overlay->hotspots.empty()) {
+            shown->waiting = true;
+            shown->callback = callback;
+            return;
+        }
         Log::Warning("Trying to activate a hotspots overlay that is already active: " +
                      (shown->overlay != nullptr ? shown->overlay->name : std::string()));
         nothingToWaitFor();

@@ -208,7 +208,10 @@ public:
     // `ac.wait`, `callback` is called once the action may finish: at the
     // first click on a hotspot of the shown overlay that does not jump, or
     // at once when this call leaves nothing to wait for (a removal, an
-    // overlay not found or already shown, an overlay without hotspots).
+    // overlay not found, an overlay without hotspots). An overlay already
+    // shown stays as it is, and a waiting `ac` takes over its wait (the
+    // callback of an earlier action is dropped); without `ac.wait` that is
+    // a warning.
     void SetHotspotsOverlay(TA_Hotspots& ac, Callback callback);
     void ShowDialogue(TA_Dialogue& ac, Callback callback);
 

@@ -235,7 +235,8 @@ TEST(Hotspots, AWaitingActionWhoseCallShowsNothingGoesOnAtOnce) {
          {"error: The hotspots overlay definition could not be found. You might have removed it after having "
           "selected it in an action.",
           "log: on"}},
-        {"already shown", Show(3, R"(, "wait": false)") + "," + Show(3) + "," + Console("on"),
+        {"already shown, not waited on", Show(3, R"(, "wait": false)") + "," + Show(3, R"(, "wait": false)") + "," +
+                                              Console("on"),
          {"warning: Trying to activate a hotspots overlay that is already active: Room", "log: on"}},
         {"disable when not shown", Hide(3) + "," + Console("on"),
          {"warning: Trying to disable hotspots overlay that is not active.", "log: on"}},
@@ -258,6 +259,21 @@ TEST(Hotspots, DisablingRemovesTheOverlayAndItsHotspots) {
     EXPECT_EQ(g.ctrl().hotspotsRoot->childCount(), 0u);
     g.Click(kDoor);
     EXPECT_EQ(g.Var("door"), "-");
+}
+
+TEST(Hotspots, AnActionThatShowsAShownOverlayAgainWaitsForTheNextClickOnIt) {
+    // A loop round an overlay that stays shown: each round waits for a click.
+    Play g(R"({ "type": "TA_Label", "labelName": "Round" }, )" + Show(3, R"(, "autoDisable": false)") + "," +
+           Console("round") + R"(, { "type": "TA_Goto", "labelName": "Round" })");
+    g.Frame(30);
+    EXPECT_TRUE(g.Lines().empty());
+    for (int click = 1; click <= 2; ++click) {
+        g.Click(kDoor);
+        EXPECT_EQ(g.Var("door"), std::to_string(click));
+        EXPECT_EQ(g.Lines(), Lines(static_cast<size_t>(click), "log: round"));
+        EXPECT_EQ(g.ActiveLabel(), "Enable: -none-");
+        EXPECT_TRUE(g.ctrl().hotspots.Find(3)->waiting);
+    }
 }
 
 TEST(Hotspots, AStageClearRemovesTheOverlaysOfTheStageItClears) {
@@ -288,6 +304,24 @@ TEST(Hotspots, AStageClearRemovesTheOverlaysOfTheStageItClears) {
         g.Click(kDoor);
         EXPECT_EQ(g.Var("door"), "-") << c.name;
         EXPECT_EQ(g.ActiveLabel(), "Wait Forever") << c.name;
+    }
+}
+
+TEST(Hotspots, AStoryResumedAtItsWaitWaitsForAClickAgain) {
+    // A new game or a load of the same run, while the overlay is up.
+    for (const bool load : {false, true}) {
+        Play g(Show(3) + "," + Console("searched"));
+        LoadSaveController::Instance()->SaveToSlot(1);
+        if (load)
+            LoadSaveController::Instance()->LoadFromSlot(1);
+        else
+            g.ctrl().StartNewGame();
+        g.Frame(60);
+        EXPECT_TRUE(g.Lines().empty()) << load;
+        EXPECT_EQ(g.ActiveLabel(), "Enable: -none-") << load;
+        g.Click(kDoor);
+        EXPECT_EQ(g.Var("door"), "1") << load;
+        EXPECT_TRUE(g.Logged("log: searched")) << load;
     }
 }
 
