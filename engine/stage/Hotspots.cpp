@@ -62,6 +62,15 @@ void TaleonSceneController::RemoveAllHotspotsOverlays() {
     for (const int32_t ident : hotspots.Keys()) RemoveHotspotsOverlay(ident);
 }
 
+void TaleonSceneController::WithdrawHotspotWait(const TaleonAction& ac) {
+    hotspots.ForEach([&](const int32_t&, HotspotOverlayInfo& info) {
+        if (info.waiter != &ac) return;
+        info.waiting = false;
+        info.callback = Callback();
+        info.waiter = nullptr;
+    });
+}
+
 void TaleonSceneController::SetHotspotsOverlay(TA_Hotspots& ac, Callback callback) {
     // The action waits only for a click on the overlay this call shows; when
     // the call shows none, there is nothing to wait for and it finishes now.
@@ -84,6 +93,7 @@ void TaleonSceneController::SetHotspotsOverlay(TA_Hotspots& ac, Callback callbac
         if (ac.wait && shown->overlay != nullptr && !shown->overlay->hotspots.empty()) {
             shown->waiting = true;
             shown->callback = callback;
+            shown->waiter = &ac;
             return;
         }
         Log::Warning("Trying to activate a hotspots overlay that is already active: " +
@@ -108,6 +118,7 @@ void TaleonSceneController::SetHotspotsOverlay(TA_Hotspots& ac, Callback callbac
     info.autoDisable = ac.autoDisable;
     info.waiting = ac.wait && !overlay->hotspots.empty();
     info.callback = callback;
+    if (info.waiting) info.waiter = &ac;
     hotspots.Insert(ac.overlayIdent, std::move(info));
 
     ReferenceFrame f;

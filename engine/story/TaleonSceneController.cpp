@@ -128,9 +128,16 @@ void TaleonSceneController::RunScene(int32_t sceneIdx, int32_t actionIdx, bool p
     RunSceneImpl(sceneIdx, actionIdx, preventClear, false);
 }
 
+void TaleonSceneController::LeaveRunningAction() {
+    const TaleonDataAsset* a = asset();
+    if (a != nullptr && activeSceneIdx >= 0 && activeSceneIdx < a->SceneCount())
+        a->scenes[static_cast<size_t>(activeSceneIdx)]->Stop();
+}
+
 void TaleonSceneController::RunSceneImpl(int32_t sceneIdx, int32_t actionIdx, bool preventClear, bool tail) {
     TaleonDataAsset* a = asset();
     if (a == nullptr) return;
+    LeaveRunningAction();
     for (;;) {
         if (!preventClear && a->clearOnSceneChange) ClearScenes(false);
         activeSceneIdx = sceneIdx;
@@ -215,6 +222,7 @@ bool TaleonSceneController::GotoImpl(TaleonGotoOption opt, const std::string& sc
                 Log::Error("The named label was not found: " + labelName);
                 return false;
             }
+            LeaveRunningAction();
             StartAction(GetAction(activeSceneIdx, idx), tail);
             return true;
         }
@@ -240,12 +248,15 @@ bool TaleonSceneController::GotoImpl(TaleonGotoOption opt, const std::string& sc
         }
         case TaleonGotoOption::SceneTop: {
             if (activeSceneIdx >= 0 && activeSceneIdx < a->SceneCount()) {
-                if (TaleonAction* first = a->scenes[static_cast<size_t>(activeSceneIdx)]->firstAction)
+                if (TaleonAction* first = a->scenes[static_cast<size_t>(activeSceneIdx)]->firstAction) {
+                    LeaveRunningAction();
                     StartAction(first, tail);
+                }
             }
             return true;
         }
         case TaleonGotoOption::SceneEnd: {
+            if (activeSceneIdx + 1 < a->SceneCount()) LeaveRunningAction();
             activeSceneIdx += 1;
             if (activeSceneIdx < a->SceneCount()) {
                 RunSceneImpl(activeSceneIdx, -1, false, tail);
@@ -258,7 +269,11 @@ bool TaleonSceneController::GotoImpl(TaleonGotoOption opt, const std::string& sc
     // Any other value: the running action's successor.
     if (activeSceneIdx >= 0 && activeSceneIdx < a->SceneCount()) {
         const TaleonAction* running = a->scenes[static_cast<size_t>(activeSceneIdx)]->activeAction;
-        if (running != nullptr && running->next != nullptr) StartAction(running->next, tail);
+        if (running != nullptr && running->next != nullptr) {
+            TaleonAction* next = running->next;
+            LeaveRunningAction();
+            StartAction(next, tail);
+        }
     }
     return true;
 }

@@ -36,10 +36,13 @@ struct HotspotOverlayInfo {
     Handle<GameObject> obj;  // the overlay's object; holds one child per hotspot
     bool autoDisable = true;  // a click on a hotspot removes the overlay
     // A TA_Hotspots waits for a click on this overlay. Cleared once the wait
-    // is over (the callback ran, or a click jumped elsewhere), so that an
-    // action is never finished twice by later clicks.
+    // is over (the callback ran, a click jumped elsewhere, the story left the
+    // action), so that an action is never finished twice by later clicks.
     bool waiting = false;
     Callback callback;  // finishes the waiting action
+    // The action waiting (only compared, never called through): the one whose
+    // wait is withdrawn when the story leaves it.
+    const TaleonAction* waiter = nullptr;
 };
 
 class TaleonSceneController final : public Component {
@@ -213,6 +216,9 @@ public:
     // callback of an earlier action is dropped); without `ac.wait` that is
     // a warning.
     void SetHotspotsOverlay(TA_Hotspots& ac, Callback callback);
+    // Ends the wait of `ac` on any shown overlay: its callback is dropped and
+    // clicks no longer finish it. The overlays stay shown.
+    void WithdrawHotspotWait(const TaleonAction& ac);
     void ShowDialogue(TA_Dialogue& ac, Callback callback);
 
     // The jumps of the goto and branch actions, made as the last step of
@@ -264,6 +270,11 @@ private:
     bool GotoImpl(TaleonGotoOption opt, const std::string& sceneName, const std::string& labelName, bool tail);
     bool DoBranchImpl(const std::vector<TaleonBranchDef>& branches, bool tail);
     static void StartAction(TaleonAction* ac, bool tail);
+    // Stops the active scene's running action (TaleonAction::Stop) as the
+    // story leaves it for another without finishing it: what it handed to
+    // the GUI or the stage to finish it later is withdrawn. Every jump that
+    // starts an action and every scene start call it first.
+    void LeaveRunningAction();
     // Restore steps of OnLoad, each given the stored text of one key.
     void RestoreBackground(const std::string& data);
     // `places` is the ".chpos" value: the layout x of each record's

@@ -261,6 +261,46 @@ TEST(Hotspots, DisablingRemovesTheOverlayAndItsHotspots) {
     EXPECT_EQ(g.Var("door"), "-");
 }
 
+TEST(Hotspots, AJumpWithdrawsTheChoiceLineOrWaitOfTheActionItLeaves) {
+    // A hotspot's jump (PerformActions, as its click makes it) leaves the
+    // waiting action for Out; nothing may finish that action later.
+    struct Case {
+        std::string name;
+        std::string waiting;                // the action left
+        std::function<void(Play&)> finish;  // what would have finished it
+    };
+    const std::vector<Case> cases = {
+        {"a timed choice",
+         R"({ "type": "TA_Buttons", "timeoutOpt": 0, "timeoutTime": 2, "buttons": [ { "text": "Stay", "actions": [)" +
+             testing::SetVariableOption("stayed", "1") + "] } ] }",
+         [](Play& g) { g.Frame(180); }},
+        {"a line", R"({ "type": "TA_Dialogue", "text": "Wait here." })",
+         [](Play& g) {
+             for (int i = 0; i < 3; ++i) g.Release("space");
+         }},
+        {"a hotspot wait", Show(3, R"(, "autoDisable": false)"), [](Play& g) { g.Click(kDoor); }},
+    };
+    for (const auto& c : cases) {
+        Play g(c.waiting + "," + Console("forked") + R"(, { "type": "TA_Label", "labelName": "Out" }, )" +
+               Console("out") + R"(, { "type": "TA_Wait", "opt": "Forever" })");
+        g.Frame();
+        TaleonActionOptDef jump;
+        jump.act = Action::Goto;
+        jump.s_opt2 = "Out";
+        g.ctrl().PerformActions({jump});
+        const nlohmann::json dump = g.session->Dump();
+        EXPECT_EQ(dump["buttons"]["visible"], false) << c.name;
+        EXPECT_EQ(dump["dialogue"]["visible"], false) << c.name;
+        if (const HotspotOverlayInfo* shown = g.ctrl().hotspots.Find(3)) {
+            EXPECT_FALSE(shown->waiting) << c.name;
+        }
+        c.finish(g);
+        EXPECT_EQ(g.Lines(), (Lines{"log: out"})) << c.name;
+        EXPECT_EQ(g.Var("stayed"), "-") << c.name;
+        EXPECT_EQ(g.ActiveLabel(), "Wait Forever") << c.name;
+    }
+}
+
 TEST(Hotspots, AnActionThatShowsAShownOverlayAgainWaitsForTheNextClickOnIt) {
     // A loop round an overlay that stays shown: each round waits for a click.
     Play g(R"({ "type": "TA_Label", "labelName": "Round" }, )" + Show(3, R"(, "autoDisable": false)") + "," +
