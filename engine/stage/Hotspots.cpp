@@ -58,6 +58,19 @@ void TaleonSceneController::RemoveHotspotsOverlay(int32_t overlayIdent) {
     hotspots.Erase(overlayIdent);
 }
 
+void TaleonSceneController::RemoveAllHotspotsOverlays() {
+    for (const int32_t ident : hotspots.Keys()) RemoveHotspotsOverlay(ident);
+}
+
+void TaleonSceneController::WithdrawHotspotWait(const TaleonAction& ac) {
+    hotspots.ForEach([&](const int32_t&, HotspotOverlayInfo& info) {
+        if (info.waiter != &ac) return;
+        info.waiting = false;
+        info.callback = Callback();
+        info.waiter = nullptr;
+    });
+}
+
 void TaleonSceneController::SetHotspotsOverlay(TA_Hotspots& ac, Callback callback) {
     // The action waits only for a click on the overlay this call shows; when
     // the call shows none, there is nothing to wait for and it finishes now.
@@ -72,7 +85,17 @@ void TaleonSceneController::SetHotspotsOverlay(TA_Hotspots& ac, Callback callbac
         nothingToWaitFor();
         return;
     }
-    if (const HotspotOverlayInfo* shown = hotspots.Find(ac.overlayIdent)) {
+    if (HotspotOverlayInfo* shown = hotspots.Find(ac.overlayIdent)) {
+        // Shown again by an action that waits (a loop round a persistent
+        // overlay, a story resumed at its wait): that action waits for the
+        // next click on it, as it would on an overlay shown now. Finishing
+        // at once instead would run the story on without any click.
+        if (ac.wait && shown->overlay != nullptr && !shown->overlay->hotspots.empty()) {
+            shown->waiting = true;
+            shown->callback = callback;
+            shown->waiter = &ac;
+            return;
+        }
         Log::Warning("Trying to activate a hotspots overlay that is already active: " +
                      (shown->overlay != nullptr ? shown->overlay->name : std::string()));
         nothingToWaitFor();
@@ -95,6 +118,7 @@ void TaleonSceneController::SetHotspotsOverlay(TA_Hotspots& ac, Callback callbac
     info.autoDisable = ac.autoDisable;
     info.waiting = ac.wait && !overlay->hotspots.empty();
     info.callback = callback;
+    if (info.waiting) info.waiter = &ac;
     hotspots.Insert(ac.overlayIdent, std::move(info));
 
     ReferenceFrame f;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/gui/TaleonDialogueController.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/host/TaleonGameGlobal.h"
 #include "engine/story/TaleonSceneController.h"
@@ -140,6 +141,12 @@ void TA_Buttons::Run() {
 
 void TA_Buttons::OnButton() { Done(); }
 
+void TA_Buttons::Stop() {
+    const bool running = owner != nullptr && owner->activeAction == this;
+    TaleonAction::Stop();
+    if (TaleonGUI* gui = TaleonGUI::Instance; running && gui != nullptr) gui->HideButtons();
+}
+
 void TA_ChangeBackground::Run() {
     if (auto* c = Ctrl()) c->SetBackground(*this);
     FinishAfter(*this, waitComplete, fadeEasing->time);
@@ -183,6 +190,15 @@ void TA_Dialogue::Run() {
     if (auto* host = TaleonGameGlobal::Instance) host->PlaySound(clip, "Dialogue", balance, false);
     // The line finishes when the presentation calls back.
     if (auto* c = Ctrl()) c->ShowDialogue(*this, Callback::FromClosure([this] { OnDialogueDone(); }));
+}
+
+void TA_Dialogue::Stop() {
+    const bool running = owner != nullptr && owner->activeAction == this;
+    TaleonAction::Stop();
+    TaleonGUI* gui = TaleonGUI::Instance;
+    if (!running || gui == nullptr) return;
+    if (TaleonDialogueController* dialogue = gui->dialogueController.Get()) dialogue->ClearAll();
+    if (GameObject* panel = gui->dialoguePanel.Get()) panel->SetActive(false);
 }
 
 void TA_Dialogue::DebugStrings() {
@@ -245,6 +261,11 @@ void TA_Hotspots::OnHotspot() {
         if (idx < 0 || idx >= a->SceneCount() || a->scenes[static_cast<size_t>(idx)].get() != owner) return;
     }
     Done();
+}
+
+void TA_Hotspots::Stop() {
+    TaleonAction::Stop();
+    if (auto* c = Ctrl()) c->WithdrawHotspotWait(*this);
 }
 
 void TA_Label::Run() { Done(); }

@@ -75,6 +75,9 @@ public:
     void UpdateStrings(Languages&) override {}  // labels are localised each time they are shown
     // The completion the choice calls when the chosen button makes no jump.
     void OnButton();
+    // While the choice is the running action, it is withdrawn with its
+    // timeout (TaleonGUI::HideButtons).
+    void Stop() override;
 };
 
 class TA_ChangeBackground final : public TaleonAction {
@@ -231,6 +234,9 @@ public:
     void UpdateStrings(Languages&) override {}  // the line is localised each time it is shown
     // The completion the dialogue presentation calls when the line is done.
     void OnDialogueDone() { Done(); }
+    // While the line is the running action, it is withdrawn with its
+    // completion and the dialogue panel closes.
+    void Stop() override;
 };
 
 class TA_GameObject final : public TaleonAction {
@@ -291,6 +297,9 @@ public:
     // action of the active scene; later calls (the story went on, a new game
     // started) do nothing, so it never finishes twice.
     void OnHotspot();
+    // While the action waits for a click, the overlay it waits on stops
+    // waiting for it (the overlay itself stays shown).
+    void Stop() override;
 };
 
 class TA_Label final : public TaleonAction {

@@ -20,15 +20,27 @@ void TaleonSceneController::SetBackground(TA_ChangeBackground& ac) {
     SpriteRenderer* incoming = background[1].Get();
     if (current == nullptr || incoming == nullptr) return;
     const zelEasing& fade = *ac.fadeEasing;
-    if (!loading && fade.time > 0) {
+    TweenOptions options;
+    options.duration = fade.time;
+    options.ease = EaseFromId(fade.ease);
+    options.onComplete = [this] { OnBackgroundFadeComplete(); };
+    if (!loading && fade.time > 0 && !ac.image) {
+        // To no image: there is nothing to fade in, so the image on show
+        // fades out. The incoming layer stays hidden and holds the end state
+        // (no image, opaque, its scale) that the completion moves down.
+        if (current->gameObject().activeSelf() && current->sprite) {
+            incoming->gameObject().SetActive(false);
+            incoming->sprite = nullptr;
+            incoming->color = Color::White();
+            if (auto* scaler = backgroundScaler[1].Get()) scaler->Rescale(ac.scaleType, &Camera::Main(world()));
+            backgroundFadeTween = TweenAlpha(*current, 0, std::move(options));
+            return;
+        }
+    } else if (!loading && fade.time > 0) {
         incoming->gameObject().SetActive(true);
         incoming->sprite = ac.image;
         incoming->color = {1, 1, 1, 0};
         if (auto* scaler = backgroundScaler[1].Get()) scaler->Rescale(ac.scaleType, &Camera::Main(world()));
-        TweenOptions options;
-        options.duration = fade.time;
-        options.ease = EaseFromId(fade.ease);
-        options.onComplete = [this] { OnBackgroundFadeComplete(); };
         backgroundFadeTween = TweenAlpha(*incoming, 1, std::move(options));
         // The usable width follows the new image once it has faded in.
         return;
@@ -39,6 +51,19 @@ void TaleonSceneController::SetBackground(TA_ChangeBackground& ac) {
     current->color = Color::White();
     if (auto* scaler = backgroundScaler[0].Get()) scaler->Rescale(ac.scaleType, &Camera::Main(world()));
     UpdateEdgeOffset();
+}
+
+void TaleonSceneController::StopBackgroundFade() {
+    const bool fading = backgroundFadeTween.IsActive();
+    if (fading) backgroundFadeTween.Kill(false);
+    backgroundFadeTween = TweenHandle();
+    if (!fading) return;  // the layers hold the end state of the last change
+    if (SpriteRenderer* incoming = background[1].Get()) {
+        incoming->gameObject().SetActive(false);
+        incoming->sprite = nullptr;
+    }
+    // A fade out leaves the current image part transparent.
+    if (SpriteRenderer* current = background[0].Get()) current->color = Color::White();
 }
 
 void TaleonSceneController::OnBackgroundFadeComplete() {

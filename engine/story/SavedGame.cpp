@@ -539,12 +539,7 @@ void TaleonSceneController::StopEverythingRunning() {
     // Nor may the old game's background, still fading in, come in over the
     // loaded stage when its fade ends (a slot without a background keeps
     // the stage bare).
-    if (backgroundFadeTween.IsActive()) backgroundFadeTween.Kill(false);
-    backgroundFadeTween = TweenHandle();
-    if (SpriteRenderer* incoming = background[1].Get()) {
-        incoming->gameObject().SetActive(false);
-        incoming->sprite = nullptr;
-    }
+    StopBackgroundFade();
 }
 
 void TaleonSceneController::OnLoad(int32_t slot) {

@@ -57,7 +57,11 @@ public:
     virtual void Init() {}
     // The action's own work; see RunAction.
     virtual void Run() {}
-    // Stops the countdown and clears the owner's active action.
+    // Stops the countdown and clears the owner's active action. The story
+    // calls it on the action it leaves without finishing it (a jump away, a
+    // new game, a load); an action that handed a completion to the GUI or the
+    // stage (a choice, a line, a hotspot wait) also withdraws it then, so
+    // that nothing finishes the left action later and forks the story.
     virtual void Stop();
     // Frame tick of the countdown.
     virtual void Update();

@@ -101,10 +101,17 @@ void TaleonSceneController::ClearScenes(bool forced) {
         if (GameObject* panel = gui->dialoguePanel.Get()) panel->SetActive(false);
         gui->HideButtons();
     }
+    // A fade still running belongs to the stage being cleared: it is
+    // dropped, not finished, or its image would come back over the next
+    // scene without being recorded as its background.
+    StopBackgroundFade();
     for (const auto& layer : background)
         if (SpriteRenderer* r = layer.Get()) r->gameObject().SetActive(false);
     backSetSceneIdx = backSetActionIdx = -1;
     RemoveAllCharacters();
+    // The overlays go with the stage they were drawn for: one left shown
+    // (visible or not) would take clicks into the next scene or game.
+    RemoveAllHotspotsOverlays();
     const TaleonDataAsset* a = asset();
     if ((forced || (a != nullptr && a->gameObjectsToo)) && gameObjectsRoot) {
         // Copy the list first: deactivation runs component code.
@@ -121,9 +128,16 @@ void TaleonSceneController::RunScene(int32_t sceneIdx, int32_t actionIdx, bool p
     RunSceneImpl(sceneIdx, actionIdx, preventClear, false);
 }
 
+void TaleonSceneController::LeaveRunningAction() {
+    const TaleonDataAsset* a = asset();
+    if (a != nullptr && activeSceneIdx >= 0 && activeSceneIdx < a->SceneCount())
+        a->scenes[static_cast<size_t>(activeSceneIdx)]->Stop();
+}
+
 void TaleonSceneController::RunSceneImpl(int32_t sceneIdx, int32_t actionIdx, bool preventClear, bool tail) {
     TaleonDataAsset* a = asset();
     if (a == nullptr) return;
+    LeaveRunningAction();
     for (;;) {
         if (!preventClear && a->clearOnSceneChange) ClearScenes(false);
         activeSceneIdx = sceneIdx;
@@ -140,11 +154,13 @@ void TaleonSceneController::RunSceneImpl(int32_t sceneIdx, int32_t actionIdx, bo
             StartAction(scene.firstAction, tail);
             return;
         }
-        activeSceneIdx += 1;
-        if (activeSceneIdx >= a->SceneCount()) {
-            Log::Info("Reached the end of available scenes.");
+        // An empty scene is passed over. Past an empty last scene the story
+        // has ended as after any last scene, on the last scene.
+        if (sceneIdx + 1 >= a->SceneCount()) {
+            EndOfStory();
             return;
         }
+        activeSceneIdx += 1;
         sceneIdx = activeSceneIdx;
         actionIdx = -1;
         preventClear = false;
@@ -160,6 +176,10 @@ void TaleonSceneController::RunNextSceneImpl(bool tail) {
         RunSceneImpl(activeSceneIdx + 1, -1, false, tail);
         return;
     }
+    EndOfStory();
+}
+
+void TaleonSceneController::EndOfStory() {
     Log::Info("Reached end of game.");
     if (auto* host = TaleonGameGlobal::Instance) host->StartMenuMusic();
     if (TaleonGUI* gui = TaleonGUI::Instance) gui->ResetPanels(false);
@@ -202,6 +222,7 @@ bool TaleonSceneController::GotoImpl(TaleonGotoOption opt, const std::string& sc
                 Log::Error("The named label was not found: " + labelName);
                 return false;
             }
+            LeaveRunningAction();
             StartAction(GetAction(activeSceneIdx, idx), tail);
             return true;
         }
@@ -227,12 +248,15 @@ bool TaleonSceneController::GotoImpl(TaleonGotoOption opt, const std::string& sc
         }
         case TaleonGotoOption::SceneTop: {
             if (activeSceneIdx >= 0 && activeSceneIdx < a->SceneCount()) {
-                if (TaleonAction* first = a->scenes[static_cast<size_t>(activeSceneIdx)]->firstAction)
+                if (TaleonAction* first = a->scenes[static_cast<size_t>(activeSceneIdx)]->firstAction) {
+                    LeaveRunningAction();
                     StartAction(first, tail);
+                }
             }
             return true;
         }
         case TaleonGotoOption::SceneEnd: {
+            if (activeSceneIdx + 1 < a->SceneCount()) LeaveRunningAction();
             activeSceneIdx += 1;
             if (activeSceneIdx < a->SceneCount()) {
                 RunSceneImpl(activeSceneIdx, -1, false, tail);
@@ -245,7 +269,11 @@ bool TaleonSceneController::GotoImpl(TaleonGotoOption opt, const std::string& sc
     // Any other value: the running action's successor.
     if (activeSceneIdx >= 0 && activeSceneIdx < a->SceneCount()) {
         const TaleonAction* running = a->scenes[static_cast<size_t>(activeSceneIdx)]->activeAction;
-        if (running != nullptr && running->next != nullptr) StartAction(running->next, tail);
+        if (running != nullptr && running->next != nullptr) {
+            TaleonAction* next = running->next;
+            LeaveRunningAction();
+            StartAction(next, tail);
+        }
     }
     return true;
 }

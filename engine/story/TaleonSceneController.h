@@ -28,18 +28,21 @@ struct StoryFingerprint;
 }
 
 // A hotspot overlay on show: the runner's record of it, kept under the
-// overlay's ident until a disable action or an auto-disabling click removes
-// it.
+// overlay's ident until a disable action, an auto-disabling click or a stage
+// clear removes it.
 struct HotspotOverlayInfo {
     // The overlay shown, in the story asset (which outlives every record).
     const TaleonHotspotsOverlay* overlay = nullptr;
     Handle<GameObject> obj;  // the overlay's object; holds one child per hotspot
     bool autoDisable = true;  // a click on a hotspot removes the overlay
     // A TA_Hotspots waits for a click on this overlay. Cleared once the wait
-    // is over (the callback ran, or a click jumped elsewhere), so that an
-    // action is never finished twice by later clicks.
+    // is over (the callback ran, a click jumped elsewhere, the story left the
+    // action), so that an action is never finished twice by later clicks.
     bool waiting = false;
     Callback callback;  // finishes the waiting action
+    // The action waiting (only compared, never called through): the one whose
+    // wait is withdrawn when the story leaves it.
+    const TaleonAction* waiter = nullptr;
 };
 
 class TaleonSceneController final : public Component {
@@ -99,7 +102,8 @@ public:
     // Runs the scene after the active one, or ends the story after the last.
     void RunNextScene();
     // Runs scene `sceneIdx` from action `actionIdx` (-1: from its first);
-    // empty scenes are passed over.
+    // empty scenes are passed over, and when only empty scenes are left the
+    // story ends as after its last scene.
     void RunScene(int32_t sceneIdx, int32_t actionIdx, bool preventClear);
     // Jumps; true when it started an action or a scene. Errors are logged.
     bool Goto(TaleonGotoOption opt, const std::string& sceneName, const std::string& labelName);
@@ -166,8 +170,9 @@ public:
 
     // Background. Shows `ac.image` scaled by `ac.scaleType`: at once (and
     // always while loading), or fading in over the current image for
-    // `ac.fadeEasing.time` seconds. A fade still running is finished first.
-    // Records the action's story position in backSetSceneIdx/ActionIdx.
+    // `ac.fadeEasing.time` seconds; a change to no image fades the current
+    // one out instead. A fade still running is finished first. Records the
+    // action's story position in backSetSceneIdx/ActionIdx.
     void SetBackground(TA_ChangeBackground& ac);
 
     // Characters. EnterCharacter clones `ac.characterFab` under
@@ -206,8 +211,14 @@ public:
     // `ac.wait`, `callback` is called once the action may finish: at the
     // first click on a hotspot of the shown overlay that does not jump, or
     // at once when this call leaves nothing to wait for (a removal, an
-    // overlay not found or already shown, an overlay without hotspots).
+    // overlay not found, an overlay without hotspots). An overlay already
+    // shown stays as it is, and a waiting `ac` takes over its wait (the
+    // callback of an earlier action is dropped); without `ac.wait` that is
+    // a warning.
     void SetHotspotsOverlay(TA_Hotspots& ac, Callback callback);
+    // Ends the wait of `ac` on any shown overlay: its callback is dropped and
+    // clicks no longer finish it. The overlays stay shown.
+    void WithdrawHotspotWait(const TaleonAction& ac);
     void ShowDialogue(TA_Dialogue& ac, Callback callback);
 
     // The jumps of the goto and branch actions, made as the last step of
@@ -252,9 +263,18 @@ private:
     // it is its own last step.
     void RunSceneImpl(int32_t sceneIdx, int32_t actionIdx, bool preventClear, bool tail);
     void RunNextSceneImpl(bool tail);
+    // The story has ended (the last scene finished, or only empty scenes
+    // followed): the menu music and the menu panels come back; the stage
+    // and the active scene stay as they are.
+    void EndOfStory();
     bool GotoImpl(TaleonGotoOption opt, const std::string& sceneName, const std::string& labelName, bool tail);
     bool DoBranchImpl(const std::vector<TaleonBranchDef>& branches, bool tail);
     static void StartAction(TaleonAction* ac, bool tail);
+    // Stops the active scene's running action (TaleonAction::Stop) as the
+    // story leaves it for another without finishing it: what it handed to
+    // the GUI or the stage to finish it later is withdrawn. Every jump that
+    // starts an action and every scene start call it first.
+    void LeaveRunningAction();
     // Restore steps of OnLoad, each given the stored text of one key.
     void RestoreBackground(const std::string& data);
     // `places` is the ".chpos" value: the layout x of each record's
@@ -284,6 +304,10 @@ private:
     void RecordSource(int32_t& sceneIdx, int32_t& actionIdx) const;
     // Stage internals (Background.cpp, Characters.cpp).
     void OnBackgroundFadeComplete();
+    // Drops a background fade still running without its completion: the
+    // incoming image goes, the current one is opaque again (the current
+    // layer's visibility is left as it is). Nothing without a fade.
+    void StopBackgroundFade();
     void UpdateEdgeOffset();
     // Shows pose `poseName` of `chara`; `fade` null switches at once.
     void SetCharacterPose(CharacterInfo& chara, const std::string& poseName, const zelEasing* fade);
@@ -312,6 +336,8 @@ private:
     void OnHotspotClick(int32_t overlayIdent, const TaleonHotspot* hs);
     // Destroys an overlay's object and forgets it.
     void RemoveHotspotsOverlay(int32_t overlayIdent);
+    // Removes every shown overlay (a stage clear).
+    void RemoveAllHotspotsOverlays();
 };
 
 }  // namespace taleon

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/loadsave/LoadSaveController.h"
 #include "platform/physics/Collider2D.h"
 #include "tests/support/TestGame.h"
 
@@ -234,7 +235,8 @@ TEST(Hotspots, AWaitingActionWhoseCallShowsNothingGoesOnAtOnce) {
          {"error: The hotspots overlay definition could not be found. You might have removed it after having "
           "selected it in an action.",
           "log: on"}},
-        {"already shown", Show(3, R"(, "wait": false)") + "," + Show(3) + "," + Console("on"),
+        {"already shown, not waited on", Show(3, R"(, "wait": false)") + "," + Show(3, R"(, "wait": false)") + "," +
+                                              Console("on"),
          {"warning: Trying to activate a hotspots overlay that is already active: Room", "log: on"}},
         {"disable when not shown", Hide(3) + "," + Console("on"),
          {"warning: Trying to disable hotspots overlay that is not active.", "log: on"}},
@@ -259,15 +261,108 @@ TEST(Hotspots, DisablingRemovesTheOverlayAndItsHotspots) {
     EXPECT_EQ(g.Var("door"), "-");
 }
 
-TEST(Hotspots, OverlaysOutliveANewGameButTheOldWaitNeverFinishesTheNewStory) {
-    Play g(Show(3, R"(, "autoDisable": false)") + "," + Console("after"));
-    g.ctrl().StartNewGame();  // shows nothing new: the overlay is still there
-    EXPECT_EQ(g.Lines(), (Lines{"warning: Trying to activate a hotspots overlay that is already active: Room",
-                                "log: after", "log: in two", "log: Reached end of game."}));
-    g.log->Clear();
-    g.Click(kDoor);
-    EXPECT_EQ(g.Var("door"), "1");
-    EXPECT_TRUE(g.log->Lines().empty());
+TEST(Hotspots, AJumpWithdrawsTheChoiceLineOrWaitOfTheActionItLeaves) {
+    // A hotspot's jump (PerformActions, as its click makes it) leaves the
+    // waiting action for Out; nothing may finish that action later.
+    struct Case {
+        std::string name;
+        std::string waiting;                // the action left
+        std::function<void(Play&)> finish;  // what would have finished it
+    };
+    const std::vector<Case> cases = {
+        {"a timed choice",
+         R"({ "type": "TA_Buttons", "timeoutOpt": 0, "timeoutTime": 2, "buttons": [ { "text": "Stay", "actions": [)" +
+             testing::SetVariableOption("stayed", "1") + "] } ] }",
+         [](Play& g) { g.Frame(180); }},
+        {"a line", R"({ "type": "TA_Dialogue", "text": "Wait here." })",
+         [](Play& g) {
+             for (int i = 0; i < 3; ++i) g.Release("space");
+         }},
+        {"a hotspot wait", Show(3, R"(, "autoDisable": false)"), [](Play& g) { g.Click(kDoor); }},
+    };
+    for (const auto& c : cases) {
+        Play g(c.waiting + "," + Console("forked") + R"(, { "type": "TA_Label", "labelName": "Out" }, )" +
+               Console("out") + R"(, { "type": "TA_Wait", "opt": "Forever" })");
+        g.Frame();
+        TaleonActionOptDef jump;
+        jump.act = Action::Goto;
+        jump.s_opt2 = "Out";
+        g.ctrl().PerformActions({jump});
+        const nlohmann::json dump = g.session->Dump();
+        EXPECT_EQ(dump["buttons"]["visible"], false) << c.name;
+        EXPECT_EQ(dump["dialogue"]["visible"], false) << c.name;
+        if (const HotspotOverlayInfo* shown = g.ctrl().hotspots.Find(3)) {
+            EXPECT_FALSE(shown->waiting) << c.name;
+        }
+        c.finish(g);
+        EXPECT_EQ(g.Lines(), (Lines{"log: out"})) << c.name;
+        EXPECT_EQ(g.Var("stayed"), "-") << c.name;
+        EXPECT_EQ(g.ActiveLabel(), "Wait Forever") << c.name;
+    }
+}
+
+TEST(Hotspots, AnActionThatShowsAShownOverlayAgainWaitsForTheNextClickOnIt) {
+    // A loop round an overlay that stays shown: each round waits for a click.
+    Play g(R"({ "type": "TA_Label", "labelName": "Round" }, )" + Show(3, R"(, "autoDisable": false)") + "," +
+           Console("round") + R"(, { "type": "TA_Goto", "labelName": "Round" })");
+    g.Frame(30);
+    EXPECT_TRUE(g.Lines().empty());
+    for (int click = 1; click <= 2; ++click) {
+        g.Click(kDoor);
+        EXPECT_EQ(g.Var("door"), std::to_string(click));
+        EXPECT_EQ(g.Lines(), Lines(static_cast<size_t>(click), "log: round"));
+        EXPECT_EQ(g.ActiveLabel(), "Enable: -none-");
+        EXPECT_TRUE(g.ctrl().hotspots.Find(3)->waiting);
+    }
+}
+
+TEST(Hotspots, AStageClearRemovesTheOverlaysOfTheStageItClears) {
+    // The overlay is shown in Room; the slot was saved in Hall, which shows
+    // none. After each clear the old overlay takes no click.
+    struct Case {
+        std::string name;
+        std::function<void(TestGame&)> clear;
+    };
+    const std::vector<Case> cases = {
+        {"a new game", [](TestGame& g) { g.ctrl().StartNewGame(); }},
+        {"a load", [](TestGame&) { LoadSaveController::Instance()->LoadFromSlot(1); }},
+        {"another scene", [](TestGame& g) { g.ctrl().RunScene(0, -1, false); }},
+    };
+    const std::string forever = R"({ "type": "TA_Wait", "opt": "Forever" })";
+    for (const auto& c : cases) {
+        TestGame g(Story({{"Hall", forever}, {"Room", Show(3, R"(, "autoDisable": false, "wait": false)") + "," + forever}},
+                         kOverlays));
+        g.ctrl().StartNewGame();
+        LoadSaveController::Instance()->SaveToSlot(1);
+        g.ctrl().RunScene(1, -1, false);
+        g.Frame();
+        ASSERT_TRUE(g.ctrl().hotspots.Contains(3)) << c.name;
+        c.clear(g);
+        EXPECT_FALSE(g.ctrl().hotspots.Contains(3)) << c.name;
+        g.Frame();
+        EXPECT_EQ(g.ctrl().hotspotsRoot->childCount(), 0u) << c.name;
+        g.Click(kDoor);
+        EXPECT_EQ(g.Var("door"), "-") << c.name;
+        EXPECT_EQ(g.ActiveLabel(), "Wait Forever") << c.name;
+    }
+}
+
+TEST(Hotspots, AStoryResumedAtItsWaitWaitsForAClickAgain) {
+    // A new game or a load of the same run, while the overlay is up.
+    for (const bool load : {false, true}) {
+        Play g(Show(3) + "," + Console("searched"));
+        LoadSaveController::Instance()->SaveToSlot(1);
+        if (load)
+            LoadSaveController::Instance()->LoadFromSlot(1);
+        else
+            g.ctrl().StartNewGame();
+        g.Frame(60);
+        EXPECT_TRUE(g.Lines().empty()) << load;
+        EXPECT_EQ(g.ActiveLabel(), "Enable: -none-") << load;
+        g.Click(kDoor);
+        EXPECT_EQ(g.Var("door"), "1") << load;
+        EXPECT_TRUE(g.Logged("log: searched")) << load;
+    }
 }
 
 TEST(Hotspots, AClickableObjectPerformsItsActionsOnAClick) {

@@ -612,6 +612,50 @@ TEST(BackgroundTest, TheActionWaitsOnItsOwnTimerOnlyWhenAskedAndWhenItFades) {
     }
 }
 
+TEST(BackgroundTest, AChangeToNoImageFadesTheImageOut) {
+    BackgroundGame g;
+    g.ctrl().SetBackground(*g.Change("img/wide.png", 0));
+    TA_ChangeBackground none;
+    none.fadeEasing->time = 1;
+    g.ctrl().SetBackground(none);
+    g.Seconds(0.5f);
+    EXPECT_EQ(g.Layer(0).sprite->path, "img/wide.png");
+    EXPECT_NEAR(g.Layer(0).color.a, 0.5f, 0.05f);
+    EXPECT_FALSE(g.Layer(1).gameObject().activeSelf());
+    g.Seconds(0.55f);
+    EXPECT_FALSE(g.Layer(0).sprite);
+    EXPECT_EQ(g.Layer(0).color, Color::White());  // the next image shows opaque
+    EXPECT_FALSE(g.ctrl().backgroundFadeTween.IsActive());
+    // With no image on show there is nothing to fade.
+    g.ctrl().SetBackground(none);
+    EXPECT_FALSE(g.ctrl().backgroundFadeTween.IsActive());
+}
+
+TEST(BackgroundTest, AStageClearDropsAFadeStillRunning) {
+    // Its image would otherwise come over the cleared stage, recorded as no
+    // scene's background.
+    struct Case {
+        std::string name;
+        std::string to;  // "" for no image
+    };
+    const std::vector<Case> cases = {{"a fade in", "img/narrow.png"}, {"a fade out", ""}};
+    for (const auto& c : cases) {
+        BackgroundGame g;
+        g.ctrl().SetBackground(*g.Change("img/wide.png", 0));
+        auto change = c.to.empty() ? std::make_unique<TA_ChangeBackground>() : g.Change(c.to, 1);
+        change->fadeEasing->time = 1;
+        g.ctrl().SetBackground(*change);
+        g.Seconds(0.5f);
+        g.ctrl().ClearScenes(false);
+        EXPECT_FALSE(g.ctrl().backgroundFadeTween.IsActive()) << c.name;
+        g.Seconds(1);
+        EXPECT_FALSE(g.Layer(0).gameObject().activeSelf()) << c.name;
+        EXPECT_FALSE(g.Layer(1).gameObject().activeSelf()) << c.name;
+        EXPECT_EQ(g.Layer(0).color, Color::White()) << c.name;
+        EXPECT_EQ(g.ctrl().backSetSceneIdx, -1) << c.name;
+    }
+}
+
 TEST(CharacterTableTest, AnAnimationOnACharacterPlaysOnItsObjectWhileItIsOnStage) {
     StageGame g;
     g.Enter("A");

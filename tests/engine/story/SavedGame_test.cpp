@@ -170,6 +170,7 @@ TEST(SavedGame, ALoadStopsEverythingTheRunningGameHadGoing) {
     s.g.host().CreateTimer(0.5f, Callback::FromClosure([] { Log::Info("the old game's timer fired"); }));
     // ... and a background of its own fading in (the slot has none).
     TA_ChangeBackground tower;
+    tower.image = std::make_shared<Sprite>();
     tower.fadeEasing->time = 1;
     s.g.ctrl().SetBackground(tower);
     ASSERT_TRUE(s.g.ctrl().backgroundFadeTween.IsActive());

@@ -1,6 +1,7 @@
 // Running stories: hand-over, scenes, jumps, flow actions and action lists.
 #include <gtest/gtest.h>
 
+#include "engine/gui/TaleonGUI.h"
 #include "tests/support/TestGame.h"
 
 namespace taleon {
@@ -31,12 +32,31 @@ TEST(SceneRunner, InactiveActionsArePassedOverAndEmptyScenesSkipped) {
     EXPECT_EQ(g.Lines(), (Lines{"log: a", "log: b", "log: c", "log: Reached end of game."}));
 }
 
-TEST(SceneRunner, OnlyEmptyScenesLeftEndsWithoutTheMenu) {
-    TestGame g(Story({{"One", Console("a")}, {"Empty", ""}, {"Empty2", ""}}));
-    g.ctrl().StartNewGame();
-    EXPECT_EQ(g.Lines(), (Lines{"log: a", "log: Reached the end of available scenes."}));
-    EXPECT_EQ(g.ctrl().activeSceneIdx, 3);
-    g.Frame();  // the frame tick checks the bounds
+TEST(SceneRunner, OnlyEmptyScenesLeftEndTheStoryAsItsLastSceneDoes) {
+    // However the story reaches its empty last scenes, it ends with the
+    // menu, on the last scene.
+    struct Case {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> scenes;
+        Lines expected;
+    };
+    const std::vector<Case> cases = {
+        {"after a scene", {{"One", Console("a")}, {"Empty", ""}, {"Empty2", ""}}, {"log: a", "log: Reached end of game."}},
+        {"only empty scenes", {{"Empty", ""}, {"Empty2", ""}}, {"log: Reached end of game."}},
+        {"a jump to the empty last scene",
+         {{"One", R"({ "type": "TA_Goto", "gotoOpt": "Scene", "sceneName": "Empty" })"}, {"Two", Console("two")},
+          {"Empty", ""}},
+         {"log: Reached end of game."}},
+    };
+    for (const auto& c : cases) {
+        TestGame g(Story(c.scenes));
+        g.ctrl().StartNewGame();
+        EXPECT_EQ(g.Lines(), c.expected) << c.name;
+        EXPECT_EQ(g.ctrl().activeSceneIdx, static_cast<int>(c.scenes.size()) - 1) << c.name;
+        GameObject* menu = TaleonGUI::Instance->panels.Find("MainMenu")->Get();
+        EXPECT_TRUE(menu->activeSelf()) << c.name;
+        g.Frame();
+    }
 }
 
 TEST(SceneRunner, GotoFindsLabelsScenesAndReportsWhatIsMissing) {
