@@ -14,21 +14,8 @@ bool ExportDefaultGui(const std::filesystem::path& gameFolder, std::string& erro
     const std::filesystem::path path = gameFolder / "game.json";
     // The file is replaced below, so it must be the game's own, not a link
     // out of the folder.
-    if (!ResolvesInside(gameFolder, path)) {
-        error = path.string() + ": leads out of the game folder";
-        return false;
-    }
     std::string text;
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        if (!in) {
-            error = path.string() + ": cannot be read";
-            return false;
-        }
-        text = std::move(bytes).str();
-    }
+    if (!ReadFileInside(gameFolder, path, text, error)) return false;
     // A key twice is refused as the loader refuses it: which of the two
     // counts is anybody's guess.
     simdjson::dom::parser parser;

@@ -55,21 +55,8 @@ bool ExportStrings(const std::filesystem::path& gameFolder, const std::filesyste
     // The project file in its own key order, to write the new ids into. It
     // is replaced below, so it must be the game's own file, not a link out.
     const std::filesystem::path projectFile = gameFolder / "game.json";
-    if (!ResolvesInside(gameFolder, projectFile)) {
-        error = projectFile.string() + ": leads out of the game folder";
-        return false;
-    }
     std::string text;
-    {
-        std::ifstream in(projectFile, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        if (!in) {
-            error = projectFile.string() + ": cannot be read";
-            return false;
-        }
-        text = std::move(bytes).str();
-    }
+    if (!ReadFileInside(gameFolder, projectFile, text, error)) return false;
     const nlohmann::json project = nlohmann::json::parse(text, nullptr, false);
     if (project.is_discarded()) {
         error = projectFile.string() + ": cannot be read";

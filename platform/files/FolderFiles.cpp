@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace taleon {
@@ -136,6 +138,22 @@ bool WriteFileAtomically(const fs::path& file, std::string_view text, std::strin
                 SystemError(code);
         return false;
     }
+    return true;
+}
+
+bool ReadFileInside(const fs::path& folder, const fs::path& file, std::string& text, std::string& error) {
+    if (!ResolvesInside(folder, file)) {
+        error = file.string() + ": leads out of the folder " + folder.string();
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in) {
+        error = file.string() + ": cannot be read";
+        return false;
+    }
+    text = std::move(bytes).str();
     return true;
 }
 

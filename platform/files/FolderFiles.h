@@ -16,6 +16,13 @@ namespace taleon {
 // inside. The part of `path` that does not exist yet is taken as written.
 bool ResolvesInside(const std::filesystem::path& folder, const std::filesystem::path& path);
 
+// Reads the whole of `file`, which must lie inside `folder` (a link out of
+// it is refused, as a file about to be replaced must be the folder's own).
+// True and the bytes in `text`; false and `error` (naming the file and the
+// problem) when it leads out of `folder` or cannot be read.
+bool ReadFileInside(const std::filesystem::path& folder, const std::filesystem::path& file, std::string& text,
+                    std::string& error);
+
 // Replaces `file` with `text` as a whole: the text goes to a new temporary
 // file in the same folder, created under a fresh name without following a
 // link (so a prepared "name.tmp" link is never written through), synced to
