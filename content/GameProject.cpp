@@ -10,7 +10,7 @@
 #include "content/detail/GuiReader.h"
 #include "content/detail/JsonSyntax.h"
 #include "content/detail/Reader.h"
-#include "content/detail/StoryReader.h"
+#include "content/detail/StoryForms.h"
 #include "common/languages/Languages.h"
 #include "engine/gui/LanguageButton.h"
 #include "engine/host/TaleonGameGlobal.h"
@@ -24,9 +24,14 @@ namespace taleon {
 
 using namespace detail;
 
+std::string ProblemPlace::ToString() const {
+    if (line > 0) return std::to_string(line) + ":" + std::to_string(column);
+    return path;
+}
+
 std::string LoadProblem::ToString() const {
-    if (!location.empty() && location[0] >= '0' && location[0] <= '9') return file + ":" + location + ": " + message;
-    return file + ": " + (location.empty() ? "" : location + ": ") + message;
+    if (location.line > 0) return file + ":" + location.ToString() + ": " + message;
+    return file + ": " + (location.empty() ? "" : location.path + ": ") + message;
 }
 
 namespace {
@@ -38,7 +43,7 @@ std::unique_ptr<AssetStore> gAssets;
 // reference parser used before built a whole second document for that).
 LoadProblem SyntaxProblem(const std::string& file, std::string_view text, const std::string& fallback) {
     if (auto e = detail::FindJsonSyntaxError(text))
-        return {file, std::to_string(e->line) + ":" + std::to_string(e->column), "malformed JSON: " + e->reason};
+        return {file, ProblemPlace::LineColumn(static_cast<int32_t>(e->line), static_cast<int32_t>(e->column)), "malformed JSON: " + e->reason};
     return {file, "", "malformed JSON: " + fallback};
 }
 
@@ -281,19 +286,18 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
     // References to components, now that every object has its own.
     for (auto& step : deferred) step();
     if (!hasGui && options.defaultGui) AddLanguageButtons(world, folder);
-    std::unique_ptr<TaleonDataAsset> asset;
     for (auto [key, value] : top) {
         PathFrame f{nullptr, key, -1};
-        if (key == "story") {
-            asset = std::make_unique<TaleonDataAsset>();
-            ReadStory(r, value, &f, *asset);
-        } else if (key == "id" || key == "title") {
+        if (key == "id" || key == "title") {
             std::string s;
             r.Read(value, &f, s);
-        } else if (key != "templates" && key != "objects" && key != "$schema" && options.reportUnknownFields) {
+        } else if (key != "story" && key != "templates" && key != "objects" && key != "$schema" &&
+                   options.reportUnknownFields) {
             r.Problem(&f, "unknown field", true);
         }
     }
+    // The story, by the reader of the form the game's files hold it in.
+    std::unique_ptr<TaleonDataAsset> asset = ReadGameStory({folder, r, top});
 
     r.ReportHowManyMore();
     for (const auto& p : problems)

@@ -2,6 +2,7 @@
 // Game projects: a folder with game.json and its asset files. The loader
 // builds the first engine scene (objects and templates) and the host object
 // carrying the story asset.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,16 +14,41 @@
 
 namespace taleon {
 
+// Where in a file a problem is: the path of a value, as game.json is read
+// ("story.scenes[0].actions[2].waitTime"), or a line and a column (a JSON
+// syntax error, a line of a text file); neither for the file as a whole.
+// Every reader of a game's files gives its places in this one form.
+struct ProblemPlace {
+    std::string path;
+    int32_t line = 0;  // from 1; 0 when the place is `path`
+    int32_t column = 0;
+
+    ProblemPlace() = default;
+    // A path is the place most problems have: written as a text, it is one.
+    ProblemPlace(std::string path_) : path(std::move(path_)) {}  // NOLINT(google-explicit-constructor)
+    ProblemPlace(const char* path_) : path(path_) {}             // NOLINT(google-explicit-constructor)
+    static ProblemPlace LineColumn(int32_t line, int32_t column) {
+        ProblemPlace p;
+        p.line = line;
+        p.column = column;
+        return p;
+    }
+    bool empty() const { return line == 0 && path.empty(); }
+    // "12:5", the path, or "" for the whole file.
+    std::string ToString() const;
+};
+
 // One problem found while loading, with where it is.
 struct LoadProblem {
-    std::string file;      // e.g. "game.json"
-    std::string location;  // "12:5" (line:column) or a JSON path ("story.scenes[0].actions[2].waitTime")
+    std::string file;       // e.g. "game.json"
+    ProblemPlace location;  // e.g. 12:5 or "story.scenes[0].actions[2].waitTime"
     std::string message;
     bool warning = false;  // warnings do not stop the load
     // A closing "and N more problems" line: the errors and warnings it
     // stands for (it is no problem of its own).
     size_t moreErrors = 0, moreWarnings = 0;
-    // "game.json:12:5: message" or "game.json: story.scenes[0]: message".
+    // "game.json:12:5: message", "game.json: story.scenes[0]: message" or
+    // "game.json: message".
     std::string ToString() const;
 };
 

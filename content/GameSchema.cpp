@@ -1,7 +1,8 @@
-// The JSON Schema of game.json. The enumerations, the actions and the
+// The JSON Schema of game.json. The enumerations, the actions (the list of
+// action types, the fields of every action and each type's own) and the
 // components come from their member names, field lists and readers; the
-// records the story reader reads field by field (the story asset, scenes,
-// objects, value records) are written out here once.
+// value records and the objects, which the readers read field by field, are
+// written out here once.
 #include "content/GameSchema.h"
 
 #include <cmath>
@@ -424,18 +425,17 @@ void AddRecord(Json& defs, const std::string& name) {
     defs[name] = {{"type", "object"}, {"additionalProperties", false}, {"properties", std::move(properties)}};
 }
 
+// An action: its type, the fields of every action, then its own.
 template <class T>
 void AddAction(Json& defs, Json& choices) {
     const T initial;
-    const std::string type(initial.TypeName());
-    Json properties = {{"type", {{"const", type}}},
-                       {"name", {{"type", "string"}}},
-                       {"id", {{"type", "integer"}}},
-                       {"active", {{"type", "boolean"}, {"default", true}}},
-                       {"_expanded", {{"type", "boolean"}, {"default", true}}}};
-    ForEachActionField<T>([&](const auto& field) {
+    const std::string type(T::kTypeName);
+    Json properties = {{"type", {{"const", type}}}};
+    const auto add = [&](const auto& field) {
         properties[std::string(field.name)] = FieldSchema(field, initial.*field.member);
-    });
+    };
+    ForEachField(TaleonAction::BaseFields(), add);
+    ForEachField(T::Fields(), add);
     defs[type] = {{"type", "object"},
                   {"required", Json::array({"type"})},
                   {"additionalProperties", false},
@@ -513,31 +513,7 @@ nlohmann::ordered_json GameSchema() {
     AddRecord<TaleonBranchDef>(defs, "TaleonBranchDef");
 
     Json choices = Json::array();
-    AddAction<TA_Animation>(defs, choices);
-    AddAction<TA_Branch>(defs, choices);
-    AddAction<TA_Buttons>(defs, choices);
-    AddAction<TA_ChangeBackground>(defs, choices);
-    AddAction<TA_CharaEnter>(defs, choices);
-    AddAction<TA_CharaExit>(defs, choices);
-    AddAction<TA_CharaPose>(defs, choices);
-    AddAction<TA_Console>(defs, choices);
-    AddAction<TA_Dialogue>(defs, choices);
-    AddAction<TA_GameObject>(defs, choices);
-    AddAction<TA_Goto>(defs, choices);
-    AddAction<TA_Hotspots>(defs, choices);
-    AddAction<TA_Label>(defs, choices);
-    AddAction<TA_MoveObj>(defs, choices);
-    AddAction<TA_PlaySound>(defs, choices);
-    AddAction<TA_Script>(defs, choices);
-    AddAction<TA_SetImage>(defs, choices);
-    AddAction<TA_StartMusic>(defs, choices);
-    AddAction<TA_StopMusic>(defs, choices);
-    AddAction<TA_StopSound>(defs, choices);
-    AddAction<TA_Switch>(defs, choices);
-    AddAction<TA_UIPanel>(defs, choices);
-    AddAction<TA_UIText>(defs, choices);
-    AddAction<TA_Variable>(defs, choices);
-    AddAction<TA_Wait>(defs, choices);
+    ActionTypes::ForEach([&]<class T>() { AddAction<T>(defs, choices); });
     defs["action"] = {{"description", "one story action, chosen by its \"type\""}, {"oneOf", std::move(choices)}};
     const Json structure = Json::parse(kStructure);
     for (const auto& [key, value] : structure.items()) {

@@ -2,7 +2,6 @@
 #include <limits>
 
 #include "content/detail/Reader.h"
-#include "platform/tween/Ease.h"
 
 namespace taleon::detail {
 
@@ -60,7 +59,16 @@ std::string PathText(const PathFrame* frame) {
     return out.empty() ? "(top level)" : out;
 }
 
+void Reader::Report(LoadProblem problem) const {
+    if (problems->size() >= kMaxProblems) {
+        ++(problem.warning ? moreWarnings : moreErrors);
+        return;
+    }
+    problems->push_back(std::move(problem));
+}
+
 void Reader::Problem(const PathFrame* at, std::string message, bool warning) const {
+    // The path is made only when the problem is kept.
     if (problems->size() >= kMaxProblems) {
         ++(warning ? moreWarnings : moreErrors);
         return;
@@ -242,14 +250,9 @@ bool Reader::ReadEase(Element e, const PathFrame* at, int32_t& out) const {
         WrongType(at, "a name of an ease curve or its number", e);
         return false;
     }
-    if (auto ease = EaseFromName(name)) {
-        out = static_cast<int32_t>(*ease);
-        return true;
-    }
-    std::string known;
-    for (int32_t id = 0; id < kEaseCount; ++id)
-        known += (known.empty() ? "" : ", ") + std::string(EaseName(EaseFromId(id)));
-    Problem(at, "unknown ease curve \"" + std::string(name) + "\" (expected one of " + known + ")");
+    std::string problem;
+    if (Resolver::Ease(name, out, problem)) return true;
+    Problem(at, std::move(problem));
     return false;
 }
 
@@ -294,14 +297,10 @@ bool Reader::Read(Element e, const PathFrame* at, SpriteRef& out) const {
         WrongType(at, "an image path or {\"path\": ..}", e);
         return false;
     }
-    std::string error;
-    SpriteRef sprite = assets->LoadSprite(path, options, error);
-    if (!sprite) {
-        Problem(at, error);
-        return false;
-    }
-    out = std::move(sprite);
-    return true;
+    std::string problem;
+    if (resolver().Sprite(path, options, out, problem)) return true;
+    Problem(at, std::move(problem));
+    return false;
 }
 
 bool Reader::Read(Element e, const PathFrame* at, AudioClipRef& out) const {
@@ -309,16 +308,15 @@ bool Reader::Read(Element e, const PathFrame* at, AudioClipRef& out) const {
         out = nullptr;
         return true;
     }
-    std::string path;
-    if (!Read(e, at, path)) return false;
-    std::string error;
-    AudioClipRef clip = assets->LoadAudioClip(path, error);
-    if (!clip) {
-        Problem(at, error);
+    std::string_view path;
+    if (e.get_string().get(path) != simdjson::SUCCESS) {
+        WrongType(at, "a string", e);
         return false;
     }
-    out = std::move(clip);
-    return true;
+    std::string problem;
+    if (resolver().Clip(path, out, problem)) return true;
+    Problem(at, std::move(problem));
+    return false;
 }
 
 bool Reader::Read(Element e, const PathFrame* at, std::vector<std::string>& out) const {
@@ -336,15 +334,15 @@ bool Reader::ReadObject(Element e, const PathFrame* at, Handle<GameObject>& out)
         out = Handle<GameObject>();
         return true;
     }
-    std::string path;
-    if (!Read(e, at, path)) return false;
-    GameObject* o = world->FindIncludingInactive(path);
-    if (o == nullptr) {
-        Problem(at, "no scene object at the path \"" + path + "\"");
+    std::string_view path;
+    if (e.get_string().get(path) != simdjson::SUCCESS) {
+        WrongType(at, "a string", e);
         return false;
     }
-    out = o;
-    return true;
+    std::string problem;
+    if (resolver().Object(path, out, problem)) return true;
+    Problem(at, std::move(problem));
+    return false;
 }
 
 bool Reader::ReadTemplate(Element e, const PathFrame* at, Handle<GameObject>& out) const {
@@ -352,14 +350,14 @@ bool Reader::ReadTemplate(Element e, const PathFrame* at, Handle<GameObject>& ou
         out = Handle<GameObject>();
         return true;
     }
-    std::string name;
-    if (!Read(e, at, name)) return false;
-    for (GameObject* t : world->Templates())
-        if (t->name == name) {
-            out = t;
-            return true;
-        }
-    Problem(at, "no template named \"" + name + "\"");
+    std::string_view name;
+    if (e.get_string().get(name) != simdjson::SUCCESS) {
+        WrongType(at, "a string", e);
+        return false;
+    }
+    std::string problem;
+    if (resolver().Template(name, out, problem)) return true;
+    Problem(at, std::move(problem));
     return false;
 }
 

@@ -1,6 +1,10 @@
-// Reads the story asset of a game project: scenes, actions, hotspot overlays
-// and the presentation options, with every field named as in the model.
+// Reads the story of a game from game.json's "story": scenes, actions,
+// hotspot overlays and the presentation options, each record by its field
+// list and each action by the reader its type's name finds in the list of
+// action types.
 #include "content/detail/StoryReader.h"
+
+#include "content/detail/StoryForms.h"
 
 #include <cmath>
 #include <unordered_map>
@@ -12,19 +16,6 @@ namespace taleon::detail {
 namespace {
 
 using Key = std::string_view;
-
-// Each Fields() overload reads one member of an action of that class and
-// returns false for a key the class does not have.
-#define READ(name) \
-    if (key == #name) return r.Read(v, f, a.name) || true
-#define READ_ENUM(name) \
-    if (key == #name) return r.ReadEnum(v, f, a.name) || true
-#define READ_OBJECT(name) \
-    if (key == #name) return r.ReadObject(v, f, a.name) || true
-#define READ_TEMPLATE(name) \
-    if (key == #name) return r.ReadTemplate(v, f, a.name) || true
-
-
 
 // The pose-name cache of the character actions (kept, never read at run time).
 bool ReadPoseNames(const Reader& r, Element v, const PathFrame* f, std::optional<std::vector<std::string>>& out) {
@@ -51,14 +42,16 @@ template <class M>
 inline constexpr bool kIsRecordList = RecordList<M>::value;
 
 template <class T>
-bool Fields(const Reader& r, T& a, Key key, Element v, const PathFrame* f);
+bool ReadListedField(const Reader& r, const auto& fields, T& a, Key key, Element v, const PathFrame* f);
 std::unique_ptr<TaleonScene> ReadScene(const Reader& r, Element e, const PathFrame* at);
 std::unique_ptr<TaleonAction> ReadAction(const Reader& r, Element e, const PathFrame* at);
 
 // Reads a record by its field list; unknown keys are reported.
 template <class R>
-bool ReadRecord(const Reader& r, Element e, const PathFrame* at, R& out) {
-    return r.ForEachField(e, at, [&](Key key, Element v, const PathFrame* f) { return Fields(r, out, key, v, f); });
+bool ReadByFieldList(const Reader& r, Element e, const PathFrame* at, R& out) {
+    return r.ForEachField(e, at, [&](Key key, Element v, const PathFrame* f) {
+        return ReadListedField(r, R::Fields(), out, key, v, f);
+    });
 }
 
 // Reads one listed field of an action, by its member's type and the form
@@ -86,7 +79,7 @@ void ReadField(const Reader& r, Element v, const PathFrame* f, M& out, FieldForm
         // item read through its record's own field list.
         r.ForEachItem(v, f, [&](Element x, const PathFrame* xf) {
             typename M::value_type item;
-            ReadRecord(r, x, xf, item);
+            ReadByFieldList(r, x, xf, item);
             out.push_back(std::move(item));
         });
     } else if constexpr (std::is_same_v<M, std::optional<std::vector<_SpriteCacheEntry>>>) {
@@ -96,12 +89,12 @@ void ReadField(const Reader& r, Element v, const PathFrame* f, M& out, FieldForm
     }
 }
 
-// Reads the member of `a` that the class's field list names `key`; false
-// for a key the class does not list.
+// Reads the member of `a` that the field list `fields` names `key`; false
+// for a key the list does not have.
 template <class T>
-bool Fields(const Reader& r, T& a, Key key, Element v, const PathFrame* f) {
+bool ReadListedField(const Reader& r, const auto& fields, T& a, Key key, Element v, const PathFrame* f) {
     bool known = false;
-    ForEachActionField<T>([&](const auto& field) {
+    ForEachField(fields, [&](const auto& field) {
         if (known || field.name != key) return;
         known = true;
         if (field.form != FieldForm::Ignored) ReadField(r, v, f, a.*field.member, field.form);
@@ -120,27 +113,20 @@ bool Fields(const Reader& r, T& a, Key key, Element v, const PathFrame* f) {
     return known;
 }
 
-// The fields every action has.
-bool BaseFields(const Reader& r, TaleonAction& a, Key key, Element v, const PathFrame* f) {
-    READ(name);
-    READ(id);
-    READ(active);
-    READ(_expanded);
-    return false;
-}
-
-// A new action of class T with the fields of `e`; `at` is its place.
+// A new action of class T with the fields of `e` (its own, then those of
+// every action); `at` is its place.
 template <class T>
-std::unique_ptr<TaleonAction> ReadFields(const Reader& r, Element e, const PathFrame* at) {
+std::unique_ptr<TaleonAction> ReadActionOf(const Reader& r, Element e, const PathFrame* at) {
     // Default-initialised, not value-initialised (make_unique would zero the
     // object before its constructor runs): every member of an action has an
     // initialiser or a constructor of its own, so the result is the same,
     // without a second pass over each of the many actions of a long story.
     std::unique_ptr<T> action(new T);
     T& a = *action;
-    const PathFrame typed{at->parent, at->key, at->index, a.TypeName()};
+    const PathFrame typed{at->parent, at->key, at->index, T::kTypeName};
     r.ForEachField(e, &typed, [&](Key key, Element v, const PathFrame* f) {
-        return key == "type" || Fields(r, a, key, v, f) || BaseFields(r, a, key, v, f);
+        return key == "type" || ReadListedField(r, T::Fields(), a, key, v, f) ||
+               ReadListedField(r, TaleonAction::BaseFields(), a, key, v, f);
     });
     return action;
 }
@@ -149,17 +135,11 @@ using ActionReader = std::unique_ptr<TaleonAction> (*)(const Reader&, Element, c
 
 // The reader of every action class by its type name.
 ActionReader ActionReaderFor(Key type) {
-    static const std::unordered_map<Key, ActionReader> readers{
-#define ACTION(T) {#T, &ReadFields<T>}
-        ACTION(TA_Animation),  ACTION(TA_Branch),      ACTION(TA_Buttons),   ACTION(TA_ChangeBackground),
-        ACTION(TA_CharaEnter), ACTION(TA_CharaExit),   ACTION(TA_CharaPose), ACTION(TA_Console),
-        ACTION(TA_Dialogue),   ACTION(TA_GameObject),  ACTION(TA_Goto),      ACTION(TA_Hotspots),
-        ACTION(TA_Label),      ACTION(TA_MoveObj),     ACTION(TA_PlaySound), ACTION(TA_Script),
-        ACTION(TA_SetImage),   ACTION(TA_StartMusic),  ACTION(TA_StopMusic), ACTION(TA_StopSound),
-        ACTION(TA_Switch),     ACTION(TA_UIPanel),     ACTION(TA_UIText),    ACTION(TA_Variable),
-        ACTION(TA_Wait),
-#undef ACTION
-    };
+    static const std::unordered_map<Key, ActionReader> readers = [] {
+        std::unordered_map<Key, ActionReader> table;
+        ActionTypes::ForEach([&]<class T>() { table.emplace(T::kTypeName, &ReadActionOf<T>); });
+        return table;
+    }();
     // A story runs long stretches of one type (line after line of
     // dialogue): the last type found is tried before the table. Its name is
     // the table's own, which lives as long as the program.
@@ -198,7 +178,7 @@ std::unique_ptr<TaleonAction> ReadAction(const Reader& r, Element e, const PathF
 
 std::unique_ptr<TaleonScene> ReadScene(const Reader& r, Element e, const PathFrame* at) {
     auto scene = std::make_unique<TaleonScene>();
-    ReadRecord(r, e, at, *scene);
+    ReadByFieldList(r, e, at, *scene);
     scene->LinkActions();
     return scene;
 }
@@ -206,7 +186,7 @@ std::unique_ptr<TaleonScene> ReadScene(const Reader& r, Element e, const PathFra
 }  // namespace
 
 void ReadStory(const Reader& r, Element e, const PathFrame* at, TaleonDataAsset& a) {
-    r.ForEachField(e, at, [&](Key key, Element v, const PathFrame* f) { return Fields(r, a, key, v, f); });
+    ReadByFieldList(r, e, at, a);
     // The stage's scale is worked out from these: a size or a scale of 0 or
     // less would leave the camera with no view (a division by zero).
     const auto positive = [&](std::string_view key, double value) {
@@ -222,9 +202,24 @@ void ReadStory(const Reader& r, Element e, const PathFrame* at, TaleonDataAsset&
 bool ReadOptDefs(const Reader& r, Element e, const PathFrame* at, std::vector<TaleonActionOptDef>& out) {
     return r.ForEachItem(e, at, [&](Element x, const PathFrame* f) {
         TaleonActionOptDef d;
-        ReadRecord(r, x, f, d);
+        ReadByFieldList(r, x, f, d);
         out.push_back(d);
     });
 }
+
+namespace {
+
+bool FindsJsonStory(const StorySource& source) { return source.gameJson["story"].error() == simdjson::SUCCESS; }
+
+void ReadJsonStory(const StorySource& source, TaleonDataAsset& asset) {
+    Element story;
+    if (source.gameJson["story"].get(story) != simdjson::SUCCESS) return;
+    const PathFrame at{nullptr, "story", -1};
+    ReadStory(source.project, story, &at, asset);
+}
+
+}  // namespace
+
+const StoryForm kJsonStoryForm{"game.json (\"story\")", &FindsJsonStory, &ReadJsonStory};
 
 }  // namespace taleon::detail

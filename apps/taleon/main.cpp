@@ -198,7 +198,7 @@ int CheckCommand(const std::string& game, bool json, std::optional<int32_t> maxP
         if (json)
             std::cout << nlohmann::json{{"level", p.warning ? "warning" : "error"},
                                         {"file", p.file},
-                                        {"location", p.location},
+                                        {"location", p.location.ToString()},
                                         {"message", p.message}}
                              .dump()
                       << '\n';

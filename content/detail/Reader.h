@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/GameProject.h"
+#include "content/detail/Resolver.h"
 #include "content/detail/SpentStrings.h"
 #include "engine/story/StoryTypes.h"
 #include "platform/assets/AssetStore.h"
@@ -34,8 +35,9 @@ struct PathFrame {
 };
 std::string PathText(const PathFrame* frame);
 
-// What every read needs: where problems go, the game folder's assets and
-// the world the objects live in.
+// What every read of game.json needs: where problems go, the game folder's
+// assets and the world the objects live in (what the names it holds stand
+// for is the resolver's to say).
 struct Reader {
     std::string file;  // shown in messages, e.g. "game.json"
     std::vector<LoadProblem>* problems = nullptr;
@@ -55,6 +57,12 @@ struct Reader {
     static constexpr size_t kMaxProblems = 100;
     mutable size_t moreErrors = 0, moreWarnings = 0;
 
+    Resolver resolver() const { return {world, assets}; }
+
+    // Keeps `problem` (of any file of the game, at any form of place), or
+    // only counts it past kMaxProblems.
+    void Report(LoadProblem problem) const;
+    // A problem of this file at the path `at`.
     void Problem(const PathFrame* at, std::string message, bool warning = false) const;
     // The line about the problems past kMaxProblems, when there were any.
     void ReportHowManyMore() const;
@@ -83,32 +91,20 @@ struct Reader {
     // An object template by its name.
     bool ReadTemplate(Element e, const PathFrame* at, Handle<GameObject>& out) const;
 
+    // A member of E by its name or its number.
     template <class E>
     bool ReadEnum(Element e, const PathFrame* at, E& out) const {
-        std::string_view name;
-        if (e.get_string().get(name) == simdjson::SUCCESS) {
-            if (auto v = EnumFromName<E>(name)) {
-                out = *v;
-                return true;
-            }
-            std::string known;
-            for (auto n : EnumNames<E>::kNames) known += (known.empty() ? "" : ", ") + std::string(n);
-            Problem(at, "unknown " + std::string(EnumNames<E>::kTypeName) + " value \"" + std::string(name) +
-                            "\" (expected one of " + known + ")");
+        std::string problem;
+        if (std::string_view name; e.get_string().get(name) == simdjson::SUCCESS) {
+            if (Resolver::Enum(name, out, problem)) return true;
+            Problem(at, std::move(problem));
             return false;
         }
-        int32_t number = 0;
         if (e.is_int64() || e.is_uint64()) {
+            int32_t number = 0;
             if (!Read(e, at, number)) return false;
-            // A number past the members loads as it stands (the runtime
-            // gives such values their fallback behaviour), but it is almost
-            // certainly a slip: the check says so.
-            if (number < 0 || number >= EnumCount<E>())
-                Problem(at,
-                        std::string(EnumNames<E>::kTypeName) + " has no member numbered " + std::to_string(number) +
-                            " (0 to " + std::to_string(EnumCount<E>() - 1) + ")",
-                        true);
-            out = static_cast<E>(number);
+            Resolver::Enum(number, out, problem);
+            if (!problem.empty()) Problem(at, std::move(problem), true);
             return true;
         }
         WrongType(at, "a name of " + std::string(EnumNames<E>::kTypeName) + " or its number", e);

@@ -1,8 +1,10 @@
 #pragma once
 // The field list of an action class: each field once, with its name in
 // game.json, the member, how a copy of the action treats it and how the
-// file writes it. The game-project reader, Copy() and the schema of
-// game.json all walk the same list (`T::Fields()`, a tuple of ActionField).
+// file writes it. The story readers, Copy(), the story's fingerprint and
+// the schema of game.json all walk the same lists: `T::Fields()` of each
+// class and `TaleonAction::BaseFields()` of every action (tuples of
+// ActionField).
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -40,6 +42,9 @@ struct ActionField {
     // The values a number may take, when limited (the schema states them).
     bool hasRange = false;
     double minimum = 0, maximum = 0;
+    // Read and copied, but playing never looks at it (an authoring name or
+    // view state): the story's fingerprint leaves it out.
+    bool authoring = false;
 
     constexpr ActionField Range(double min, double max) const {
         ActionField f = *this;
@@ -48,20 +53,25 @@ struct ActionField {
         f.maximum = max;
         return f;
     }
+    constexpr ActionField Authoring() const {
+        ActionField f = *this;
+        f.authoring = true;
+        return f;
+    }
 };
 
 template <class C, class M>
 constexpr ActionField<C, M> Field(std::string_view name, M C::*member, FieldCopy copy = FieldCopy::Auto,
                                   FieldForm form = FieldForm::Value) {
-    return {name, member, copy, form, false, 0, 0};
+    return {name, member, copy, form, false, 0, 0, false};
 }
 template <class C, class M>
 constexpr ActionField<C, M> ObjectField(std::string_view name, M C::*member, FieldCopy copy = FieldCopy::Auto) {
-    return {name, member, copy, FieldForm::Object, false, 0, 0};
+    return {name, member, copy, FieldForm::Object, false, 0, 0, false};
 }
 template <class C, class M>
 constexpr ActionField<C, M> TemplateField(std::string_view name, M C::*member, FieldCopy copy = FieldCopy::Auto) {
-    return {name, member, copy, FieldForm::Template, false, 0, 0};
+    return {name, member, copy, FieldForm::Template, false, 0, 0, false};
 }
 
 namespace detail {
@@ -82,9 +92,10 @@ std::vector<T> CopyValue(const std::vector<T>& values) {
 
 }  // namespace detail
 
-// Copies every field of `from` into `to` as its list says.
+// Copies every field of the list `fields` from `from` into `to` as the
+// list says.
 template <class T>
-void CopyFields(const T& from, T& to) {
+void CopyFields(const auto& fields, const T& from, T& to) {
     std::apply(
         [&](const auto&... field) {
             (
@@ -95,7 +106,12 @@ void CopyFields(const T& from, T& to) {
                 }(field),
                 ...);
         },
-        T::Fields());
+        fields);
+}
+// Copies the fields of T's own list (`T::Fields()`).
+template <class T>
+void CopyFields(const T& from, T& to) {
+    CopyFields(T::Fields(), from, to);
 }
 
 namespace detail {
@@ -178,27 +194,33 @@ void AddValueText(auto& sink, const V& v) {
 
 }  // namespace detail
 
-// Gives `sink` every field of `action` that playing reads (not the Kept or
-// Ignored authoring caches), each as texts, in list order.
+// Gives `sink` every field of the list `fields` that playing reads (not
+// the Kept or Ignored authoring caches, nor the authoring fields) as
+// texts, in list order; with `named`, each after its name.
 template <class T>
-void AddFieldTextsOf(const T& action, auto& sink) {
+void AddFieldTexts(const auto& fields, const T& object, auto& sink, bool named) {
     std::apply(
         [&](const auto&... field) {
             (
                 [&](const auto& f) {
-                    if (f.copy == FieldCopy::Kept || f.form == FieldForm::Ignored) return;
-                    sink.Add(f.name);
-                    detail::AddValueText(sink, action.*f.member);
+                    if (f.copy == FieldCopy::Kept || f.form == FieldForm::Ignored || f.authoring) return;
+                    if (named) sink.Add(f.name);
+                    detail::AddValueText(sink, object.*f.member);
                 }(field),
                 ...);
         },
-        T::Fields());
+        fields);
 }
 
-// Calls `visit(field)` for every field of T, in list order.
+// Calls `visit(field)` for every field of the list `fields`, in order.
+template <class F>
+void ForEachField(const auto& fields, F&& visit) {
+    std::apply([&](const auto&... field) { (visit(field), ...); }, fields);
+}
+// Calls `visit(field)` for every field of T's own list, in order.
 template <class T, class F>
 void ForEachActionField(F&& visit) {
-    std::apply([&](const auto&... field) { (visit(field), ...); }, T::Fields());
+    ForEachField(T::Fields(), visit);
 }
 
 }  // namespace taleon

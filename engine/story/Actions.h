@@ -1,8 +1,9 @@
 #pragma once
 // The concrete story actions. Fields are in declared order with their
 // constructor defaults; each class lists them once in Fields() (see
-// ActionFields.h), which drives reading, copying and the schema. Each class's
-// label and run live in Actions.cpp.
+// ActionFields.h), which drives reading, copying, the fingerprint and the
+// schema. Each class's label and run live in Actions.cpp. Every class is
+// named once in ActionTypes, at the end.
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,9 +15,18 @@
 
 namespace taleon {
 
+// The texts of TaleonAction::AddFieldTexts: the base fields by value, then
+// the class's own, each after its name.
+template <class T>
+void AddActionFieldTexts(const T& action, FieldTextSink& sink) {
+    AddFieldTexts(TaleonAction::BaseFields(), action, sink, false);
+    AddFieldTexts(T::Fields(), action, sink, true);
+}
+
 // A copy is a fresh action (new identity, constructor base fields) with the
 // class's fields copied as its field list says.
 #define TALEON_ACTION_CLASS(T)                                   \
+    static constexpr std::string_view kTypeName = #T;            \
     std::string_view TypeName() const override { return #T; }   \
     std::string ToString() const override;                      \
     std::unique_ptr<TaleonAction> Copy() const override {       \
@@ -25,7 +35,7 @@ namespace taleon {
         return copy;                                             \
     }                                                            \
     void Run() override;                                         \
-    void AddFieldTexts(FieldTextSink& sink) const override { AddFieldTextsOf(*this, sink); }
+    void AddFieldTexts(FieldTextSink& sink) const override { AddActionFieldTexts(*this, sink); }
 
 class TA_Animation final : public TaleonAction {
 public:
@@ -498,5 +508,24 @@ public:
 };
 
 #undef TALEON_ACTION_CLASS
+
+// A list of action classes.
+template <class... T>
+struct ActionTypeList {
+    // Calls `visit.template operator()<C>()` for each class C, in order.
+    template <class F>
+    static void ForEach(F&& visit) {
+        (visit.template operator()<T>(), ...);
+    }
+};
+
+// Every action class, once. The story readers take these types by their
+// names, and the schema of game.json lists them in this order; a class
+// above that is missing here is found by the action model tests.
+using ActionTypes =
+    ActionTypeList<TA_Animation, TA_Branch, TA_Buttons, TA_ChangeBackground, TA_CharaEnter, TA_CharaExit,
+                   TA_CharaPose, TA_Console, TA_Dialogue, TA_GameObject, TA_Goto, TA_Hotspots, TA_Label, TA_MoveObj,
+                   TA_PlaySound, TA_Script, TA_SetImage, TA_StartMusic, TA_StopMusic, TA_StopSound, TA_Switch,
+                   TA_UIPanel, TA_UIText, TA_Variable, TA_Wait>;
 
 }  // namespace taleon

@@ -204,8 +204,7 @@ StoryFingerprint FingerprintOf(const TaleonDataAsset& story) {
         for (const auto& ac : scene->actions) {
             structure.Add(ac->TypeName());
             // Every field the action plays with, whole: a changed line, a
-            // caption, a jump's label or a fade time all count.
-            content.Add(ac->active ? "1" : "0");
+            // caption, a jump's label, a fade time or the active flag all count.
             ac->AddFieldTexts(content);
         }
     }

@@ -153,14 +153,8 @@ void TaleonAction::Update() {
 }
 
 void TaleonAction::CopyBaseDataTo(TaleonAction& ac, TaleonScene* withOwner) const {
-    ac.name = name;
+    CopyFields(BaseFields(), *this, ac);
     ac.owner = withOwner;
-    ac.active = active;
-    ac._expanded = _expanded;
-}
-
-void TaleonAction::ReportUnsupported() const {
-    Log::Error("This build does not support the action " + std::string(TypeName()) + " yet.");
 }
 
 // ---------------------------------------------------------------- TaleonScene

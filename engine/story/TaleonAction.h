@@ -40,6 +40,19 @@ public:
     bool timerActive = false;
     float timer = 0;  // seconds left on the countdown
 
+    // The fields every action has, listed as each class lists its own in
+    // Fields() (ActionFields.h): the readers, CopyBaseDataTo, the schema and
+    // the story's fingerprint walk this list beside the class's.
+    static constexpr auto BaseFields() {
+        using C = TaleonAction;
+        return std::tuple{
+            Field("name", &C::name).Authoring(),
+            Field("id", &C::id, FieldCopy::Kept),  // a copy is a new action
+            Field("active", &C::active),
+            Field("_expanded", &C::_expanded).Authoring(),
+        };
+    }
+
     TaleonAction() = default;
     TaleonAction(const TaleonAction&) = delete;
     TaleonAction& operator=(const TaleonAction&) = delete;
@@ -76,13 +89,16 @@ public:
     virtual void UpdateStrings(Languages&) {}
     // Called when the countdown ends.
     virtual void OnTimeout() {}
-    // Gives `sink` every field of the class that playing reads (authoring
-    // caches left out), one text a value, in field-list order; the story's
-    // fingerprint for saved games hashes them.
+    // Gives `sink` every field of the action that playing reads (authoring
+    // fields and caches left out), one text a value: first the base fields,
+    // by value alone (as the fingerprints of the saves made so far were
+    // taken), then the class's, each after its name, in list order. The
+    // story's fingerprint for saved games hashes them.
     virtual void AddFieldTexts(FieldTextSink&) const {}
 
-    // Gives `ac` this action's name, sets its owner to `withOwner` and copies
-    // active and _expanded (not id, links or the timer).
+    // Gives `ac` this action's base fields as BaseFields() copies them
+    // (name, active and _expanded, not id) and sets its owner to
+    // `withOwner` (links and the timer are left as they are).
     void CopyBaseDataTo(TaleonAction& ac, TaleonScene* withOwner) const;
 
     // Makes the action its scene's active action and runs it (an inactive
@@ -112,10 +128,6 @@ public:
     // Starts the countdown with `timeout` seconds, or cancels it when
     // `timeout` is 0 or less.
     void StartTimer(float timeout);
-
-protected:
-    // Logs that this build cannot run the action yet (its Part comes later).
-    void ReportUnsupported() const;
 
 private:
     friend class TaleonSceneController;

@@ -92,6 +92,39 @@ TEST(GameProjectLoad, ReadsFieldsEnumerationsByNameOrNumberAndKeepsDefaults) {
     EXPECT_EQ(branch.branches[0].conditions[0].combine, TaleonConditionCombine::Or);
 }
 
+// Every listed type loads by its name, with the fields every action has.
+TEST(GameProjectLoad, EveryActionTypeLoadsByItsNameWithTheBaseFields) {
+    std::string actions;
+    std::vector<std::string_view> types;
+    ActionTypes::ForEach([&]<class T>() {
+        actions += std::string(actions.empty() ? "" : ", ") + R"({ "type": ")" + std::string(T::kTypeName) +
+                   R"(", "name": "n", "id": 7, "active": false, "_expanded": false })";
+        types.push_back(T::kTypeName);
+    });
+    World world;
+    std::vector<LoadProblem> problems;
+    std::unique_ptr<TaleonDataAsset> story;
+    TempDir dir;
+    dir.Write("game.json", R"({ "story": )" + Story({{"All", actions}}) + " }");
+    LoadOptions options;
+    options.reportUnknownFields = true;
+    options.createHost = false;
+    options.storyOut = &story;
+    ASSERT_TRUE(GameProject::Load(dir.path(), world, problems, options));
+    ASSERT_TRUE(story);
+    const auto& loaded = story->scenes.at(0)->actions;
+    ASSERT_EQ(loaded.size(), types.size());
+    for (size_t i = 0; i < types.size(); ++i) {
+        const TaleonAction& a = *loaded[i];
+        EXPECT_EQ(a.TypeName(), types[i]);
+        EXPECT_EQ(a.name, "n") << types[i];
+        EXPECT_EQ(a.id, 7) << types[i];
+        EXPECT_FALSE(a.active) << types[i];
+        EXPECT_FALSE(a._expanded) << types[i];
+    }
+    for (const auto& p : problems) ADD_FAILURE() << p.ToString();
+}
+
 TEST(GameProjectLoad, EaseCurvesReadByMemberNameOrNumber) {
     TestGame g(Story({{"One", R"(
         { "type": "TA_StopMusic", "fadeEasing": { "time": 2, "ease": "Linear" } },

@@ -10,6 +10,7 @@
 
 #include "content/GameProject.h"
 #include "content/GameSchema.h"
+#include "engine/story/Actions.h"
 #include "tests/support/TempDir.h"
 
 namespace taleon {
@@ -46,7 +47,24 @@ TEST(GameSchema, DefaultsAndNamesComeFromTheClasses) {
     ASSERT_EQ(curves.size(), 36u);
     EXPECT_EQ(curves[1], "Linear");
     EXPECT_EQ(curves[35], "InOutFlash");
-    EXPECT_EQ(defs["action"]["oneOf"].size(), 25u);
+}
+
+// The actions of the schema are those of the list, in its order, each with
+// the fields every action has beside its own.
+TEST(GameSchema, TheActionsAreTheListedTypesWithTheBaseFields) {
+    const auto schema = GameSchema();
+    const auto& defs = schema["$defs"];
+    std::vector<std::string> listed, described;
+    ActionTypes::ForEach([&]<class T>() { listed.emplace_back(T::kTypeName); });
+    for (const auto& choice : defs["action"]["oneOf"]) {
+        const std::string ref = choice["$ref"];
+        described.push_back(ref.substr(ref.rfind('/') + 1));
+    }
+    EXPECT_EQ(described, listed);
+    for (const std::string& type : listed)
+        ForEachField(TaleonAction::BaseFields(), [&](const auto& field) {
+            EXPECT_TRUE(defs[type]["properties"].contains(std::string(field.name))) << type << "." << field.name;
+        });
 }
 
 // Where loading `game` (checked, nothing started) finds unknown fields.
@@ -61,7 +79,7 @@ std::vector<std::string> UnknownFields(const nlohmann::json& game) {
     GameProject::Load(dir.path(), world, problems, options);
     std::vector<std::string> unknown;
     for (const auto& p : problems)
-        if (p.message == "unknown field") unknown.push_back(p.location);
+        if (p.message == "unknown field") unknown.push_back(p.location.ToString());
     return unknown;
 }
 

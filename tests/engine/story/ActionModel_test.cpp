@@ -1,12 +1,41 @@
 // Labels, copies and value records of the story model.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <regex>
+#include <sstream>
 
 #include "engine/story/Actions.h"
 
 namespace taleon {
 namespace {
+
+std::string SourceText(const char* path) {
+    std::ifstream in(std::filesystem::path(TALEON_SOURCE_DIR) / path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The readers, the schema and the fingerprint know the action classes from
+// ActionTypes alone: a class declared and not listed would load as an
+// unknown type, and one listed must have its row in the format's guide.
+TEST(ActionTypes, EveryDeclaredClassIsListedOnceAndDocumented) {
+    std::vector<std::string> listed;
+    ActionTypes::ForEach([&]<class T>() { listed.emplace_back(T::kTypeName); });
+    const std::string header = SourceText("engine/story/Actions.h");
+    const std::regex declaration(R"(\n\s*TALEON_ACTION_CLASS\((\w+)\))");
+    std::vector<std::string> declared;
+    for (auto it = std::sregex_iterator(header.begin(), header.end(), declaration); it != std::sregex_iterator(); ++it)
+        declared.push_back((*it)[1]);
+    ASSERT_FALSE(declared.empty());
+    EXPECT_EQ(listed, declared) << "list each class of engine/story/Actions.h once in ActionTypes, in the same order";
+    const std::string guide = SourceText("docs/game-projects.md");
+    for (const std::string& type : listed)
+        EXPECT_NE(guide.find("| `" + type + "` |"), std::string::npos) << type << " has no row in docs/game-projects.md";
+}
 
 TEST(ActionLabels, EachClassBuildsItsLabel) {
     World world;

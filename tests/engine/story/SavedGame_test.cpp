@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "common/loadsave/LoadSaveController.h"
 #include "engine/gui/TaleonGUI.h"
+#include "engine/story/Actions.h"
 #include "engine/story/SavedGame.h"
 #include "platform/store/PreferenceStore.h"
 #include "platform/ui/Text.h"
@@ -249,6 +251,38 @@ TEST(SavedGame, EditedStories) {
             EXPECT_EQ(s.Restorable(), before);
         }
     }
+}
+
+// Of the fields every action has, the fingerprint hashes what playing
+// reads: `active`, by value, as the saves made so far were fingerprinted
+// (the value below is theirs), so that a slot saved before never reads as
+// made with another story.
+TEST(SavedGame, TheFingerprintHashesWhatPlayingReadsAsSavesMadeSoFar) {
+    const auto print = [](const std::function<void(TA_Wait&)>& edit) {
+        TaleonDataAsset story;
+        auto scene = std::make_unique<TaleonScene>();
+        scene->name = "S";
+        auto wait = std::make_unique<TA_Wait>();
+        edit(*wait);
+        scene->actions.push_back(std::move(wait));
+        story.scenes.push_back(std::move(scene));
+        return savedgame::FingerprintOf(story).content;
+    };
+    const uint64_t plain = print([](TA_Wait&) {});
+    EXPECT_EQ(plain, 0xed5bded5e680cd73ull);
+    struct Case {
+        const char* edit;
+        std::function<void(TA_Wait&)> apply;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"name", [](TA_Wait& a) { a.name = "renamed"; }, false},
+        {"id", [](TA_Wait& a) { a.id = 5; }, false},
+        {"_expanded", [](TA_Wait& a) { a._expanded = false; }, false},
+        {"active", [](TA_Wait& a) { a.active = false; }, true},
+        {"waitTime", [](TA_Wait& a) { a.waitTime = 2; }, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(print(c.apply) != plain, c.changes) << c.edit;
 }
 
 TEST(SavedGame, ASlotWithTheFirstFingerprintIsCheckedByItsPositions) {
