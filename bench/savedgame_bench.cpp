@@ -104,7 +104,7 @@ void BM_LoadLateGame(benchmark::State& state) {
     TaleonSceneController& c = *TaleonSceneController::Instance;
     for (auto _ : state) {
         state.PauseTiming();
-        c.dialogueSeen.clear();  // a load appends: keep each one the same
+        c.dialogueSeen.clear();  // each load starts from an empty log and set
         game.quiet->Clear();
         state.ResumeTiming();
         saves.LoadFromSlot(1);

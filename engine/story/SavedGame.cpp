@@ -538,10 +538,13 @@ void TaleonSceneController::OnLoad(int32_t slot) {
     loading = true;
     ClearScenes(true);
 
-    // 2. Seen lines, appended to those of the running game.
+    // 2. Seen lines: the log becomes the slot's log, and its lines join the
+    // lines this run has seen (appending the slot's log to the running one
+    // would repeat every line at each load, and save the repeats).
     {
         const std::string text = saves->GetString(Key(slot, kSeenDialogue));
-        dialogueSeen.reserve(dialogueSeen.size() + static_cast<size_t>(std::count(text.begin(), text.end(), kRecord)));
+        std::vector<ObjectSaveData> log;
+        log.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), kRecord)));
         ForEachRecord<2>(text, [&](auto r) {
             simSceneIdx = simActionIdx = -1;
             if (auto pair = ParsePair(r[0], r[1])) {
@@ -549,9 +552,10 @@ void TaleonSceneController::OnLoad(int32_t slot) {
                 ObjectSaveData seen;
                 seen.sceneIdx = simSceneIdx;
                 seen.actionIdx = simActionIdx;
-                dialogueSeen.push_back(std::move(seen));
+                log.push_back(std::move(seen));
             }
         });
+        dialogueSeen.Load(std::move(log));
     }
 
     // 3. Position.

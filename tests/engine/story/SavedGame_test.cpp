@@ -158,6 +158,36 @@ TEST(SavedGame, EachSaveWritesTheSeenLinesAsTheyAreThen) {
     EXPECT_EQ(s.Value(1, ".seendlg"), "");
 }
 
+TEST(SavedGame, ALoadTakesTheSlotsLogAndAddsItsLinesToTheLinesSeen) {
+    // GIVEN a slot saved with two lines seen
+    SaveGame s(StoryV1());
+    s.g.ctrl().StartNewGame();
+    SeenLines& seen = s.g.ctrl().dialogueSeen;
+    const auto line = [](int32_t scene, int32_t action) {
+        ObjectSaveData d;
+        d.sceneIdx = scene;
+        d.actionIdx = action;
+        return d;
+    };
+    const std::string two = "0" + US + "1" + RS + "0" + US + "2" + RS;
+    seen = std::vector{line(0, 1), line(0, 2)};
+    s.saves().SaveToSlot(1);
+    // WHEN the running game shows another line, then loads and saves the slot again and again
+    seen.push_back(line(1, 0));
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        s.saves().LoadFromSlot(1);
+        s.saves().SaveToSlot(1);
+    }
+    // THEN the log and the slot hold the slot's two lines, once each, and
+    // the line seen before the loads is still among the lines seen
+    EXPECT_EQ(s.Value(1, ".seendlg"), two);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].actionIdx, 2);
+    EXPECT_TRUE(seen.Seen(1, 0));
+    EXPECT_TRUE(seen.Seen(0, 2));
+    EXPECT_EQ(seen.SeenCount(), 3u);
+}
+
 TEST(SavedGame, ALoadStopsEverythingTheRunningGameHadGoing) {
     // The running game waits in the tower with a timer of its own going (as
     // a timed choice has); the slot was taken in the first wait. After the
