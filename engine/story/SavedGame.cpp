@@ -153,7 +153,8 @@ std::vector<Position> RecordedPositions(LoadSaveProviderBase& p, int32_t slot, s
 
 constexpr std::string_view kAllSuffixes[] = {kSeenDialogue, kVariables, kSwitches, kBackground, kCharacters,
                                               kMusic,        kPanels,    kObjects,  kTexts,      kImages,
-                                              kAnimations,   kMoves,     kStory,    kCharacterPlaces};
+                                              kAnimations,   kMoves,     kStory,    kCharacterPlaces,
+                                              kCharacterOrders};
 
 }  // namespace
 
@@ -491,6 +492,13 @@ void TaleonSceneController::OnSave(int32_t slot) {
         text += kRecord;
     });
     saves->SetString(Key(slot, kCharacterPlaces), text);
+
+    text.clear();
+    characters.ForEach([&](const std::string&, const CharacterInfo& c) {
+        AppendInt(text, c.sortOrder);
+        text += kRecord;
+    });
+    saves->SetString(Key(slot, kCharacterOrders), text);
 }
 
 // ---------------------------------------------------------------- load
@@ -595,7 +603,8 @@ void TaleonSceneController::OnLoad(int32_t slot) {
     // 5, 6. Background and characters.
     if (const std::string text = saves->GetString(Key(slot, kBackground)); !text.empty()) RestoreBackground(text);
     if (const std::string text = saves->GetString(Key(slot, kCharacters)); !text.empty())
-        RestoreCharacters(text, saves->GetString(Key(slot, kCharacterPlaces)));
+        RestoreCharacters(text, saves->GetString(Key(slot, kCharacterPlaces)),
+                          saves->GetString(Key(slot, kCharacterOrders)));
 
     // 7. Resume the story as in normal play; nothing more is cleared.
     loading = false;
@@ -699,7 +708,8 @@ void TaleonSceneController::RestoreBackground(const std::string& data) {
     if (auto* ac = dynamic_cast<TA_ChangeBackground*>(GetAction(simSceneIdx, simActionIdx))) SetBackground(*ac);
 }
 
-void TaleonSceneController::RestoreCharacters(const std::string& data, const std::string& places) {
+void TaleonSceneController::RestoreCharacters(const std::string& data, const std::string& places,
+                                              const std::string& orders) {
     // The character each record brought back (empty when none), so that the
     // saved places go to the right ones once the whole row stands.
     std::vector<std::string> entered;
@@ -720,18 +730,27 @@ void TaleonSceneController::RestoreCharacters(const std::string& data, const std
             if (auto* ac = dynamic_cast<TA_CharaPose*>(GetAction(simSceneIdx, simActionIdx))) SetCharacterPose(*ac);
         }
     }
-    // The places pair with the records one to one; when a record was
-    // dropped as malformed the pairing is lost and the replayed row stays.
-    const auto xs = Records(places, 1);
+    // The places and the orders pair with the records one to one; when a
+    // record was dropped as malformed the pairing is lost and the replayed
+    // row stays.
     const size_t pieces = static_cast<size_t>(std::count(data.begin(), data.end(), kRecord));
-    if (xs.size() != entered.size() || pieces != entered.size()) return;
-    for (size_t i = 0; i < entered.size(); ++i) {
-        CharacterInfo* chara = entered[i].empty() ? nullptr : characters.Find(entered[i]);
-        const auto x = numfmt::ParseFloat(xs[i][0]);
-        if (chara == nullptr || !x || !std::isfinite(*x)) continue;
-        chara->pos.x = *x;
-        if (GameObject* go = chara->go.Get()) go->SetWorldPosition(chara->pos);
-    }
+    if (pieces != entered.size()) return;
+    if (const auto xs = Records(places, 1); xs.size() == entered.size())
+        for (size_t i = 0; i < entered.size(); ++i) {
+            CharacterInfo* chara = entered[i].empty() ? nullptr : characters.Find(entered[i]);
+            const auto x = numfmt::ParseFloat(xs[i][0]);
+            if (chara == nullptr || !x || !std::isfinite(*x)) continue;
+            chara->pos.x = *x;
+            if (GameObject* go = chara->go.Get()) go->SetWorldPosition(chara->pos);
+        }
+    if (const auto sorts = Records(orders, 1); sorts.size() == entered.size())
+        for (size_t i = 0; i < entered.size(); ++i) {
+            // Orders are multiples of 10 (each level of a character's
+            // children one higher); any other value is not one a save wrote.
+            const auto order = numfmt::ParseInt32(sorts[i][0]);
+            if (entered[i].empty() || !order || *order % 10 != 0) continue;
+            SetCharacterSortOrder(entered[i], TaleonSceneSortOrder::Custom, *order / 10);
+        }
 }
 
 void TaleonSceneController::RestoreMusic(const std::string& data) {

@@ -8,8 +8,8 @@
 //
 // Keys of slot N, each "N" followed by a suffix, in the order they are
 // written: .seendlg .scn .act .vars .swch .backg .chars .music .pnls .objs
-// .text .imgs .anims .move, then .story (the story's fingerprint, see below)
-// and .chpos (the characters' places).
+// .text .imgs .anims .move, then .story (the story's fingerprint, see below),
+// .chpos (the characters' places) and .chsort (their sort orders).
 // Lists are packed with the unit separator (fields) and the record separator
 // (records) of LoadSaveController; the separators are never escaped.
 #include <array>
@@ -50,6 +50,11 @@ inline constexpr std::string_view kStory = ".story";
 // it, which replaying its own entry cannot give back. A slot without it
 // loads each character where its entry alone puts it.
 inline constexpr std::string_view kCharacterPlaces = ".chpos";
+// The sort order of each character, in the order of ".chars": "in front"
+// and "behind" are worked out among those on stage when it entered, and a
+// character that took the table place of one who left is replayed before
+// those who entered ahead of it. A slot without it keeps the replayed orders.
+inline constexpr std::string_view kCharacterOrders = ".chsort";
 
 // A stored value longer than this is not a save this runtime wrote (25,000
 // seen lines take about 250 kB): the slot is refused rather than parsed.

@@ -78,7 +78,7 @@ struct SaveGame {
     std::map<std::string, std::string> Slot(int32_t slot) {
         std::map<std::string, std::string> out;
         for (std::string_view s : {".seendlg", ".vars", ".swch", ".backg", ".chars", ".music", ".pnls", ".objs",
-                                   ".text", ".imgs", ".anims", ".move", ".story", ".chpos"})
+                                   ".text", ".imgs", ".anims", ".move", ".story", ".chpos", ".chsort"})
             out[std::string(s)] = Value(slot, s);
         out[".scn"] = std::to_string(saves().GetInt(savedgame::Key(slot, ".scn"), -99));
         out[".act"] = std::to_string(saves().GetInt(savedgame::Key(slot, ".act"), -99));
@@ -186,6 +186,45 @@ TEST(SavedGame, ALoadTakesTheSlotsLogAndAddsItsLinesToTheLinesSeen) {
     EXPECT_TRUE(seen.Seen(1, 0));
     EXPECT_TRUE(seen.Seen(0, 2));
     EXPECT_EQ(seen.SeenCount(), 3u);
+}
+
+TEST(SavedGame, CharactersComeBackInFrontOrBehindAsTheyStood) {
+    // GIVEN Ann and Bo enter in front, Ann leaves and Cy enters in front of
+    // Bo: Cy stands at 30, Bo at 20, and Cy holds Ann's old place in the table
+    const std::string enter = R"({ "type": "TA_CharaEnter", "characterFab": "Figure", "characterName": ")";
+    const std::string story = Story({{"Stage", enter + R"(Ann" },)" + enter + R"(Bo" },
+        { "type": "TA_CharaExit", "characterName": "Ann" },)" + enter + R"(Cy" },)" + Wait("Forever")}});
+    PreferenceStore store;
+    ScopedPreferenceStore use(store);
+    const std::string templates = R"(, "templates": [ { "name": "Figure" } ])";
+    const auto orders = [] {
+        std::map<std::string, int32_t> out;
+        TaleonSceneController::Instance->characters.ForEach(
+            [&](const std::string& name, const CharacterInfo& c) { out[name] = c.sortOrder; });
+        return out;
+    };
+    {
+        TestGame g(story, testing::kStandardObjects, templates);
+        g.ctrl().StartNewGame();
+        g.Frame(600);  // the entries and the exit play their default fades
+        ASSERT_EQ(orders(), (std::map<std::string, int32_t>{{"Bo", 20}, {"Cy", 30}}));
+        LoadSaveController::Instance()->SaveToSlot(1);
+    }
+    // WHEN a fresh run loads the slot, THEN each stands as it did; a slot
+    // without the orders (written before they were saved) or with orders
+    // that are not ones a save writes keeps the orders its entries replay
+    const struct {
+        std::optional<std::string> stored;
+        int32_t cy;
+    } cases[] = {{std::nullopt, 30}, {"", 10}, {"35" + RS + "20" + RS, 10}, {"x" + RS + "20" + RS, 10},
+                 {"30" + RS, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.value_or("as saved"));
+        if (c.stored) PreferenceStore::Current().SetString("1.chsort", *c.stored);
+        TestGame fresh(story, testing::kStandardObjects, templates);
+        LoadSaveController::Instance()->LoadFromSlot(1);
+        EXPECT_EQ(orders(), (std::map<std::string, int32_t>{{"Bo", 20}, {"Cy", c.cy}}));
+    }
 }
 
 TEST(SavedGame, ALoadStopsEverythingTheRunningGameHadGoing) {
