@@ -386,6 +386,13 @@ const std::string& TaleonSceneController::SeenLinesSaveData() {
     }
     AppendPairList(seenText_, dialogueSeen.lines(), seenWrittenLines_);
     seenWrittenLines_ = dialogueSeen.size();
+    // A log too long to be loaded back keeps its newest lines, cut at a
+    // record: a load refuses a longer value, and the oldest lines are the
+    // ones the dialogue log has long cut anyway.
+    if (seenText_.size() > kMaxValueBytes) {
+        const size_t cut = seenText_.find(kRecord, seenText_.size() - kMaxValueBytes - 1) + 1;
+        seenText_.erase(0, cut);
+    }
     return seenText_;
 }
 
@@ -410,47 +417,47 @@ void TaleonSceneController::OnSave(int32_t slot) {
     LoadSaveController* saves = LoadSaveController::Instance();
     const TaleonDataAsset* a = asset();
     if (saves == nullptr || a == nullptr) return;
-    // A save with no running action has nothing to resume: the slot is still
-    // written (its date already is), and loading it is refused by name.
-    if (!GameInProgress())
-        Log::Error("There is no game in progress: slot " + std::to_string(slot) + " holds no action to resume.");
-
-    saves->SetString(Key(slot, kSeenDialogue), SeenLinesSaveData());
-    saves->SetInt(Key(slot, kScene), activeSceneIdx);
-    int32_t resume = -1;
-    const TaleonAction* resumeAction = nullptr;
-    if (activeSceneIdx >= 0 && activeSceneIdx < a->SceneCount()) {
-        const TaleonScene& scene = *a->scenes[static_cast<size_t>(activeSceneIdx)];
-        resume = scene.GetActiveActionIdx();
-        resumeAction = scene.activeAction;
+    // A slot that a load would refuse is never written: the slot keeps what
+    // it held. With no running action there is nothing to resume.
+    if (!GameInProgress()) {
+        Log::Error("There is no game in progress: slot " + std::to_string(slot) +
+                   " is not saved (it would hold no action to resume).");
+        saves->RefuseSave();
+        return;
     }
-    saves->SetInt(Key(slot, kAction), resume);
+    const TaleonScene& scene = *a->scenes[static_cast<size_t>(activeSceneIdx)];
+    const int32_t resume = scene.GetActiveActionIdx();
+    const TaleonAction* resumeAction = scene.activeAction;
 
+    // Every text value first, in the order of the layout, so that a value a
+    // load would take as too large refuses the save before anything is written.
+    std::vector<std::pair<std::string_view, std::string>> values;
+    values.reserve(16);
     std::string text;
+    auto put = [&](std::string_view suffix) {
+        values.emplace_back(suffix, std::move(text));
+        text.clear();
+    };
     variables.ForEach([&](const std::string& name, const std::string& value) {
         text += name;
         text += kUnit;
         text += value;
         text += kRecord;
     });
-    saves->SetString(Key(slot, kVariables), text);
-    text.clear();
+    put(kVariables);
     switches.ForEach([&](const std::string& name, bool on) {
         text += name;
         text += kUnit;
         text += on ? '1' : '0';
         text += kRecord;
     });
-    saves->SetString(Key(slot, kSwitches), text);
-    text.clear();
+    put(kSwitches);
     AppendPair(text, backSetSceneIdx, backSetActionIdx);
-    saves->SetString(Key(slot, kBackground), text);
-    saves->SetString(Key(slot, kCharacters), CharactersSaveData());
-    text.clear();
+    put(kBackground);
+    text = CharactersSaveData();
+    put(kCharacters);
     AppendPair(text, musicSetSceneIdx, musicSetActionIdx);
-    saves->SetString(Key(slot, kMusic), text);
-
-    text.clear();
+    put(kMusic);
     if (TaleonGUI* gui = TaleonGUI::Instance) {
         for (GameObject* child : gui->gameObject().children()) {
             const auto* visibility = child->GetComponent<AutoPanelVisibility>();
@@ -461,20 +468,21 @@ void TaleonSceneController::OnSave(int32_t slot) {
             text += kRecord;
         }
     }
-    saves->SetString(Key(slot, kPanels), text);
-    text.clear();
+    put(kPanels);
     if (GameObject* root = gameObjectsRoot.Get())
         for (GameObject* child : root->children()) {
             text += child->activeSelf() ? '1' : '0';
             text += kUnit;
         }
-    saves->SetString(Key(slot, kObjects), text);
-
-    saves->SetString(Key(slot, kTexts), PairList(textActionChanges));
-    saves->SetString(Key(slot, kImages), PairList(imageActionChanges));
-    saves->SetString(Key(slot, kAnimations), PairList(animActionChanges));
-    saves->SetString(Key(slot, kMoves), PairList(moveActionChanges));
-
+    put(kObjects);
+    text = PairList(textActionChanges);
+    put(kTexts);
+    text = PairList(imageActionChanges);
+    put(kImages);
+    text = PairList(animActionChanges);
+    put(kAnimations);
+    text = PairList(moveActionChanges);
+    put(kMoves);
     // The fingerprint: version, structure, content, the resume action's kind.
     const StoryFingerprint print = StoryPrint();
     text = std::to_string(kFingerprintVersion);
@@ -483,22 +491,32 @@ void TaleonSceneController::OnSave(int32_t slot) {
     text += kUnit;
     text += Hex(print.content);
     text += kUnit;
-    if (resumeAction != nullptr) text += resumeAction->TypeName();
-    saves->SetString(Key(slot, kStory), text);
-
-    text.clear();
+    text += resumeAction->TypeName();
+    put(kStory);
     characters.ForEach([&](const std::string&, const CharacterInfo& c) {
         text += numfmt::General(c.pos.x, 9);  // nine digits give the float back exactly
         text += kRecord;
     });
-    saves->SetString(Key(slot, kCharacterPlaces), text);
-
-    text.clear();
+    put(kCharacterPlaces);
     characters.ForEach([&](const std::string&, const CharacterInfo& c) {
         AppendInt(text, c.sortOrder);
         text += kRecord;
     });
-    saves->SetString(Key(slot, kCharacterOrders), text);
+    put(kCharacterOrders);
+    for (const auto& [suffix, value] : values)
+        if (value.size() > kMaxValueBytes) {
+            Log::Error("Slot " + std::to_string(slot) + " is not saved: its value " + Key(slot, suffix) + " (" +
+                       std::to_string(value.size()) + " bytes) would be too large to be loaded.");
+            saves->RefuseSave();
+            return;
+        }
+
+    // The seen lines are the one value that grows with play alone; the log
+    // keeps its newest lines within the limit instead (SeenLinesSaveData).
+    saves->SetString(Key(slot, kSeenDialogue), SeenLinesSaveData());
+    saves->SetInt(Key(slot, kScene), activeSceneIdx);
+    saves->SetInt(Key(slot, kAction), resume);
+    for (const auto& [suffix, value] : values) saves->SetString(Key(slot, suffix), value);
 }
 
 // ---------------------------------------------------------------- load

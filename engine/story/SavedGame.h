@@ -57,7 +57,9 @@ inline constexpr std::string_view kCharacterPlaces = ".chpos";
 inline constexpr std::string_view kCharacterOrders = ".chsort";
 
 // A stored value longer than this is not a save this runtime wrote (25,000
-// seen lines take about 250 kB): the slot is refused rather than parsed.
+// seen lines take about 250 kB): the slot is refused rather than parsed. A
+// save that would write one is refused instead, except for the seen lines,
+// which keep their newest lines within it.
 inline constexpr size_t kMaxValueBytes = 16u << 20;
 
 // "N" + suffix.

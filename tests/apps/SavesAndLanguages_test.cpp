@@ -42,7 +42,7 @@ const char* kGame = R"({ "story": { "scenes": [ { "name": "One", "actions": [
 TEST(RunScriptSaves, ASavedSlotSurvivesTheNextRun) {
     testing::TempDir dir;
     dir.Write("game/game.json", kGame);
-    dir.Write("save.script", "call SaveGameToSlot 2\ncall LoadGameFromSlot 5\ndump\n");
+    dir.Write("save.script", "call LoadGameFromSlot 5\ndump\ncall StartNewGame\ncall SaveGameToSlot 2\ndump\n");
     dir.Write("look.script", "dump\n");
     const std::string common = (dir.path() / "game").string() + " --store " + (dir.path() / "s.sqlite").string();
     int status = 0;
@@ -87,7 +87,7 @@ TEST(RunScriptSaves, TheDefaultStoreIsNamedByTheGamesId) {
         SCOPED_TRACE(c.name);
         testing::TempDir dir;
         dir.Write("game/game.json", c.json);
-        dir.Write("save.script", "call SaveGameToSlot 2\n");
+        dir.Write("save.script", "call StartNewGame\ncall SaveGameToSlot 2\n");
         dir.Write("look.script", "dump\n");
         const std::string data = (dir.path() / "data").string();
         struct DataHome {

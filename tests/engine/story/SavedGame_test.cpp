@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "common/loadsave/LoadSaveController.h"
@@ -415,19 +416,79 @@ TEST(SavedGame, TheFirstOccurrenceOfANameWinsAndLinksHearTheLoadedValues) {
     EXPECT_EQ(heard, (std::vector<std::string>{"1"}));
 }
 
-TEST(SavedGame, ASaveWithNoGameInProgressIsReportedAndItsSlotRefused) {
+TEST(SavedGame, ASaveThatALoadWouldRefuseIsReportedAndLeavesTheSlotAsItWas) {
+    // A save with no game in progress (the menu is up, no scene runs) would
+    // hold no action to resume; one with a variable grown past what a load
+    // takes would be refused as too large. Either leaves the slot as it
+    // was: empty, or holding the earlier save, which still loads.
+    struct Case {
+        std::string name;
+        bool earlierSave;
+        std::function<void(SaveGame&)> before;
+        std::string error;
+    };
+    const auto noGame = [](SaveGame& s) { s.g.ctrl().RunScene(99, -1, false); };  // past the story's end
+    const auto hugeVariable = [](SaveGame& s) {
+        s.g.ctrl().variables.Insert("letter", std::string(savedgame::kMaxValueBytes, 'x'));
+    };
+    const std::string tooLarge = "error: Slot 7 is not saved: its value 7.vars (" +
+                                 std::to_string(savedgame::kMaxValueBytes + 25) +  // with gold, hero and separators
+                                 " bytes) would be too large to be loaded.";
+    const std::string noAction = "error: There is no game in progress: slot 7 is not saved (it would hold no action "
+                                 "to resume).";
+    const std::vector<Case> cases = {
+        {"no game, an empty slot", false, noGame, noAction},
+        {"no game, an earlier save", true, noGame, noAction},
+        {"a huge variable, an empty slot", false, hugeVariable, tooLarge},
+        {"a huge variable, an earlier save", true, hugeVariable, tooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveGame s(StoryV1());
+        s.g.ctrl().StartNewGame();
+        std::map<std::string, std::string> slot;
+        std::string date;
+        if (c.earlierSave) {
+            ASSERT_TRUE(s.saves().SaveToSlot(7));
+            slot = s.Slot(7);
+            date = "12/01/2026 10:00:00";
+            s.saves().SetString(LoadSaveController::SlotDateKey(7), date);
+        }
+        c.before(s);
+        s.g.log->Clear();
+        EXPECT_FALSE(s.saves().SaveToSlot(7));
+        EXPECT_EQ(s.g.Lines(), Lines{c.error});
+        EXPECT_EQ(s.saves().SlotHasData(7), c.earlierSave);
+        EXPECT_EQ(s.saves().GetString(LoadSaveController::SlotDateKey(7)), date);
+        if (c.earlierSave) EXPECT_EQ(s.Slot(7), slot);
+        else EXPECT_EQ(s.Value(7, ".vars"), "");
+    }
+}
+
+TEST(SavedGame, ALogTooLongToBeLoadedIsSavedWithItsNewestLines) {
+    // GIVEN a log whose text would be longer than a load takes (24 bytes a
+    // record), its newest line at scene 0, action 7
     SaveGame s(StoryV1());
-    s.saves().SaveToSlot(7);  // the menu is up, no scene runs
     s.g.ctrl().StartNewGame();
-    const auto before = s.Restorable();
-    s.saves().LoadFromSlot(7);
-    EXPECT_EQ(s.Restorable(), before);
-    const Lines lines = s.g.Lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "error: There is no game in progress: slot 7 holds no action to resume."),
-              lines.end());
-    EXPECT_EQ(lines.back(),
-              "error: Slot 7 cannot be loaded: it resumes at scene -1, action -1, which the story does not have.");
+    ObjectSaveData far;
+    far.sceneIdx = far.actionIdx = -1000000000;
+    std::vector<ObjectSaveData> log(savedgame::kMaxValueBytes / 24 + 10, far);
+    log.back().sceneIdx = 0;
+    log.back().actionIdx = 7;
+    s.g.ctrl().dialogueSeen = std::move(log);
+    // WHEN it is saved, THEN the slot keeps whole records up to the newest, within the limit
+    ASSERT_TRUE(s.saves().SaveToSlot(1));
+    const std::string text = s.Value(1, ".seendlg");
+    const std::string newest = "0" + US + "7" + RS;
+    EXPECT_LE(text.size(), savedgame::kMaxValueBytes);
+    ASSERT_TRUE(text.ends_with(newest));
+    EXPECT_EQ((text.size() - newest.size()) % 24, 0u);
+    // AND it loads
+    s.g.log->Clear();
+    s.saves().LoadFromSlot(1);
+    EXPECT_EQ(s.g.Lines(), Lines{});
+    EXPECT_EQ(s.g.ctrl().dialogueSeen.size(), (text.size() - newest.size()) / 24 + 1);
+    EXPECT_EQ(s.g.ctrl().dialogueSeen.back().actionIdx, 7);
 }
 
 TEST(SavedGame, ASlotWithoutItsKeysResumesTheFirstSceneFromTheTop) {
