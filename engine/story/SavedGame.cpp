@@ -212,7 +212,8 @@ std::string SlotCheck::Message(int32_t slot) const {
         case Verdict::CannotResume:
             return name + " cannot be loaded: it resumes at " + at + ", which the story does not have.";
         case Verdict::Malformed:
-            return name + " cannot be loaded: its value " + key + " is too large to be a saved game.";
+            return name + " cannot be loaded: its value " + key +
+                   (notAnInteger ? " is not a whole number." : " is too large to be a saved game.");
     }
     return "";
 }
@@ -238,6 +239,18 @@ SlotCheck CheckSlot(LoadSaveProviderBase& p, int32_t slot, const TaleonDataAsset
         if (p.GetString(key).size() > kMaxValueBytes) {
             check.verdict = SlotCheck::Verdict::Malformed;
             check.key = key;
+            return check;
+        }
+    }
+    // The two integers are the store's own: a key that holds them as text
+    // (or any other kind) reads as the default, and would resume somewhere
+    // the slot never was.
+    for (std::string_view suffix : {kScene, kAction}) {
+        const std::string key = Key(slot, suffix);
+        if (p.HasKey(key) && p.GetInt(key, 0) == 0 && p.GetInt(key, 1) == 1) {
+            check.verdict = SlotCheck::Verdict::Malformed;
+            check.key = key;
+            check.notAnInteger = true;
             return check;
         }
     }

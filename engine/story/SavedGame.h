@@ -116,7 +116,7 @@ struct SlotCheck {
         PositionsHold,   // actions moved, but every recorded position holds its kind: loads with a warning
         PositionChanged, // a recorded position no longer holds its kind: refused
         CannotResume,    // the resume position is not in the story: refused
-        Malformed,       // a value too large to be a save: refused
+        Malformed,       // a value too large to be a save, or a position that is not an integer: refused
     };
     Verdict verdict = Verdict::Same;
     // For PositionChanged and CannotResume: the position; for
@@ -124,6 +124,7 @@ struct SlotCheck {
     int32_t sceneIdx = -1, actionIdx = -1;
     std::string expectedKind;
     std::string key;
+    bool notAnInteger = false;  // Malformed: the key holds no integer (else it is too large)
     bool refused() const {
         return verdict == Verdict::PositionChanged || verdict == Verdict::CannotResume ||
                verdict == Verdict::Malformed;

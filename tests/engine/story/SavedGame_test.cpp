@@ -347,7 +347,7 @@ TEST(SavedGame, ASlotWithTheFirstFingerprintIsCheckedByItsPositions) {
 TEST(SavedGame, TamperedSlotsAreRefusedWholeOrRestoredSoundly) {
     struct Case {
         std::string name;
-        std::string suffix;  // the key changed, or ".scn"/".act" for integers
+        std::string suffix;  // the key changed, or ".scn"/".act" for integers (a value in quotes: as text)
         std::string value;
         bool refused;
         Lines errors;  // error lines the load writes
@@ -364,6 +364,10 @@ TEST(SavedGame, TamperedSlotsAreRefusedWholeOrRestoredSoundly) {
          {"error: Slot 5 cannot be loaded: it resumes at scene 0, action 70000, which the story does not have."}},
         {"an action below -1", ".act", "-2", true,
          {"error: Slot 5 cannot be loaded: it resumes at scene 0, action -2, which the story does not have."}},
+        {"the scene as text", ".scn", "\"1\"", true,
+         {"error: Slot 5 cannot be loaded: its value 5.scn is not a whole number."}},
+        {"the action as text", ".act", "\"4\"", true,
+         {"error: Slot 5 cannot be loaded: its value 5.act is not a whole number."}},
         {"separators inside variable values", ".vars",
          "gold" + US + "1" + US + "2" + RS + "hero" + US + "Ann" + RS + RS + US + RS + "x" + RS, false, {}},
         {"non-numbers and odd fields in the background", ".backg", "one" + US + "two" + US + "three", false, {}},
@@ -381,7 +385,8 @@ TEST(SavedGame, TamperedSlotsAreRefusedWholeOrRestoredSoundly) {
         SaveGame s(StoryV1());
         s.g.ctrl().StartNewGame();
         s.saves().SaveToSlot(5);
-        if (c.suffix == ".scn" || c.suffix == ".act") s.saves().SetInt("5" + c.suffix, std::stoi(c.value));
+        if (c.value.starts_with('"')) s.saves().SetString("5" + c.suffix, c.value.substr(1, c.value.size() - 2));
+        else if (c.suffix == ".scn" || c.suffix == ".act") s.saves().SetInt("5" + c.suffix, std::stoi(c.value));
         else s.saves().SetString("5" + c.suffix, c.value);
         s.g.ctrl().RunScene(1, -1, false);
         s.g.ctrl().PerformOperationOnVariable("gold", "3", "", TaleonVarOperation::Set);
