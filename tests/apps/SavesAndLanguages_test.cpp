@@ -253,6 +253,21 @@ TEST(SavesCommand, ListsTheSlotsAndShowsOneDecoded) {
 
     Capture("saves " + game + store + " --show 4", status);
     EXPECT_EQ(status, 1);
+
+    // A store that is not there holds no saved game, and listing makes
+    // neither it nor its folders: one named by --store, or the game's own.
+    const std::string data = (dir.path() / "data").string();
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::optional<std::string> kept = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    for (const std::string& where : {" --store " + (dir.path() / "new/sub/s.sqlite").string(), std::string()}) {
+        SCOPED_TRACE(where);
+        EXPECT_EQ(Capture("saves " + game + where, status), "no saved games\n");
+        EXPECT_EQ(status, 0);
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "new"));
+        EXPECT_FALSE(std::filesystem::exists(data));
+    }
+    kept ? setenv("XDG_DATA_HOME", kept->c_str(), 1) : unsetenv("XDG_DATA_HOME");
 }
 
 // Another program holds the store's write lock (longer than the 2 s the
