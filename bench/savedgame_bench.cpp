@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "common/loadsave/LoadSaveController.h"
+#include "engine/story/SavedGame.h"
+#include "engine/story/StoryStateDump.h"
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
 #include "platform/store/PreferenceStore.h"
@@ -112,6 +114,23 @@ void BM_LoadLateGame(benchmark::State& state) {
     state.counters["seenLines"] = static_cast<double>(c.dialogueSeen.size());
 }
 BENCHMARK(BM_LoadLateGame)->Unit(benchmark::kMillisecond);
+
+// A slot and the state dump of a game with many variables: the listing of
+// `taleon saves --show` and the dump's "variables" key, which grow with the
+// number of names (one pass, not a look-up over the names made so far).
+void BM_SlotAndDumpManyVariables(benchmark::State& state) {
+    LateGame game;
+    TaleonSceneController& c = *TaleonSceneController::Instance;
+    for (int64_t i = 0; i < state.range(0); ++i) c.variables.Insert("v" + std::to_string(i), "value");
+    LoadSaveController& saves = *LoadSaveController::Instance();
+    saves.SaveToSlot(2);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(savedgame::SlotToJson(saves.provider(), 2, c.asset()));
+        benchmark::DoNotOptimize(VariablesStateDump());
+    }
+    state.counters["variables"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_SlotAndDumpManyVariables)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace taleon

@@ -7,10 +7,13 @@
 #include <charconv>
 #include <cstdio>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "common/loadsave/LoadSaveController.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/host/TaleonGameGlobal.h"
+#include "engine/story/StoryStateDump.h"
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
 #include "platform/text/NumberFormat.h"
@@ -322,14 +325,17 @@ nlohmann::ordered_json SlotToJson(LoadSaveProviderBase& p, int32_t slot, const T
     out["resume"] = position(p.GetInt(Key(slot, kScene), 0), p.GetInt(Key(slot, kAction), -1));
     J vars = J::object(), switches = J::object(), panels = J::object();
     {
+        // The first occurrence of a name wins, as in a load.
         const std::string text = p.GetString(Key(slot, kVariables));
+        std::unordered_set<std::string_view> names;
         for (const auto& r : Records(text, 2))
-            if (!r[0].empty() && !vars.contains(r[0])) vars[std::string(r[0])] = std::string(r[1]);
+            if (!r[0].empty() && names.insert(r[0]).second) AppendNewKey(vars, std::string(r[0]), std::string(r[1]));
     }
     {
         const std::string text = p.GetString(Key(slot, kSwitches));
+        std::unordered_set<std::string_view> names;
         for (const auto& r : Records(text, 2))
-            if (!r[0].empty() && !switches.contains(r[0])) switches[std::string(r[0])] = r[1] == "1";
+            if (!r[0].empty() && names.insert(r[0]).second) AppendNewKey(switches, std::string(r[0]), r[1] == "1");
     }
     out["variables"] = std::move(vars);
     out["switches"] = std::move(switches);
@@ -348,8 +354,16 @@ nlohmann::ordered_json SlotToJson(LoadSaveProviderBase& p, int32_t slot, const T
     out["characters"] = std::move(chars);
     out["music"] = single(kMusic);
     {
+        // The last state of a name wins, as in a load, at the place of its first.
         const std::string text = p.GetString(Key(slot, kPanels));
-        for (const auto& r : Records(text, 2)) panels[std::string(r[0])] = r[1] == "1";
+        std::unordered_map<std::string_view, size_t> at;
+        std::vector<std::pair<std::string_view, bool>> states;
+        for (const auto& r : Records(text, 2)) {
+            const auto [it, added] = at.emplace(r[0], states.size());
+            if (added) states.emplace_back(r[0], r[1] == "1");
+            else states[it->second].second = r[1] == "1";
+        }
+        for (const auto& [name, on] : states) AppendNewKey(panels, std::string(name), on);
     }
     out["panels"] = std::move(panels);
     J objects = J::array();
