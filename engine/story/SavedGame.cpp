@@ -157,7 +157,7 @@ std::vector<Position> RecordedPositions(LoadSaveProviderBase& p, int32_t slot, s
 constexpr std::string_view kAllSuffixes[] = {kSeenDialogue, kVariables, kSwitches, kBackground, kCharacters,
                                               kMusic,        kPanels,    kObjects,  kTexts,      kImages,
                                               kAnimations,   kMoves,     kStory,    kCharacterPlaces,
-                                              kCharacterOrders};
+                                              kCharacterOrders, kGame};
 
 }  // namespace
 
@@ -212,6 +212,8 @@ std::string SlotCheck::Message(int32_t slot) const {
         case Verdict::PositionChanged:
             return name + " cannot be loaded: it was saved with another version of the story, and " + at +
                    " is no longer a " + expectedKind + ".";
+        case Verdict::AnotherGame:
+            return name + " cannot be loaded: it was saved by another game, \"" + game + "\".";
         case Verdict::CannotResume:
             return name + " cannot be loaded: it resumes at " + at + ", which the story does not have.";
         case Verdict::Malformed:
@@ -228,6 +230,7 @@ std::string_view SlotCheck::Label() const {
         case Verdict::TextsChanged: return "texts changed";
         case Verdict::PositionsHold: return "actions moved, positions hold";
         case Verdict::PositionChanged: return "story changed, refused";
+        case Verdict::AnotherGame: return "another game, refused";
         case Verdict::CannotResume: return "cannot resume, refused";
         case Verdict::Malformed: return "malformed, refused";
     }
@@ -273,6 +276,16 @@ SlotCheck CheckSlot(LoadSaveProviderBase& p, int32_t slot, const TaleonDataAsset
     else if (*structure == now.structure)
         check.verdict = *content == now.content ? SlotCheck::Verdict::Same : SlotCheck::Verdict::TextsChanged;
     else check.verdict = SlotCheck::Verdict::PositionsHold;
+    // Another story under another game's name is another game, not an edit:
+    // the same story under another name (a game folder renamed) still loads.
+    if (check.verdict == SlotCheck::Verdict::PositionsHold) {
+        const std::string game = p.GetString(Key(slot, kGame));
+        if (!game.empty() && game != story.gameId) {
+            check.verdict = SlotCheck::Verdict::AnotherGame;
+            check.game = game;
+            return check;
+        }
+    }
     if (check.verdict == SlotCheck::Verdict::PositionsHold) {
         for (const Position& at : RecordedPositions(p, slot, fields[0][3])) {
             const TaleonAction* ac = ActionAt(story, at.sceneIdx, at.actionIdx);
@@ -530,6 +543,8 @@ void TaleonSceneController::OnSave(int32_t slot) {
         text += kRecord;
     });
     put(kCharacterOrders);
+    text = a->gameId;
+    put(kGame);
     for (const auto& [suffix, value] : values)
         if (value.size() > kMaxValueBytes) {
             Log::Error("Slot " + std::to_string(slot) + " is not saved: its value " + Key(slot, suffix) + " (" +

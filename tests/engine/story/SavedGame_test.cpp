@@ -47,13 +47,15 @@ struct SaveGame {
     ScopedPreferenceStore use{store};
     TestGame g;
     explicit SaveGame(const std::string& story) : g(story) { Reload(story); }
-    // Rewrites game.json (an edited story) and starts a fresh run on the same store.
-    void Reload(const std::string& story) {
+    // Rewrites game.json (an edited story; with an "id" when `id` is given)
+    // and starts a fresh run on the same store.
+    void Reload(const std::string& story, const std::string& id = "") {
         const auto sea = g.dir.path() / "sea.ogg";
         if (!std::filesystem::exists(sea))
             std::filesystem::copy_file(std::filesystem::path(TALEON_SOURCE_DIR) / "tests/fixtures/audio/tone_500ms.ogg",
                                        sea);
-        g.dir.Write("game.json", "{ \"story\": " + story + ", \"objects\": " + testing::kStandardObjects + " }");
+        g.dir.Write("game.json", "{ \"story\": " + story + ", \"objects\": " + testing::kStandardObjects +
+                                     (id.empty() ? "" : ", \"id\": \"" + id + "\"") + " }");
         g.session.reset();
         g.log.reset();  // one capture at a time: the new one is made by Load
         g.Load();
@@ -79,7 +81,7 @@ struct SaveGame {
     std::map<std::string, std::string> Slot(int32_t slot) {
         std::map<std::string, std::string> out;
         for (std::string_view s : {".seendlg", ".vars", ".swch", ".backg", ".chars", ".music", ".pnls", ".objs",
-                                   ".text", ".imgs", ".anims", ".move", ".story", ".chpos", ".chsort"})
+                                   ".text", ".imgs", ".anims", ".move", ".story", ".chpos", ".chsort", ".game"})
             out[std::string(s)] = Value(slot, s);
         out[".scn"] = std::to_string(saves().GetInt(savedgame::Key(slot, ".scn"), -99));
         out[".act"] = std::to_string(saves().GetInt(savedgame::Key(slot, ".act"), -99));
@@ -316,6 +318,39 @@ TEST(SavedGame, EditedStories) {
         } else {
             EXPECT_EQ(s.Restorable(), before);
         }
+    }
+}
+
+TEST(SavedGame, ASlotOfAnotherGameIsRefusedAsSuch) {
+    // GIVEN a slot saved by the game "keeper"
+    const std::string appended = Story({{"Shore", SetVar("gold", "10") + "," + SetVar("hero", "Ann") + "," +
+                                                      SwitchOn("lamp") + "," + kMusic + "," + Wait("Seconds", 1) + "," +
+                                                      Console("after the first wait") + "," + Wait("Forever")},
+                                         {"Tower", Console("in the tower") + "," + Wait("Forever")},
+                                         {"Attic", Console("a scene added later")}});
+    const struct {
+        std::string name, id, story;
+        Lines lines;
+    } cases[] = {
+        {"another game, another story", "lamplighter", appended,
+         {"error: Slot 4 cannot be loaded: it was saved by another game, \"keeper\"."}},
+        {"the same story under another name", "keeper-copy", StoryV1(), {}},
+        {"the same game, edited", "keeper", appended,
+         {"warning: Slot 4 was saved with another version of the story: actions have moved since, but every saved "
+          "position still holds the same kind of action."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveGame s(StoryV1());
+        s.Reload(StoryV1(), "keeper");
+        s.g.ctrl().StartNewGame();
+        s.saves().SaveToSlot(4);
+        // WHEN a game loads it
+        s.Reload(c.story, c.id);
+        s.g.log->Clear();
+        s.saves().LoadFromSlot(4);
+        // THEN it says what the slot is to it
+        EXPECT_EQ(s.g.Lines(), c.lines);
     }
 }
 
