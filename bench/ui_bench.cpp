@@ -119,3 +119,27 @@ BENCHMARK(BM_LoadButtonsThatShowPanels)->Arg(2'000)->Arg(20'000)->Unit(benchmark
 
 }  // namespace
 }  // namespace taleon
+
+namespace taleon {
+namespace {
+
+// Destroying a panel of many buttons (each with a caption below it) at once:
+// every object leaves the world's list and its parent's without a search
+// over either.
+void BM_DestroyPanelOfManyButtons(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        World world;
+        GameObject& panel = world.CreateObject("Panel");
+        for (int64_t i = 0; i < state.range(0); ++i)
+            world.CreateObject("Text", &world.CreateObject("Button" + std::to_string(i), &panel));
+        world.CreateObject("After");
+        state.ResumeTiming();
+        world.DestroyImmediate(panel);  // the world left holds one object
+    }
+    state.counters["buttons"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_DestroyPanelOfManyButtons)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace taleon
