@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "common/loadsave/LoadSaveController.h"
+#include "engine/gui/TaleonGUI.h"
 #include "engine/story/SavedGame.h"
 #include "engine/story/StoryStateDump.h"
 #include "engine/story/TaleonSceneController.h"
@@ -130,6 +131,24 @@ void BM_SlotAndDumpManyVariables(benchmark::State& state) {
     }
     state.counters["variables"] = static_cast<double>(state.range(0));
 }
+// The dialogue log opened after a long play: the frame that fills it pages
+// only the newest lines it keeps, however long the list.
+void BM_OpenLogAfterManyLines(benchmark::State& state) {
+    LateGame game;
+    TaleonSceneController& c = *TaleonSceneController::Instance;
+    std::vector<ObjectSaveData> seen(static_cast<size_t>(state.range(0)));
+    for (size_t i = 0; i < seen.size(); ++i) seen[i].sceneIdx = 0, seen[i].actionIdx = static_cast<int32_t>(i % 200);
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.dialogueSeen = seen;  // a new list: the log starts again
+        TaleonGUI::Instance->ShowPanelAdditive("Log");
+        state.ResumeTiming();
+        game.session->Step(1.0f / 60.0f, InputState{});
+    }
+    state.counters["seenLines"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_OpenLogAfterManyLines)->Arg(25'000)->Arg(250'000)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_SlotAndDumpManyVariables)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
