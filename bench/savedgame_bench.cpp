@@ -7,6 +7,9 @@
 #include <fstream>
 
 #include "common/loadsave/LoadSaveController.h"
+#include "engine/gui/TaleonGUI.h"
+#include "engine/story/SavedGame.h"
+#include "engine/story/StoryStateDump.h"
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
 #include "platform/store/PreferenceStore.h"
@@ -104,7 +107,7 @@ void BM_LoadLateGame(benchmark::State& state) {
     TaleonSceneController& c = *TaleonSceneController::Instance;
     for (auto _ : state) {
         state.PauseTiming();
-        c.dialogueSeen.clear();  // a load appends: keep each one the same
+        c.dialogueSeen.clear();  // each load starts from an empty log and set
         game.quiet->Clear();
         state.ResumeTiming();
         saves.LoadFromSlot(1);
@@ -112,6 +115,41 @@ void BM_LoadLateGame(benchmark::State& state) {
     state.counters["seenLines"] = static_cast<double>(c.dialogueSeen.size());
 }
 BENCHMARK(BM_LoadLateGame)->Unit(benchmark::kMillisecond);
+
+// A slot and the state dump of a game with many variables: the listing of
+// `taleon saves --show` and the dump's "variables" key, which grow with the
+// number of names (one pass, not a look-up over the names made so far).
+void BM_SlotAndDumpManyVariables(benchmark::State& state) {
+    LateGame game;
+    TaleonSceneController& c = *TaleonSceneController::Instance;
+    for (int64_t i = 0; i < state.range(0); ++i) c.variables.Insert("v" + std::to_string(i), "value");
+    LoadSaveController& saves = *LoadSaveController::Instance();
+    saves.SaveToSlot(2);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(savedgame::SlotToJson(saves.provider(), 2, c.asset()));
+        benchmark::DoNotOptimize(VariablesStateDump());
+    }
+    state.counters["variables"] = static_cast<double>(state.range(0));
+}
+// The dialogue log opened after a long play: the frame that fills it pages
+// only the newest lines it keeps, however long the list.
+void BM_OpenLogAfterManyLines(benchmark::State& state) {
+    LateGame game;
+    TaleonSceneController& c = *TaleonSceneController::Instance;
+    std::vector<ObjectSaveData> seen(static_cast<size_t>(state.range(0)));
+    for (size_t i = 0; i < seen.size(); ++i) seen[i].sceneIdx = 0, seen[i].actionIdx = static_cast<int32_t>(i % 200);
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.dialogueSeen = seen;  // a new list: the log starts again
+        TaleonGUI::Instance->ShowPanelAdditive("Log");
+        state.ResumeTiming();
+        game.session->Step(1.0f / 60.0f, InputState{});
+    }
+    state.counters["seenLines"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_OpenLogAfterManyLines)->Arg(25'000)->Arg(250'000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_SlotAndDumpManyVariables)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace taleon

@@ -69,3 +69,77 @@ BENCHMARK(BM_UiRaycastMiss);
 
 }  // namespace
 }  // namespace taleon
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "content/GameProject.h"
+#include "platform/core/Log.h"
+
+namespace taleon {
+namespace {
+
+// Loading a GUI whose buttons show panels: each call names a panel, which
+// the loader checks once the whole tree is there (the GUI root and its
+// panels are found once, not for each button). The world's teardown is not
+// timed.
+void BM_LoadButtonsThatShowPanels(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("taleon-bench-panels-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    {
+        std::ofstream out(dir / "game.json");
+        out << R"({ "story": { "scenes": [ { "name": "S", "actions": [] } ] }, "objects": [
+            { "name": "_CustomScripts_" }, { "name": "_GameObjects_" },
+            { "name": "GUI", "components": [ { "type": "TaleonGUI" } ], "children": [
+              { "name": "Load" }, { "name": "Menu", "children": [ )";
+        for (int64_t i = 0; i < state.range(0); ++i)
+            out << (i ? "," : "") << R"({ "name": "B)" << i
+                << R"(", "components": [ { "type": "Button", "onClick": [ { "call": "ShowPanel", "arg": "Load" } ] } ] })";
+        out << " ] } ] } ] }";
+    }
+    auto quiet = Log::SetSink([](LogLevel, std::string_view) {});
+    for (auto _ : state) {
+        auto world = std::make_unique<World>();
+        std::vector<LoadProblem> problems;
+        LoadOptions options;
+        options.createHost = false;
+        if (!GameProject::Load(dir, *world, problems, options)) state.SkipWithError("the game did not load");
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    Log::SetSink(std::move(quiet));
+    fs::remove_all(dir);
+    state.counters["buttons"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_LoadButtonsThatShowPanels)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace taleon
+
+namespace taleon {
+namespace {
+
+// Destroying a panel of many buttons (each with a caption below it) at once:
+// every object leaves the world's list and its parent's without a search
+// over either.
+void BM_DestroyPanelOfManyButtons(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        World world;
+        GameObject& panel = world.CreateObject("Panel");
+        for (int64_t i = 0; i < state.range(0); ++i)
+            world.CreateObject("Text", &world.CreateObject("Button" + std::to_string(i), &panel));
+        world.CreateObject("After");
+        state.ResumeTiming();
+        world.DestroyImmediate(panel);  // the world left holds one object
+    }
+    state.counters["buttons"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_DestroyPanelOfManyButtons)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace taleon

@@ -314,7 +314,9 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
     // Nothing reads the document from here on: it goes before the host and
     // its GUI are made.
     document.reset();
-    if (options.beforeStart && !options.beforeStart(IdOrFolderName(id, folder))) return false;
+    const std::string gameId = IdOrFolderName(id, folder);
+    if (asset) asset->gameId = gameId;
+    if (options.beforeStart && !options.beforeStart(gameId)) return false;
     if (!options.createHost) {
         if (options.storyOut != nullptr) *options.storyOut = std::move(asset);
         return true;

@@ -1,5 +1,7 @@
 #include "content/detail/GuiReader.h"
 
+#include <unordered_set>
+
 #include "content/detail/ComponentFields.h"
 
 #include "common/languages/Languages_Behaviour.h"
@@ -103,6 +105,25 @@ GameObject* FindGuiRoot(World& world) {
     return nullptr;
 }
 
+}  // namespace
+
+struct GuiPanelIndex {
+    GameObject* gui = nullptr;
+    std::unordered_set<std::string> names;  // of the GUI root's children
+};
+
+namespace {
+
+const GuiPanelIndex& GuiPanels(const Reader& r) {
+    if (!r.guiPanels) {
+        r.guiPanels = std::make_shared<GuiPanelIndex>();
+        r.guiPanels->gui = FindGuiRoot(*r.world);
+        if (GameObject* gui = r.guiPanels->gui)
+            for (GameObject* child : gui->children()) r.guiPanels->names.insert(child->name);
+    }
+    return *r.guiPanels;
+}
+
 bool ReadCall(const Reader& r, Element e, const PathFrame* at, UiCall& call) {
     Element argElement;
     bool hasArg = false;
@@ -169,12 +190,10 @@ bool ReadCall(const Reader& r, Element e, const PathFrame* at, UiCall& call) {
             if (call.call == "ShowPanel" || call.call == "ShowPanelAdditive" || call.call == "HidePanel") {
                 // Panels are known once the whole tree is there.
                 r.deferred->push_back([&r, panel = *call.arg, where = PathText(&argFrame)] {
-                    GameObject* gui = FindGuiRoot(*r.world);
-                    if (gui == nullptr) return;
-                    for (GameObject* child : gui->children())
-                        if (child->name == panel) return;
+                    const GuiPanelIndex& panels = GuiPanels(r);
+                    if (panels.gui == nullptr || panels.names.contains(panel)) return;
                     r.problems->push_back({r.file, where,
-                                           "the GUI " + gui->name + " has no panel named \"" + panel + "\""});
+                                           "the GUI " + panels.gui->name + " has no panel named \"" + panel + "\""});
                 });
             }
             break;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <iostream>
@@ -305,9 +306,24 @@ int SchemaCommand(const std::string& output) {
 // Lists the save slots of a game's store, or prints one decoded as JSON.
 int SavesCommand(const std::string& game, const std::string& store, std::optional<int32_t> show) {
     taleon::LogCapture quiet;  // the game's own start-up lines are not part of the listing
-    taleon::GameSession session;
+    // Listing makes nothing: a store file that is not there holds no saved
+    // game, and the game plays on a store in memory instead of one made
+    // there (with its folders).
+    std::string noPath;
+    const std::optional<std::filesystem::path> path =
+        store.empty() ? taleon::PreferenceStore::DefaultPath(taleon::GameProject::GameId(game), noPath)
+                      : std::optional<std::filesystem::path>(store);
+    taleon::PreferenceStore inMemory;
+    std::optional<taleon::ScopedPreferenceStore> useInMemory;
     taleon::SessionOptions options;
-    if (!store.empty()) options.store = store;
+    std::error_code ec;
+    if (path && !std::filesystem::exists(*path, ec) && !ec) {
+        useInMemory.emplace(inMemory);
+        options.keepInstalledStore = true;
+    } else if (!store.empty()) {
+        options.store = store;
+    }
+    taleon::GameSession session;
     if (!session.Open(game, options)) {
         if (!session.storeError().empty()) std::cerr << "error: " << session.storeError() << '\n';
         for (const auto& p : session.problems())

@@ -1,6 +1,7 @@
 #include "common/loadsave/LoadSaveController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/loadsave/DateTime.h"
 #include "common/loadsave/LoadSave_DateTimeReader.h"
@@ -61,10 +62,24 @@ void LoadSaveController::RemoveLoadSaveListener(const LoadSaveListener& save, co
 
 bool LoadSaveController::SaveToSlot(std::int32_t slot) {
     // The date goes first: a slot counts as saved even when a listener fails
-    // part way through.
-    provider_->SetString(SlotDateKey(slot), FormatGeneral(DateTime::Now()));
-    CallEach(onSave_, slot);
-    const bool flushed = provider_->Save();
+    // part way through. A listener that refuses the save does so before it
+    // writes: the date goes back to what it was.
+    const std::string dateKey = SlotDateKey(slot);
+    const bool dated = provider_->HasKey(dateKey);
+    const std::string before = dated ? provider_->GetString(dateKey, "") : std::string();
+    provider_->SetString(dateKey, FormatGeneral(DateTime::Now()));
+    saveRefused_ = false;
+    const std::vector<LoadSaveListener> snapshot = onSave_;  // as CallEach: listeners may change the list
+    for (const auto& listener : snapshot) {
+        listener.Invoke(slot);
+        if (saveRefused_) break;
+    }
+    const bool refused = std::exchange(saveRefused_, false);
+    if (refused) {
+        if (dated) provider_->SetString(dateKey, before);
+        else provider_->DeleteKey(dateKey);
+    }
+    const bool flushed = provider_->Save() && !refused;
     std::vector<Handle<LoadSave_DateTimeReader>> readers;
     for (GameObject* root : world().Roots()) CollectReaders(*root, readers);
     for (const auto& reader : readers)

@@ -58,8 +58,14 @@ public:
     // each save listener in order, flushes the provider, then refreshes every
     // date label on an active object. False when the flush failed: the save
     // is not on disk (it stays pending, and the next flush tries again), and
-    // the caller can tell the player.
+    // the caller can tell the player; false too when a listener refused the
+    // save (RefuseSave): the slot is left as it was.
     bool SaveToSlot(std::int32_t slot);
+    // Called by a save listener during SaveToSlot, before it writes anything,
+    // when the slot cannot be written as a save that a load takes (it has
+    // logged why): no further listener is called, the slot keeps the date
+    // it had (or has none again) and SaveToSlot returns false.
+    void RefuseSave() { saveRefused_ = true; }
     // Calls each load listener in order when the slot has data; otherwise logs
     // "There is no data saved to slot: N" and calls none.
     void LoadFromSlot(std::int32_t slot);
@@ -100,6 +106,7 @@ private:
     std::unique_ptr<LoadSaveProviderBase> provider_ = std::make_unique<LoadSaveProviderBase>();
     std::vector<LoadSaveListener> onSave_;
     std::vector<LoadSaveListener> onLoad_;
+    bool saveRefused_ = false;  // set by RefuseSave during the save under way
 };
 
 // Objects that store themselves through the controller under a key of their

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,11 @@ struct Reader {
     // Told where the reading of the story's actions has got to, when the
     // document's strings may go as they are passed (the loader's own read).
     SpentStrings* spent = nullptr;
+    // The GUI root and its panel names, found by the first deferred check of
+    // a panel name (the whole tree is there then) and kept for the others: a
+    // walk over every object for each check made 100,000 buttons that show a
+    // panel take seconds to load.
+    mutable std::shared_ptr<struct GuiPanelIndex> guiPanels;
 
     // At most this many problems are kept with their text; the rest are only
     // counted (a broken generator can make millions), and the load ends with

@@ -5,7 +5,7 @@
 // the late phase of the frame they were seen in, in the language active
 // then; the oldest characters go once the text is longer than
 // MaxCharacters. A load empties it, and the next late phase fills it with
-// the loaded game's lines. While its object is inactive it does nothing and
+// the loaded game's lines (its log, not the lines seen before the load). While its object is inactive it does nothing and
 // catches up when shown.
 #include <cstdint>
 
@@ -29,6 +29,9 @@ protected:
 private:
     void OnSave(int32_t slot);
     void OnLoad(int32_t slot);
+    // The generation of dialogueSeen that `idx` counts in: when the list is
+    // replaced (a load), the text starts again from the new list's first line.
+    uint64_t generation_ = 0;
 };
 
 }  // namespace taleon

@@ -1,5 +1,7 @@
 // The player's settings: read from the preference store at creation, pushed
 // to the platform on the first frame and after every save.
+#include <algorithm>
+
 #include "common/loadsave/LoadSaveController.h"
 #include "engine/host/TaleonGameGlobal.h"
 #include "platform/store/PreferenceStore.h"
@@ -38,8 +40,21 @@ void TaleonGameGlobal::LoadSettings() {
     setting_quality = store.GetInt("Quality", world().screen().qualityLevel);
     if (!a->resolutionSettingsActive) return;
     setting_fullscreen = store.GetInt("Fullscreen", 0) == 1;
-    setting_width = store.GetInt("ScreenWidth", world().screen().width);
-    setting_height = store.GetInt("ScreenHeight", world().screen().height);
+    const ScreenInfo& screen = world().screen();
+    setting_width = store.GetInt("ScreenWidth", screen.width);
+    setting_height = store.GetInt("ScreenHeight", screen.height);
+    // A stored size wider or taller than every size the display supports
+    // (a damaged or edited store: 16384 x 16384 would be a window of
+    // gigabytes) is not one the settings screen gave: the screen keeps its own.
+    int widest = 0, tallest = 0;
+    for (const auto& [w, h] : screen.resolutions) {
+        widest = std::max(widest, w);
+        tallest = std::max(tallest, h);
+    }
+    if (setting_width > widest || setting_height > tallest) {
+        setting_width = screen.width;
+        setting_height = screen.height;
+    }
 }
 
 void TaleonGameGlobal::SaveSettings() {

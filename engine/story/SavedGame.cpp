@@ -7,10 +7,13 @@
 #include <charconv>
 #include <cstdio>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "common/loadsave/LoadSaveController.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/host/TaleonGameGlobal.h"
+#include "engine/story/StoryStateDump.h"
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
 #include "platform/text/NumberFormat.h"
@@ -154,7 +157,8 @@ std::vector<Position> RecordedPositions(LoadSaveProviderBase& p, int32_t slot, s
 
 constexpr std::string_view kAllSuffixes[] = {kSeenDialogue, kVariables, kSwitches, kBackground, kCharacters,
                                               kMusic,        kPanels,    kObjects,  kTexts,      kImages,
-                                              kAnimations,   kMoves,     kStory,    kCharacterPlaces};
+                                              kAnimations,   kMoves,     kStory,    kCharacterPlaces,
+                                              kCharacterOrders, kGame};
 
 // The store keeps the bytes a game wrote, which need not be UTF-8 (a typed
 // name, a value from an old version); JSON holds only text. The bytes that
@@ -226,10 +230,13 @@ std::string SlotCheck::Message(int32_t slot) const {
         case Verdict::PositionChanged:
             return name + " cannot be loaded: it was saved with another version of the story, and " + at +
                    " is no longer a " + expectedKind + ".";
+        case Verdict::AnotherGame:
+            return name + " cannot be loaded: it was saved by another game, \"" + game + "\".";
         case Verdict::CannotResume:
             return name + " cannot be loaded: it resumes at " + at + ", which the story does not have.";
         case Verdict::Malformed:
-            return name + " cannot be loaded: its value " + key + " is too large to be a saved game.";
+            return name + " cannot be loaded: its value " + key +
+                   (notAnInteger ? " is not a whole number." : " is too large to be a saved game.");
     }
     return "";
 }
@@ -241,6 +248,7 @@ std::string_view SlotCheck::Label() const {
         case Verdict::TextsChanged: return "texts changed";
         case Verdict::PositionsHold: return "actions moved, positions hold";
         case Verdict::PositionChanged: return "story changed, refused";
+        case Verdict::AnotherGame: return "another game, refused";
         case Verdict::CannotResume: return "cannot resume, refused";
         case Verdict::Malformed: return "malformed, refused";
     }
@@ -255,6 +263,18 @@ SlotCheck CheckSlot(LoadSaveProviderBase& p, int32_t slot, const TaleonDataAsset
         if (p.GetString(key).size() > kMaxValueBytes) {
             check.verdict = SlotCheck::Verdict::Malformed;
             check.key = key;
+            return check;
+        }
+    }
+    // The two integers are the store's own: a key that holds them as text
+    // (or any other kind) reads as the default, and would resume somewhere
+    // the slot never was.
+    for (std::string_view suffix : {kScene, kAction}) {
+        const std::string key = Key(slot, suffix);
+        if (p.HasKey(key) && p.GetInt(key, 0) == 0 && p.GetInt(key, 1) == 1) {
+            check.verdict = SlotCheck::Verdict::Malformed;
+            check.key = key;
+            check.notAnInteger = true;
             return check;
         }
     }
@@ -274,6 +294,16 @@ SlotCheck CheckSlot(LoadSaveProviderBase& p, int32_t slot, const TaleonDataAsset
     else if (*structure == now.structure)
         check.verdict = *content == now.content ? SlotCheck::Verdict::Same : SlotCheck::Verdict::TextsChanged;
     else check.verdict = SlotCheck::Verdict::PositionsHold;
+    // Another story under another game's name is another game, not an edit:
+    // the same story under another name (a game folder renamed) still loads.
+    if (check.verdict == SlotCheck::Verdict::PositionsHold) {
+        const std::string game = p.GetString(Key(slot, kGame));
+        if (!game.empty() && game != story.gameId) {
+            check.verdict = SlotCheck::Verdict::AnotherGame;
+            check.game = game;
+            return check;
+        }
+    }
     if (check.verdict == SlotCheck::Verdict::PositionsHold) {
         for (const Position& at : RecordedPositions(p, slot, fields[0][3])) {
             const TaleonAction* ac = ActionAt(story, at.sceneIdx, at.actionIdx);
@@ -326,14 +356,17 @@ nlohmann::ordered_json SlotToJson(LoadSaveProviderBase& p, int32_t slot, const T
     out["resume"] = position(p.GetInt(Key(slot, kScene), 0), p.GetInt(Key(slot, kAction), -1));
     J vars = J::object(), switches = J::object(), panels = J::object();
     {
+        // The first occurrence of a name wins, as in a load.
         const std::string text = p.GetString(Key(slot, kVariables));
+        std::unordered_set<std::string_view> names;
         for (const auto& r : Records(text, 2))
-            if (!r[0].empty() && !vars.contains(r[0])) vars[std::string(r[0])] = std::string(r[1]);
+            if (!r[0].empty() && names.insert(r[0]).second) AppendNewKey(vars, std::string(r[0]), std::string(r[1]));
     }
     {
         const std::string text = p.GetString(Key(slot, kSwitches));
+        std::unordered_set<std::string_view> names;
         for (const auto& r : Records(text, 2))
-            if (!r[0].empty() && !switches.contains(r[0])) switches[std::string(r[0])] = r[1] == "1";
+            if (!r[0].empty() && names.insert(r[0]).second) AppendNewKey(switches, std::string(r[0]), r[1] == "1");
     }
     out["variables"] = std::move(vars);
     out["switches"] = std::move(switches);
@@ -352,8 +385,16 @@ nlohmann::ordered_json SlotToJson(LoadSaveProviderBase& p, int32_t slot, const T
     out["characters"] = std::move(chars);
     out["music"] = single(kMusic);
     {
+        // The last state of a name wins, as in a load, at the place of its first.
         const std::string text = p.GetString(Key(slot, kPanels));
-        for (const auto& r : Records(text, 2)) panels[std::string(r[0])] = r[1] == "1";
+        std::unordered_map<std::string_view, size_t> at;
+        std::vector<std::pair<std::string_view, bool>> states;
+        for (const auto& r : Records(text, 2)) {
+            const auto [it, added] = at.emplace(r[0], states.size());
+            if (added) states.emplace_back(r[0], r[1] == "1");
+            else states[it->second].second = r[1] == "1";
+        }
+        for (const auto& [name, on] : states) AppendNewKey(panels, std::string(name), on);
     }
     out["panels"] = std::move(panels);
     J objects = J::array();
@@ -404,6 +445,13 @@ const std::string& TaleonSceneController::SeenLinesSaveData() {
     }
     AppendPairList(seenText_, dialogueSeen.lines(), seenWrittenLines_);
     seenWrittenLines_ = dialogueSeen.size();
+    // A log too long to be loaded back keeps its newest lines, cut at a
+    // record: a load refuses a longer value, and the oldest lines are the
+    // ones the dialogue log has long cut anyway.
+    if (seenText_.size() > kMaxValueBytes) {
+        const size_t cut = seenText_.find(kRecord, seenText_.size() - kMaxValueBytes - 1) + 1;
+        seenText_.erase(0, cut);
+    }
     return seenText_;
 }
 
@@ -428,47 +476,47 @@ void TaleonSceneController::OnSave(int32_t slot) {
     LoadSaveController* saves = LoadSaveController::Instance();
     const TaleonDataAsset* a = asset();
     if (saves == nullptr || a == nullptr) return;
-    // A save with no running action has nothing to resume: the slot is still
-    // written (its date already is), and loading it is refused by name.
-    if (!GameInProgress())
-        Log::Error("There is no game in progress: slot " + std::to_string(slot) + " holds no action to resume.");
-
-    saves->SetString(Key(slot, kSeenDialogue), SeenLinesSaveData());
-    saves->SetInt(Key(slot, kScene), activeSceneIdx);
-    int32_t resume = -1;
-    const TaleonAction* resumeAction = nullptr;
-    if (activeSceneIdx >= 0 && activeSceneIdx < a->SceneCount()) {
-        const TaleonScene& scene = *a->scenes[static_cast<size_t>(activeSceneIdx)];
-        resume = scene.GetActiveActionIdx();
-        resumeAction = scene.activeAction;
+    // A slot that a load would refuse is never written: the slot keeps what
+    // it held. With no running action there is nothing to resume.
+    if (!GameInProgress()) {
+        Log::Error("There is no game in progress: slot " + std::to_string(slot) +
+                   " is not saved (it would hold no action to resume).");
+        saves->RefuseSave();
+        return;
     }
-    saves->SetInt(Key(slot, kAction), resume);
+    const TaleonScene& scene = *a->scenes[static_cast<size_t>(activeSceneIdx)];
+    const int32_t resume = scene.GetActiveActionIdx();
+    const TaleonAction* resumeAction = scene.activeAction;
 
+    // Every text value first, in the order of the layout, so that a value a
+    // load would take as too large refuses the save before anything is written.
+    std::vector<std::pair<std::string_view, std::string>> values;
+    values.reserve(16);
     std::string text;
+    auto put = [&](std::string_view suffix) {
+        values.emplace_back(suffix, std::move(text));
+        text.clear();
+    };
     variables.ForEach([&](const std::string& name, const std::string& value) {
         text += name;
         text += kUnit;
         text += value;
         text += kRecord;
     });
-    saves->SetString(Key(slot, kVariables), text);
-    text.clear();
+    put(kVariables);
     switches.ForEach([&](const std::string& name, bool on) {
         text += name;
         text += kUnit;
         text += on ? '1' : '0';
         text += kRecord;
     });
-    saves->SetString(Key(slot, kSwitches), text);
-    text.clear();
+    put(kSwitches);
     AppendPair(text, backSetSceneIdx, backSetActionIdx);
-    saves->SetString(Key(slot, kBackground), text);
-    saves->SetString(Key(slot, kCharacters), CharactersSaveData());
-    text.clear();
+    put(kBackground);
+    text = CharactersSaveData();
+    put(kCharacters);
     AppendPair(text, musicSetSceneIdx, musicSetActionIdx);
-    saves->SetString(Key(slot, kMusic), text);
-
-    text.clear();
+    put(kMusic);
     if (TaleonGUI* gui = TaleonGUI::Instance) {
         for (GameObject* child : gui->gameObject().children()) {
             const auto* visibility = child->GetComponent<AutoPanelVisibility>();
@@ -479,20 +527,21 @@ void TaleonSceneController::OnSave(int32_t slot) {
             text += kRecord;
         }
     }
-    saves->SetString(Key(slot, kPanels), text);
-    text.clear();
+    put(kPanels);
     if (GameObject* root = gameObjectsRoot.Get())
         for (GameObject* child : root->children()) {
             text += child->activeSelf() ? '1' : '0';
             text += kUnit;
         }
-    saves->SetString(Key(slot, kObjects), text);
-
-    saves->SetString(Key(slot, kTexts), PairList(textActionChanges));
-    saves->SetString(Key(slot, kImages), PairList(imageActionChanges));
-    saves->SetString(Key(slot, kAnimations), PairList(animActionChanges));
-    saves->SetString(Key(slot, kMoves), PairList(moveActionChanges));
-
+    put(kObjects);
+    text = PairList(textActionChanges);
+    put(kTexts);
+    text = PairList(imageActionChanges);
+    put(kImages);
+    text = PairList(animActionChanges);
+    put(kAnimations);
+    text = PairList(moveActionChanges);
+    put(kMoves);
     // The fingerprint: version, structure, content, the resume action's kind.
     const StoryFingerprint print = StoryPrint();
     text = std::to_string(kFingerprintVersion);
@@ -501,15 +550,34 @@ void TaleonSceneController::OnSave(int32_t slot) {
     text += kUnit;
     text += Hex(print.content);
     text += kUnit;
-    if (resumeAction != nullptr) text += resumeAction->TypeName();
-    saves->SetString(Key(slot, kStory), text);
-
-    text.clear();
+    text += resumeAction->TypeName();
+    put(kStory);
     characters.ForEach([&](const std::string&, const CharacterInfo& c) {
         text += numfmt::General(c.pos.x, 9);  // nine digits give the float back exactly
         text += kRecord;
     });
-    saves->SetString(Key(slot, kCharacterPlaces), text);
+    put(kCharacterPlaces);
+    characters.ForEach([&](const std::string&, const CharacterInfo& c) {
+        AppendInt(text, c.sortOrder);
+        text += kRecord;
+    });
+    put(kCharacterOrders);
+    text = a->gameId;
+    put(kGame);
+    for (const auto& [suffix, value] : values)
+        if (value.size() > kMaxValueBytes) {
+            Log::Error("Slot " + std::to_string(slot) + " is not saved: its value " + Key(slot, suffix) + " (" +
+                       std::to_string(value.size()) + " bytes) would be too large to be loaded.");
+            saves->RefuseSave();
+            return;
+        }
+
+    // The seen lines are the one value that grows with play alone; the log
+    // keeps its newest lines within the limit instead (SeenLinesSaveData).
+    saves->SetString(Key(slot, kSeenDialogue), SeenLinesSaveData());
+    saves->SetInt(Key(slot, kScene), activeSceneIdx);
+    saves->SetInt(Key(slot, kAction), resume);
+    for (const auto& [suffix, value] : values) saves->SetString(Key(slot, suffix), value);
 }
 
 // ---------------------------------------------------------------- load
@@ -552,10 +620,13 @@ void TaleonSceneController::OnLoad(int32_t slot) {
     loading = true;
     ClearScenes(true);
 
-    // 2. Seen lines, appended to those of the running game.
+    // 2. Seen lines: the log becomes the slot's log, and its lines join the
+    // lines this run has seen (appending the slot's log to the running one
+    // would repeat every line at each load, and save the repeats).
     {
         const std::string text = saves->GetString(Key(slot, kSeenDialogue));
-        dialogueSeen.reserve(dialogueSeen.size() + static_cast<size_t>(std::count(text.begin(), text.end(), kRecord)));
+        std::vector<ObjectSaveData> log;
+        log.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), kRecord)));
         ForEachRecord<2>(text, [&](auto r) {
             simSceneIdx = simActionIdx = -1;
             if (auto pair = ParsePair(r[0], r[1])) {
@@ -563,9 +634,10 @@ void TaleonSceneController::OnLoad(int32_t slot) {
                 ObjectSaveData seen;
                 seen.sceneIdx = simSceneIdx;
                 seen.actionIdx = simActionIdx;
-                dialogueSeen.push_back(std::move(seen));
+                log.push_back(std::move(seen));
             }
         });
+        dialogueSeen.Load(std::move(log));
     }
 
     // 3. Position.
@@ -605,7 +677,8 @@ void TaleonSceneController::OnLoad(int32_t slot) {
     // 5, 6. Background and characters.
     if (const std::string text = saves->GetString(Key(slot, kBackground)); !text.empty()) RestoreBackground(text);
     if (const std::string text = saves->GetString(Key(slot, kCharacters)); !text.empty())
-        RestoreCharacters(text, saves->GetString(Key(slot, kCharacterPlaces)));
+        RestoreCharacters(text, saves->GetString(Key(slot, kCharacterPlaces)),
+                          saves->GetString(Key(slot, kCharacterOrders)));
 
     // 7. Resume the story as in normal play; nothing more is cleared.
     loading = false;
@@ -709,7 +782,8 @@ void TaleonSceneController::RestoreBackground(const std::string& data) {
     if (auto* ac = dynamic_cast<TA_ChangeBackground*>(GetAction(simSceneIdx, simActionIdx))) SetBackground(*ac);
 }
 
-void TaleonSceneController::RestoreCharacters(const std::string& data, const std::string& places) {
+void TaleonSceneController::RestoreCharacters(const std::string& data, const std::string& places,
+                                              const std::string& orders) {
     // The character each record brought back (empty when none), so that the
     // saved places go to the right ones once the whole row stands.
     std::vector<std::string> entered;
@@ -730,18 +804,27 @@ void TaleonSceneController::RestoreCharacters(const std::string& data, const std
             if (auto* ac = dynamic_cast<TA_CharaPose*>(GetAction(simSceneIdx, simActionIdx))) SetCharacterPose(*ac);
         }
     }
-    // The places pair with the records one to one; when a record was
-    // dropped as malformed the pairing is lost and the replayed row stays.
-    const auto xs = Records(places, 1);
+    // The places and the orders pair with the records one to one; when a
+    // record was dropped as malformed the pairing is lost and the replayed
+    // row stays.
     const size_t pieces = static_cast<size_t>(std::count(data.begin(), data.end(), kRecord));
-    if (xs.size() != entered.size() || pieces != entered.size()) return;
-    for (size_t i = 0; i < entered.size(); ++i) {
-        CharacterInfo* chara = entered[i].empty() ? nullptr : characters.Find(entered[i]);
-        const auto x = numfmt::ParseFloat(xs[i][0]);
-        if (chara == nullptr || !x || !std::isfinite(*x)) continue;
-        chara->pos.x = *x;
-        if (GameObject* go = chara->go.Get()) go->SetWorldPosition(chara->pos);
-    }
+    if (pieces != entered.size()) return;
+    if (const auto xs = Records(places, 1); xs.size() == entered.size())
+        for (size_t i = 0; i < entered.size(); ++i) {
+            CharacterInfo* chara = entered[i].empty() ? nullptr : characters.Find(entered[i]);
+            const auto x = numfmt::ParseFloat(xs[i][0]);
+            if (chara == nullptr || !x || !std::isfinite(*x)) continue;
+            chara->pos.x = *x;
+            if (GameObject* go = chara->go.Get()) go->SetWorldPosition(chara->pos);
+        }
+    if (const auto sorts = Records(orders, 1); sorts.size() == entered.size())
+        for (size_t i = 0; i < entered.size(); ++i) {
+            // Orders are multiples of 10 (each level of a character's
+            // children one higher); any other value is not one a save wrote.
+            const auto order = numfmt::ParseInt32(sorts[i][0]);
+            if (entered[i].empty() || !order || *order % 10 != 0) continue;
+            SetCharacterSortOrder(entered[i], TaleonSceneSortOrder::Custom, *order / 10);
+        }
 }
 
 void TaleonSceneController::RestoreMusic(const std::string& data) {

@@ -8,8 +8,9 @@
 //
 // Keys of slot N, each "N" followed by a suffix, in the order they are
 // written: .seendlg .scn .act .vars .swch .backg .chars .music .pnls .objs
-// .text .imgs .anims .move, then .story (the story's fingerprint, see below)
-// and .chpos (the characters' places).
+// .text .imgs .anims .move, then .story (the story's fingerprint, see below),
+// .chpos (the characters' places), .chsort (their sort orders) and .game
+// (the game's identifier).
 // Lists are packed with the unit separator (fields) and the record separator
 // (records) of LoadSaveController; the separators are never escaped.
 #include <array>
@@ -50,9 +51,18 @@ inline constexpr std::string_view kStory = ".story";
 // it, which replaying its own entry cannot give back. A slot without it
 // loads each character where its entry alone puts it.
 inline constexpr std::string_view kCharacterPlaces = ".chpos";
+// The sort order of each character, in the order of ".chars": "in front"
+// and "behind" are worked out among those on stage when it entered, and a
+// character that took the table place of one who left is replayed before
+// those who entered ahead of it. A slot without it keeps the replayed orders.
+inline constexpr std::string_view kCharacterOrders = ".chsort";
+// The identifier of the game that wrote the slot (TaleonDataAsset::gameId).
+inline constexpr std::string_view kGame = ".game";
 
 // A stored value longer than this is not a save this runtime wrote (25,000
-// seen lines take about 250 kB): the slot is refused rather than parsed.
+// seen lines take about 250 kB): the slot is refused rather than parsed. A
+// save that would write one is refused instead, except for the seen lines,
+// which keep their newest lines within it.
 inline constexpr size_t kMaxValueBytes = 16u << 20;
 
 // "N" + suffix.
@@ -108,8 +118,9 @@ struct SlotCheck {
         TextsChanged,    // same actions in the same places, other texts: loads with a warning
         PositionsHold,   // actions moved, but every recorded position holds its kind: loads with a warning
         PositionChanged, // a recorded position no longer holds its kind: refused
+        AnotherGame,     // saved by a game of another identifier and another story: refused
         CannotResume,    // the resume position is not in the story: refused
-        Malformed,       // a value too large to be a save: refused
+        Malformed,       // a value too large to be a save, or a position that is not an integer: refused
     };
     Verdict verdict = Verdict::Same;
     // For PositionChanged and CannotResume: the position; for
@@ -117,9 +128,11 @@ struct SlotCheck {
     int32_t sceneIdx = -1, actionIdx = -1;
     std::string expectedKind;
     std::string key;
+    bool notAnInteger = false;  // Malformed: the key holds no integer (else it is too large)
+    std::string game;           // AnotherGame: the identifier of the game that saved it
     bool refused() const {
         return verdict == Verdict::PositionChanged || verdict == Verdict::CannotResume ||
-               verdict == Verdict::Malformed;
+               verdict == Verdict::Malformed || verdict == Verdict::AnotherGame;
     }
     // The log line for a refusal or a warning (empty for Same and NoFingerprint).
     std::string Message(int32_t slot) const;

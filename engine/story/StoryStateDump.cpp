@@ -1,5 +1,7 @@
 #include "engine/story/StoryStateDump.h"
 
+#include <cassert>
+
 #include "engine/story/TaleonSceneController.h"
 
 namespace taleon {
@@ -33,17 +35,24 @@ nlohmann::ordered_json ActionStateDump() {
     return action;
 }
 
+void AppendNewKey(nlohmann::ordered_json& object, std::string key, nlohmann::ordered_json value) {
+    assert(object.is_object());  // that `key` is new is the caller's word: a check would be the walk
+    auto& pairs = *object.get_ptr<nlohmann::ordered_json::object_t*>();
+    static_cast<nlohmann::ordered_json::object_t::Container&>(pairs).emplace_back(std::move(key), std::move(value));
+}
+
 nlohmann::ordered_json VariablesStateDump() {
     nlohmann::ordered_json variables = nlohmann::ordered_json::object();
     if (const TaleonSceneController* ctrl = TaleonSceneController::Instance)
-        ctrl->variables.ForEach([&](const std::string& name, const std::string& value) { variables[name] = value; });
+        ctrl->variables.ForEach(
+            [&](const std::string& name, const std::string& value) { AppendNewKey(variables, name, value); });
     return variables;
 }
 
 nlohmann::ordered_json SwitchesStateDump() {
     nlohmann::ordered_json switches = nlohmann::ordered_json::object();
     if (const TaleonSceneController* ctrl = TaleonSceneController::Instance)
-        ctrl->switches.ForEach([&](const std::string& name, bool on) { switches[name] = on; });
+        ctrl->switches.ForEach([&](const std::string& name, bool on) { AppendNewKey(switches, name, on); });
     return switches;
 }
 

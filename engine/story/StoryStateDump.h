@@ -15,4 +15,10 @@ nlohmann::ordered_json ActionStateDump();
 nlohmann::ordered_json VariablesStateDump();
 nlohmann::ordered_json SwitchesStateDump();
 
+// Appends `key` with `value` at the end of the ordered object `object`, the
+// caller knowing that `key` is not in it yet (the names of one table):
+// ordered_json's own insert looks the key up by a walk over the object, which
+// makes an object of n keys n * n / 2 comparisons.
+void AppendNewKey(nlohmann::ordered_json& object, std::string key, nlohmann::ordered_json value);
+
 }  // namespace taleon

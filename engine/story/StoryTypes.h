@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/story/ActionFields.h"
@@ -233,24 +234,44 @@ struct ObjectSaveData {
     int32_t actionIdx = -1;
 };
 
-// The dialogue lines seen, in the order first seen. It grows a line at a
-// time; any other change replaces it whole and counts as a new list
-// (`generation`), so a reader that keeps something per line (the text a save
-// writes) knows whether to add the new lines or start again.
+// The dialogue lines seen. Two things are kept: the log of the game being
+// played (each line in the order it was shown; what the dialogue log shows
+// and a save writes) and the set of lines this run has seen, in any game.
+// The log grows a line at a time; any other change replaces it whole and
+// counts as a new list (`generation`), so a reader that keeps something per
+// line (the text a save writes, the dialogue log's text) knows whether to
+// add the new lines or start again. Loading a game replaces the log with the
+// loaded one and adds its lines to the set: lines seen before the load stay
+// seen, and the log is the loaded game's.
 class SeenLines {
 public:
     SeenLines() = default;
+    // Replaces the log and the set with `lines`.
     SeenLines& operator=(std::vector<ObjectSaveData> lines) {
+        seen_.clear();
+        for (const auto& line : lines) seen_.insert(Key(line));
         lines_ = std::move(lines);
         ++generation_;
         return *this;
     }
-    void push_back(ObjectSaveData line) { lines_.push_back(std::move(line)); }
-    void reserve(size_t lines) { lines_.reserve(lines); }
-    void clear() {
-        lines_.clear();
+    // A loaded game's log: replaces the log; its lines join the set.
+    void Load(std::vector<ObjectSaveData> lines) {
+        for (const auto& line : lines) seen_.insert(Key(line));
+        lines_ = std::move(lines);
         ++generation_;
     }
+    void push_back(ObjectSaveData line) {
+        seen_.insert(Key(line));
+        lines_.push_back(std::move(line));
+    }
+    void reserve(size_t lines) { lines_.reserve(lines); }
+    // Empties the log and the set.
+    void clear() {
+        lines_.clear();
+        seen_.clear();
+        ++generation_;
+    }
+    // The log.
     size_t size() const { return lines_.size(); }
     bool empty() const { return lines_.empty(); }
     const ObjectSaveData& back() const { return lines_.back(); }
@@ -259,9 +280,19 @@ public:
     auto end() const { return lines_.end(); }
     const std::vector<ObjectSaveData>& lines() const { return lines_; }
     uint64_t generation() const { return generation_; }
+    // The set: whether the line at this story position has been seen in
+    // this run (in play or in the log of a game loaded), and how many
+    // different lines have.
+    bool Seen(int32_t sceneIdx, int32_t actionIdx) const { return seen_.contains(Key(sceneIdx, actionIdx)); }
+    size_t SeenCount() const { return seen_.size(); }
 
 private:
+    static uint64_t Key(int32_t sceneIdx, int32_t actionIdx) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(sceneIdx)) << 32) | static_cast<uint32_t>(actionIdx);
+    }
+    static uint64_t Key(const ObjectSaveData& line) { return Key(line.sceneIdx, line.actionIdx); }
     std::vector<ObjectSaveData> lines_;
+    std::unordered_set<uint64_t> seen_;
     uint64_t generation_ = 0;
 };
 

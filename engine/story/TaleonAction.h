@@ -204,6 +204,10 @@ public:
     float autoDialogueSpeed = 1;
     int32_t nexthotspotOverlaysId = 1;
     std::vector<std::string> _hotspotOverlayNames;
+    // Not a field of "story": the game's identifier (game.json's "id", else
+    // its folder's name), set by the loader. A save records it, so that a
+    // slot of another game is told from one of another version of this story.
+    std::string gameId;
     // The fields of "story" in game.json, for the schema (ActionFields.h).
     static constexpr auto Fields() {
         using T = TaleonDataAsset;

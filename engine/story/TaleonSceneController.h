@@ -278,8 +278,9 @@ private:
     // Restore steps of OnLoad, each given the stored text of one key.
     void RestoreBackground(const std::string& data);
     // `places` is the ".chpos" value: the layout x of each record's
-    // character, put back once the whole row has entered.
-    void RestoreCharacters(const std::string& data, const std::string& places);
+    // character, and `orders` the ".chsort" value: its sort order, both put
+    // back once the whole row has entered.
+    void RestoreCharacters(const std::string& data, const std::string& places, const std::string& orders);
     void RestoreMusic(const std::string& data);
     template <class A>
     void ReplayChanges(const std::string& text, void (TaleonSceneController::*replay)(A&), std::string_view error);

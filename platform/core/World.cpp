@@ -222,7 +222,14 @@ World::World() : previous_(gCurrent) {
 World::~World() {
     // Tear down every object; callbacks may still resolve handles meanwhile.
     for (GameObject* root : Roots()) DestroyImmediate(*root);
-    while (!owned_.empty()) DestroyImmediate(*owned_.back());
+    while (!owned_.empty()) {
+        if (owned_.back()) {
+            DestroyImmediate(*owned_.back());
+        } else {
+            owned_.pop_back();
+            --ownedGaps_;
+        }
+    }
     if (gCurrent == this) gCurrent = previous_;
 }
 
@@ -286,6 +293,7 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
     o.name = std::move(name);
     o.world_ = this;
     Register(&o);
+    o.ownedIndex_ = owned_.size();
     owned_.push_back(std::move(object));
     if (parent) {
         o.parent_ = parent;
@@ -383,7 +391,7 @@ GameObject& World::Instantiate(const GameObject& source, GameObject* parent) {
 GameObject* World::FindIn(std::string_view nameOrPath, bool includeInactive) const {
     auto [first, rest] = SplitPath(nameOrPath);
     for (const auto& o : owned_) {
-        if (o->isTemplate_ || o->destroying_) continue;
+        if (!o || o->isTemplate_ || o->destroying_) continue;
         if (!rest.empty() && o->parent_) continue;  // a path starts at a root
         if (o->name != first) continue;
         GameObject* found = rest.empty() ? o.get() : o->FindChild(rest);
@@ -398,14 +406,14 @@ GameObject* World::FindIncludingInactive(std::string_view nameOrPath) const { re
 std::vector<GameObject*> World::Roots() const {
     std::vector<GameObject*> roots;
     for (const auto& o : owned_)
-        if (!o->parent_) roots.push_back(o.get());
+        if (o && !o->parent_) roots.push_back(o.get());
     return roots;
 }
 
 std::vector<GameObject*> World::Templates() const {
     std::vector<GameObject*> templates;
     for (const auto& o : owned_)
-        if (o->isTemplate_ && !o->destroying_) templates.push_back(o.get());
+        if (o && o->isTemplate_ && !o->destroying_) templates.push_back(o.get());
     return templates;
 }
 
@@ -428,32 +436,63 @@ void World::RemoveComponentNow(Component& c) {
 }
 
 void World::DestroyTree(GameObject& object) {
+    ++destroyDepth_;
     object.destroying_ = true;
     const ObjectId self = object.Id();
-    // Children first, by handle: callbacks may destroy siblings.
+    // Children first, by handle: callbacks may destroy siblings. Each leaves
+    // this list alone meanwhile; those torn down go in one pass after the
+    // loop, not one search and move each.
     std::vector<Handle<GameObject>> kids(object.children_.begin(), object.children_.end());
+    object.tearingChildren_ = true;
     for (auto& k : kids)
         if (GameObject* child = k.Get()) DestroyTree(*child);
-    if (!Resolve(self)) return;
+    object.tearingChildren_ = false;
+    std::erase_if(object.children_, [](const GameObject* c) { return c->dead_; });
+    if (!Resolve(self)) {
+        EndDestroy();
+        return;
+    }
     std::vector<ObjectId> ids;
     for (auto& c : object.components_) ids.push_back(c->Id());
     for (ObjectId id : ids)
         if (auto* c = static_cast<Component*>(Resolve(id))) RemoveComponentNow(*c);
     if (object.parent_) {
-        auto& siblings = object.parent_->children_;
-        auto it = std::find(siblings.begin(), siblings.end(), &object);
-        if (it != siblings.end()) siblings.erase(it);
+        if (!object.parent_->tearingChildren_) {
+            auto& siblings = object.parent_->children_;
+            auto it = std::find(siblings.begin(), siblings.end(), &object);
+            if (it != siblings.end()) siblings.erase(it);
+        }
         object.parent_ = nullptr;
     }
     for (GameObject* child : object.children_) child->parent_ = nullptr;
     object.children_.clear();
     Unregister(&object);
-    auto it = std::find_if(owned_.begin(), owned_.end(), [&](const auto& p) { return p.get() == &object; });
-    assert(it != owned_.end());
-    // Erased in place: owned_ stays in creation order, which Find and Roots
-    // walk. The object is freed after it has left the list.
-    std::unique_ptr<GameObject> dying = std::move(*it);
-    owned_.erase(it);
+    object.dead_ = true;
+    // Out of owned_ at once (its place stays in creation order for Find and
+    // Roots, as a gap); the object is freed when the outermost destroy ends.
+    assert(owned_[object.ownedIndex_].get() == &object);
+    graveyard_.push_back(std::move(owned_[object.ownedIndex_]));
+    ++ownedGaps_;
+    EndDestroy();
+}
+
+void World::EndDestroy() {
+    if (--destroyDepth_ > 0) return;
+    if (ownedGaps_ * 2 > owned_.size()) {
+        size_t kept = 0;
+        for (size_t i = 0; i < owned_.size(); ++i)
+            if (owned_[i]) {
+                owned_[i]->ownedIndex_ = kept;
+                if (kept != i) owned_[kept] = std::move(owned_[i]);
+                ++kept;
+            }
+        owned_.resize(kept);
+        ownedGaps_ = 0;
+    }
+    // Freed last: a destructor may run no code of the world, but nothing of
+    // a parent being torn down may point at freed memory meanwhile.
+    std::vector<std::unique_ptr<GameObject>> freed = std::move(graveyard_);
+    graveyard_.clear();
 }
 
 void World::DestroyImmediate(GameObject& object) {

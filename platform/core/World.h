@@ -201,6 +201,13 @@ private:
     bool survivesSceneLoad_ = false;
     bool isTemplate_ = false;
     bool destroying_ = false;
+    // Torn down: no longer in the world, its memory kept until the outermost
+    // destroy under way ends (a parent being torn down drops it then).
+    bool dead_ = false;
+    // While its destroy tears down its children: they leave children_ in
+    // one pass after, instead of one search and move each.
+    bool tearingChildren_ = false;
+    size_t ownedIndex_ = 0;  // its place in World::owned_
 };
 
 // A per-world service (the routine scheduler, the tween manager, the audio
@@ -373,13 +380,23 @@ private:
     void Unregister(EngineObject* object);
     void RegisterComponent(Component& c);
     void DestroyTree(GameObject& object);
+    // Ends one DestroyTree: the outermost frees the objects torn down and
+    // closes the gaps they left in owned_ once they are half of it.
+    void EndDestroy();
     void RemoveComponentNow(Component& c);
     GameObject* FindIn(std::string_view nameOrPath, bool includeInactive) const;
 
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
     ObjectId givenId_;  // the reserved id the next Register gives; none: a new one
-    std::vector<std::unique_ptr<GameObject>> owned_;  // every object, in creation order
+    // Every object, in creation order, with a null in the place of each one
+    // destroyed since the last compaction (walks pass over them): a destroy
+    // neither looks the object up nor moves the rest, so tearing down a tree
+    // of n objects is n steps, not n times the world.
+    std::vector<std::unique_ptr<GameObject>> owned_;
+    size_t ownedGaps_ = 0;
+    int destroyDepth_ = 0;                                // DestroyTree calls under way
+    std::vector<std::unique_ptr<GameObject>> graveyard_;  // torn down during them
     std::vector<ObjectId> behaviours_;                // components in creation order
     size_t deadBehaviours_ = 0;
     std::vector<PendingDestroy> delayed_;

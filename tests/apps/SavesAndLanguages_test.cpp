@@ -42,7 +42,7 @@ const char* kGame = R"({ "story": { "scenes": [ { "name": "One", "actions": [
 TEST(RunScriptSaves, ASavedSlotSurvivesTheNextRun) {
     testing::TempDir dir;
     dir.Write("game/game.json", kGame);
-    dir.Write("save.script", "call SaveGameToSlot 2\ncall LoadGameFromSlot 5\ndump\n");
+    dir.Write("save.script", "call LoadGameFromSlot 5\ndump\ncall StartNewGame\ncall SaveGameToSlot 2\ndump\n");
     dir.Write("look.script", "dump\n");
     const std::string common = (dir.path() / "game").string() + " --store " + (dir.path() / "s.sqlite").string();
     int status = 0;
@@ -87,7 +87,7 @@ TEST(RunScriptSaves, TheDefaultStoreIsNamedByTheGamesId) {
         SCOPED_TRACE(c.name);
         testing::TempDir dir;
         dir.Write("game/game.json", c.json);
-        dir.Write("save.script", "call SaveGameToSlot 2\n");
+        dir.Write("save.script", "call StartNewGame\ncall SaveGameToSlot 2\n");
         dir.Write("look.script", "dump\n");
         const std::string data = (dir.path() / "data").string();
         struct DataHome {
@@ -269,6 +269,20 @@ TEST(SavesCommand, ListsTheSlotsAndShowsOneDecoded) {
     const auto shownEscaped = nlohmann::json::parse(escaped);
     EXPECT_EQ(shownEscaped["variables"]["gold"], "10");
     EXPECT_EQ(shownEscaped["variables"]["caf\\xE9"], "Ren\u00e9e \\xFF") << escaped;
+    // A store that is not there holds no saved game, and listing makes
+    // neither it nor its folders: one named by --store, or the game's own.
+    const std::string data = (dir.path() / "data").string();
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::optional<std::string> kept = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    for (const std::string& where : {" --store " + (dir.path() / "new/sub/s.sqlite").string(), std::string()}) {
+        SCOPED_TRACE(where);
+        EXPECT_EQ(Capture("saves " + game + where, status), "no saved games\n");
+        EXPECT_EQ(status, 0);
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "new"));
+        EXPECT_FALSE(std::filesystem::exists(data));
+    }
+    kept ? setenv("XDG_DATA_HOME", kept->c_str(), 1) : unsetenv("XDG_DATA_HOME");
 }
 
 // Another program holds the store's write lock (longer than the 2 s the

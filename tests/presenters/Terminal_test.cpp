@@ -253,11 +253,11 @@ TEST(TerminalPlayer, PlaysWithLittleAddressSpace) {
     EXPECT_EQ(player.ExitStatus(), 0) << player.Screen();
 }
 
-// A screen size stored in the settings that no picture can be made in
-// (ten gigabytes of pixels, under a limit of one): the player says so once
-// and the texts go on. (A sanitizer build reserves far more address space
-// than this limit.)
-TEST(TerminalPlayer, GoesOnWithTheTextsWhenThePictureCannotBeMade) {
+// A screen size stored in the settings that no picture could be made in
+// (ten gigabytes of pixels, under a limit of one): it is not taken, so the
+// player draws the stage at its own size and the texts go on. (A sanitizer
+// build reserves far more address space than this limit.)
+TEST(TerminalPlayer, PlaysAtItsOwnSizeWhenTheStoredScreenIsTooLargeToDraw) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "address space limits do not apply under AddressSanitizer";
 #endif
@@ -274,7 +274,8 @@ TEST(TerminalPlayer, GoesOnWithTheTextsWhenThePictureCannotBeMade) {
     }
     TmuxPlayer player(kSource / "tests/fixtures/render", dir, "ulimit -v 1000000; ");
     const std::string menu = player.WaitFor("1. New Game");
-    EXPECT_NE(menu.find("warning: the picture cannot be drawn"), std::string::npos) << menu;
+    EXPECT_EQ(menu.find("the picture cannot be drawn"), std::string::npos) << menu;
+    EXPECT_NE(menu.find("▅"), std::string::npos) << menu;  // the stage, in block symbols
     player.Keys("1");
     const std::string playing = player.WaitFor("log: on stage");
     EXPECT_NE(playing.find("log: on stage"), std::string::npos) << playing;

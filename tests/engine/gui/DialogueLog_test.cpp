@@ -81,6 +81,37 @@ TEST(DialogueLog, ALoadEmptiesTheLogAndShowsTheLoadedLinesOnly) {
     TaleonGUI::Instance->ShowPanelAdditive("Log");
     g.Frame();
     EXPECT_EQ(g.Text(), "<b>Ann</b>\n\nFirst.\n\n");
+    // Saving and loading the slot again and again shows its line once.
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        LoadSaveController::Instance()->SaveToSlot(1);
+        TaleonGUI::Instance->LoadGameFromSlot(1);
+        TaleonGUI::Instance->ShowPanelAdditive("Log");
+        g.Frame();
+    }
+    EXPECT_EQ(g.Text(), "<b>Ann</b>\n\nFirst.\n\n");
+}
+
+TEST(DialogueLog, ALongLogOpenedLateShowsItsLastLinesAndPagesOnlyThem) {
+    // GIVEN 2,000 lines seen while the log was hidden: a line with bad
+    // markup 1,000 times, then a good one 1,000 times
+    TestGame g(Story({{"Hall", Line("Ann", "<x>bad") + "," + Line("Ann", "Fine.")}}));
+    auto* log = g.world->FindIncludingInactive("GUI/Log/Text")->GetComponent<LogTextUpdater>();
+    log->MaxCharacters = 60;
+    std::vector<ObjectSaveData> seen(2000);
+    for (size_t i = 0; i < seen.size(); ++i) seen[i].sceneIdx = 0, seen[i].actionIdx = i < 1000 ? 0 : 1;
+    g.ctrl().dialogueSeen = std::move(seen);
+    g.log->Clear();
+    // WHEN the log opens
+    TaleonGUI::Instance->ShowPanelAdditive("Log");
+    g.Frame();
+    // THEN it shows the end of the text the whole list gives, and pages only
+    // the lines it keeps: the bad line, long cut off, is not paged (nor its
+    // error logged) once for each time it was seen
+    std::string whole;
+    for (int i = 0; i < 1000; ++i) whole += "<b>Ann</b>\n\nFine.\n\n";
+    EXPECT_EQ(g.world->Find("GUI/Log/Text")->GetComponent<Text>()->text, whole.substr(whole.size() - 60));
+    EXPECT_EQ(log->idx, 1999);
+    EXPECT_EQ(g.Lines(), std::vector<std::string>{});
 }
 
 }  // namespace

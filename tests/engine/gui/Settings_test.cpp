@@ -147,9 +147,12 @@ TEST(SettingsScreen, AnUnmanagedGameKeepsTheVolumesInMemoryOnly) {
     EXPECT_EQ(s.world->screen().qualityLevel, 2);
 }
 
-TEST(SettingsScreen, AStoredScreenSizeThatIsNotPositiveLeavesTheScreenAsItIs) {
-    // GIVEN stores edited or damaged to hold no screen size at all
-    for (const auto& [width, height] : {std::pair{0, 0}, std::pair{-100, -50}, std::pair{1280, 0}}) {
+TEST(SettingsScreen, AStoredScreenSizeTheDisplayCannotShowLeavesTheScreenAsItIs) {
+    // GIVEN stores edited or damaged to hold no screen size at all, or one
+    // larger than any the display supports (up to 1920 x 1080 here)
+    for (const auto& [width, height] :
+         {std::pair{0, 0}, std::pair{-100, -50}, std::pair{1280, 0}, std::pair{16384, 16384},
+          std::pair{INT32_MAX, INT32_MAX}, std::pair{1921, 1080}, std::pair{1280, 1081}}) {
         testing::TempDir dir;
         {
             Start first(dir, "");

@@ -49,13 +49,15 @@ struct SaveGame {
     ScopedPreferenceStore use{store};
     TestGame g;
     explicit SaveGame(const std::string& story) : g(story) { Reload(story); }
-    // Rewrites game.json (an edited story) and starts a fresh run on the same store.
-    void Reload(const std::string& story) {
+    // Rewrites game.json (an edited story; with an "id" when `id` is given)
+    // and starts a fresh run on the same store.
+    void Reload(const std::string& story, const std::string& id = "") {
         const auto sea = g.dir.path() / "sea.ogg";
         if (!std::filesystem::exists(sea))
             std::filesystem::copy_file(std::filesystem::path(TALEON_SOURCE_DIR) / "tests/fixtures/audio/tone_500ms.ogg",
                                        sea);
-        g.dir.Write("game.json", "{ \"story\": " + story + ", \"objects\": " + testing::kStandardObjects + " }");
+        g.dir.Write("game.json", "{ \"story\": " + story + ", \"objects\": " + testing::kStandardObjects +
+                                     (id.empty() ? "" : ", \"id\": \"" + id + "\"") + " }");
         g.session.reset();
         g.log.reset();  // one capture at a time: the new one is made by Load
         g.Load();
@@ -81,7 +83,7 @@ struct SaveGame {
     std::map<std::string, std::string> Slot(int32_t slot) {
         std::map<std::string, std::string> out;
         for (std::string_view s : {".seendlg", ".vars", ".swch", ".backg", ".chars", ".music", ".pnls", ".objs",
-                                   ".text", ".imgs", ".anims", ".move", ".story", ".chpos"})
+                                   ".text", ".imgs", ".anims", ".move", ".story", ".chpos", ".chsort", ".game"})
             out[std::string(s)] = Value(slot, s);
         out[".scn"] = std::to_string(saves().GetInt(savedgame::Key(slot, ".scn"), -99));
         out[".act"] = std::to_string(saves().GetInt(savedgame::Key(slot, ".act"), -99));
@@ -159,6 +161,75 @@ TEST(SavedGame, EachSaveWritesTheSeenLinesAsTheyAreThen) {
     seen.clear();
     s.saves().SaveToSlot(1);
     EXPECT_EQ(s.Value(1, ".seendlg"), "");
+}
+
+TEST(SavedGame, ALoadTakesTheSlotsLogAndAddsItsLinesToTheLinesSeen) {
+    // GIVEN a slot saved with two lines seen
+    SaveGame s(StoryV1());
+    s.g.ctrl().StartNewGame();
+    SeenLines& seen = s.g.ctrl().dialogueSeen;
+    const auto line = [](int32_t scene, int32_t action) {
+        ObjectSaveData d;
+        d.sceneIdx = scene;
+        d.actionIdx = action;
+        return d;
+    };
+    const std::string two = "0" + US + "1" + RS + "0" + US + "2" + RS;
+    seen = std::vector{line(0, 1), line(0, 2)};
+    s.saves().SaveToSlot(1);
+    // WHEN the running game shows another line, then loads and saves the slot again and again
+    seen.push_back(line(1, 0));
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        s.saves().LoadFromSlot(1);
+        s.saves().SaveToSlot(1);
+    }
+    // THEN the log and the slot hold the slot's two lines, once each, and
+    // the line seen before the loads is still among the lines seen
+    EXPECT_EQ(s.Value(1, ".seendlg"), two);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].actionIdx, 2);
+    EXPECT_TRUE(seen.Seen(1, 0));
+    EXPECT_TRUE(seen.Seen(0, 2));
+    EXPECT_EQ(seen.SeenCount(), 3u);
+}
+
+TEST(SavedGame, CharactersComeBackInFrontOrBehindAsTheyStood) {
+    // GIVEN Ann and Bo enter in front, Ann leaves and Cy enters in front of
+    // Bo: Cy stands at 30, Bo at 20, and Cy holds Ann's old place in the table
+    const std::string enter = R"({ "type": "TA_CharaEnter", "characterFab": "Figure", "characterName": ")";
+    const std::string story = Story({{"Stage", enter + R"(Ann" },)" + enter + R"(Bo" },
+        { "type": "TA_CharaExit", "characterName": "Ann" },)" + enter + R"(Cy" },)" + Wait("Forever")}});
+    PreferenceStore store;
+    ScopedPreferenceStore use(store);
+    const std::string templates = R"(, "templates": [ { "name": "Figure" } ])";
+    const auto orders = [] {
+        std::map<std::string, int32_t> out;
+        TaleonSceneController::Instance->characters.ForEach(
+            [&](const std::string& name, const CharacterInfo& c) { out[name] = c.sortOrder; });
+        return out;
+    };
+    {
+        TestGame g(story, testing::kStandardObjects, templates);
+        g.ctrl().StartNewGame();
+        g.Frame(600);  // the entries and the exit play their default fades
+        ASSERT_EQ(orders(), (std::map<std::string, int32_t>{{"Bo", 20}, {"Cy", 30}}));
+        LoadSaveController::Instance()->SaveToSlot(1);
+    }
+    // WHEN a fresh run loads the slot, THEN each stands as it did; a slot
+    // without the orders (written before they were saved) or with orders
+    // that are not ones a save writes keeps the orders its entries replay
+    const struct {
+        std::optional<std::string> stored;
+        int32_t cy;
+    } cases[] = {{std::nullopt, 30}, {"", 10}, {"35" + RS + "20" + RS, 10}, {"x" + RS + "20" + RS, 10},
+                 {"30" + RS, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.value_or("as saved"));
+        if (c.stored) PreferenceStore::Current().SetString("1.chsort", *c.stored);
+        TestGame fresh(story, testing::kStandardObjects, templates);
+        LoadSaveController::Instance()->LoadFromSlot(1);
+        EXPECT_EQ(orders(), (std::map<std::string, int32_t>{{"Bo", 20}, {"Cy", c.cy}}));
+    }
 }
 
 TEST(SavedGame, ALoadStopsEverythingTheRunningGameHadGoing) {
@@ -285,6 +356,39 @@ TEST(SavedGame, TheFingerprintHashesWhatPlayingReadsAsSavesMadeSoFar) {
     for (const Case& c : cases) EXPECT_EQ(print(c.apply) != plain, c.changes) << c.edit;
 }
 
+TEST(SavedGame, ASlotOfAnotherGameIsRefusedAsSuch) {
+    // GIVEN a slot saved by the game "keeper"
+    const std::string appended = Story({{"Shore", SetVar("gold", "10") + "," + SetVar("hero", "Ann") + "," +
+                                                      SwitchOn("lamp") + "," + kMusic + "," + Wait("Seconds", 1) + "," +
+                                                      Console("after the first wait") + "," + Wait("Forever")},
+                                         {"Tower", Console("in the tower") + "," + Wait("Forever")},
+                                         {"Attic", Console("a scene added later")}});
+    const struct {
+        std::string name, id, story;
+        Lines lines;
+    } cases[] = {
+        {"another game, another story", "lamplighter", appended,
+         {"error: Slot 4 cannot be loaded: it was saved by another game, \"keeper\"."}},
+        {"the same story under another name", "keeper-copy", StoryV1(), {}},
+        {"the same game, edited", "keeper", appended,
+         {"warning: Slot 4 was saved with another version of the story: actions have moved since, but every saved "
+          "position still holds the same kind of action."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveGame s(StoryV1());
+        s.Reload(StoryV1(), "keeper");
+        s.g.ctrl().StartNewGame();
+        s.saves().SaveToSlot(4);
+        // WHEN a game loads it
+        s.Reload(c.story, c.id);
+        s.g.log->Clear();
+        s.saves().LoadFromSlot(4);
+        // THEN it says what the slot is to it
+        EXPECT_EQ(s.g.Lines(), c.lines);
+    }
+}
+
 TEST(SavedGame, ASlotWithTheFirstFingerprintIsCheckedByItsPositions) {
     // The first fingerprint hashed fewer fields: its content hash is not
     // compared (no false warning), its structure hash and positions are.
@@ -313,7 +417,7 @@ TEST(SavedGame, ASlotWithTheFirstFingerprintIsCheckedByItsPositions) {
 TEST(SavedGame, TamperedSlotsAreRefusedWholeOrRestoredSoundly) {
     struct Case {
         std::string name;
-        std::string suffix;  // the key changed, or ".scn"/".act" for integers
+        std::string suffix;  // the key changed, or ".scn"/".act" for integers (a value in quotes: as text)
         std::string value;
         bool refused;
         Lines errors;  // error lines the load writes
@@ -330,6 +434,10 @@ TEST(SavedGame, TamperedSlotsAreRefusedWholeOrRestoredSoundly) {
          {"error: Slot 5 cannot be loaded: it resumes at scene 0, action 70000, which the story does not have."}},
         {"an action below -1", ".act", "-2", true,
          {"error: Slot 5 cannot be loaded: it resumes at scene 0, action -2, which the story does not have."}},
+        {"the scene as text", ".scn", "\"1\"", true,
+         {"error: Slot 5 cannot be loaded: its value 5.scn is not a whole number."}},
+        {"the action as text", ".act", "\"4\"", true,
+         {"error: Slot 5 cannot be loaded: its value 5.act is not a whole number."}},
         {"separators inside variable values", ".vars",
          "gold" + US + "1" + US + "2" + RS + "hero" + US + "Ann" + RS + RS + US + RS + "x" + RS, false, {}},
         {"non-numbers and odd fields in the background", ".backg", "one" + US + "two" + US + "three", false, {}},
@@ -347,7 +455,8 @@ TEST(SavedGame, TamperedSlotsAreRefusedWholeOrRestoredSoundly) {
         SaveGame s(StoryV1());
         s.g.ctrl().StartNewGame();
         s.saves().SaveToSlot(5);
-        if (c.suffix == ".scn" || c.suffix == ".act") s.saves().SetInt("5" + c.suffix, std::stoi(c.value));
+        if (c.value.starts_with('"')) s.saves().SetString("5" + c.suffix, c.value.substr(1, c.value.size() - 2));
+        else if (c.suffix == ".scn" || c.suffix == ".act") s.saves().SetInt("5" + c.suffix, std::stoi(c.value));
         else s.saves().SetString("5" + c.suffix, c.value);
         s.g.ctrl().RunScene(1, -1, false);
         s.g.ctrl().PerformOperationOnVariable("gold", "3", "", TaleonVarOperation::Set);
@@ -419,19 +528,79 @@ TEST(SavedGame, AUITextRestoredByALoadShowsTheLoadedValues) {
     EXPECT_EQ(door().text, "2 / 3");
 }
 
-TEST(SavedGame, ASaveWithNoGameInProgressIsReportedAndItsSlotRefused) {
+TEST(SavedGame, ASaveThatALoadWouldRefuseIsReportedAndLeavesTheSlotAsItWas) {
+    // A save with no game in progress (the menu is up, no scene runs) would
+    // hold no action to resume; one with a variable grown past what a load
+    // takes would be refused as too large. Either leaves the slot as it
+    // was: empty, or holding the earlier save, which still loads.
+    struct Case {
+        std::string name;
+        bool earlierSave;
+        std::function<void(SaveGame&)> before;
+        std::string error;
+    };
+    const auto noGame = [](SaveGame& s) { s.g.ctrl().RunScene(99, -1, false); };  // past the story's end
+    const auto hugeVariable = [](SaveGame& s) {
+        s.g.ctrl().variables.Insert("letter", std::string(savedgame::kMaxValueBytes, 'x'));
+    };
+    const std::string tooLarge = "error: Slot 7 is not saved: its value 7.vars (" +
+                                 std::to_string(savedgame::kMaxValueBytes + 25) +  // with gold, hero and separators
+                                 " bytes) would be too large to be loaded.";
+    const std::string noAction = "error: There is no game in progress: slot 7 is not saved (it would hold no action "
+                                 "to resume).";
+    const std::vector<Case> cases = {
+        {"no game, an empty slot", false, noGame, noAction},
+        {"no game, an earlier save", true, noGame, noAction},
+        {"a huge variable, an empty slot", false, hugeVariable, tooLarge},
+        {"a huge variable, an earlier save", true, hugeVariable, tooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveGame s(StoryV1());
+        s.g.ctrl().StartNewGame();
+        std::map<std::string, std::string> slot;
+        std::string date;
+        if (c.earlierSave) {
+            ASSERT_TRUE(s.saves().SaveToSlot(7));
+            slot = s.Slot(7);
+            date = "12/01/2026 10:00:00";
+            s.saves().SetString(LoadSaveController::SlotDateKey(7), date);
+        }
+        c.before(s);
+        s.g.log->Clear();
+        EXPECT_FALSE(s.saves().SaveToSlot(7));
+        EXPECT_EQ(s.g.Lines(), Lines{c.error});
+        EXPECT_EQ(s.saves().SlotHasData(7), c.earlierSave);
+        EXPECT_EQ(s.saves().GetString(LoadSaveController::SlotDateKey(7)), date);
+        if (c.earlierSave) EXPECT_EQ(s.Slot(7), slot);
+        else EXPECT_EQ(s.Value(7, ".vars"), "");
+    }
+}
+
+TEST(SavedGame, ALogTooLongToBeLoadedIsSavedWithItsNewestLines) {
+    // GIVEN a log whose text would be longer than a load takes (24 bytes a
+    // record), its newest line at scene 0, action 7
     SaveGame s(StoryV1());
-    s.saves().SaveToSlot(7);  // the menu is up, no scene runs
     s.g.ctrl().StartNewGame();
-    const auto before = s.Restorable();
-    s.saves().LoadFromSlot(7);
-    EXPECT_EQ(s.Restorable(), before);
-    const Lines lines = s.g.Lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "error: There is no game in progress: slot 7 holds no action to resume."),
-              lines.end());
-    EXPECT_EQ(lines.back(),
-              "error: Slot 7 cannot be loaded: it resumes at scene -1, action -1, which the story does not have.");
+    ObjectSaveData far;
+    far.sceneIdx = far.actionIdx = -1000000000;
+    std::vector<ObjectSaveData> log(savedgame::kMaxValueBytes / 24 + 10, far);
+    log.back().sceneIdx = 0;
+    log.back().actionIdx = 7;
+    s.g.ctrl().dialogueSeen = std::move(log);
+    // WHEN it is saved, THEN the slot keeps whole records up to the newest, within the limit
+    ASSERT_TRUE(s.saves().SaveToSlot(1));
+    const std::string text = s.Value(1, ".seendlg");
+    const std::string newest = "0" + US + "7" + RS;
+    EXPECT_LE(text.size(), savedgame::kMaxValueBytes);
+    ASSERT_TRUE(text.ends_with(newest));
+    EXPECT_EQ((text.size() - newest.size()) % 24, 0u);
+    // AND it loads
+    s.g.log->Clear();
+    s.saves().LoadFromSlot(1);
+    EXPECT_EQ(s.g.Lines(), Lines{});
+    EXPECT_EQ(s.g.ctrl().dialogueSeen.size(), (text.size() - newest.size()) / 24 + 1);
+    EXPECT_EQ(s.g.ctrl().dialogueSeen.back().actionIdx, 7);
 }
 
 TEST(SavedGame, ASlotWithoutItsKeysResumesTheFirstSceneFromTheTop) {

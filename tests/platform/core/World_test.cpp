@@ -18,7 +18,7 @@ using Trace = std::vector<std::string>;
 class Recorder final : public Component {
 public:
     Trace* trace = nullptr;
-    std::function<void()> onUpdate;
+    std::function<void()> onUpdate, onDestroy;
 
 protected:
     void Awake() override { Add("awake"); }
@@ -30,7 +30,10 @@ protected:
     }
     void LateUpdate() override { Add("late"); }
     void OnDisable() override { Add("disable"); }
-    void OnDestroy() override { Add("destroy"); }
+    void OnDestroy() override {
+        Add("destroy");
+        if (onDestroy) onDestroy();
+    }
 
 private:
     void Add(const std::string& what) {
@@ -127,6 +130,45 @@ TEST(World, DestroyingAnObjectTwiceInAFrameOrItsParentFirstIsSafe) {
     world.Step(0.1f);
     EXPECT_EQ(world.Find("p"), nullptr);
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "c destroy"), 1);
+}
+
+TEST(World, ATreeTornDownWhileItsCallbacksMakeAndDestroyObjectsLeavesNoTrace) {
+    // GIVEN a parent of five children, whose own OnDestroy makes a child of
+    // it and destroys that at once, between two objects that stay
+    Trace trace;
+    World world;
+    world.CreateObject("before");
+    GameObject& parent = world.CreateObject("p");
+    for (int i = 0; i < 5; ++i) Add(world.CreateObject("c" + std::to_string(i), &parent), trace);
+    size_t childrenSeen = 99;
+    Add(parent, trace).onDestroy = [&] {
+        GameObject& extra = world.CreateObject("extra", &parent);
+        Add(extra, trace);
+        world.DestroyImmediate(extra);
+        childrenSeen = parent.children().size();
+    };
+    world.CreateObject("after");
+    // WHEN the parent is destroyed at once
+    world.DestroyImmediate(parent);
+    // THEN every part was destroyed once, children first, and nothing of the
+    // tree is found, listed or left among the children
+    Trace destroyed;
+    std::copy_if(trace.begin(), trace.end(), std::back_inserter(destroyed),
+                 [](const std::string& line) { return line.ends_with(" destroy"); });
+    EXPECT_EQ(destroyed, (Trace{"c0 destroy", "c1 destroy", "c2 destroy", "c3 destroy", "c4 destroy", "p destroy",
+                                "extra destroy"}));
+    EXPECT_EQ(childrenSeen, 0u);
+    for (const char* name : {"p", "c0", "c4", "extra"}) EXPECT_EQ(world.FindIncludingInactive(name), nullptr) << name;
+    std::vector<std::string> roots;
+    for (const GameObject* root : world.Roots()) roots.push_back(root->name);
+    EXPECT_EQ(roots, (std::vector<std::string>{"before", "after"}));
+    // AND objects made and destroyed afterwards are found in creation order
+    for (int i = 0; i < 6; ++i) world.CreateObject("n" + std::to_string(i));
+    world.DestroyImmediate(*world.Find("n0"));
+    roots.clear();
+    for (const GameObject* root : world.Roots()) roots.push_back(root->name);
+    EXPECT_EQ(roots, (std::vector<std::string>{"before", "after", "n1", "n2", "n3", "n4", "n5"}));
+    EXPECT_NE(world.Find("n5"), nullptr);
 }
 
 // Holds references of every shape a component may keep: fields, a list and
