@@ -282,6 +282,10 @@ void TA_PlaySound::Run() {
 
 void TA_Script::Run() {
     if (auto* c = Ctrl()) c->CallFunction(functionName);
+    // An operation that handed the story elsewhere (a jump, a scene started,
+    // a new game, a load) left this action: the story goes on from there,
+    // and finishing this one too would start its next action beside it.
+    if (owner != nullptr && owner->activeAction != this) return;
     Done();
 }
 

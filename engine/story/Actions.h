@@ -358,6 +358,9 @@ public:
     }
 };
 
+// Calls a custom-script operation by name, then finishes; an operation
+// that takes the story elsewhere (a jump, a scene or a new game started, a
+// game loaded) leaves the action unfinished, so its next action never runs.
 class TA_Script final : public TaleonAction {
 public:
     std::string functionName;

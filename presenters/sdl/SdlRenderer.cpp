@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/files/FolderFiles.h"
@@ -40,21 +42,143 @@ void Mirror(SDL_Surface& surface, bool horizontal, bool vertical) {
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
-// Blends a colour over a rectangle of an ARGB8888 surface: the pixels a
-// fill of the software renderer covers (it cuts the position and the size
-// to whole pixels, at least one).
+// A rectangle of whole pixels, in doubles: a rectangle drawn may lie far
+// beyond what an int holds (a sprite scaled up a thousandfold).
+struct PixelBox {
+    double x = 0, y = 0, w = 0, h = 0;
+};
+
+// Where the software renderer puts a rectangle of draw space: it scales it
+// by the renderer's scale (in float) and cuts the position and the size
+// each toward zero, a size to at least `least` pixels. Nothing for a
+// rectangle that is not a number or is infinite.
+std::optional<PixelBox> WholePixels(const SDL_FRect& r, const SDL_FPoint& scale, double least) {
+    const float x = scale.x != 1 ? r.x * scale.x : r.x, y = scale.y != 1 ? r.y * scale.y : r.y;
+    const float w = scale.x != 1 ? r.w * scale.x : r.w, h = scale.y != 1 ? r.h * scale.y : r.h;
+    for (const float v : {x, y, w, h})
+        if (!std::isfinite(v)) return std::nullopt;
+    return PixelBox{std::trunc(x), std::trunc(y), std::max<double>(std::trunc(w), least),
+                    std::max<double>(std::trunc(h), least)};
+}
+
+// Whether a box reaches past any edge of a canvas of `width` x `height`.
+bool Crosses(const PixelBox& b, int width, int height) {
+    return b.x < 0 || b.y < 0 || b.x + b.w > width || b.y + b.h > height;
+}
+
+// The part of a box on a canvas of `width` x `height`; nothing when none.
+std::optional<SDL_Rect> OnCanvas(const PixelBox& b, int width, int height) {
+    const double x0 = std::max(b.x, 0.0), y0 = std::max(b.y, 0.0);
+    const double x1 = std::min(b.x + b.w, static_cast<double>(width));
+    const double y1 = std::min(b.y + b.h, static_cast<double>(height));
+    if (!(x0 < x1 && y0 < y1)) return std::nullopt;
+    return SDL_Rect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+}
+
+// A rectangle of output pixels as a rectangle of draw space that the
+// software renderer puts on exactly those pixels (the half pixel keeps the
+// cut toward zero from landing one short).
+SDL_FRect ToDrawSpace(const SDL_Rect& r, const SDL_FPoint& scale) {
+    return {(static_cast<float>(r.x) + 0.5f) / scale.x, (static_cast<float>(r.y) + 0.5f) / scale.y,
+            (static_cast<float>(r.w) + 0.5f) / scale.x, (static_cast<float>(r.h) + 0.5f) / scale.y};
+}
+
+// One axis of the bilinear stretch the software renderer scales images
+// with (SDL_SoftStretchLinear): for destination pixel `i` of `dst`, the two
+// source pixels of `src` it mixes and the weight of the second, in 1/128.
+struct Tap {
+    int first = 0, second = 0, weight = 0;
+};
+Tap StretchTap(double i, int src, double dst) {
+    // The source position of the pixel's centre, in 1/65536 of a pixel.
+    std::int64_t at = 0;
+    if (dst <= 65535) {
+        // SDL's own fixed point, to the bit: it stretches up to 65535
+        // pixels, and what it stretches whole must look the same cut.
+        const std::int64_t step = (std::int64_t{src} << 16) / static_cast<std::int64_t>(dst);
+        at = ((step + 1) >> 1) - (1 << 15) + static_cast<std::int64_t>(i) * step;
+    } else {
+        // Larger than SDL stretches: the same sampling, without the rounding
+        // of its step (which would shift the picture by up to a source pixel).
+        at = static_cast<std::int64_t>(std::floor(((i + 0.5) * src / dst - 0.5) * 65536));
+    }
+    if (at < 0) return {0, 0, 0};
+    const std::int64_t index = at >> 16;
+    if (index > src - 2) return {src - 1, src - 1, 0};
+    return {static_cast<int>(index), static_cast<int>(index) + 1, static_cast<int>((at >> 9) & 127)};
+}
+
+// The pixels `part` (output pixels) of an image stretched over `whole`
+// (output pixels, mirrored as `flip` says), as an ARGB8888 surface: the
+// same pixels the software renderer gives that part when it stretches the
+// whole image, without stretching the whole. The caller frees it; nullptr
+// when SDL has no memory for it.
+SDL_Surface* StretchPart(const ImagePixels& image, int flip, const PixelBox& whole, const SDL_Rect& part) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, part.w, part.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (out == nullptr || image.width <= 0 || image.height <= 0) return out;
+    const bool mirrorX = (flip & SDL_FLIP_HORIZONTAL) != 0, mirrorY = (flip & SDL_FLIP_VERTICAL) != 0;
+    std::vector<Tap> columns(static_cast<size_t>(part.w));
+    for (int x = 0; x < part.w; ++x) {
+        Tap t = StretchTap(part.x + x - whole.x, image.width, whole.w);
+        if (mirrorX) t = {image.width - 1 - t.first, image.width - 1 - t.second, t.weight};
+        columns[static_cast<size_t>(x)] = t;
+    }
+    const auto pixel = [&image](int x, int y) {
+        const size_t at = static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x);
+        return image.rgba.data() + at * 4;
+    };
+    for (int y = 0; y < part.h; ++y) {
+        Tap row = StretchTap(part.y + y - whole.y, image.height, whole.h);
+        if (mirrorY) row = {image.height - 1 - row.first, image.height - 1 - row.second, row.weight};
+        auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        const int wy = row.weight;
+        for (int x = 0; x < part.w; ++x) {
+            const Tap& col = columns[static_cast<size_t>(x)];
+            const int wx = col.weight;
+            // The four weights in 1/16384, as SDL mixes them (one rounding).
+            const int w00 = (128 - wx) * (128 - wy), w01 = wx * (128 - wy), w10 = (128 - wx) * wy, w11 = wx * wy;
+            const std::uint8_t *p00 = pixel(col.first, row.first), *p01 = pixel(col.second, row.first);
+            const std::uint8_t *p10 = pixel(col.first, row.second), *p11 = pixel(col.second, row.second);
+            Uint32 mixed[4];
+            for (int c = 0; c < 4; ++c)
+                mixed[c] = static_cast<Uint32>(p00[c] * w00 + p01[c] * w01 + p10[c] * w10 + p11[c] * w11) >> 14;
+            dst[x] = (mixed[3] << 24) | (mixed[0] << 16) | (mixed[1] << 8) | mixed[2];  // RGBA to ARGB
+        }
+    }
+    return out;
+}
+
+// Draws the part on the canvas (`outWidth` x `outHeight` output pixels) of
+// an image item whose stretch covers `whole`, tinted and blended as the
+// whole would be, with a texture made for that part alone.
+void PaintPart(SDL_Renderer* renderer, AssetStore& assets, const DrawItem& item, int flip, const PixelBox& whole,
+               int outWidth, int outHeight, const SDL_FPoint& scale, SDL_BlendMode blend) {
+    const auto on = OnCanvas(whole, outWidth, outHeight);
+    if (!on) return;
+    std::string error;
+    const auto pixels = assets.LoadPixels(*item.sprite, error);  // kept by the store since TextureFor
+    if (!pixels) return;
+    SDL_Surface* part = StretchPart(*pixels, flip, whole, *on);
+    SDL_Texture* texture = part != nullptr ? SDL_CreateTextureFromSurface(renderer, part) : nullptr;
+    if (part != nullptr) SDL_FreeSurface(part);
+    if (texture == nullptr) return;
+    SDL_SetTextureColorMod(texture, Channel(item.color.r), Channel(item.color.g), Channel(item.color.b));
+    SDL_SetTextureAlphaMod(texture, Channel(item.color.a));
+    SDL_SetTextureBlendMode(texture, blend);
+    const SDL_FRect at = ToDrawSpace(*on, scale);
+    SDL_RenderCopyF(renderer, texture, nullptr, &at);
+    SDL_DestroyTexture(texture);  // SDL first draws what is queued with it
+}
+
+// Blends a colour over the pixels of an ARGB8888 surface that a fill of the
+// software renderer covers.
 void BlendFill(SDL_Surface& surface, const SDL_FRect& rect, const Color& color) {
-    // Far off screen (or not a number) is nothing to blend; the bounds keep
-    // the conversions to int defined.
-    constexpr float kFar = 1 << 24;
-    for (const float v : {rect.x, rect.y, rect.w, rect.h})
-        if (!(std::abs(v) < kFar)) return;
-    const int left = static_cast<int>(rect.x), top = static_cast<int>(rect.y);
-    const int x0 = std::max(0, left), y0 = std::max(0, top);
-    const int x1 = std::min(surface.w, left + std::max(static_cast<int>(rect.w), 1));
-    const int y1 = std::min(surface.h, top + std::max(static_cast<int>(rect.h), 1));
     const Uint32 a = Channel(color.a);
-    if (a == 0 || x0 >= x1 || y0 >= y1) return;
+    const auto box = WholePixels(rect, {1, 1}, 1);
+    if (a == 0 || !box) return;
+    const auto on = OnCanvas(*box, surface.w, surface.h);
+    if (!on) return;
+    const int x0 = on->x, y0 = on->y, x1 = on->x + on->w, y1 = on->y + on->h;
     const Uint32 keep = 255 - a;
     // One colour over every pixel: each channel's result is a table of its
     // 256 possible values (x / 255 rounded as (x + 128 + ((x + 128) >> 8)) >> 8).
@@ -80,6 +204,8 @@ void BlendFill(SDL_Surface& surface, const SDL_FRect& rect, const Color& color) 
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, AssetStore& assets) : renderer_(renderer), assets_(assets) {
     if (!assets_.HasImageDecoder()) assets_.SetImageDecoder(std::make_shared<SdlImageDecoder>());
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -182,8 +308,19 @@ void SdlRenderer::Paint(const DrawList& list) {
                                Channel(list.background.b), 255);
         SDL_RenderClear(renderer_);
     }
+    // The software renderer stretches an image that reaches past the canvas
+    // into a picture of its whole size first, then copies the part on the
+    // canvas: an image drawn huge would take more memory than there is (and
+    // SDL's int arithmetic overflows on it). Such images, and fills, are cut
+    // to the canvas here, in output pixels as that renderer places them.
+    SDL_FPoint scale{1, 1};
+    int outWidth = 0, outHeight = 0;
+    if (software_) {
+        SDL_RenderGetScale(renderer_, &scale.x, &scale.y);
+        SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
+    }
     for (const DrawItem& item : list.items) {
-        const SDL_FRect dest{item.dest.x, item.dest.y, item.dest.width, item.dest.height};
+        SDL_FRect dest{item.dest.x, item.dest.y, item.dest.width, item.dest.height};
         if (item.kind == DrawItem::Kind::Fill) {
             const Uint8 alpha = Channel(item.color.a);
             if (target_ != nullptr && alpha != 255) {
@@ -193,6 +330,15 @@ void SdlRenderer::Paint(const DrawList& list) {
                 SDL_RenderFlush(renderer_);
                 BlendFill(*target_, dest, item.color);
                 continue;
+            }
+            if (software_) {
+                const auto box = WholePixels(dest, scale, 1);
+                if (!box) continue;
+                if (Crosses(*box, outWidth, outHeight)) {
+                    const auto on = OnCanvas(*box, outWidth, outHeight);
+                    if (!on) continue;
+                    dest = ToDrawSpace(*on, scale);
+                }
             }
             // An opaque fill is a plain fill: blending would only cost time.
             SDL_SetRenderDrawBlendMode(renderer_, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -204,11 +350,16 @@ void SdlRenderer::Paint(const DrawList& list) {
             if (item.face == nullptr) continue;
             const GlyphImage& glyph = GlyphFor(item);
             if (glyph.texture == nullptr) continue;
+            // Glyph images sit on whole pixels, so that they stay sharp. One
+            // wholly off the canvas is passed over before its place is made
+            // an int (a text placed far away would wrap round onto it).
+            const double left = std::round(static_cast<double>(item.dest.x)) + glyph.left;
+            const double top = std::round(static_cast<double>(item.dest.y)) - glyph.top;
+            if (!(left < list.width && top < list.height && left + glyph.width > 0 && top + glyph.height > 0))
+                continue;
             SDL_SetTextureColorMod(glyph.texture, Channel(item.color.r), Channel(item.color.g), Channel(item.color.b));
             SDL_SetTextureAlphaMod(glyph.texture, Channel(item.color.a));
-            // Glyph images sit on whole pixels, so that they stay sharp.
-            const SDL_Rect at{static_cast<int>(std::lround(item.dest.x)) + glyph.left,
-                              static_cast<int>(std::lround(item.dest.y)) - glyph.top, glyph.width, glyph.height};
+            const SDL_Rect at{static_cast<int>(left), static_cast<int>(top), glyph.width, glyph.height};
             SDL_RenderCopy(renderer_, glyph.texture, nullptr, &at);
             continue;
         }
@@ -216,11 +367,23 @@ void SdlRenderer::Paint(const DrawList& list) {
         const int flip = (item.flipX ? SDL_FLIP_HORIZONTAL : 0) | (item.flipY ? SDL_FLIP_VERTICAL : 0);
         SDL_Texture* texture = TextureFor(*item.sprite, flip);
         if (texture == nullptr) continue;
-        SDL_SetTextureColorMod(texture, Channel(item.color.r), Channel(item.color.g), Channel(item.color.b));
         const Uint8 alpha = Channel(item.color.a);
+        const SDL_BlendMode blend = alpha == 255 && opaqueTextures_[texture] ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        if (software_) {
+            const auto box = WholePixels(dest, scale, 0);
+            if (!box) continue;
+            int textureWidth = 0, textureHeight = 0;
+            SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight);
+            // Drawn at its own size, the renderer copies only the part on the
+            // canvas itself.
+            if (Crosses(*box, outWidth, outHeight) && (box->w != textureWidth || box->h != textureHeight)) {
+                PaintPart(renderer_, assets_, item, flip, *box, outWidth, outHeight, scale, blend);
+                continue;
+            }
+        }
+        SDL_SetTextureColorMod(texture, Channel(item.color.r), Channel(item.color.g), Channel(item.color.b));
         SDL_SetTextureAlphaMod(texture, alpha);
-        SDL_SetTextureBlendMode(texture,
-                                alpha == 255 && opaqueTextures_[texture] ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(texture, blend);
         SDL_RenderCopyF(renderer_, texture, nullptr, &dest);
     }
 }

@@ -28,7 +28,9 @@ public:
 
     // Clears to the list's background and paints every item, back to front.
     // An image that cannot be decoded is reported once as a warning and
-    // painted as nothing.
+    // painted as nothing. On a software renderer an image or a fill that
+    // reaches past the canvas is cut to it first (the same pixels, however
+    // large it is drawn), and a glyph off the canvas is passed over.
     void Paint(const DrawList& list);
 
     // The renderer draws on this memory surface (a software renderer's):
@@ -68,6 +70,10 @@ private:
     const GlyphImage& GlyphFor(const DrawItem& item);
 
     SDL_Renderer* renderer_;
+    // A software renderer (a memory surface's, or a window's without a
+    // graphics driver): images that reach past the canvas and fills are cut
+    // to it before they are drawn.
+    bool software_ = false;
     SDL_Surface* target_ = nullptr;
     AssetStore& assets_;
     // By image path; nullptr remembers an image that failed to decode.

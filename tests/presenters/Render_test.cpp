@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "tests/support/Image.h"
 #include "tests/support/RunTaleon.h"
@@ -140,6 +143,65 @@ TEST(TaleonRender, PaintsTheUiOverTheStage) {
     EXPECT_LE(Distance(idle.At(500, 700), {under.r / 2, under.g / 2, under.b / 2 + 64}), 8);
     // The faded square does not show.
     EXPECT_GT(Distance(idle.At(60, 60), {255, 0, 0}), 100);
+}
+
+// Things drawn far larger than the screen, or far off it, one case a
+// render: a 4 x 4 image (red, blue over green, yellow quarters) drawn
+// 40000 pixels wide with its lower-right corner at 812,584, mirrored as the
+// case says; a fill reaching 1e10 pixels past every edge; a text 2^32
+// pixels to the right. Only what falls on the screen is drawn, in its place.
+TEST(TaleonRender, WhatIsDrawnHugeOrFarAwayIsCutToTheScreen) {
+    const auto fixture = kSource / "tests/fixtures/render-huge";
+    const Rgba red{192, 48, 32}, blue{32, 64, 192}, green{32, 192, 64}, yellow{255, 224, 0}, black{0, 0, 0};
+    const Rgba fill{0, 255, 0}, halfFill{0, 128, 0};
+    struct Case {
+        const char* what;
+        const char* object;  // JSON pointer to the object shown
+        nlohmann::json changes;
+        std::vector<Sample> samples;
+    };
+    auto corner = [&](Rgba colour) {
+        return std::vector<Sample>{{"inside, at its right edge", 811, 100, colour},
+                                   {"inside, at its lower edge", 100, 583, colour},
+                                   {"right of it", 813, 100, black},
+                                   {"under it", 100, 585, black}};
+    };
+    const std::string sprite = "/objects/1/children/0", fillObject = "/objects/2/children/0/children/0";
+    const std::vector<Case> cases = {
+        {"a sprite drawn huge", sprite.c_str(), nlohmann::json::object(), corner(yellow)},
+        {"mirrored across", sprite.c_str(), {{"/components/0/flipX", true}}, corner(green)},
+        {"mirrored upside down", sprite.c_str(), {{"/components/0/flipY", true}}, corner(blue)},
+        {"mirrored both ways", sprite.c_str(), {{"/components/0/flipX", true}, {"/components/0/flipY", true}},
+         corner(red)},
+        {"an opaque fill", fillObject.c_str(), nlohmann::json::object(),
+         {{"upper left", 2, 2, fill}, {"lower right", 1021, 765, fill}}},
+        {"a translucent fill", fillObject.c_str(), {{"/components/1/color/3", 0.5}},
+         {{"upper left", 2, 2, halfFill}, {"lower right", 1021, 765, halfFill}}},
+        {"a text far away", "/objects/2/children/0/children/1", nlohmann::json::object(), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir dir;
+        std::filesystem::copy(fixture, dir.path() / "game", std::filesystem::copy_options::recursive);
+        std::ifstream in(fixture / "game.json");
+        nlohmann::json game = nlohmann::json::parse(in);
+        nlohmann::json& object = game[nlohmann::json::json_pointer(c.object)];
+        object["active"] = true;
+        for (const auto& [path, value] : c.changes.items()) object[nlohmann::json::json_pointer(path)] = value;
+        dir.Write("game/game.json", game.dump());
+        const auto r = Render(dir.path() / "game", fixture / "huge.script", dir);
+        ASSERT_EQ(r.status, 0) << r.output;
+        const Image png = LoadImage(dir.path() / "out/huge.png");
+        ASSERT_EQ(png.width, 1024);
+        for (const Sample& sample : c.samples)
+            EXPECT_LE(Distance(png.At(sample.x, sample.y), sample.expected), 12) << sample.what;
+        if (c.samples.empty()) {
+            size_t drawn = 0;
+            for (int y = 0; y < png.height; ++y)
+                for (int x = 0; x < png.width; ++x) drawn += Distance(png.At(x, y), black) > 0 ? 1 : 0;
+            EXPECT_EQ(drawn, 0u) << "nothing of it is on the screen";
+        }
+    }
 }
 
 // Each example's shots are recorded next to it; a render must match them

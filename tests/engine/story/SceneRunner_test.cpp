@@ -1,7 +1,11 @@
 // Running stories: hand-over, scenes, jumps, flow actions and action lists.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "common/loadsave/LoadSaveController.h"
 #include "engine/gui/TaleonGUI.h"
+#include "platform/store/PreferenceStore.h"
 #include "tests/support/TestGame.h"
 
 namespace taleon {
@@ -315,17 +319,56 @@ TEST(HandOver, AMillionInstantActionsRunInOneFrameInOrder) {
 
 // Jumps made from outside a Run() (a custom script, a callback) nest as
 // calls do: the caller's later steps come after the whole jumped-to chain.
-TEST(HandOver, AJumpFromAScriptRunsBeforeTheScriptGoesOn) {
-    TestGame g(Story({{"One", R"({ "type": "TA_Script", "functionName": "Jump" }, )" + Console("after script")},
-                      {"Two", Console("in two") + R"(, { "type": "TA_Wait", "opt": "Forever" })"}}));
-    auto& scripts = g.world->Find("_CustomScripts_")->AddComponent<Component>();
-    scripts.RegisterOperation("Jump", [&] {
-        g.ctrl().Goto(TaleonGotoOption::Scene, "Two", "");
-        Log::Info("script goes on");
-    });
-    g.ctrl().StartNewGame();
-    // The script's action still finishes and hands over after the jump.
-    EXPECT_EQ(g.Lines(), (Lines{"log: in two", "log: script goes on", "log: after script", "log: Reached end of game."}));
+// A script's operation that takes the story elsewhere leaves its action
+// unfinished: the action after the script never runs beside the story's new
+// place.
+TEST(HandOver, AScriptThatTakesTheStoryElsewhereDoesNotGoOnToItsNextAction) {
+    struct Case {
+        const char* what;
+        std::function<void(TestGame&)> elsewhere;
+        Lines lines;  // after the new game's start
+    };
+    const Case cases[] = {
+        {"a jump to a scene", [](TestGame& g) { g.ctrl().Goto(TaleonGotoOption::Scene, "Two", ""); },
+         {"log: in two", "log: script goes on"}},
+        {"a jump to a label", [](TestGame& g) { g.ctrl().Goto(TaleonGotoOption::Label, "", "Far"); },
+         {"log: at far", "log: script goes on"}},
+        {"a scene started", [](TestGame& g) { g.ctrl().RunScene(1, -1, false); },
+         {"log: in two", "log: script goes on"}},
+        // The new game calls the script again, which then goes on.
+        {"a new game", [](TestGame& g) { g.ctrl().StartNewGame(); }, {"log: after script", "log: script goes on"}},
+        {"a game loaded", [](TestGame&) { LoadSaveController::Instance()->LoadFromSlot(1); },
+         {"log: script goes on"}},
+    };
+    const std::string wait = R"({ "type": "TA_Wait", "opt": "Forever" })";
+    const std::string story =
+        Story({{"One", R"({ "type": "TA_Script", "functionName": "Hand" }, )" + Console("after script") + ", " + wait +
+                           R"(, { "type": "TA_Label", "labelName": "Far" }, )" + Console("at far") + ", " + wait},
+               {"Two", Console("in two") + ", " + wait}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PreferenceStore store;
+        ScopedPreferenceStore use{store};
+        TestGame g(story);
+        ASSERT_TRUE(g.loaded);
+        // Slot 1 holds a game waiting in the second scene.
+        g.ctrl().RunScene(1, -1, false);
+        ASSERT_TRUE(LoadSaveController::Instance()->SaveToSlot(1));
+        int calls = 0;
+        auto& scripts = g.world->Find("_CustomScripts_")->AddComponent<Component>();
+        scripts.RegisterOperation("Hand", [&] {
+            if (calls++ > 0) return;
+            c.elsewhere(g);
+            Log::Info("script goes on");
+        });
+        const size_t before = g.Lines().size();
+        g.ctrl().StartNewGame();
+        const Lines lines = g.Lines();
+        EXPECT_EQ(Lines(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()), c.lines);
+        int waiting = 0;
+        for (const auto& scene : g.ctrl().asset()->scenes) waiting += scene->activeAction != nullptr ? 1 : 0;
+        EXPECT_EQ(waiting, 1) << "the story waits in one place only";
+    }
 }
 
 }  // namespace
