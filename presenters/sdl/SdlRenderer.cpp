@@ -375,8 +375,12 @@ void SdlRenderer::Paint(const DrawList& list) {
             int textureWidth = 0, textureHeight = 0;
             SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight);
             // Drawn at its own size, the renderer copies only the part on the
-            // canvas itself.
-            if (Crosses(*box, outWidth, outHeight) && (box->w != textureWidth || box->h != textureHeight)) {
+            // canvas itself. A stretch of a few canvases' size (a background
+            // a little wider than the screen) is left to the renderer: only
+            // one far larger is worth making a texture of its part each frame.
+            const double canvas = static_cast<double>(outWidth) * outHeight;
+            if (Crosses(*box, outWidth, outHeight) && (box->w != textureWidth || box->h != textureHeight) &&
+                box->w * box->h > 4 * canvas) {
                 PaintPart(renderer_, assets_, item, flip, *box, outWidth, outHeight, scale, blend);
                 continue;
             }
