@@ -122,6 +122,45 @@ void BM_FrameTwentyCharactersFadingAndMoving(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameTwentyCharactersFadingAndMoving)->Unit(benchmark::kMicrosecond);
 
+// A story of `state.range(0)` characters entering in the middle one after
+// another without waiting, all in one frame: the row overflows the stage,
+// so every entry spreads it anew. Measured: running the scene, from the
+// first entry to the last slide started (the stage clear is left out).
+void BM_CharactersEnteringInOneFrame(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const fs::path dir = BenchFolder("crowd");
+    testing::WritePng(dir / "body.png", 8, 16);
+    std::string actions;
+    for (int i = 0; i < n; ++i)
+        actions += std::string(i == 0 ? "" : ",") + R"({ "type": "TA_CharaEnter", "characterFab": "Ann", "characterName": "C)" +
+                   std::to_string(i) + R"(", "poseName": "smile", "fadeEasing": { "time": 0 } })";
+    std::ofstream(dir / "game.json") << R"({ "story": { "sceneBorder": "Background", "scenes": [ { "name": "S", "actions": [)"
+                                     << actions << R"(] } ] },
+      "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ],
+      "templates": [ { "name": "Ann", "components": [ { "type": "SpriteRenderer", "sprite": { "path": "body.png", "pixelsPerUnit": 10 } } ],
+        "children": [ { "name": "smile", "components": [ { "type": "SpriteRenderer", "sprite": { "path": "body.png", "pixelsPerUnit": 10 } } ] } ] } ] })";
+    Log::Sink previous = Log::SetSink([](LogLevel, std::string_view) {});
+    {
+        World world;
+        std::vector<LoadProblem> problems;
+        if (!GameProject::Load(dir, world, problems)) std::abort();
+        world.Step(1.0f / 60);
+        TaleonSceneController& ctrl = *TaleonSceneController::Instance;
+        for (auto _ : state) {
+            state.PauseTiming();
+            ctrl.ClearScenes(true);
+            world.Step(1.0f / 60);
+            state.ResumeTiming();
+            ctrl.RunScene(0, -1, true);
+            if (ctrl.characters.size() != static_cast<size_t>(n)) state.SkipWithError("not every character entered");
+        }
+        state.SetItemsProcessed(state.iterations() * n);
+    }
+    Log::SetSink(previous);
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_CharactersEnteringInOneFrame)->Arg(300)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 // Loading a game whose story and templates use 500 distinct images: only
 // each file's header is read, for its size.
 void BM_LoadFiveHundredImages(benchmark::State& state) {

@@ -107,6 +107,7 @@ void TaleonSceneController::SetUIText(TA_UIText& ac) {
 }
 
 void TaleonSceneController::PlayAnimation(TA_Animation& ac) {
+    FlushCharacterLayout();
     if (ac.aniName.empty()) {
         Log::Error("[PlayAnimation] The Animation/ State name is not set.");
         return;

@@ -10,6 +10,7 @@
 namespace taleon {
 
 void TaleonSceneController::SetBackground(TA_ChangeBackground& ac) {
+    FlushCharacterLayout();  // laid out for the usable width it changes
     RecordSource(backSetSceneIdx, backSetActionIdx);
     // A fade still running ends first, so its image is the current one under
     // whatever comes now; its completion runs exactly once.

@@ -3,6 +3,8 @@
 #include "engine/story/TaleonSceneController.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 #include "engine/host/TaleonGameGlobal.h"
 #include "platform/core/Log.h"
@@ -59,6 +61,55 @@ void StartLayoutMoves(const std::vector<CharacterInfo*>& row, const CharacterInf
     }
 }
 
+// The sum of the widths in the order an entry's layout adds them: from the
+// entering character's row index `at` to the right end, then from `at` - 1
+// to the left end.
+float RowTotal(const std::vector<CharacterInfo*>& row, size_t at) {
+    float total = 0;
+    for (size_t i = at; i < row.size(); ++i) total += row[i]->Width();
+    for (size_t j = at; j-- > 0;) total += row[j]->Width();
+    return total;
+}
+
+// What the checks of a deferred entry need of one character, from the same
+// float values that Width() and Right() use.
+struct Measure {
+    float width;    // Width()
+    double right;   // Right() - pos.x
+    double half;    // Width() * 0.5f, as the spread adds it
+    double bounds;  // a bound on the magnitudes it adds to a place
+};
+
+Measure MeasureOf(const CharacterInfo& c) {
+    const float width = c.Width();
+    const SpriteRenderer* s = c.sprite.Get();
+    const float halfBounds = s != nullptr ? s->WorldBounds().width * 0.5f : 0;
+    const double right = s != nullptr ? static_cast<double>(halfBounds) - c.padding.right : -c.padding.right;
+    return {width, right, width * 0.5f,
+            2.0 * std::abs(halfBounds) + std::abs(c.padding.left) + std::abs(c.padding.right) + std::abs(width)};
+}
+
+void Add(PendingRowLayout& p, const Measure& m) {
+    if (p.sameWidth && m.width == p.width) p.widthSum += m.width;
+    else p.sameWidth = false;
+    p.total += m.width;
+    p.minRight = std::min(p.minRight, m.right);
+    p.minHalf = std::min(p.minHalf, m.half);
+    p.maxBounds = std::max(p.maxBounds, m.bounds);
+}
+
+// Keeps the first size / 2 names in the left half.
+void Rebalance(PendingRowLayout& p) {
+    while (p.left.size() < p.size() / 2) {
+        p.left.push_back(std::move(p.right.front()));
+        p.right.pop_front();
+    }
+    while (p.left.size() > p.size() / 2) {
+        p.right.push_front(std::move(p.left.back()));
+        p.left.pop_back();
+    }
+}
+
 void SortByX(std::vector<CharacterInfo*>& row) {
     std::sort(row.begin(), row.end(), [](const CharacterInfo* a, const CharacterInfo* b) { return a->pos.x < b->pos.x; });
 }
@@ -99,15 +150,132 @@ void TaleonSceneController::EnterCharacter(TA_CharaEnter& ac) {
         if (auto* group = chara.fadeGroup[0].Get()) group->Fade(1, fade.time, fade.ease, true, 0);
 
     const Vector3 offset = ac.offset.isUsed ? ac.offset.ToVector3() : clone.WorldPosition();
+    if (DeferCharacterEntry(chara, offset, ac.sceneLocation, ac)) return;
+    FlushCharacterLayout();
     const Vector3 target = AdjustCharacterPositions(chara, offset, ac.sceneLocation, ac.customLocation.value);
     const zelEasing& move = *ac.moveEasing;
-    if (loading || ac.enterFrom == TaleonSceneSide::InPlace || move.time <= 0) {
-        clone.SetWorldPosition(target);
+    PlaceEnteringCharacter(chara, target, loading || ac.enterFrom == TaleonSceneSide::InPlace || move.time <= 0,
+                           ac.enterFrom, move.time, move.ease);
+}
+
+void TaleonSceneController::PlaceEnteringCharacter(CharacterInfo& chara, Vector3 target, bool atOnce,
+                                                   TaleonSceneSide from, float time, int32_t ease) {
+    GameObject* clone = chara.go.Get();
+    if (clone == nullptr) return;
+    if (atOnce) {
+        clone->SetWorldPosition(target);
         return;
     }
-    clone.SetWorldPosition(CalculateSceneSidePosition(target, chara.sprite.Get(), ac.enterFrom));
-    chara.moveTween = TweenPosition(clone, target, Easing(move.time, move.ease));
+    clone->SetWorldPosition(CalculateSceneSidePosition(target, chara.sprite.Get(), from));
+    chara.moveTween = TweenPosition(*clone, target, Easing(time, ease));
     chara.enterSlide = chara.moveTween;
+}
+
+bool TaleonSceneController::DeferCharacterEntry(CharacterInfo& chara, Vector3 offs, TaleonSceneLocation location,
+                                                const TA_CharaEnter& ac) {
+    PendingRowLayout& p = pendingRow_;
+    if (!p.active || CharacterLayoutBatch::depth_ == 0) return false;
+    if (location != TaleonSceneLocation::Middle && location != TaleonSceneLocation::Left &&
+        location != TaleonSceneLocation::Right)
+        return false;
+    if (loading != p.loading || UsableHalfWidth() != p.halfWidth || characters.size() != p.size() + 1) return false;
+    // The layout of this entry sorts the others by their places, which the
+    // pending spread put in row order when each place lies right of the one
+    // before: Right() of the one before + half this one's width - gap
+    // exceeds it by at least minRight + minHalf - gap, less what rounding
+    // can take: four float steps per place, and in the gap the error of the
+    // float sum of the widths, unless all are the same (that sum is known).
+    const double c = static_cast<double>(p.size()), w = p.halfWidth, eps = FLT_EPSILON;
+    double gap = (p.total - 2 * w) / (c - 1);
+    double gapError = (c + 4) * eps * (p.total + 2 * std::abs(w)) / (c - 1);
+    if (p.sameWidth) {
+        gap = (p.widthSum - 2 * p.halfWidth) / static_cast<float>(p.size() - 1);  // as the spread works it out
+        gapError = 0;
+    }
+    const double placeError = 4 * eps * (std::abs(w) + 4 * p.maxBounds + 2 * std::abs(gap) + 1);
+    if (!(p.minRight + p.minHalf - gap > gapError + placeError)) return false;
+    // And it spreads the row whatever its pushes did: the widths overflow
+    // the usable stage even from its left edge.
+    const Measure m = MeasureOf(chara);
+    const double total = p.total + m.width;
+    if (!(total - 2 * w > (c + 5) * eps * (total + 2 * std::abs(w)) + eps)) return false;
+
+    size_t at = p.size();
+    if (location == TaleonSceneLocation::Middle) {
+        at = p.size() / 2;  // == left.size()
+        p.right.push_front(chara.name);
+    } else if (location == TaleonSceneLocation::Left) {
+        at = 0;
+        p.left.push_front(chara.name);
+    } else {
+        p.right.push_back(chara.name);
+    }
+    Rebalance(p);
+    Add(p, m);
+    p.previousAt = p.newestAt;
+    p.newest = chara.name;
+    p.newestAt = at;
+    ++p.deferred;
+    const zelEasing& move = *ac.moveEasing;
+    p.placeAtOnce = loading || ac.enterFrom == TaleonSceneSide::InPlace || move.time <= 0;
+    p.enterFrom = static_cast<int32_t>(ac.enterFrom);
+    p.moveTime = move.time;
+    p.moveEase = move.ease;
+    chara.pos = offs;  // its x comes with the spread
+    return true;
+}
+
+void TaleonSceneController::StartPendingRow(const std::vector<CharacterInfo*>& row, const CharacterInfo& newest,
+                                            size_t at) {
+    if (CharacterLayoutBatch::depth_ == 0 || row.size() < 2) return;
+    PendingRowLayout& p = pendingRow_;
+    p = PendingRowLayout{};
+    p.active = true;
+    p.halfWidth = UsableHalfWidth();
+    p.loading = loading;
+    p.minRight = p.minHalf = INFINITY;
+    p.maxBounds = 0;
+    p.width = row[0]->Width();
+    for (size_t i = 0; i < row.size(); ++i) {
+        (i < row.size() / 2 ? p.left : p.right).push_back(row[i]->name);
+        Add(p, MeasureOf(*row[i]));
+    }
+    p.newest = newest.name;
+    p.newestAt = at;
+}
+
+void TaleonSceneController::FlushCharacterLayout() {
+    PendingRowLayout& p = pendingRow_;
+    if (!p.active) return;
+    PendingRowLayout taken = std::move(p);
+    p = PendingRowLayout{};
+    if (taken.deferred == 0) return;  // the last layout was applied at once
+    std::vector<CharacterInfo*> row;
+    row.reserve(taken.size());
+    for (const auto* half : {&taken.left, &taken.right})
+        for (const std::string& name : *half)
+            if (CharacterInfo* c = characters.Find(name)) row.push_back(c);
+    if (row.size() != taken.size()) return;  // not reached: every change of the table flushes first
+    CharacterInfo* newest = row[taken.newestAt];
+    const float w = taken.halfWidth;
+    // Everyone but the newest stands where the layout before the last put
+    // it (the last one slides each from there), its earlier slide ended.
+    if (taken.deferred >= 2) {
+        std::vector<CharacterInfo*> before = row;
+        before.erase(before.begin() + static_cast<std::ptrdiff_t>(taken.newestAt));
+        Spread(before, RowTotal(before, taken.previousAt), w);
+        ++rowLayouts;
+    }
+    for (CharacterInfo* c : row) {
+        if (c == newest) continue;
+        if (c->moveTween.IsActive()) c->moveTween.Kill(true);
+        if (GameObject* go = c->go.Get()) go->SetWorldPosition(c->pos);
+    }
+    Spread(row, RowTotal(row, taken.newestAt), w);
+    ++rowLayouts;
+    StartLayoutMoves(row, newest, taken.loading);
+    PlaceEnteringCharacter(*newest, newest->pos, taken.placeAtOnce, static_cast<TaleonSceneSide>(taken.enterFrom),
+                           taken.moveTime, taken.moveEase);
 }
 
 void TaleonSceneController::SetCharacterSortOrder(const std::string& charaName, TaleonSceneSortOrder opt,
@@ -117,17 +285,33 @@ void TaleonSceneController::SetCharacterSortOrder(const std::string& charaName, 
         LogNotPresent(charaName);
         return;
     }
+    const int32_t old = chara->sortOrder;
+    const bool sortRangeKnown = CharacterLayoutBatch::depth_ > 0 && sortRangeBatch_ == CharacterLayoutBatch::serial_;
     if (opt != TaleonSceneSortOrder::Custom) {
+        // The range of the others: the one kept when this character's order
+        // cannot be the only one at either end of it.
         int32_t lo = 0, hi = 0;
-        characters.ForEach([&](const std::string& name, const CharacterInfo& other) {
-            if (name == charaName) return;
-            lo = std::min(lo, other.sortOrder);
-            hi = std::max(hi, other.sortOrder);
-        });
+        if (sortRangeKnown && (old == 0 || (old > sortLo_ && old < sortHi_))) {
+            lo = sortLo_;
+            hi = sortHi_;
+        } else {
+            characters.ForEach([&](const std::string& name, const CharacterInfo& other) {
+                if (name == charaName) return;
+                lo = std::min(lo, other.sortOrder);
+                hi = std::max(hi, other.sortOrder);
+            });
+            sortLo_ = lo;
+            sortHi_ = hi;
+            if (CharacterLayoutBatch::depth_ > 0) sortRangeBatch_ = CharacterLayoutBatch::serial_;
+        }
         if (opt == TaleonSceneSortOrder::Front) order = hi / 10 + 1;
         else if (opt == TaleonSceneSortOrder::Back) order = lo / 10 - 1;
+    } else if (sortRangeKnown && old != 0 && (old == sortLo_ || old == sortHi_)) {
+        sortRangeBatch_ = 0;  // its old order may have been the only one at that end
     }
     chara->sortOrder = order * 10;
+    sortLo_ = std::min(sortLo_, chara->sortOrder);
+    sortHi_ = std::max(sortHi_, chara->sortOrder);
     GameObject* root = chara->go.Get();
     if (root == nullptr) return;
     if (auto* renderer = root->GetComponent<Renderer>()) {
@@ -138,6 +322,7 @@ void TaleonSceneController::SetCharacterSortOrder(const std::string& charaName, 
 }
 
 void TaleonSceneController::SetCharacterPose(TA_CharaPose& ac) {
+    FlushCharacterLayout();
     CharacterInfo* chara = characters.Find(ac.characterName);
     if (chara == nullptr) {
         LogNotPresent(ac.characterName);
@@ -199,6 +384,7 @@ Vector3 TaleonSceneController::AdjustCharacterPositions(CharacterInfo& newChara,
         default: break;
     }
     if (characters.size() < 2) return newChara.pos;
+    ++rowLayouts;
 
     std::vector<CharacterInfo*> row;
     row.reserve(characters.size());
@@ -234,10 +420,11 @@ Vector3 TaleonSceneController::AdjustCharacterPositions(CharacterInfo& newChara,
             }
         }
     };
+    size_t at = 0;  // the new character's row index
     switch (location) {
         case TaleonSceneLocation::Middle: {
             const size_t n = row.size();
-            const size_t at = n / 2;
+            at = n / 2;
             row.insert(row.begin() + static_cast<std::ptrdiff_t>(at), &newChara);
             forward(at);
             if (n >= 2) backward(at - 1);
@@ -249,20 +436,27 @@ Vector3 TaleonSceneController::AdjustCharacterPositions(CharacterInfo& newChara,
             break;
         case TaleonSceneLocation::Right:
             row.push_back(&newChara);
-            backward(row.size() - 1);
+            at = row.size() - 1;
+            backward(at);
             break;
         default: break;  // Custom: the new character stays out of the row
     }
 
     const float left = row[0]->Left();
-    if (left < -w || left + total > w) Spread(row, total, w);
-    else if (!changed) return newChara.pos;
+    if (left < -w || left + total > w) {
+        Spread(row, total, w);
+        if (location != TaleonSceneLocation::Custom) StartPendingRow(row, newChara, at);
+    } else if (!changed) {
+        return newChara.pos;
+    }
     StartLayoutMoves(row, &newChara, loading);
     return newChara.pos;
 }
 
 void TaleonSceneController::AdjustCharacterPositions() {
+    FlushCharacterLayout();
     if (characters.empty()) return;
+    ++rowLayouts;
     const float w = UsableHalfWidth();
     std::vector<CharacterInfo*> row;
     float total = 0;
@@ -306,6 +500,7 @@ Vector3 TaleonSceneController::CalculateSceneSidePosition(Vector3 pos, const Spr
 
 void TaleonSceneController::ExitCharacter(const std::string& characterName, TaleonSceneSide exitTo,
                                           const zelEasing& moveEasing, const zelEasing& fadeEasing) {
+    FlushCharacterLayout();
     CharacterInfo* found = characters.Find(characterName);
     if (found == nullptr) {
         LogNotPresent(characterName);
@@ -315,6 +510,7 @@ void TaleonSceneController::ExitCharacter(const std::string& characterName, Tale
     // its old object still fades or slides out.
     CharacterInfo chara = std::move(*found);
     characters.Erase(characterName);
+    sortRangeBatch_ = 0;
     GameObject* go = chara.go.Get();
 
     float delay = 0;
@@ -336,6 +532,8 @@ void TaleonSceneController::ExitCharacter(const std::string& characterName, Tale
 }
 
 void TaleonSceneController::RemoveAllCharacters() {
+    FlushCharacterLayout();
+    sortRangeBatch_ = 0;
     characters.ForEach([&](const std::string&, CharacterInfo& c) {
         if (GameObject* go = c.go.Get()) world().Destroy(*go);
     });

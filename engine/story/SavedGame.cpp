@@ -473,6 +473,7 @@ bool TaleonSceneController::GameInProgress() const {
 }
 
 void TaleonSceneController::OnSave(int32_t slot) {
+    FlushCharacterLayout();
     LoadSaveController* saves = LoadSaveController::Instance();
     const TaleonDataAsset* a = asset();
     if (saves == nullptr || a == nullptr) return;
@@ -787,6 +788,7 @@ void TaleonSceneController::RestoreCharacters(const std::string& data, const std
     // The character each record brought back (empty when none), so that the
     // saved places go to the right ones once the whole row stands.
     std::vector<std::string> entered;
+    const CharacterLayoutBatch batch;
     for (const auto& r : Records(data, 4)) {
         entered.emplace_back();
         simSceneIdx = simActionIdx = -1;
@@ -804,6 +806,7 @@ void TaleonSceneController::RestoreCharacters(const std::string& data, const std
             if (auto* ac = dynamic_cast<TA_CharaPose*>(GetAction(simSceneIdx, simActionIdx))) SetCharacterPose(*ac);
         }
     }
+    FlushCharacterLayout();  // the row stands before the saved places go on it
     // The places and the orders pair with the records one to one; when a
     // record was dropped as malformed the pairing is lost and the replayed
     // row stays.

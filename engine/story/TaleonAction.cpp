@@ -76,6 +76,7 @@ bool TaleonAction::DeferNextScene() {
 }
 
 void TaleonAction::RunAction() {
+    const TaleonSceneController::CharacterLayoutBatch layoutBatch;  // the row is laid out as the outermost loop ends
     HandOverLoop loop;
     loop.outer = gLoop;
     gLoop = &loop;

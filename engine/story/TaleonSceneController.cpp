@@ -324,6 +324,8 @@ bool TaleonSceneController::PerformActions(const std::vector<TaleonActionOptDef>
 }
 
 void TaleonSceneController::CallFunction(const std::string& functionName) {
+    FlushCharacterLayout();  // a script may read or change the row
+    sortRangeBatch_ = 0;     // or set sort orders
     GameObject* scripts = customScriptsObject.Get();
     if (scripts == nullptr) {
         Log::Error(

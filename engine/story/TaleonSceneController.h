@@ -190,6 +190,33 @@ public:
     // Puts the character in front of (Front) or behind (Back) every other,
     // or at `order` × 10 (Custom); children get the order + their depth.
     void SetCharacterSortOrder(const std::string& charaName, TaleonSceneSortOrder opt, int32_t order);
+    // While a batch is open (the story's hand-over loop, a load's replay),
+    // a run of entries that each spread the whole row defers placing the
+    // row: `pos` and the objects' places and slides are brought to what one
+    // layout per entry leaves by FlushCharacterLayout, which every operation
+    // of the runner that reads or changes the row calls first, and the
+    // outermost batch calls as it closes. Outside a batch every entry is
+    // placed at once.
+    void FlushCharacterLayout();
+    class CharacterLayoutBatch {
+    public:
+        CharacterLayoutBatch() {
+            if (depth_++ == 0) ++serial_;
+        }
+        ~CharacterLayoutBatch() {
+            if (--depth_ == 0 && Instance != nullptr) Instance->FlushCharacterLayout();
+        }
+        CharacterLayoutBatch(const CharacterLayoutBatch&) = delete;
+        CharacterLayoutBatch& operator=(const CharacterLayoutBatch&) = delete;
+
+    private:
+        friend class TaleonSceneController;
+        static inline int depth_ = 0;
+        static inline uint64_t serial_ = 0;  // of the outermost batch open or last open
+    };
+    // Passes over the whole row made so far: one per entry or background
+    // change that lays the row out, one or two as a deferred run is applied.
+    int64_t rowLayouts = 0;
 
     // Scene objects (engine/stage/SceneObjects.cpp). Each logs an error and
     // changes nothing when its target is missing or lacks the component it
@@ -318,6 +345,23 @@ private:
                                      Vector2 customPos);
     // Spreads the row when it no longer fits the usable width.
     void AdjustCharacterPositions();
+    // Puts the entering `chara` at `target`, or just off screen on side
+    // `from` with a slide to `target` of `time` seconds.
+    void PlaceEnteringCharacter(CharacterInfo& chara, Vector3 target, bool atOnce, TaleonSceneSide from, float time,
+                                int32_t ease);
+    // Takes the entry of `chara` (already in the table) into the pending
+    // row without placing anyone, when its layout is certain to spread a row
+    // sorted as the pending one; false (nothing changed) otherwise.
+    bool DeferCharacterEntry(CharacterInfo& chara, Vector3 offs, TaleonSceneLocation location, const TA_CharaEnter& ac);
+    // After a layout made at once: starts the pending row when it spread
+    // every character on stage inside a batch.
+    void StartPendingRow(const std::vector<CharacterInfo*>& row, const CharacterInfo& newest, size_t at);
+    PendingRowLayout pendingRow_;
+    // The least and greatest sort order on stage (0 included), kept inside
+    // the batch of serial `sortRangeBatch_` only (0: none): outside one the
+    // orders may be set directly.
+    int32_t sortLo_ = 0, sortHi_ = 0;
+    uint64_t sortRangeBatch_ = 0;
     // The place just off screen on side `sideOpt` for a sprite at `pos`.
     Vector3 CalculateSceneSidePosition(Vector3 pos, const SpriteRenderer* sprite, TaleonSceneSide sideOpt) const;
     // Half the usable stage width (world units).

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "content/GameProject.h"
 #include "engine/story/TaleonSceneController.h"
@@ -500,6 +502,98 @@ TEST(CharacterEntryTest, FadeInRecordsAndLoadingPlacesAtOnce) {
     EXPECT_EQ(l.enter_sceneIdx, 2);
     EXPECT_EQ(l.enter_actionIdx, 7);
     EXPECT_EQ(l.pose_sceneIdx, -1);
+}
+
+// Forty characters entering in one frame as the story runs them (a batch),
+// among two on stage still sliding in: the row overflows, so every entry
+// spreads it. Mixed with what ends a batch's pending layout (a pose, a
+// custom place, a narrow character): every frame of their slides, places,
+// sort orders and marks is what entering them one at a time gives, and
+// the batch lays the row out a few times instead of once per entry.
+TEST(CharacterLayoutTest, ManyEntriesInOneFrameEndAsEntriesOneByOne) {
+    std::string before, frame;
+    auto enter = [](std::string& to, const std::string& name, const std::string& fields) {
+        to += std::string(to.empty() ? "" : ",") + R"({ "type": "TA_CharaEnter", "characterName": ")" + name +
+              R"(", "waitComplete": false, )" + fields + " }";
+    };
+    enter(before, "A0", R"("characterFab": "Ann", "poseName": "smile", "enterFrom": "Left", "moveEasing": { "time": 1 })");
+    enter(before, "A1", R"("characterFab": "Box", "poseName": "big", "moveEasing": { "time": 0 })");
+    before += R"(, { "type": "TA_Wait", "waitTime": 1000 })";
+    const char* locations[] = {"Middle", "Middle", "Left", "Right"};
+    const char* sides[] = {"InPlace", "Left", "Right", "Top", "Bottom"};
+    const char* orders[] = {"Front", "Back", "Front"};
+    for (int i = 0; i < 40; ++i) {
+        const bool box = i % 7 == 3;
+        enter(frame, "C" + std::to_string(i),
+              std::string(R"("characterFab": ")") + (box ? "Box" : "Ann") + R"(", "poseName": ")" +
+                  (box ? "big" : "smile") + R"(", "sceneLocation": ")" + locations[i % 4] + R"(", "enterFrom": ")" +
+                  sides[i % 5] + R"(", "sortOrder": ")" + orders[i % 3] + R"(", "moveEasing": { "time": 0.5, "ease": )" +
+                  std::to_string(i % 3) + R"( }, "fadeEasing": { "time": )" + (i % 2 ? "0.25" : "0") + " }");
+        if (i == 17)
+            frame += R"(, { "type": "TA_CharaPose", "characterName": "C5", "poseName": "frown", "waitComplete": false })";
+        if (i == 25) enter(frame, "K", R"("characterFab": "Ann", "sceneLocation": "Custom", "customLocation": { "x": 3, "y": 0 })");
+    }
+    enter(frame, "S", R"("characterFab": "Box", "poseName": "small")");
+    const std::string scenes = R"([ { "name": "Before", "actions": [)" + before + R"(] },
+                                    { "name": "Frame", "actions": [)" + frame + "] } ]";
+
+    // Each frame: every character's layout place, object place, sort order
+    // and marks, as exact floats.
+    auto trace = [](StageGame& g, std::vector<std::string>& out) {
+        g.ctrl().characters.ForEach([&](const std::string& name, const CharacterInfo& c) {
+            const Vector3 at = c.go->WorldPosition();
+            char line[256];
+            std::snprintf(line, sizeof line, "%s pos %a %a at %a %a order %d move %d slide %d mark %d", name.c_str(),
+                          c.pos.x, c.pos.y, at.x, at.y, c.sortOrder, c.moveTween.IsActive(), c.enterSlide.IsActive(),
+                          c._move);
+            out.push_back(line);
+        });
+    };
+    // Each way: the trace of 90 frames and the layouts the entries made. As
+    // the story runs them, or one at a time; and as a load replays them (no
+    // slides), in a batch or one at a time.
+    struct Run {
+        bool batch, loading;
+        std::vector<std::string> trace;
+        int64_t layouts = 0;
+    };
+    Run runs[] = {{false, false, {}, 0}, {true, false, {}, 0}, {false, true, {}, 0}, {true, true, {}, 0}};
+    for (Run& run : runs) {
+        StageGame g(scenes);
+        g.ctrl().RunScene(0, -1, true);
+        g.Frame(20);
+        const int64_t layouts = g.ctrl().rowLayouts;
+        g.ctrl().loading = run.loading;
+        if (run.batch && !run.loading) {
+            g.ctrl().RunScene(1, -1, true);
+        } else {
+            std::optional<TaleonSceneController::CharacterLayoutBatch> batch;
+            if (run.batch) batch.emplace();
+            for (int32_t i = 0; TaleonAction* ac = g.ctrl().GetAction(1, i); ++i) {
+                if (auto* e = dynamic_cast<TA_CharaEnter*>(ac)) g.ctrl().EnterCharacter(*e);
+                if (auto* p = dynamic_cast<TA_CharaPose*>(ac)) g.ctrl().SetCharacterPose(*p);
+            }
+        }
+        g.ctrl().loading = false;
+        run.layouts = g.ctrl().rowLayouts - layouts;
+        for (int f = 0; f < 90; ++f) {
+            trace(g, run.trace);
+            g.Frame();
+        }
+        EXPECT_EQ(g.ctrl().characters.size(), 44u);
+        EXPECT_TRUE(g.Errors().empty()) << g.Errors()[0];
+    }
+    for (size_t r : {0, 2}) {
+        const Run &oneByOne = runs[r], &inOneRun = runs[r + 1];
+        ASSERT_EQ(oneByOne.trace.size(), inOneRun.trace.size());
+        for (size_t i = 0; i < oneByOne.trace.size(); ++i)
+            ASSERT_EQ(oneByOne.trace[i], inOneRun.trace[i]) << "loading " << r << ", line " << i;
+        // One layout per entry one at a time; in a batch, one per entry
+        // until the row overflows and again after the pose and the custom
+        // place, then two as each of the three pending runs ends.
+        EXPECT_EQ(oneByOne.layouts, 42);
+        EXPECT_EQ(inOneRun.layouts, 17);
+    }
 }
 
 // ------------------------------------------------------------- background
