@@ -60,6 +60,7 @@ size_t HashOf(const PlayState& s) {
     for (bool on : s.objects) m.Word(on);
     for (const auto* list : {&s.texts, &s.images, &s.animations, &s.moves, &s.seenLines, &s.seenElsewhere})
         m.Positions(*list);
+    m.Word(s.dialogueAuto);
     m.Word(s.random.has_value());
     if (s.random) {
         // Equal engines make the same outputs; the first few stand for the state.

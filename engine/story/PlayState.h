@@ -55,6 +55,9 @@ struct PlayState {
     // Lines counted as seen that are not in the log (those of games played
     // before a load); a save does not hold them.
     std::vector<StoryPosition> seenElsewhere;
+    // The dialogue's auto-advance mode, the player's toggle while playing;
+    // a save does not hold it (a load keeps the running game's).
+    bool dialogueAuto = false;
     // The random source; none (a state read from a slot) leaves it as it is.
     std::optional<RandomState> random;
 

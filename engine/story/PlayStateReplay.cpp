@@ -1,5 +1,6 @@
 // The play state as a value: read from the running game, and played back
 // into it (the load of a saved game is a decode and this).
+#include "engine/gui/TaleonDialogueController.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/host/TaleonGameGlobal.h"
 #include "engine/story/TaleonSceneController.h"
@@ -45,6 +46,8 @@ PlayState TaleonSceneController::Capture() const {
     s.moves = PositionsOf(moveActionChanges);
     s.seenLines = dialogueSeen.Positions();
     s.seenElsewhere = dialogueSeen.Elsewhere();
+    if (const TaleonGUI* gui = TaleonGUI::Instance)
+        if (const TaleonDialogueController* dialogue = gui->dialogueController.Get()) s.dialogueAuto = dialogue->autoOn;
     s.random = Random::State();
     return s;
 }
@@ -102,6 +105,9 @@ void TaleonSceneController::Restore(const PlayState& state) {
 
     // The resumed action draws from the random source as it did.
     if (state.random) Random::SetState(*state.random);
+    // The resumed line pages on by itself as it did.
+    if (TaleonGUI* gui = TaleonGUI::Instance)
+        if (TaleonDialogueController* dialogue = gui->dialogueController.Get()) dialogue->SetDialogueAuto(state.dialogueAuto);
     // Resume the story as in normal play; nothing more is cleared.
     loading = false;
     RunScene(activeSceneIdx, state.position.actionIdx, true);

@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "common/loadsave/LoadSaveController.h"
+#include "engine/gui/TaleonDialogueController.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/host/TaleonGameGlobal.h"
 #include "engine/story/SlotCodec.h"
@@ -413,6 +414,8 @@ void TaleonSceneController::OnLoad(int32_t slot) {
     // seen (appending the slot's log to the running one would repeat every
     // line at each load, and save the repeats). The random source goes on.
     state.seenElsewhere = dialogueSeen.SeenOutside(state.seenLines);
+    if (TaleonGUI* gui = TaleonGUI::Instance)
+        if (const TaleonDialogueController* dialogue = gui->dialogueController.Get()) state.dialogueAuto = dialogue->autoOn;
     Restore(state);
 }
 

@@ -5,15 +5,20 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <fstream>
 #include <map>
+#include <regex>
+#include <sstream>
 
 #include "common/loadsave/LoadSaveController.h"
 #include "engine/gui/TaleonGUI.h"
+#include "engine/host/TaleonGameGlobal.h"
 #include "engine/story/Actions.h"
 #include "engine/story/SavedGame.h"
 #include "platform/store/PreferenceStore.h"
 #include "platform/ui/Text.h"
 #include "presenters/common/UiInput.h"
+#include "presenters/headless/HeadlessRunner.h"
 #include "tests/support/TestGame.h"
 
 namespace taleon {
@@ -885,6 +890,114 @@ TEST(SavedGame, CharactersComeBackToTheirSavedPlacesOrTheReplayedOnes) {
         EXPECT_EQ(mira->go->WorldPosition().x, c.x);
         for (const auto& line : fresh.log->Lines()) EXPECT_NE(line.level, LogLevel::Error) << line.message;
     }
+}
+
+}  // namespace
+}  // namespace taleon
+
+namespace taleon {
+namespace {
+
+// The restorable state without what the pointer's moves give (hover flags),
+// which follows the input, not the game.
+// The auto-advance toggle is a widget of the GUI: the state holds the
+// dialogue's mode, the toggle shows what the player last clicked.
+nlohmann::ordered_json RestorableState(ExampleRun& run) {
+    nlohmann::ordered_json d = run.Restorable();
+    d["dialogue"].erase("auto");
+    for (auto& overlay : d["hotspots"])
+        for (auto& spot : overlay["hotspots"]) {
+            spot.erase("hover");
+            spot.erase("hoverImage");
+        }
+    return d;
+}
+
+// A game is in progress, no menu is open over it (the menus the player
+// walks through are the GUI's, not the game's) and no music fades into
+// other music (a restore, as a load, starts the new music at once).
+bool InTheGame() {
+    const TaleonGameGlobal* host = TaleonGameGlobal::Instance;
+    const bool crossFading = host != nullptr && (host->musicTweener[0].IsActive() || host->musicTweener[1].IsActive());
+    return TaleonSceneController::Instance->GameInProgress() && TaleonGUI::Instance != nullptr &&
+           !TaleonGUI::Instance->activePanel && !crossFading;
+}
+
+// Each example's run script, captured before several of its commands while
+// a game is in progress and restored there at once. A fresh session
+// restored from the value has the state of the running one (as a load
+// restores it: see Restorable), its capture is the same value, and playing
+// the rest of the script in it (restoring at the same places) logs the same
+// lines and ends in the same state as the running one: nothing of the game
+// that ran before the restore reaches the game after it.
+TEST(PlayStateRoundTrip, ARestoredRunHasTheSameStateAndGoesOnAsTheRunningOne) {
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TALEON_SOURCE_DIR) / "examples")) {
+        for (const auto& file : std::filesystem::directory_iterator(entry.path())) {
+            if (file.path().extension() != ".script") continue;
+            SCOPED_TRACE(file.path().string());
+            std::ifstream in(file.path());
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::vector<ScriptCommand> commands;
+            std::string error;
+            ASSERT_TRUE(ParseRunScript(text, file.path().string(), commands, error)) << error;
+            PreferenceStore store;
+            ScopedPreferenceStore use(store);
+            struct Capture {
+                size_t command;
+                PlayState state;
+                InputState input;  // the pointer stays where the script left it
+                nlohmann::ordered_json restorable;
+                std::vector<std::string> rest;  // the lines logged from that command on
+            };
+            std::vector<Capture> captures;
+            std::vector<std::vector<std::string>> logged;  // by command
+            nlohmann::ordered_json atEnd;
+            {
+                ExampleRun run(entry.path());
+                std::ostringstream out;
+                ScriptRun script{*run.session, out, 1.0f / 60.0f, {}, {}};
+                for (size_t k = 0; k < commands.size() && !run.session->quitRequested(); ++k) {
+                    if (k % 4 == 0 && InTheGame()) {
+                        captures.push_back({k, *run.session->Capture(), script.input, RestorableState(run), {}});
+                        run.session->Restore(captures.back().state);
+                    }
+                    run.log->Clear();
+                    commands[k].command->run(script, commands[k]);
+                    logged.push_back(run.log->Messages());
+                }
+                atEnd = RestorableState(run);
+            }
+            for (Capture& c : captures)
+                for (size_t k = c.command; k < logged.size(); ++k)
+                    c.rest.insert(c.rest.end(), logged[k].begin(), logged[k].end());
+            for (const Capture& c : captures) {
+                SCOPED_TRACE("restored before line " + std::to_string(commands[c.command].line));
+                ExampleRun fresh(entry.path());
+                // The language is the player's setting, not the game's.
+                if (const auto& language = c.restorable["language"]; language.is_string())
+                    fresh.Call("SetLanguage", language.get<std::string>());
+                ASSERT_TRUE(fresh.session->Restore(c.state));
+                EXPECT_EQ(RestorableState(fresh), c.restorable);
+                EXPECT_EQ(*fresh.session->Capture(), c.state);
+                std::ostringstream out;
+                ScriptRun script{*fresh.session, out, 1.0f / 60.0f, c.input, {}};
+                std::vector<std::string> rest;
+                for (size_t k = c.command; k < commands.size() && !fresh.session->quitRequested(); ++k) {
+                    if (k > c.command && k % 4 == 0 && InTheGame())
+                        fresh.session->Restore(*fresh.session->Capture());
+                    fresh.log->Clear();
+                    commands[k].command->run(script, commands[k]);
+                    const auto lines = fresh.log->Messages();
+                    rest.insert(rest.end(), lines.begin(), lines.end());
+                }
+                EXPECT_EQ(rest, c.rest);
+                EXPECT_EQ(RestorableState(fresh), atEnd);
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 }  // namespace
