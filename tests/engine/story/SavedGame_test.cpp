@@ -15,6 +15,7 @@
 #include "engine/host/TaleonGameGlobal.h"
 #include "engine/story/Actions.h"
 #include "engine/story/SavedGame.h"
+#include "platform/core/Random.h"
 #include "platform/store/PreferenceStore.h"
 #include "platform/ui/Text.h"
 #include "presenters/common/UiInput.h"
@@ -998,6 +999,61 @@ TEST(PlayStateRoundTrip, ARestoredRunHasTheSameStateAndGoesOnAsTheRunningOne) {
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+}  // namespace
+}  // namespace taleon
+
+namespace taleon {
+namespace {
+
+// A captured state put back into the game it came from after the game went
+// on: the log and the lines seen are the captured ones (a line seen after
+// the capture is no longer seen), the variables and the random source are
+// as they were, and capturing again gives an equal value with an equal
+// hash. A state that differs in one part compares unequal.
+TEST(PlayState, ARestoreReplacesTheLinesSeenAndGivesTheCapturedValueBack) {
+    SaveGame s(StoryV1());
+    s.g.ctrl().StartNewGame();
+    s.g.Frame(2);
+    SeenLines& seen = s.g.ctrl().dialogueSeen;
+    ObjectSaveData line;
+    line.sceneIdx = 0;
+    line.actionIdx = 1;
+    seen.push_back(line);
+    const PlayState captured = *s.g.session->Capture();
+    const int32_t nextPick = Random::RangeInclusive(0, 1'000'000);
+
+    line.sceneIdx = 1;
+    line.actionIdx = 0;
+    seen.push_back(line);
+    s.g.ctrl().PerformOperationOnVariable("gold", "99", "", TaleonVarOperation::Set);
+    ASSERT_TRUE(s.g.session->Restore(captured));
+
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen.Seen(0, 1));
+    EXPECT_FALSE(seen.Seen(1, 0));
+    std::string gold;
+    EXPECT_TRUE(s.g.ctrl().TryGetVariableValue("gold", gold));
+    EXPECT_EQ(gold, "10");
+    const PlayState again = *s.g.session->Capture();
+    EXPECT_EQ(again, captured);
+    EXPECT_EQ(std::hash<PlayState>{}(again), std::hash<PlayState>{}(captured));
+    EXPECT_EQ(Random::RangeInclusive(0, 1'000'000), nextPick);
+
+    const std::function<void(PlayState&)> changes[] = {
+        [](PlayState& p) { p.variables[0].second = "11"; },
+        [](PlayState& p) { p.seenLines.push_back({1, 0}); },
+        [](PlayState& p) { p.seenElsewhere.push_back({1, 0}); },
+        [](PlayState& p) { p.music = {}; },
+        [](PlayState& p) { p.random->engine.discard(1); },
+    };
+    for (const auto& change : changes) {
+        PlayState other = captured;
+        change(other);
+        EXPECT_NE(other, captured);
+        EXPECT_NE(std::hash<PlayState>{}(other), std::hash<PlayState>{}(captured));
+    }
 }
 
 }  // namespace
