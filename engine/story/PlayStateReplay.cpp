@@ -19,7 +19,11 @@ std::vector<StoryPosition> PositionsOf(const std::vector<ObjectSaveData>& list) 
 
 }  // namespace
 
-PlayState TaleonSceneController::Capture() const {
+PlayState TaleonSceneController::Capture() const { return CaptureImpl(true); }
+
+void TaleonSceneController::Restore(const PlayState& state) { RestoreImpl(state, false); }
+
+PlayState TaleonSceneController::CaptureImpl(bool whole) const {
     PlayState s;
     s.position = RunningPosition();
     s.variables.reserve(variables.size());
@@ -44,11 +48,13 @@ PlayState TaleonSceneController::Capture() const {
     s.images = PositionsOf(imageActionChanges);
     s.animations = PositionsOf(animActionChanges);
     s.moves = PositionsOf(moveActionChanges);
-    s.seenLines = dialogueSeen.Positions();
-    s.seenElsewhere = dialogueSeen.Elsewhere();
+    if (whole) {
+        s.seenLines = dialogueSeen.Positions();
+        s.seenElsewhere = dialogueSeen.Elsewhere();
+        s.random = Random::State();
+    }
     if (const TaleonGUI* gui = TaleonGUI::Instance)
         if (const TaleonDialogueController* dialogue = gui->dialogueController.Get()) s.dialogueAuto = dialogue->autoOn;
-    s.random = Random::State();
     return s;
 }
 
@@ -72,14 +78,15 @@ A* TaleonSceneController::ReplayedAction(StoryPosition at) {
     return dynamic_cast<A*>(GetAction(at.sceneIdx, at.actionIdx));
 }
 
-void TaleonSceneController::Restore(const PlayState& state) {
+void TaleonSceneController::RestoreImpl(const PlayState& state, bool joinSeen) {
     if (asset() == nullptr) return;
     StopEverythingRunning();
 
     // Restore mode and a cleared stage.
     loading = true;
     ClearScenes(true);
-    dialogueSeen.Replace(state.seenLines, state.seenElsewhere);
+    if (joinSeen) dialogueSeen.Join(state.seenLines);
+    else dialogueSeen.Replace(state.seenLines, state.seenElsewhere);
     activeSceneIdx = state.position.sceneIdx;
 
     // Variables and switches, each telling its listeners.

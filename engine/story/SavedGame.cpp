@@ -320,13 +320,17 @@ StoryFingerprint TaleonSceneController::StoryPrint() {
     return {storyPrint_.first, storyPrint_.second};
 }
 
-const std::string& TaleonSceneController::SeenLinesSaveData(const std::vector<StoryPosition>& lines) {
+const std::string& TaleonSceneController::SeenLinesSaveData() {
+    const auto& lines = dialogueSeen.lines();
     if (dialogueSeen.generation() != seenWrittenGeneration_ || lines.size() < seenWrittenLines_) {
         seenText_.clear();
         seenWrittenLines_ = 0;
         seenWrittenGeneration_ = dialogueSeen.generation();
     }
-    EncodeSeenLines(seenText_, std::span(lines).subspan(seenWrittenLines_));
+    std::vector<StoryPosition> fresh(lines.size() - seenWrittenLines_);
+    for (size_t i = seenWrittenLines_; i < lines.size(); ++i)
+        fresh[i - seenWrittenLines_] = {lines[i].sceneIdx, lines[i].actionIdx};
+    EncodeSeenLines(seenText_, fresh);
     seenWrittenLines_ = lines.size();
     // A log too long to be loaded back keeps its newest lines, cut at a
     // record: a load refuses a longer value, and the oldest lines are the
@@ -362,7 +366,7 @@ void TaleonSceneController::OnSave(int32_t slot) {
         saves->RefuseSave();
         return;
     }
-    const PlayState state = Capture();
+    const PlayState state = CaptureImpl(false);
     SlotStamp stamp;
     stamp.version = kFingerprintVersion;
     stamp.print = StoryPrint();
@@ -382,7 +386,7 @@ void TaleonSceneController::OnSave(int32_t slot) {
 
     // The seen lines are the one value that grows with play alone; the log
     // keeps its newest lines within the limit instead (SeenLinesSaveData).
-    saves->SetString(Key(slot, kSeenDialogue), SeenLinesSaveData(state.seenLines));
+    saves->SetString(Key(slot, kSeenDialogue), SeenLinesSaveData());
     saves->SetInt(Key(slot, kScene), state.position.sceneIdx);
     saves->SetInt(Key(slot, kAction), state.position.actionIdx);
     for (const auto& [suffix, value] : values) saves->SetString(Key(slot, suffix), value);
@@ -412,11 +416,11 @@ void TaleonSceneController::OnLoad(int32_t slot) {
     PlayState state = DecodeSlot(saves->provider(), slot).state;
     // The log becomes the slot's log, and the lines this run has seen stay
     // seen (appending the slot's log to the running one would repeat every
-    // line at each load, and save the repeats). The random source goes on.
-    state.seenElsewhere = dialogueSeen.SeenOutside(state.seenLines);
+    // line at each load, and save the repeats). The random source and the
+    // dialogue's auto mode go on.
     if (TaleonGUI* gui = TaleonGUI::Instance)
         if (const TaleonDialogueController* dialogue = gui->dialogueController.Get()) state.dialogueAuto = dialogue->autoOn;
-    Restore(state);
+    RestoreImpl(state, true);
 }
 
 }  // namespace taleon

@@ -242,9 +242,8 @@ struct ObjectSaveData {
 // counts as a new list (`generation`), so a reader that keeps something per
 // line (the text a save writes, the dialogue log's text) knows whether to
 // add the new lines or start again. Loading a game replaces the log with the
-// loaded one and keeps the lines seen before as seen (`SeenOutside`, then
-// `Replace`): lines seen before the load stay seen, and the log is the
-// loaded game's.
+// loaded one and adds its lines to the set (`Join`): lines seen before the
+// load stay seen, and the log is the loaded game's.
 class SeenLines {
 public:
     SeenLines() = default;
@@ -254,6 +253,7 @@ public:
         elsewhere_.clear();
         for (const auto& line : lines) seen_.insert(Key(line));
         lines_ = std::move(lines);
+        elsewhereKnown_ = true;
         ++generation_;
         return *this;
     }
@@ -273,6 +273,21 @@ public:
         }
         for (const StoryPosition& at : elsewhere) seen_.insert(Key(at.sceneIdx, at.actionIdx));
         elsewhere_.assign(elsewhere.begin(), elsewhere.end());
+        elsewhereKnown_ = true;
+        ++generation_;
+    }
+    // A loaded game's log: replaces the log; its lines join the set.
+    void Join(std::span<const StoryPosition> log) {
+        lines_.clear();
+        lines_.reserve(log.size());
+        for (const StoryPosition& at : log) {
+            seen_.insert(Key(at.sceneIdx, at.actionIdx));
+            ObjectSaveData line;
+            line.sceneIdx = at.sceneIdx;
+            line.actionIdx = at.actionIdx;
+            lines_.push_back(std::move(line));
+        }
+        elsewhereKnown_ = false;  // worked out when asked for: a load need not pay for it
         ++generation_;
     }
     // The log's positions, in order.
@@ -283,8 +298,15 @@ public:
     }
     // Lines of the set that may not be in the log: what Replace was given
     // as `elsewhere`, in that order (empty when the set came from the log
-    // alone). Lines of it shown again since are in the log too.
-    const std::vector<StoryPosition>& Elsewhere() const { return elsewhere_; }
+    // alone); after a Join, the lines of the set not in the log then (worked
+    // out at the first call). Lines of it shown again since are in the log too.
+    const std::vector<StoryPosition>& Elsewhere() const {
+        if (!elsewhereKnown_) {
+            elsewhere_ = SeenOutside(Positions());
+            elsewhereKnown_ = true;
+        }
+        return elsewhere_;
+    }
     // The lines of the set that are not in `log`, in no set order.
     std::vector<StoryPosition> SeenOutside(std::span<const StoryPosition> log) const {
         std::unordered_set<uint64_t> inLog;
@@ -307,6 +329,7 @@ public:
         lines_.clear();
         seen_.clear();
         elsewhere_.clear();
+        elsewhereKnown_ = true;
         ++generation_;
     }
     // The log.
@@ -331,7 +354,9 @@ private:
     static uint64_t Key(const ObjectSaveData& line) { return Key(line.sceneIdx, line.actionIdx); }
     std::vector<ObjectSaveData> lines_;
     std::unordered_set<uint64_t> seen_;
-    std::vector<StoryPosition> elsewhere_;
+    // A cache of what the log and the set give (see Elsewhere).
+    mutable std::vector<StoryPosition> elsewhere_;
+    mutable bool elsewhereKnown_ = true;
     uint64_t generation_ = 0;
 };
 

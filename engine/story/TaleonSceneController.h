@@ -308,7 +308,13 @@ private:
     // The ".seendlg" value of `dialogueSeen`, kept between saves: the list
     // only grows between two saves unless it is replaced, so a save writes
     // the lines seen since the last one.
-    const std::string& SeenLinesSaveData(const std::vector<StoryPosition>& lines);
+    const std::string& SeenLinesSaveData();
+    // Capture, without the seen lines and the random source when a save
+    // asks (it writes the lines from its own cache, and no random source).
+    PlayState CaptureImpl(bool whole) const;
+    // Restore; with `joinSeen` (a load) the state's log joins the lines
+    // seen instead of replacing them, and the random source is kept.
+    void RestoreImpl(const PlayState& state, bool joinSeen);
     std::string seenText_;
     size_t seenWrittenLines_ = 0;
     uint64_t seenWrittenGeneration_ = 0;
