@@ -127,7 +127,9 @@ BENCHMARK(BM_CaptureLateGame)->Unit(benchmark::kMicrosecond);
 
 void BM_RestoreLateGame(benchmark::State& state) {
     LateGame game;
-    const PlayState captured = *game.session->Capture();
+    PlayState captured = *game.session->Capture();
+    // Every line a different one: the set of lines seen is as large as the log.
+    for (size_t i = 0; i < captured.seenLines.size(); ++i) captured.seenLines[i] = {1, static_cast<int32_t>(i)};
     for (auto _ : state) {
         state.PauseTiming();
         game.quiet->Clear();
