@@ -931,6 +931,70 @@ bool InTheGame() {
 // the rest of the script in it (restoring at the same places) logs the same
 // lines and ends in the same state as the running one: nothing of the game
 // that ran before the restore reaches the game after it.
+// Plays `script` on `game`, capturing and restoring as told above; returns
+// how many captures were checked.
+int CheckRestoresAlong(const std::filesystem::path& game, const std::string& script, const std::string& name) {
+    int checked = 0;
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    EXPECT_TRUE(ParseRunScript(script, name, commands, error)) << error;
+    PreferenceStore store;
+    ScopedPreferenceStore use(store);
+    struct Capture {
+        size_t command;
+        PlayState state;
+        InputState input;  // the pointer stays where the script left it
+        nlohmann::ordered_json restorable;
+        std::vector<std::string> rest;  // the lines logged from that command on
+    };
+    std::vector<Capture> captures;
+    std::vector<std::vector<std::string>> logged;  // by command
+    nlohmann::ordered_json atEnd;
+    {
+        ExampleRun run(game);
+        std::ostringstream out;
+        ScriptRun script{*run.session, out, 1.0f / 60.0f, {}, {}};
+        for (size_t k = 0; k < commands.size() && !run.session->quitRequested(); ++k) {
+            if (k % 4 == 0 && InTheGame()) {
+                captures.push_back({k, *run.session->Capture(), script.input, RestorableState(run), {}});
+                run.session->Restore(captures.back().state);
+            }
+            run.log->Clear();
+            commands[k].command->run(script, commands[k]);
+            logged.push_back(run.log->Messages());
+        }
+        atEnd = RestorableState(run);
+    }
+    for (Capture& c : captures)
+        for (size_t k = c.command; k < logged.size(); ++k)
+            c.rest.insert(c.rest.end(), logged[k].begin(), logged[k].end());
+    for (const Capture& c : captures) {
+        SCOPED_TRACE("restored before line " + std::to_string(commands[c.command].line));
+        ExampleRun fresh(game);
+        // The language is the player's setting, not the game's.
+        if (const auto& language = c.restorable["language"]; language.is_string())
+            fresh.Call("SetLanguage", language.get<std::string>());
+        EXPECT_TRUE(fresh.session->Restore(c.state));
+        EXPECT_EQ(RestorableState(fresh), c.restorable);
+        EXPECT_EQ(*fresh.session->Capture(), c.state);
+        std::ostringstream out;
+        ScriptRun script{*fresh.session, out, 1.0f / 60.0f, c.input, {}};
+        std::vector<std::string> rest;
+        for (size_t k = c.command; k < commands.size() && !fresh.session->quitRequested(); ++k) {
+            if (k > c.command && k % 4 == 0 && InTheGame())
+                fresh.session->Restore(*fresh.session->Capture());
+            fresh.log->Clear();
+            commands[k].command->run(script, commands[k]);
+            const auto lines = fresh.log->Messages();
+            rest.insert(rest.end(), lines.begin(), lines.end());
+        }
+        EXPECT_EQ(rest, c.rest);
+        EXPECT_EQ(RestorableState(fresh), atEnd);
+        ++checked;
+    }
+    return checked;
+}
+
 TEST(PlayStateRoundTrip, ARestoredRunHasTheSameStateAndGoesOnAsTheRunningOne) {
     int checked = 0;
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TALEON_SOURCE_DIR) / "examples")) {
@@ -939,65 +1003,24 @@ TEST(PlayStateRoundTrip, ARestoredRunHasTheSameStateAndGoesOnAsTheRunningOne) {
             SCOPED_TRACE(file.path().string());
             std::ifstream in(file.path());
             const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            std::vector<ScriptCommand> commands;
-            std::string error;
-            ASSERT_TRUE(ParseRunScript(text, file.path().string(), commands, error)) << error;
-            PreferenceStore store;
-            ScopedPreferenceStore use(store);
-            struct Capture {
-                size_t command;
-                PlayState state;
-                InputState input;  // the pointer stays where the script left it
-                nlohmann::ordered_json restorable;
-                std::vector<std::string> rest;  // the lines logged from that command on
-            };
-            std::vector<Capture> captures;
-            std::vector<std::vector<std::string>> logged;  // by command
-            nlohmann::ordered_json atEnd;
-            {
-                ExampleRun run(entry.path());
-                std::ostringstream out;
-                ScriptRun script{*run.session, out, 1.0f / 60.0f, {}, {}};
-                for (size_t k = 0; k < commands.size() && !run.session->quitRequested(); ++k) {
-                    if (k % 4 == 0 && InTheGame()) {
-                        captures.push_back({k, *run.session->Capture(), script.input, RestorableState(run), {}});
-                        run.session->Restore(captures.back().state);
-                    }
-                    run.log->Clear();
-                    commands[k].command->run(script, commands[k]);
-                    logged.push_back(run.log->Messages());
-                }
-                atEnd = RestorableState(run);
-            }
-            for (Capture& c : captures)
-                for (size_t k = c.command; k < logged.size(); ++k)
-                    c.rest.insert(c.rest.end(), logged[k].begin(), logged[k].end());
-            for (const Capture& c : captures) {
-                SCOPED_TRACE("restored before line " + std::to_string(commands[c.command].line));
-                ExampleRun fresh(entry.path());
-                // The language is the player's setting, not the game's.
-                if (const auto& language = c.restorable["language"]; language.is_string())
-                    fresh.Call("SetLanguage", language.get<std::string>());
-                ASSERT_TRUE(fresh.session->Restore(c.state));
-                EXPECT_EQ(RestorableState(fresh), c.restorable);
-                EXPECT_EQ(*fresh.session->Capture(), c.state);
-                std::ostringstream out;
-                ScriptRun script{*fresh.session, out, 1.0f / 60.0f, c.input, {}};
-                std::vector<std::string> rest;
-                for (size_t k = c.command; k < commands.size() && !fresh.session->quitRequested(); ++k) {
-                    if (k > c.command && k % 4 == 0 && InTheGame())
-                        fresh.session->Restore(*fresh.session->Capture());
-                    fresh.log->Clear();
-                    commands[k].command->run(script, commands[k]);
-                    const auto lines = fresh.log->Messages();
-                    rest.insert(rest.end(), lines.begin(), lines.end());
-                }
-                EXPECT_EQ(rest, c.rest);
-                EXPECT_EQ(RestorableState(fresh), atEnd);
-                ++checked;
-            }
+            checked += CheckRestoresAlong(entry.path(), text, file.path().string());
         }
     }
+    // A generated story that draws from the random source between waits:
+    // what it logs after a restore depends on the source coming back too.
+    std::string actions = R"({ "type": "TA_Label", "labelName": "Again" })";
+    for (int i = 0; i < 6; ++i)
+        actions += R"(, { "type": "TA_Variable", "varName": "roll", "opt": "Random", "value": "1", "value2": "1000" })"
+                   R"(, { "type": "TA_Console", "message": "Rolled", "opt": "Variable", "varName": "roll" })"
+                   R"(, { "type": "TA_Wait", "opt": "Seconds", "waitTime": 0.)" + std::to_string(i + 1) + " }";
+    actions += R"(, { "type": "TA_Goto", "gotoOpt": "Label", "labelName": "Again" })";
+    testing::TempDir dir;
+    dir.Write("game.json", "{ \"story\": " + Story({{"Dice", actions}}) + ", \"objects\": " + testing::kStandardObjects + " }");
+    std::string script = "call StartNewGame\n";
+    for (int i = 0; i < 40; ++i) script += "seconds 0.15\n";
+    const int generated = CheckRestoresAlong(dir.path(), script, "dice.script");
+    EXPECT_GT(generated, 0);
+    checked += generated;
     EXPECT_GT(checked, 0);
 }
 
