@@ -1,4 +1,4 @@
-// The saved game: the runner's save and load handlers and the slot helpers.
+// The saved game: the runner's save and load handlers, the slot check and the slot listing.
 #include "engine/story/SavedGame.h"
 
 #include <algorithm>
@@ -26,15 +26,6 @@ namespace taleon {
 namespace savedgame {
 
 namespace {
-
-// FNV-1a, 64 bits: stable across runs and builds, which std::hash is not.
-struct Hasher {
-    uint64_t h = 1469598103934665603ull;
-    void Add(std::string_view s) {
-        for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-        h = (h ^ 0xFFu) * 1099511628211ull;  // ends each text, so "ab"+"c" differs from "a"+"bc"
-    }
-};
 
 const TaleonAction* ActionAt(const TaleonDataAsset& story, int32_t sceneIdx, int32_t actionIdx) {
     if (sceneIdx < 0 || actionIdx < 0 || sceneIdx >= story.SceneCount()) return nullptr;
@@ -113,26 +104,6 @@ std::vector<std::vector<std::string_view>> Records(std::string_view text, size_t
         default: assert(false && "records have 1 to 4 fields");
     }
     return out;
-}
-
-StoryFingerprint FingerprintOf(const TaleonDataAsset& story) {
-    Hasher structure;
-    struct Content final : FieldTextSink {
-        Hasher hasher;
-        void Add(std::string_view text) override { hasher.Add(text); }
-    } content;
-    structure.Add(std::to_string(story.scenes.size()));
-    for (const auto& scene : story.scenes) {
-        structure.Add(std::to_string(scene->actions.size()));
-        content.Add(scene->name);
-        for (const auto& ac : scene->actions) {
-            structure.Add(ac->TypeName());
-            // Every field the action plays with, whole: a changed line, a
-            // caption, a jump's label, a fade time or the active flag all count.
-            ac->AddFieldTexts(content);
-        }
-    }
-    return {structure.h, content.hasher.h};
 }
 
 std::string SlotCheck::Message(int32_t slot) const {
@@ -308,17 +279,6 @@ nlohmann::ordered_json SlotToJson(LoadSaveProviderBase& p, int32_t slot, const T
 // ---------------------------------------------------------------- save
 
 using namespace savedgame;
-
-StoryFingerprint TaleonSceneController::StoryPrint() {
-    if (!storyPrintKnown_) {
-        if (const TaleonDataAsset* a = asset()) {
-            const StoryFingerprint print = FingerprintOf(*a);
-            storyPrint_ = {print.structure, print.content};
-            storyPrintKnown_ = true;
-        }
-    }
-    return {storyPrint_.first, storyPrint_.second};
-}
 
 const std::string& TaleonSceneController::SeenLinesSaveData() {
     const auto& lines = dialogueSeen.lines();
