@@ -116,6 +116,30 @@ void BM_LoadLateGame(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLateGame)->Unit(benchmark::kMillisecond);
 
+// The play state as a value at 25,000 seen lines: what a route explorer
+// takes at each choice, and puts back once per option.
+void BM_CaptureLateGame(benchmark::State& state) {
+    LateGame game;
+    for (auto _ : state) benchmark::DoNotOptimize(game.session->Capture());
+    state.counters["seenLines"] = kSeenLines;
+}
+BENCHMARK(BM_CaptureLateGame)->Unit(benchmark::kMicrosecond);
+
+void BM_RestoreLateGame(benchmark::State& state) {
+    LateGame game;
+    PlayState captured = *game.session->Capture();
+    // Every line a different one: the set of lines seen is as large as the log.
+    for (size_t i = 0; i < captured.seenLines.size(); ++i) captured.seenLines[i] = {1, static_cast<int32_t>(i)};
+    for (auto _ : state) {
+        state.PauseTiming();
+        game.quiet->Clear();
+        state.ResumeTiming();
+        game.session->Restore(captured);
+    }
+    state.counters["seenLines"] = static_cast<double>(TaleonSceneController::Instance->dialogueSeen.size());
+}
+BENCHMARK(BM_RestoreLateGame)->Unit(benchmark::kMillisecond);
+
 // A slot and the state dump of a game with many variables: the listing of
 // `taleon saves --show` and the dump's "variables" key, which grow with the
 // number of names (one pass, not a look-up over the names made so far).

@@ -28,16 +28,7 @@ void TaleonSceneController::RecordChange(std::vector<ObjectSaveData>& list, cons
         list.push_back(std::move(fresh));
         entry = &list.back();
     }
-    if (loading) {
-        entry->sceneIdx = simSceneIdx;
-        entry->actionIdx = simActionIdx;
-        return;
-    }
-    entry->sceneIdx = activeSceneIdx;
-    entry->actionIdx = -1;
-    const TaleonDataAsset* a = asset();
-    if (a != nullptr && activeSceneIdx >= 0 && activeSceneIdx < a->SceneCount())
-        entry->actionIdx = a->scenes[static_cast<size_t>(activeSceneIdx)]->GetActiveActionIdx();
+    RecordSource(entry->sceneIdx, entry->actionIdx);
 }
 
 namespace {

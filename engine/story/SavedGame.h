@@ -2,9 +2,12 @@
 // The saved game: the play state of the scene runner written into one slot of
 // the key/value store as story positions (the actions that last changed each
 // part of the stage), plus the variables, the switches, the remembered panels,
-// the scene objects' visibility and the dialogue lines seen. The runner's
-// OnSave and OnLoad (SavedGame.cpp) write and replay it; the helpers below
-// let tools read a slot without playing it.
+// the scene objects' visibility and the dialogue lines seen. It is a
+// PlayState (PlayState.h) in the layout below: SlotCodec.h turns one into the
+// other, the runner's OnSave (a capture, then the codec) and OnLoad (the
+// check, the codec, then a restore) in SavedGame.cpp use it, and the
+// helpers below let tools read a slot without playing it. The story's
+// fingerprint is worked out in StoryFingerprint.cpp.
 //
 // Keys of slot N, each "N" followed by a suffix, in the order they are
 // written: .seendlg .scn .act .vars .swch .backg .chars .music .pnls .objs

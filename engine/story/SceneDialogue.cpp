@@ -9,14 +9,12 @@ namespace taleon {
 
 void TaleonSceneController::ShowDialogue(TA_Dialogue& ac, Callback callback) {
     // The same line shown twice in a row (a jump back to it) is seen once.
-    const int32_t s = activeSceneIdx;
-    int32_t a = -1;
-    if (const TaleonDataAsset* story = asset(); story != nullptr && s >= 0 && s < story->SceneCount())
-        a = story->scenes[static_cast<size_t>(s)]->GetActiveActionIdx();
-    if (dialogueSeen.empty() || dialogueSeen.back().sceneIdx != s || dialogueSeen.back().actionIdx != a) {
+    const StoryPosition at = RunningPosition();
+    if (dialogueSeen.empty() || dialogueSeen.back().sceneIdx != at.sceneIdx ||
+        dialogueSeen.back().actionIdx != at.actionIdx) {
         ObjectSaveData seen;
-        seen.sceneIdx = s;
-        seen.actionIdx = a;
+        seen.sceneIdx = at.sceneIdx;
+        seen.actionIdx = at.actionIdx;
         dialogueSeen.push_back(std::move(seen));
     }
     const Languages& languages = Languages::Instance();

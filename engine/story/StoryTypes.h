@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -241,24 +242,82 @@ struct ObjectSaveData {
 // counts as a new list (`generation`), so a reader that keeps something per
 // line (the text a save writes, the dialogue log's text) knows whether to
 // add the new lines or start again. Loading a game replaces the log with the
-// loaded one and adds its lines to the set: lines seen before the load stay
-// seen, and the log is the loaded game's.
+// loaded one and adds its lines to the set (`Join`): lines seen before the
+// load stay seen, and the log is the loaded game's.
 class SeenLines {
 public:
     SeenLines() = default;
     // Replaces the log and the set with `lines`.
     SeenLines& operator=(std::vector<ObjectSaveData> lines) {
         seen_.clear();
+        elsewhere_.clear();
         for (const auto& line : lines) seen_.insert(Key(line));
         lines_ = std::move(lines);
+        elsewhereKnown_ = true;
         ++generation_;
         return *this;
     }
-    // A loaded game's log: replaces the log; its lines join the set.
-    void Load(std::vector<ObjectSaveData> lines) {
-        for (const auto& line : lines) seen_.insert(Key(line));
-        lines_ = std::move(lines);
+    // Replaces the log with `log` and the set with the lines of `log` and
+    // of `elsewhere` (lines seen outside this log, kept as given).
+    void Replace(std::span<const StoryPosition> log, std::span<const StoryPosition> elsewhere) {
+        seen_.clear();
+        seen_.reserve(log.size() + elsewhere.size());
+        lines_.clear();
+        lines_.reserve(log.size());
+        for (const StoryPosition& at : log) {
+            seen_.insert(Key(at.sceneIdx, at.actionIdx));
+            ObjectSaveData line;
+            line.sceneIdx = at.sceneIdx;
+            line.actionIdx = at.actionIdx;
+            lines_.push_back(std::move(line));
+        }
+        for (const StoryPosition& at : elsewhere) seen_.insert(Key(at.sceneIdx, at.actionIdx));
+        elsewhere_.assign(elsewhere.begin(), elsewhere.end());
+        elsewhereKnown_ = true;
         ++generation_;
+    }
+    // A loaded game's log: replaces the log; its lines join the set.
+    void Join(std::span<const StoryPosition> log) {
+        lines_.clear();
+        lines_.reserve(log.size());
+        for (const StoryPosition& at : log) {
+            seen_.insert(Key(at.sceneIdx, at.actionIdx));
+            ObjectSaveData line;
+            line.sceneIdx = at.sceneIdx;
+            line.actionIdx = at.actionIdx;
+            lines_.push_back(std::move(line));
+        }
+        elsewhereKnown_ = false;  // worked out when asked for: a load need not pay for it
+        ++generation_;
+    }
+    // The log's positions, in order.
+    std::vector<StoryPosition> Positions() const {
+        std::vector<StoryPosition> out(lines_.size());
+        for (size_t i = 0; i < lines_.size(); ++i) out[i] = {lines_[i].sceneIdx, lines_[i].actionIdx};
+        return out;
+    }
+    // Lines of the set that may not be in the log: what Replace was given
+    // as `elsewhere`, in that order (empty when the set came from the log
+    // alone); after a Join, the lines of the set not in the log then (worked
+    // out at the first call). Lines of it shown again since are in the log too.
+    const std::vector<StoryPosition>& Elsewhere() const {
+        if (!elsewhereKnown_) {
+            elsewhere_ = SeenOutside(Positions());
+            elsewhereKnown_ = true;
+        }
+        return elsewhere_;
+    }
+    // The lines of the set that are not in `log`, in no set order.
+    std::vector<StoryPosition> SeenOutside(std::span<const StoryPosition> log) const {
+        std::unordered_set<uint64_t> inLog;
+        inLog.reserve(log.size());
+        for (const StoryPosition& at : log) inLog.insert(Key(at.sceneIdx, at.actionIdx));
+        std::vector<StoryPosition> out;
+        for (uint64_t key : seen_)
+            if (!inLog.contains(key))
+                out.push_back({static_cast<int32_t>(static_cast<uint32_t>(key >> 32)),
+                               static_cast<int32_t>(static_cast<uint32_t>(key))});
+        return out;
     }
     void push_back(ObjectSaveData line) {
         seen_.insert(Key(line));
@@ -269,6 +328,8 @@ public:
     void clear() {
         lines_.clear();
         seen_.clear();
+        elsewhere_.clear();
+        elsewhereKnown_ = true;
         ++generation_;
     }
     // The log.
@@ -293,6 +354,9 @@ private:
     static uint64_t Key(const ObjectSaveData& line) { return Key(line.sceneIdx, line.actionIdx); }
     std::vector<ObjectSaveData> lines_;
     std::unordered_set<uint64_t> seen_;
+    // A cache of what the log and the set give (see Elsewhere).
+    mutable std::vector<StoryPosition> elsewhere_;
+    mutable bool elsewhereKnown_ = true;
     uint64_t generation_ = 0;
 };
 

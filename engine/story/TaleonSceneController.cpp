@@ -191,11 +191,9 @@ void TaleonSceneController::RecordSource(int32_t& sceneIdx, int32_t& actionIdx) 
         actionIdx = simActionIdx;
         return;
     }
-    sceneIdx = activeSceneIdx;
-    const TaleonDataAsset* a = asset();
-    actionIdx = a != nullptr && activeSceneIdx >= 0 && activeSceneIdx < a->SceneCount()
-                    ? a->scenes[static_cast<size_t>(activeSceneIdx)]->GetActiveActionIdx()
-                    : -1;
+    const StoryPosition at = RunningPosition();
+    sceneIdx = at.sceneIdx;
+    actionIdx = at.actionIdx;
 }
 
 std::string TaleonSceneController::ApplyVariableIndirection(const std::string& name) const {
@@ -341,16 +339,7 @@ void TaleonSceneController::CallFunction(const std::string& functionName) {
 // and hands the playing itself to the host.
 
 void TaleonSceneController::StartMusic(TA_StartMusic& ac) {
-    if (loading) {
-        musicSetSceneIdx = simSceneIdx;
-        musicSetActionIdx = simActionIdx;
-    } else {
-        musicSetSceneIdx = activeSceneIdx;
-        const TaleonDataAsset* a = asset();
-        musicSetActionIdx = a != nullptr && activeSceneIdx >= 0 && activeSceneIdx < a->SceneCount()
-                                ? a->scenes[static_cast<size_t>(activeSceneIdx)]->GetActiveActionIdx()
-                                : -1;
-    }
+    RecordSource(musicSetSceneIdx, musicSetActionIdx);
     if (auto* host = TaleonGameGlobal::Instance) host->StartMusic(ac.clip, ac.loop, *ac.fadeEasing);
 }
 

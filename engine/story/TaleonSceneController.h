@@ -15,6 +15,7 @@
 
 #include "engine/stage/CharacterInfo.h"
 #include "engine/story/Actions.h"
+#include "engine/story/PlayState.h"
 #include "platform/core/Delegate.h"
 #include "platform/core/OrderedMap.h"
 #include "platform/core/World.h"
@@ -270,6 +271,20 @@ public:
     bool CheckSlotBeforeLoad(int32_t slot, bool warn);
     // True while a scene runs an action (what a save can resume).
     bool GameInProgress() const;
+    // The active scene and the index of the action it runs (-1 when none
+    // runs or the scene is outside the story).
+    StoryPosition RunningPosition() const;
+
+    // The play state as one value (see PlayState.h), read from the running
+    // game; its position is RunningPosition().
+    PlayState Capture() const;
+    // Replaces the running game with `state`: stops everything running
+    // (scenes, timers, fades), clears the stage, replays the recorded
+    // positions at their end state, makes the log and the seen lines those
+    // of `state` (not added to), puts back the random source when `state`
+    // holds it and resumes the story at its position. Positions that hold
+    // no action of the right kind log an error and are left out.
+    void Restore(const PlayState& state);
 
     // Language change: UpdateStrings on every scene, in order.
     void OnLanguageChanged(Languages& languages);
@@ -302,19 +317,16 @@ private:
     // the GUI or the stage to finish it later is withdrawn. Every jump that
     // starts an action and every scene start call it first.
     void LeaveRunningAction();
-    // Restore steps of OnLoad, each given the stored text of one key.
-    void RestoreBackground(const std::string& data);
-    // `places` is the ".chpos" value: the layout x of each record's
-    // character, and `orders` the ".chsort" value: its sort order, both put
-    // back once the whole row has entered.
-    void RestoreCharacters(const std::string& data, const std::string& places, const std::string& orders);
-    void RestoreMusic(const std::string& data);
+    // The replayed action at `at` when it is an `A` (also set as the
+    // position the stage changes it makes record, see RecordSource), or
+    // nullptr; a replay is always this pair of steps.
     template <class A>
-    void ReplayChanges(const std::string& text, void (TaleonSceneController::*replay)(A&), std::string_view error);
+    A* ReplayedAction(StoryPosition at);
+    template <class A>
+    void ReplayChanges(const std::vector<StoryPosition>& list, void (TaleonSceneController::*replay)(A&),
+                       std::string_view error);
+    void RestoreCharacters(const std::vector<PlayCharacter>& characters);
     void StopEverythingRunning();
-    // The ".chars" value: the enter and pose positions of each character on
-    // stage, in character-table order.
-    std::string CharactersSaveData() const;
     // The story's fingerprint (savedgame::FingerprintOf), worked out once:
     // the story does not change while it plays.
     savedgame::StoryFingerprint StoryPrint();
@@ -324,6 +336,12 @@ private:
     // only grows between two saves unless it is replaced, so a save writes
     // the lines seen since the last one.
     const std::string& SeenLinesSaveData();
+    // Capture, without the seen lines and the random source when a save
+    // asks (it writes the lines from its own cache, and no random source).
+    PlayState CaptureImpl(bool whole) const;
+    // Restore; with `joinSeen` (a load) the state's log joins the lines
+    // seen instead of replacing them, and the random source is kept.
+    void RestoreImpl(const PlayState& state, bool joinSeen);
     std::string seenText_;
     size_t seenWrittenLines_ = 0;
     uint64_t seenWrittenGeneration_ = 0;

@@ -16,6 +16,10 @@ std::mt19937& Source() {
 
 void Random::Seed(std::uint32_t seed) { Source().seed(seed); }
 
+RandomState Random::State() { return {Source()}; }
+
+void Random::SetState(const RandomState& state) { Source() = state.engine; }
+
 std::int32_t Random::RangeInclusive(std::int32_t min, std::int32_t max) {
     if (max < min) std::swap(min, max);
     // The span has 1 to 2^32 values; rejection keeps every value equally

@@ -6,11 +6,23 @@
 // Mersenne Twister, never through the standard library's distributions,
 // whose results differ between library versions. Main thread only.
 #include <cstdint>
+#include <random>
 
 namespace taleon {
 
+// The whole state of the random source, as a value: restoring it makes the
+// picks that followed it again. Equal states make the same picks.
+struct RandomState {
+    std::mt19937 engine;
+    bool operator==(const RandomState&) const = default;
+};
+
 class Random {
 public:
+    // The state the next pick starts from, and putting one back.
+    static RandomState State();
+    static void SetState(const RandomState& state);
+
     // Restarts the sequence from `seed`.
     static void Seed(std::uint32_t seed);
 

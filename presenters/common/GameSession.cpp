@@ -62,6 +62,19 @@ const std::vector<SessionCall>& CallTable() {
 
 }  // namespace
 
+std::optional<PlayState> GameSession::Capture() const {
+    if (TaleonSceneController* ctrl = TaleonSceneController::Instance; ctrl != nullptr && world_ != nullptr)
+        return ctrl->Capture();
+    return std::nullopt;
+}
+
+bool GameSession::Restore(const PlayState& state) {
+    TaleonSceneController* ctrl = TaleonSceneController::Instance;
+    if (ctrl == nullptr || world_ == nullptr || ctrl->asset() == nullptr) return false;
+    ctrl->Restore(state);
+    return true;
+}
+
 GameSession::GameSession() {
     // Each key of the dump comes from the subsystem that owns that state.
     dump_.Add("frame", [](World& world) { return world.frameCount(); });

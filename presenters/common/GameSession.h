@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "content/GameProject.h"
+#include "engine/story/PlayState.h"
 #include "platform/core/World.h"
 #include "platform/store/PreferenceStore.h"
 #include "presenters/common/StateDump.h"
@@ -115,6 +116,18 @@ public:
     // a call the game cannot take now (no story loaded) logs the game's
     // error and returns true.
     bool Call(std::string_view name, const std::optional<std::string>& argument, std::string& error);
+
+    // The play state of the running game as one value
+    // (TaleonSceneController::Capture): what a save holds, the seen lines
+    // of other games and the random source. None before the story runner
+    // is there (Open not called or failed).
+    std::optional<PlayState> Capture() const;
+    // Replaces the running game with `state` (TaleonSceneController::Restore:
+    // everything running stops, the stage is replayed, the log and the seen
+    // lines become the state's and the story resumes at its position), so
+    // that the game goes on as it went on from where `state` was captured.
+    // False, with nothing changed, without a story runner.
+    bool Restore(const PlayState& state);
 
     // The state dump's sections; presenters and tests may add their own.
     StateDump& dumpSections() { return dump_; }

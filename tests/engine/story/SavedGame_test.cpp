@@ -5,15 +5,21 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <fstream>
 #include <map>
+#include <regex>
+#include <sstream>
 
 #include "common/loadsave/LoadSaveController.h"
 #include "engine/gui/TaleonGUI.h"
+#include "engine/host/TaleonGameGlobal.h"
 #include "engine/story/Actions.h"
 #include "engine/story/SavedGame.h"
+#include "platform/core/Random.h"
 #include "platform/store/PreferenceStore.h"
 #include "platform/ui/Text.h"
 #include "presenters/common/UiInput.h"
+#include "presenters/headless/HeadlessRunner.h"
 #include "tests/support/TestGame.h"
 
 namespace taleon {
@@ -884,6 +890,192 @@ TEST(SavedGame, CharactersComeBackToTheirSavedPlacesOrTheReplayedOnes) {
         EXPECT_EQ(mira->pos.x, c.x);
         EXPECT_EQ(mira->go->WorldPosition().x, c.x);
         for (const auto& line : fresh.log->Lines()) EXPECT_NE(line.level, LogLevel::Error) << line.message;
+    }
+}
+
+}  // namespace
+}  // namespace taleon
+
+namespace taleon {
+namespace {
+
+// The restorable state without what the pointer's moves give (hover flags),
+// which follows the input, not the game.
+// The auto-advance toggle is a widget of the GUI: the state holds the
+// dialogue's mode, the toggle shows what the player last clicked.
+nlohmann::ordered_json RestorableState(ExampleRun& run) {
+    nlohmann::ordered_json d = run.Restorable();
+    d["dialogue"].erase("auto");
+    for (auto& overlay : d["hotspots"])
+        for (auto& spot : overlay["hotspots"]) {
+            spot.erase("hover");
+            spot.erase("hoverImage");
+        }
+    return d;
+}
+
+// A game is in progress, no menu is open over it (the menus the player
+// walks through are the GUI's, not the game's) and no music fades into
+// other music (a restore, as a load, starts the new music at once).
+bool InTheGame() {
+    const TaleonGameGlobal* host = TaleonGameGlobal::Instance;
+    const bool crossFading = host != nullptr && (host->musicTweener[0].IsActive() || host->musicTweener[1].IsActive());
+    return TaleonSceneController::Instance->GameInProgress() && TaleonGUI::Instance != nullptr &&
+           !TaleonGUI::Instance->activePanel && !crossFading;
+}
+
+// Each example's run script, captured before several of its commands while
+// a game is in progress and restored there at once. A fresh session
+// restored from the value has the state of the running one (as a load
+// restores it: see Restorable), its capture is the same value, and playing
+// the rest of the script in it (restoring at the same places) logs the same
+// lines and ends in the same state as the running one: nothing of the game
+// that ran before the restore reaches the game after it.
+// Plays `script` on `game`, capturing and restoring as told above; returns
+// how many captures were checked.
+int CheckRestoresAlong(const std::filesystem::path& game, const std::string& script, const std::string& name) {
+    int checked = 0;
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    EXPECT_TRUE(ParseRunScript(script, name, commands, error)) << error;
+    PreferenceStore store;
+    ScopedPreferenceStore use(store);
+    struct Capture {
+        size_t command;
+        PlayState state;
+        InputState input;  // the pointer stays where the script left it
+        nlohmann::ordered_json restorable;
+        std::vector<std::string> rest;  // the lines logged from that command on
+    };
+    std::vector<Capture> captures;
+    std::vector<std::vector<std::string>> logged;  // by command
+    nlohmann::ordered_json atEnd;
+    {
+        ExampleRun run(game);
+        std::ostringstream out;
+        ScriptRun script{*run.session, out, 1.0f / 60.0f, {}, {}};
+        for (size_t k = 0; k < commands.size() && !run.session->quitRequested(); ++k) {
+            if (k % 4 == 0 && InTheGame()) {
+                captures.push_back({k, *run.session->Capture(), script.input, RestorableState(run), {}});
+                run.session->Restore(captures.back().state);
+            }
+            run.log->Clear();
+            commands[k].command->run(script, commands[k]);
+            logged.push_back(run.log->Messages());
+        }
+        atEnd = RestorableState(run);
+    }
+    for (Capture& c : captures)
+        for (size_t k = c.command; k < logged.size(); ++k)
+            c.rest.insert(c.rest.end(), logged[k].begin(), logged[k].end());
+    for (const Capture& c : captures) {
+        SCOPED_TRACE("restored before line " + std::to_string(commands[c.command].line));
+        ExampleRun fresh(game);
+        // The language is the player's setting, not the game's.
+        if (const auto& language = c.restorable["language"]; language.is_string())
+            fresh.Call("SetLanguage", language.get<std::string>());
+        EXPECT_TRUE(fresh.session->Restore(c.state));
+        EXPECT_EQ(RestorableState(fresh), c.restorable);
+        EXPECT_EQ(*fresh.session->Capture(), c.state);
+        std::ostringstream out;
+        ScriptRun script{*fresh.session, out, 1.0f / 60.0f, c.input, {}};
+        std::vector<std::string> rest;
+        for (size_t k = c.command; k < commands.size() && !fresh.session->quitRequested(); ++k) {
+            if (k > c.command && k % 4 == 0 && InTheGame())
+                fresh.session->Restore(*fresh.session->Capture());
+            fresh.log->Clear();
+            commands[k].command->run(script, commands[k]);
+            const auto lines = fresh.log->Messages();
+            rest.insert(rest.end(), lines.begin(), lines.end());
+        }
+        EXPECT_EQ(rest, c.rest);
+        EXPECT_EQ(RestorableState(fresh), atEnd);
+        ++checked;
+    }
+    return checked;
+}
+
+TEST(PlayStateRoundTrip, ARestoredRunHasTheSameStateAndGoesOnAsTheRunningOne) {
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TALEON_SOURCE_DIR) / "examples")) {
+        for (const auto& file : std::filesystem::directory_iterator(entry.path())) {
+            if (file.path().extension() != ".script") continue;
+            SCOPED_TRACE(file.path().string());
+            std::ifstream in(file.path());
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            checked += CheckRestoresAlong(entry.path(), text, file.path().string());
+        }
+    }
+    // A generated story that draws from the random source between waits:
+    // what it logs after a restore depends on the source coming back too.
+    std::string actions = R"({ "type": "TA_Label", "labelName": "Again" })";
+    for (int i = 0; i < 6; ++i)
+        actions += R"(, { "type": "TA_Variable", "varName": "roll", "opt": "Random", "value": "1", "value2": "1000" })"
+                   R"(, { "type": "TA_Console", "message": "Rolled", "opt": "Variable", "varName": "roll" })"
+                   R"(, { "type": "TA_Wait", "opt": "Seconds", "waitTime": 0.)" + std::to_string(i + 1) + " }";
+    actions += R"(, { "type": "TA_Goto", "gotoOpt": "Label", "labelName": "Again" })";
+    testing::TempDir dir;
+    dir.Write("game.json", "{ \"story\": " + Story({{"Dice", actions}}) + ", \"objects\": " + testing::kStandardObjects + " }");
+    std::string script = "call StartNewGame\n";
+    for (int i = 0; i < 40; ++i) script += "seconds 0.15\n";
+    const int generated = CheckRestoresAlong(dir.path(), script, "dice.script");
+    EXPECT_GT(generated, 0);
+    checked += generated;
+    EXPECT_GT(checked, 0);
+}
+
+}  // namespace
+}  // namespace taleon
+
+namespace taleon {
+namespace {
+
+// A captured state put back into the game it came from after the game went
+// on: the log and the lines seen are the captured ones (a line seen after
+// the capture is no longer seen), the variables and the random source are
+// as they were, and capturing again gives an equal value with an equal
+// hash. A state that differs in one part compares unequal.
+TEST(PlayState, ARestoreReplacesTheLinesSeenAndGivesTheCapturedValueBack) {
+    SaveGame s(StoryV1());
+    s.g.ctrl().StartNewGame();
+    s.g.Frame(2);
+    SeenLines& seen = s.g.ctrl().dialogueSeen;
+    ObjectSaveData line;
+    line.sceneIdx = 0;
+    line.actionIdx = 1;
+    seen.push_back(line);
+    const PlayState captured = *s.g.session->Capture();
+    const int32_t nextPick = Random::RangeInclusive(0, 1'000'000);
+
+    line.sceneIdx = 1;
+    line.actionIdx = 0;
+    seen.push_back(line);
+    s.g.ctrl().PerformOperationOnVariable("gold", "99", "", TaleonVarOperation::Set);
+    ASSERT_TRUE(s.g.session->Restore(captured));
+
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen.Seen(0, 1));
+    EXPECT_FALSE(seen.Seen(1, 0));
+    std::string gold;
+    EXPECT_TRUE(s.g.ctrl().TryGetVariableValue("gold", gold));
+    EXPECT_EQ(gold, "10");
+    const PlayState again = *s.g.session->Capture();
+    EXPECT_EQ(again, captured);
+    EXPECT_EQ(std::hash<PlayState>{}(again), std::hash<PlayState>{}(captured));
+    EXPECT_EQ(Random::RangeInclusive(0, 1'000'000), nextPick);
+
+    const std::function<void(PlayState&)> changes[] = {
+        [](PlayState& p) { p.variables[0].second = "11"; },
+        [](PlayState& p) { p.seenLines.push_back({1, 0}); },
+        [](PlayState& p) { p.seenElsewhere.push_back({1, 0}); },
+        [](PlayState& p) { p.music = {}; },
+        [](PlayState& p) { p.random->engine.discard(1); },
+    };
+    for (const auto& change : changes) {
+        PlayState other = captured;
+        change(other);
+        EXPECT_NE(other, captured);
+        EXPECT_NE(std::hash<PlayState>{}(other), std::hash<PlayState>{}(captured));
     }
 }
 

@@ -1,0 +1,75 @@
+#pragma once
+// The running state of a game as one plain value: what a save slot holds
+// and what a save leaves out but a copy of the running game needs (the seen
+// lines of other games, the random source). TaleonSceneController::Capture
+// reads it from the running game and Restore plays it back; the slot codec
+// (SlotCodec.h) turns it into the keys of a save slot and back.
+//
+// Every stage part is held as the story position of the action that last
+// set it: playing those actions again at their end state gives the stage
+// back. A value says nothing of the story it was taken from: restoring it
+// into another story replays whatever those positions hold there.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/story/StoryTypes.h"
+#include "platform/core/Random.h"
+
+namespace taleon {
+
+// A character on stage, in the character table's order.
+struct PlayCharacter {
+    StoryPosition enter;  // its TA_CharaEnter
+    StoryPosition pose;   // its last TA_CharaPose; none: the entry's pose
+    // Where the row put it (x, world units) and its sort order (a multiple
+    // of 10); none: where and as its replayed entry puts it.
+    std::optional<float> place;
+    std::optional<int32_t> sortOrder;
+    bool operator==(const PlayCharacter&) const = default;
+};
+
+struct PlayState {
+    // The active scene and the action to run again (-1: from the scene's top).
+    StoryPosition position{0, -1};
+    // In the order their names were first set; names are unique and not empty.
+    std::vector<std::pair<std::string, std::string>> variables;
+    std::vector<std::pair<std::string, bool>> switches;
+    // The actions that last set the background and started the music.
+    StoryPosition background, music;
+    std::vector<PlayCharacter> characters;
+    // The GUI's remembered panels by name, applied in order (a name given
+    // twice ends as its last record says).
+    std::vector<std::pair<std::string, bool>> panels;
+    // Whether each child of the scene-objects root is active, by child
+    // place; empty leaves the objects as the cleared stage has them.
+    std::vector<bool> objects;
+    // The last action that changed each UI text, image, animation and
+    // object move, in the order the targets were first changed.
+    std::vector<StoryPosition> texts, images, animations, moves;
+    // The log: the dialogue lines of this game, in the order shown.
+    std::vector<StoryPosition> seenLines;
+    // Lines counted as seen that are not in the log (those of games played
+    // before a load); a save does not hold them.
+    std::vector<StoryPosition> seenElsewhere;
+    // The dialogue's auto-advance mode, the player's toggle while playing;
+    // a save does not hold it (a load keeps the running game's).
+    bool dialogueAuto = false;
+    // The random source; none (a state read from a slot) leaves it as it is.
+    std::optional<RandomState> random;
+
+    bool operator==(const PlayState&) const = default;
+};
+
+// A hash agreeing with ==: equal states hash equal.
+size_t HashOf(const PlayState& state);
+
+}  // namespace taleon
+
+template <>
+struct std::hash<taleon::PlayState> {
+    size_t operator()(const taleon::PlayState& state) const { return taleon::HashOf(state); }
+};

@@ -1,0 +1,264 @@
+#include "engine/story/SlotCodec.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <unordered_set>
+
+#include "common/loadsave/LoadSaveController.h"
+#include "platform/text/NumberFormat.h"
+
+namespace taleon {
+namespace savedgame {
+
+namespace {
+
+constexpr char kUnit = '\x1F';
+constexpr char kRecord = '\x1E';
+
+void AppendInt(std::string& out, int32_t value) {
+    char buffer[12];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    out.append(buffer, end);
+}
+
+void AppendPair(std::string& out, StoryPosition at) {
+    AppendInt(out, at.sceneIdx);
+    out += kUnit;
+    AppendInt(out, at.actionIdx);
+}
+
+std::string PairList(std::span<const StoryPosition> list) {
+    std::string out;
+    EncodeSeenLines(out, list);
+    return out;
+}
+
+std::optional<StoryPosition> ParsePair(std::string_view a, std::string_view b) {
+    const auto s = numfmt::ParseInt32(a);
+    const auto c = numfmt::ParseInt32(b);
+    if (!s || !c) return std::nullopt;
+    return StoryPosition{*s, *c};
+}
+
+// The two-field value of the background and the music (no record separator).
+StoryPosition ParseSinglePair(std::string_view text) {
+    const size_t at = text.find(kUnit);
+    if (at == std::string_view::npos || text.find(kUnit, at + 1) != std::string_view::npos) return {};
+    return ParsePair(text.substr(0, at), text.substr(at + 1)).value_or(StoryPosition{});
+}
+
+std::vector<StoryPosition> ParsePairList(std::string_view text) {
+    std::vector<StoryPosition> out;
+    out.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), kRecord)));
+    ForEachRecord<2>(text, [&](auto r) {
+        if (auto pair = ParsePair(r[0], r[1])) out.push_back(*pair);
+    });
+    return out;
+}
+
+std::string Hex(uint64_t v) {
+    char buffer[17];
+    std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(v));
+    return buffer;
+}
+
+std::optional<uint64_t> ParseHex(std::string_view s) {
+    if (s.empty() || s.size() > 16) return std::nullopt;
+    uint64_t v = 0;
+    for (char c : s) {
+        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (d < 0) return std::nullopt;
+        v = v * 16 + static_cast<uint64_t>(d);
+    }
+    return v;
+}
+
+// Name/value records where the first occurrence of a name wins.
+template <class V, class Read>
+std::vector<std::pair<std::string, V>> ParseNamed(std::string_view text, Read read) {
+    std::vector<std::pair<std::string, V>> out;
+    std::unordered_set<std::string_view> names;
+    ForEachRecord<2>(text, [&](auto r) {
+        if (!r[0].empty() && names.insert(r[0]).second) out.emplace_back(std::string(r[0]), read(r[1]));
+    });
+    return out;
+}
+
+}  // namespace
+
+void EncodeSeenLines(std::string& out, std::span<const StoryPosition> list) {
+    // Written straight into a buffer of the largest size it can take (two
+    // 11-character integers and two separators a record), then cut: 25,000
+    // seen lines are one pass with no appends.
+    const size_t start = out.size();
+    out.resize(start + list.size() * 24);
+    char* at = out.data() + start;
+    char* const end = out.data() + out.size();
+    for (const StoryPosition& p : list) {
+        at = std::to_chars(at, end, p.sceneIdx).ptr;
+        *at++ = kUnit;
+        at = std::to_chars(at, end, p.actionIdx).ptr;
+        *at++ = kRecord;
+    }
+    out.resize(static_cast<size_t>(at - out.data()));
+}
+
+std::vector<std::pair<std::string_view, std::string>> EncodeSlot(const PlayState& state, const SlotStamp& stamp) {
+    std::vector<std::pair<std::string_view, std::string>> values;
+    values.reserve(15);
+    std::string text;
+    auto put = [&](std::string_view suffix) {
+        values.emplace_back(suffix, std::move(text));
+        text.clear();
+    };
+    for (const auto& [name, value] : state.variables) {
+        text += name;
+        text += kUnit;
+        text += value;
+        text += kRecord;
+    }
+    put(kVariables);
+    for (const auto& [name, on] : state.switches) {
+        text += name;
+        text += kUnit;
+        text += on ? '1' : '0';
+        text += kRecord;
+    }
+    put(kSwitches);
+    AppendPair(text, state.background);
+    put(kBackground);
+    for (const PlayCharacter& c : state.characters) {
+        AppendPair(text, c.enter);
+        text += kUnit;
+        AppendPair(text, c.pose);
+        text += kRecord;
+    }
+    put(kCharacters);
+    AppendPair(text, state.music);
+    put(kMusic);
+    for (const auto& [name, on] : state.panels) {
+        text += name;
+        text += kUnit;
+        text += on ? '1' : '0';
+        text += kRecord;
+    }
+    put(kPanels);
+    for (bool on : state.objects) {
+        text += on ? '1' : '0';
+        text += kUnit;
+    }
+    put(kObjects);
+    text = PairList(state.texts);
+    put(kTexts);
+    text = PairList(state.images);
+    put(kImages);
+    text = PairList(state.animations);
+    put(kAnimations);
+    text = PairList(state.moves);
+    put(kMoves);
+    // The fingerprint: version, structure, content, the resume action's kind.
+    text = std::to_string(stamp.version);
+    text += kUnit;
+    text += Hex(stamp.print.structure);
+    text += kUnit;
+    text += Hex(stamp.print.content);
+    text += kUnit;
+    text += stamp.resumeKind;
+    put(kStory);
+    // A place or an order the state does not know is written as one that
+    // a load skips ("nan", an order that is no multiple of 10), which keeps
+    // the others paired with their characters.
+    for (const PlayCharacter& c : state.characters) {
+        text += c.place ? numfmt::General(*c.place, 9) : "nan";  // nine digits give the float back exactly
+        text += kRecord;
+    }
+    put(kCharacterPlaces);
+    for (const PlayCharacter& c : state.characters) {
+        AppendInt(text, c.sortOrder.value_or(1));
+        text += kRecord;
+    }
+    put(kCharacterOrders);
+    text = stamp.game;
+    put(kGame);
+    return values;
+}
+
+SlotStamp DecodeStamp(LoadSaveProviderBase& p, int32_t slot) {
+    SlotStamp stamp;
+    const std::string stored = p.GetString(Key(slot, kStory));
+    const auto fields = Records(stored, 4);
+    if (fields.size() == 1) {
+        const int32_t version = numfmt::ParseInt32(fields[0][0]).value_or(0);
+        const auto structure = ParseHex(fields[0][1]);
+        const auto content = ParseHex(fields[0][2]);
+        if ((version == kFingerprintVersion || version == 1) && structure && content) {
+            stamp.version = version;
+            stamp.print = {*structure, *content};
+        }
+        stamp.resumeKind = std::string(fields[0][3]);
+    }
+    stamp.game = p.GetString(Key(slot, kGame));
+    return stamp;
+}
+
+DecodedSlot DecodeSlot(LoadSaveProviderBase& p, int32_t slot) {
+    DecodedSlot out;
+    PlayState& s = out.state;
+    s.seenLines = ParsePairList(p.GetString(Key(slot, kSeenDialogue)));
+    s.position = {p.GetInt(Key(slot, kScene), 0), p.GetInt(Key(slot, kAction), -1)};
+    s.variables = ParseNamed<std::string>(p.GetString(Key(slot, kVariables)),
+                                          [](std::string_view v) { return std::string(v); });
+    s.switches = ParseNamed<bool>(p.GetString(Key(slot, kSwitches)), [](std::string_view v) { return v == "1"; });
+    s.background = ParseSinglePair(p.GetString(Key(slot, kBackground)));
+    {
+        const std::string text = p.GetString(Key(slot, kCharacters));
+        ForEachRecord<4>(text, [&](auto r) {
+            PlayCharacter c;
+            c.enter = ParsePair(r[0], r[1]).value_or(StoryPosition{});
+            c.pose = ParsePair(r[2], r[3]).value_or(StoryPosition{});
+            s.characters.push_back(c);
+        });
+        // The places and the orders pair with the records one to one; when
+        // a record was dropped as malformed the pairing is lost and the
+        // replayed row stays.
+        const size_t pieces = static_cast<size_t>(std::count(text.begin(), text.end(), kRecord));
+        if (pieces == s.characters.size()) {
+            const std::string places = p.GetString(Key(slot, kCharacterPlaces));
+            if (const auto xs = Records(places, 1); xs.size() == s.characters.size())
+                for (size_t i = 0; i < xs.size(); ++i)
+                    if (const auto x = numfmt::ParseFloat(xs[i][0]); x && std::isfinite(*x)) s.characters[i].place = *x;
+            const std::string orders = p.GetString(Key(slot, kCharacterOrders));
+            if (const auto sorts = Records(orders, 1); sorts.size() == s.characters.size())
+                for (size_t i = 0; i < sorts.size(); ++i)
+                    // Orders are multiples of 10 (each level of a character's
+                    // children one higher); any other value is not one a save wrote.
+                    if (const auto order = numfmt::ParseInt32(sorts[i][0]); order && *order % 10 == 0)
+                        s.characters[i].sortOrder = *order;
+        }
+    }
+    s.music = ParseSinglePair(p.GetString(Key(slot, kMusic)));
+    ForEachRecord<2>(p.GetString(Key(slot, kPanels)),
+                     [&](auto r) { s.panels.emplace_back(std::string(r[0]), r[1] == "1"); });
+    {
+        const std::string text = p.GetString(Key(slot, kObjects));
+        size_t from = 0;
+        while (from < text.size()) {
+            size_t at = text.find(kUnit, from);
+            if (at == std::string::npos) at = text.size();
+            if (at > from) s.objects.push_back(std::string_view(text).substr(from, at - from) == "1");
+            from = at + 1;
+        }
+    }
+    s.texts = ParsePairList(p.GetString(Key(slot, kTexts)));
+    s.images = ParsePairList(p.GetString(Key(slot, kImages)));
+    s.animations = ParsePairList(p.GetString(Key(slot, kAnimations)));
+    s.moves = ParsePairList(p.GetString(Key(slot, kMoves)));
+    out.stamp = DecodeStamp(p, slot);
+    return out;
+}
+
+}  // namespace savedgame
+}  // namespace taleon

@@ -1,0 +1,59 @@
+#pragma once
+// The one codec between a PlayState and the keys of a save slot (the layout
+// in SavedGame.h). The save, the load, the slot check and the slot listing
+// all go through it, so the layout is written and read in one place.
+//
+// Reading is lenient as loads always were: a record that does not parse is
+// dropped, a position that does not parse reads as none, the characters'
+// places and orders are kept only when they pair with the characters one to
+// one, and of a name given twice the first variable or switch wins.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/story/PlayState.h"
+#include "engine/story/SavedGame.h"
+
+namespace taleon {
+
+class LoadSaveProviderBase;
+
+namespace savedgame {
+
+// Version 2 of the fingerprint hashes every field of every action; version
+// 1 (action labels and dialogue lines only) is still read: its positions
+// are checked, its content hash is not compared.
+inline constexpr int kFingerprintVersion = 2;
+
+// What a slot records besides the play state: the story's fingerprint, the
+// kind of the action it resumes at and the game that wrote it.
+struct SlotStamp {
+    int32_t version = 0;  // of the fingerprint; 0: the slot holds none that reads
+    StoryFingerprint print;
+    std::string resumeKind;
+    std::string game;
+};
+
+// The text values of a slot in the order of the layout, every key but the
+// seen lines (EncodeSeenLines) and the two integers (.scn, .act: the
+// state's position).
+std::vector<std::pair<std::string_view, std::string>> EncodeSlot(const PlayState& state, const SlotStamp& stamp);
+
+// Appends the ".seendlg" records of `lines` at the end of `out`.
+void EncodeSeenLines(std::string& out, std::span<const StoryPosition> lines);
+
+struct DecodedSlot {
+    PlayState state;  // without seenElsewhere and random, which a slot does not hold
+    SlotStamp stamp;
+};
+// Slot `slot` of `provider` as it reads; a slot that is not there reads as
+// an empty state at scene 0 from its top.
+DecodedSlot DecodeSlot(LoadSaveProviderBase& provider, int32_t slot);
+// Only the ".story" and ".game" values.
+SlotStamp DecodeStamp(LoadSaveProviderBase& provider, int32_t slot);
+
+}  // namespace savedgame
+}  // namespace taleon
