@@ -34,10 +34,7 @@ void TaleonSceneController::RecordChange(std::vector<ObjectSaveData>& list, cons
         return;
     }
     entry->sceneIdx = activeSceneIdx;
-    entry->actionIdx = -1;
-    const TaleonDataAsset* a = asset();
-    if (a != nullptr && activeSceneIdx >= 0 && activeSceneIdx < a->SceneCount())
-        entry->actionIdx = a->scenes[static_cast<size_t>(activeSceneIdx)]->GetActiveActionIdx();
+    entry->actionIdx = RunningActionIdx();
 }
 
 namespace {

@@ -467,9 +467,7 @@ std::string TaleonSceneController::CharactersSaveData() const {
 }
 
 bool TaleonSceneController::GameInProgress() const {
-    const TaleonDataAsset* a = asset();
-    return a != nullptr && activeSceneIdx >= 0 && activeSceneIdx < a->SceneCount() &&
-           a->scenes[static_cast<size_t>(activeSceneIdx)]->activeAction != nullptr;
+    return RunningAction() != nullptr;
 }
 
 void TaleonSceneController::OnSave(int32_t slot) {
@@ -484,9 +482,8 @@ void TaleonSceneController::OnSave(int32_t slot) {
         saves->RefuseSave();
         return;
     }
-    const TaleonScene& scene = *a->scenes[static_cast<size_t>(activeSceneIdx)];
-    const int32_t resume = scene.GetActiveActionIdx();
-    const TaleonAction* resumeAction = scene.activeAction;
+    const int32_t resume = RunningActionIdx();
+    const TaleonAction* resumeAction = RunningAction();
 
     // Every text value first, in the order of the layout, so that a value a
     // load would take as too large refuses the save before anything is written.
@@ -599,8 +596,7 @@ bool TaleonSceneController::CheckSlotBeforeLoad(int32_t slot, bool warn) {
 void TaleonSceneController::StopEverythingRunning() {
     // The loaded state replaces the running one: no countdown, timer or
     // waiting action of the old game may fire into it later.
-    if (TaleonDataAsset* a = asset())
-        for (auto& scene : a->scenes) scene->Stop();
+    if (cursor_.running != nullptr) cursor_.running->Stop();
     if (TaleonGameGlobal* host = TaleonGameGlobal::Instance)
         while (!host->timers.empty()) host->RemoveTimer(static_cast<int32_t>(host->timers.size()) - 1);
     // Nor may the old game's background, still fading in, come in over the

@@ -10,9 +10,7 @@ namespace taleon {
 void TaleonSceneController::ShowDialogue(TA_Dialogue& ac, Callback callback) {
     // The same line shown twice in a row (a jump back to it) is seen once.
     const int32_t s = activeSceneIdx;
-    int32_t a = -1;
-    if (const TaleonDataAsset* story = asset(); story != nullptr && s >= 0 && s < story->SceneCount())
-        a = story->scenes[static_cast<size_t>(s)]->GetActiveActionIdx();
+    const int32_t a = RunningActionIdx();
     if (dialogueSeen.empty() || dialogueSeen.back().sceneIdx != s || dialogueSeen.back().actionIdx != a) {
         ObjectSaveData seen;
         seen.sceneIdx = s;
