@@ -8,6 +8,7 @@
 namespace taleon {
 
 class TaleonAction;
+class World;
 
 // One hand-over loop: a RunAction call that keeps the chain of actions that
 // finish at once off the C++ stack. Loops nest when an action is started
@@ -23,6 +24,7 @@ struct HandOverLoop {
 };
 
 struct RunnerCursor {
+    const World* world = nullptr;  // the runner's world, whose frames the budget counts
     // The action started last and neither finished nor left (one at a time:
     // starting an action makes it the running one), and its countdown.
     TaleonAction* running = nullptr;

@@ -2,25 +2,9 @@
 
 #include <string>
 
-#include "engine/story/TaleonSceneController.h"
+#include "engine/story/Actions.h"
 
 namespace taleon {
-
-void TaleonAction::Done() {
-    if (auto* runner = TaleonSceneController::Instance) runner->FinishAction(*this);
-}
-
-void TaleonAction::Stop() {
-    if (auto* runner = TaleonSceneController::Instance) runner->LeaveAction(*this);
-}
-
-void TaleonAction::StartTimer(float timeout) {
-    if (auto* runner = TaleonSceneController::Instance) runner->StartCountdown(*this, timeout);
-}
-
-void TaleonAction::Update() {
-    if (auto* runner = TaleonSceneController::Instance) runner->TickCountdown(*this);
-}
 
 void TaleonAction::CopyBaseDataTo(TaleonAction& ac, TaleonScene* withOwner) const {
     CopyFields(BaseFields(), *this, ac);

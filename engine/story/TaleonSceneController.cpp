@@ -18,6 +18,7 @@ TaleonDataAsset* TaleonSceneController::asset() const {
 
 void TaleonSceneController::Awake() {
     Instance = this;
+    cursor_.world = &world();
     gameObject().DontDestroyOnLoad();
     activeSceneIdx = -1;
     cam = &Camera::Main(world());
@@ -193,8 +194,26 @@ std::string Place(const TaleonAction& ac) {
 
 }  // namespace
 
+// The runner's operations on an action are defined with the runner, so that
+// each hand-over is one call.
+void TaleonAction::Done() {
+    if (auto* runner = TaleonSceneController::Instance) runner->FinishAction(*this);
+}
+
+void TaleonAction::Stop() {
+    if (auto* runner = TaleonSceneController::Instance) runner->LeaveAction(*this);
+}
+
+void TaleonAction::StartTimer(float timeout) {
+    if (auto* runner = TaleonSceneController::Instance) runner->StartCountdown(*this, timeout);
+}
+
+void TaleonAction::Update() {
+    if (auto* runner = TaleonSceneController::Instance) runner->TickCountdown(*this);
+}
+
 bool TaleonSceneController::TakeFromBudget() {
-    const std::int64_t frame = world().frameCount();
+    const std::int64_t frame = cursor_.world->frameCount();
     if (frame != cursor_.budgetFrame) {
         cursor_.budgetFrame = frame;
         cursor_.started = 0;
@@ -288,7 +307,7 @@ void TaleonSceneController::StartCountdown(const TaleonAction& ac, float timeout
 
 void TaleonSceneController::TickCountdown(TaleonAction& ac) {
     if (cursor_.running != &ac || !cursor_.timerActive) return;
-    cursor_.timer -= world().deltaTime();
+    cursor_.timer -= cursor_.world->deltaTime();
     if (cursor_.timer <= 0) {
         cursor_.timerActive = false;
         ac.OnTimeout();
