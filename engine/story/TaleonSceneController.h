@@ -1,6 +1,7 @@
 #pragma once
 // The scene runner: the run-time singleton that owns the play state (active
-// scene, variables, switches, stage state), starts a new game, clears the
+// scene, the running action and its countdown in its cursor, variables,
+// switches, stage state), runs the actions, starts a new game, clears the
 // stage, runs scenes, jumps to labels and scenes, performs the action lists of
 // buttons and hotspots and calls custom-script operations by name.
 //
@@ -114,26 +115,7 @@ public:
     int32_t FindLabelActionIdx(int32_t sceneId, const std::string& name) const;
     // The action at a story position, or nullptr outside the story.
     TaleonAction* GetAction(int32_t sceneIdx, int32_t actionIdx) const;
-    // Makes `ac` the running action and runs it (an inactive one is passed
-    // over with Done at once).
-    //
-    // An action that finishes at once hands over to the next one inside the
-    // call that finished it. To keep long chains off the C++ stack, a
-    // hand-over that is the last step of the Run() being executed (Done() at
-    // the end of Run(), or a jump at the end of a goto) is not nested but
-    // taken by the loop in RunAction once Run() has returned. Nothing runs
-    // between the two, so the order of effects is that of the nested calls.
-    //
-    // A story that loops without waiting would spin for ever inside the
-    // frame (or inside the call that started it). No more than
-    // kActionsPerFrame actions start in one frame of the runner's world; the
-    // one past it does not run: the story stops with an error naming its
-    // scene, the label before it and its place, and nothing more starts until
-    // the next frame. The count is of actions, not time, so a run stops at
-    // the same place on every machine. A counting loop of a million rounds
-    // (three or four actions a round) stays well inside it. Each runner has
-    // its own loops and budget.
-    void RunAction(TaleonAction& ac);
+    // The most actions that start in one frame (see RunAction).
     static constexpr std::int64_t kActionsPerFrame = 10'000'000;
     // Finishes `ac` (TaleonAction::Done): its countdown stops, the running
     // action of its scene is cleared, and `ac.next` runs, or the next scene.
@@ -297,6 +279,26 @@ protected:
 
 private:
     RunnerCursor cursor_;
+    // Makes `ac` the running action and runs it (an inactive one is passed
+    // over with Done at once).
+    //
+    // An action that finishes at once hands over to the next one inside the
+    // call that finished it. To keep long chains off the C++ stack, a
+    // hand-over that is the last step of the Run() being executed (Done() at
+    // the end of Run(), or a jump at the end of a goto) is not nested but
+    // taken by the loop in RunAction once Run() has returned. Nothing runs
+    // between the two, so the order of effects is that of the nested calls.
+    //
+    // A story that loops without waiting would spin for ever inside the
+    // frame (or inside the call that started it). No more than
+    // kActionsPerFrame actions start in one frame of the runner's world; the
+    // one past it does not run: the story stops with an error naming its
+    // scene, the label before it and its place, and nothing more starts until
+    // the next frame. The count is of actions, not time, so a run stops at
+    // the same place on every machine. A counting loop of a million rounds
+    // (three or four actions a round) stays well inside it. Each runner has
+    // its own loops and budget.
+    void RunAction(TaleonAction& ac);
     // Starts `ac` as the tail step of the Run() the innermost hand-over loop
     // is executing; false when there is no such loop or it took one already.
     bool DeferStart(TaleonAction* ac);
