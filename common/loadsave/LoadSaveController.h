@@ -3,6 +3,7 @@
 // asks the save listeners to write the slot's content; a load asks the load
 // listeners to read it back. The controller also forwards typed reads and
 // writes to its provider.
+#include <array>
 #include <cassert>
 #include <cstdint>
 #include <memory>
@@ -21,13 +22,16 @@ using LoadSaveListener = Delegate<std::int32_t>;
 
 class LoadSaveController final : public Component {
 public:
-    // Information separators that pack lists into one stored text, to join
-    // and to split at. They are never escaped: a text that contains one
-    // cannot be told from structure.
-    static constexpr char SEP_UNIT = '\x1F';    // fields of one record
-    static constexpr char SEP_RECORD = '\x1E';  // records of one value
-    static constexpr char SEP_GROUP = '\x1D';   // unused here
-    static constexpr char SEP_FILE = '\x1C';    // unused here
+    // Information separators that pack lists into one stored text. They are
+    // never escaped: a text that contains one cannot be told from structure.
+    static inline const std::string SEP_UNIT = "\x1F";    // fields of one record
+    static inline const std::string SEP_RECORD = "\x1E";  // records of one value
+    static inline const std::string SEP_GROUP = "\x1D";   // unused here
+    static inline const std::string SEP_FILE = "\x1C";    // unused here
+    static inline const std::array<char, 1> SPLIT_UNIT{'\x1F'};
+    static inline const std::array<char, 1> SPLIT_RECORD{'\x1E'};
+    static inline const std::array<char, 1> SPLIT_GROUP{'\x1D'};
+    static inline const std::array<char, 1> SPLIT_FILE{'\x1C'};
 
     // The controller made by the latest Create, or nullptr when none was made
     // or its object has been destroyed since.
