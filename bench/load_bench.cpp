@@ -141,7 +141,7 @@ void BM_ParseLongStory(benchmark::State& state) {
 void BM_LoadLongStory(benchmark::State& state) {
     const int lines = static_cast<int>(state.range(0));
     const auto& story = Story(lines);
-    Log::Sink previous = Log::SetSink([](LogLevel, std::string_view) {});
+    const LogCapture quiet([](LogLevel, std::string_view) {});
     for (auto _ : state) {
         auto loaded = Load(story.folder(), false, false);
         if (!loaded->ok) state.SkipWithError("the story did not load");
@@ -167,7 +167,6 @@ void BM_LoadLongStory(benchmark::State& state) {
     state.counters["peakMB"] = load.peakMb;
     state.counters["parsePeakMB"] = parse.peakMb;
     state.counters["fileMB"] = static_cast<double>(std::filesystem::file_size(story.file())) / (1024.0 * 1024.0);
-    Log::SetSink(previous);
 }
 
 // The load of `taleon check`: unknown fields reported, no host; its ratio

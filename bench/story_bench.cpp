@@ -26,6 +26,14 @@ struct Stage {
         world.Step(1.0f / 60);
     }
     ~Stage() { Log::SetSink(previous); }
+    // Between two runs: a frame passes, so that each run has the whole
+    // per-frame budget of actions (without it, runs past the budget do
+    // nothing and the figure counts them as free).
+    void NextFrame(benchmark::State& state) {
+        state.PauseTiming();
+        world.Step(1.0f / 60);
+        state.ResumeTiming();
+    }
 };
 
 // A chain of actions that finish at once, run from its first to its last.
@@ -36,7 +44,10 @@ void BM_InstantActionChain(benchmark::State& state) {
     for (int i = 0; i < n; ++i) scenes[0]->actions.push_back(std::make_unique<TA_Label>());
     Stage stage(std::move(scenes));
     auto& ctrl = *TaleonSceneController::Instance;
-    for (auto _ : state) ctrl.RunScene(0, -1, true);
+    for (auto _ : state) {
+        ctrl.RunScene(0, -1, true);
+        stage.NextFrame(state);
+    }
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_InstantActionChain)->Arg(100'000)->Unit(benchmark::kMillisecond);
@@ -71,6 +82,7 @@ void BM_GotoLoop(benchmark::State& state) {
         count = 0;
         gotoAction->active = true;
         ctrl.RunScene(0, -1, true);
+        stage.NextFrame(state);
     }
     state.SetItemsProcessed(state.iterations() * rounds * 5);
 }

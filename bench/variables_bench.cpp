@@ -39,6 +39,11 @@ public:
         fs::remove_all(dir_);
     }
     TaleonSceneController& ctrl() { return *TaleonSceneController::Instance; }
+    // One frame more: the story's budget of actions is a frame's.
+    void Frame() {
+        world_.Step(1.0f / 60.0f);
+        world_.input().EndFrame();
+    }
 
 private:
     fs::path dir_;
@@ -143,7 +148,12 @@ void BM_StoryCountingLoop(benchmark::State& state) {
         { "type": "TA_Label", "labelName": "End" },
         { "type": "TA_Wait", "opt": "Forever" } ] } ] })");
     auto& ctrl = game.ctrl();
-    for (auto _ : state) ctrl.RunScene(0, -1, true);
+    for (auto _ : state) {
+        ctrl.RunScene(0, -1, true);
+        state.PauseTiming();
+        game.Frame();
+        state.ResumeTiming();
+    }
     if (*ctrl.variables.Find("n") != std::to_string(kLoopRounds)) state.SkipWithError("the loop did not count");
     // The set, 4 actions a round less the last goto, the end label, the wait.
     state.SetItemsProcessed(state.iterations() * (4 * int64_t{kLoopRounds} + 2));

@@ -77,8 +77,7 @@ bool Languages::SetActiveLanguage(const std::optional<std::string>& language) {
     // Listeners may register others while they run; they are called as the
     // list stood when the change happened. Dead ones are dropped.
     std::erase_if(languageChangeListeners, [](const LanguageChangeListener& l) { return !l.IsAlive(); });
-    const std::vector<LanguageChangeListener> snapshot = languageChangeListeners;
-    for (const auto& listener : snapshot) listener.Invoke(*this);
+    InvokeEach(languageChangeListeners, *this);
     return loaded;
 }
 

@@ -10,13 +10,6 @@
 namespace taleon {
 namespace {
 
-void CallEach(const std::vector<LoadSaveListener>& listeners, std::int32_t slot) {
-    // A listener may register or remove listeners; the walk sees the list as
-    // it was when the call began.
-    const std::vector<LoadSaveListener> snapshot = listeners;
-    for (const auto& listener : snapshot) listener.Invoke(slot);
-}
-
 void RemoveLast(std::vector<LoadSaveListener>& listeners, const LoadSaveListener& listener) {
     if (!listener) return;
     auto it = std::find(listeners.rbegin(), listeners.rend(), listener);
@@ -69,7 +62,7 @@ bool LoadSaveController::SaveToSlot(std::int32_t slot) {
     const std::string before = dated ? provider_->GetString(dateKey, "") : std::string();
     provider_->SetString(dateKey, FormatGeneral(DateTime::Now()));
     saveRefused_ = false;
-    const std::vector<LoadSaveListener> snapshot = onSave_;  // as CallEach: listeners may change the list
+    const std::vector<LoadSaveListener> snapshot = onSave_;  // as InvokeEach: listeners may change the list
     for (const auto& listener : snapshot) {
         listener.Invoke(slot);
         if (saveRefused_) break;
@@ -89,7 +82,7 @@ bool LoadSaveController::SaveToSlot(std::int32_t slot) {
 
 void LoadSaveController::LoadFromSlot(std::int32_t slot) {
     if (provider_->HasKey(SlotDateKey(slot))) {
-        CallEach(onLoad_, slot);
+        InvokeEach(onLoad_, slot);
         return;
     }
     Log::Info("There is no data saved to slot: " + std::to_string(slot));

@@ -30,6 +30,12 @@ std::string TargetEquals(const Handle<GameObject>& target, const std::string& va
 
 TaleonSceneController* Ctrl() { return TaleonSceneController::Instance; }
 
+// Whether `ac` is the action the story runs.
+bool Running(const TaleonAction& ac) {
+    const TaleonSceneController* c = Ctrl();
+    return c != nullptr && c->IsRunning(ac);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ labels
@@ -101,7 +107,7 @@ std::string TA_Wait::ToString() const {
 
 // ------------------------------------------------------------------ runs
 // Every Run() ends with its hand-over: Done() is always the last step (see
-// TaleonAction::RunAction).
+// TaleonSceneController::RunAction).
 
 namespace {
 
@@ -142,7 +148,7 @@ void TA_Buttons::Run() {
 void TA_Buttons::OnButton() { Done(); }
 
 void TA_Buttons::Stop() {
-    const bool running = owner != nullptr && owner->activeAction == this;
+    const bool running = Running(*this);
     TaleonAction::Stop();
     if (TaleonGUI* gui = TaleonGUI::Instance; running && gui != nullptr) gui->HideButtons();
 }
@@ -193,7 +199,7 @@ void TA_Dialogue::Run() {
 }
 
 void TA_Dialogue::Stop() {
-    const bool running = owner != nullptr && owner->activeAction == this;
+    const bool running = Running(*this);
     TaleonAction::Stop();
     TaleonGUI* gui = TaleonGUI::Instance;
     if (!running || gui == nullptr) return;
@@ -253,7 +259,7 @@ void TA_Hotspots::Run() {
 }
 
 void TA_Hotspots::OnHotspot() {
-    if (owner == nullptr || owner->activeAction != this) return;
+    if (!Running(*this)) return;
     const TaleonSceneController* c = Ctrl();
     const TaleonDataAsset* a = c != nullptr ? c->asset() : nullptr;
     if (a != nullptr) {
@@ -281,11 +287,12 @@ void TA_PlaySound::Run() {
 }
 
 void TA_Script::Run() {
-    if (auto* c = Ctrl()) c->CallFunction(functionName);
+    auto* c = Ctrl();
+    if (c != nullptr) c->CallFunction(functionName);
     // An operation that handed the story elsewhere (a jump, a scene started,
     // a new game, a load) left this action: the story goes on from there,
     // and finishing this one too would start its next action beside it.
-    if (owner != nullptr && owner->activeAction != this) return;
+    if (c != nullptr && !c->IsRunning(*this)) return;
     Done();
 }
 

@@ -174,7 +174,7 @@ void TaleonSceneController::PlaceEnteringCharacter(CharacterInfo& chara, Vector3
 bool TaleonSceneController::DeferCharacterEntry(CharacterInfo& chara, Vector3 offs, TaleonSceneLocation location,
                                                 const TA_CharaEnter& ac) {
     PendingRowLayout& p = pendingRow_;
-    if (!p.active || CharacterLayoutBatch::depth_ == 0) return false;
+    if (!p.active || layoutDepth_ == 0) return false;
     if (location != TaleonSceneLocation::Middle && location != TaleonSceneLocation::Left &&
         location != TaleonSceneLocation::Right)
         return false;
@@ -227,7 +227,7 @@ bool TaleonSceneController::DeferCharacterEntry(CharacterInfo& chara, Vector3 of
 
 void TaleonSceneController::StartPendingRow(const std::vector<CharacterInfo*>& row, const CharacterInfo& newest,
                                             size_t at) {
-    if (CharacterLayoutBatch::depth_ == 0 || row.size() < 2) return;
+    if (layoutDepth_ == 0 || row.size() < 2) return;
     PendingRowLayout& p = pendingRow_;
     p = PendingRowLayout{};
     p.active = true;
@@ -286,7 +286,7 @@ void TaleonSceneController::SetCharacterSortOrder(const std::string& charaName, 
         return;
     }
     const int32_t old = chara->sortOrder;
-    const bool sortRangeKnown = CharacterLayoutBatch::depth_ > 0 && sortRangeBatch_ == CharacterLayoutBatch::serial_;
+    const bool sortRangeKnown = layoutDepth_ > 0 && sortRangeBatch_ == layoutSerial_;
     if (opt != TaleonSceneSortOrder::Custom) {
         // The range of the others: the one kept when this character's order
         // cannot be the only one at either end of it.
@@ -302,7 +302,7 @@ void TaleonSceneController::SetCharacterSortOrder(const std::string& charaName, 
             });
             sortLo_ = lo;
             sortHi_ = hi;
-            if (CharacterLayoutBatch::depth_ > 0) sortRangeBatch_ = CharacterLayoutBatch::serial_;
+            if (layoutDepth_ > 0) sortRangeBatch_ = layoutSerial_;
         }
         if (opt == TaleonSceneSortOrder::Front) order = hi / 10 + 1;
         else if (opt == TaleonSceneSortOrder::Back) order = lo / 10 - 1;

@@ -61,8 +61,7 @@ PlayState TaleonSceneController::CaptureImpl(bool whole) const {
 void TaleonSceneController::StopEverythingRunning() {
     // The restored state replaces the running one: no countdown, timer or
     // waiting action of the old game may fire into it later.
-    if (TaleonDataAsset* a = asset())
-        for (auto& scene : a->scenes) scene->Stop();
+    if (cursor_.running != nullptr) cursor_.running->Stop();
     if (TaleonGameGlobal* host = TaleonGameGlobal::Instance)
         while (!host->timers.empty()) host->RemoveTimer(static_cast<int32_t>(host->timers.size()) - 1);
     // Nor may the old game's background, still fading in, come in over the
@@ -195,7 +194,7 @@ void TaleonSceneController::RestoreCharacters(const std::vector<PlayCharacter>& 
     // places go to the right ones once the whole row stands.
     std::vector<std::string> entered;
     entered.reserve(list.size());
-    const CharacterLayoutBatch batch;
+    const CharacterLayoutBatch batch(*this);
     for (const PlayCharacter& c : list) {
         entered.emplace_back();
         if (auto* ac = ReplayedAction<TA_CharaEnter>(c.enter)) {

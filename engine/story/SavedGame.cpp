@@ -303,15 +303,11 @@ const std::string& TaleonSceneController::SeenLinesSaveData() {
 }
 
 StoryPosition TaleonSceneController::RunningPosition() const {
-    const TaleonDataAsset* a = asset();
-    if (a == nullptr || activeSceneIdx < 0 || activeSceneIdx >= a->SceneCount()) return {activeSceneIdx, -1};
-    return {activeSceneIdx, a->scenes[static_cast<size_t>(activeSceneIdx)]->GetActiveActionIdx()};
+    return {activeSceneIdx, RunningActionIdx()};
 }
 
 bool TaleonSceneController::GameInProgress() const {
-    const TaleonDataAsset* a = asset();
-    return a != nullptr && activeSceneIdx >= 0 && activeSceneIdx < a->SceneCount() &&
-           a->scenes[static_cast<size_t>(activeSceneIdx)]->activeAction != nullptr;
+    return RunningAction() != nullptr;
 }
 
 void TaleonSceneController::OnSave(int32_t slot) {
@@ -331,7 +327,7 @@ void TaleonSceneController::OnSave(int32_t slot) {
     SlotStamp stamp;
     stamp.version = kFingerprintVersion;
     stamp.print = StoryPrint();
-    stamp.resumeKind = std::string(a->scenes[static_cast<size_t>(activeSceneIdx)]->activeAction->TypeName());
+    stamp.resumeKind = std::string(RunningAction()->TypeName());
     stamp.game = a->gameId;
 
     // Every text value first, so that a value a load would take as too

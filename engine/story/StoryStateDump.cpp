@@ -29,9 +29,10 @@ nlohmann::ordered_json SceneNameStateDump() {
 }
 
 nlohmann::ordered_json ActionStateDump() {
-    const TaleonScene* scene = RunningScene();
-    if (scene == nullptr || scene->activeAction == nullptr) return nullptr;
-    nlohmann::json action = {{"index", scene->GetActiveActionIdx()}, {"label", scene->activeAction->ToString()}};
+    const TaleonSceneController* ctrl = TaleonSceneController::Instance;
+    const TaleonAction* running = ctrl != nullptr ? ctrl->RunningAction() : nullptr;
+    if (running == nullptr) return nullptr;
+    nlohmann::json action = {{"index", ctrl->RunningActionIdx()}, {"label", running->ToString()}};
     return action;
 }
 

@@ -3,155 +3,8 @@
 #include <string>
 
 #include "engine/story/Actions.h"
-#include "engine/story/TaleonSceneController.h"
-#include "platform/core/Log.h"
 
 namespace taleon {
-
-namespace {
-
-// One hand-over loop: a RunAction call that keeps the chain of actions that
-// finish at once off the C++ stack. Loops nest when an action is started
-// from somewhere that is not the tail of a Run() (a frame tick, a callback,
-// a custom script); the innermost one takes the tail hand-overs.
-struct HandOverLoop {
-    TaleonAction* running = nullptr;  // the action whose Run() is executing
-    bool inTail = false;              // a tail hand-over may be taken now
-    bool handed = false;              // one was taken during this step
-    TaleonAction* pending = nullptr;  // the action to start next
-    bool pendingNextScene = false;    // or the next scene
-    HandOverLoop* outer = nullptr;
-};
-HandOverLoop* gLoop = nullptr;
-
-// Actions started in the current frame, against kActionsPerFrame. The world
-// is told by its serial, not its address: a game's world is often made where
-// the previous game's was, at the same frame count, and must not inherit
-// that game's spent budget.
-struct ActionBudget {
-    std::uint64_t world = 0;  // the serial; 0: no world
-    std::int64_t frame = -1;
-    std::int64_t started = 0;
-};
-ActionBudget gBudget;
-
-// Counts one more start; false once the frame's budget is spent. The count
-// starts again with each frame of the world (calls between two frames count
-// with the frame before them) and with each new world.
-bool TakeFromBudget() {
-    const World* current = World::Current();
-    const std::uint64_t world = current != nullptr ? current->serial() : 0;
-    const std::int64_t frame = current != nullptr ? current->frameCount() : -1;
-    if (world != gBudget.world || frame != gBudget.frame) gBudget = {world, frame, 0};
-    return ++gBudget.started <= TaleonAction::kActionsPerFrame;
-}
-
-// "scene 'Intro', label 'Loop', action 3 (TA_Goto)": the label is the
-// nearest one at or before the action, the place a loop starts from.
-std::string Place(const TaleonAction& ac) {
-    std::string text = "scene '" + (ac.owner != nullptr ? ac.owner->name : std::string()) + "'";
-    for (const TaleonAction* p = &ac; p != nullptr; p = p->prev)
-        if (const auto* label = dynamic_cast<const TA_Label*>(p)) {
-            text += ", label '" + label->labelName + "'";
-            break;
-        }
-    const int32_t idx = ac.owner != nullptr ? ac.owner->GetActionIdx(&ac) : -1;
-    return text + ", action " + std::to_string(idx) + " (" + std::string(ac.TypeName()) + ")";
-}
-
-}  // namespace
-
-bool TaleonAction::DeferStart(TaleonAction* ac) {
-    if (gLoop == nullptr || !gLoop->inTail || gLoop->handed) return false;
-    gLoop->handed = true;
-    gLoop->pending = ac;
-    return true;
-}
-
-bool TaleonAction::DeferNextScene() {
-    if (gLoop == nullptr || !gLoop->inTail || gLoop->handed) return false;
-    gLoop->handed = true;
-    gLoop->pendingNextScene = true;
-    return true;
-}
-
-void TaleonAction::RunAction() {
-    const TaleonSceneController::CharacterLayoutBatch layoutBatch;  // the row is laid out as the outermost loop ends
-    HandOverLoop loop;
-    loop.outer = gLoop;
-    gLoop = &loop;
-    TaleonAction* ac = this;
-    while (ac != nullptr) {
-        if (!TakeFromBudget()) {
-            if (gBudget.started == kActionsPerFrame + 1)
-                Log::Error("The story ran " + std::to_string(kActionsPerFrame) +
-                           " actions in one frame without waiting and stops at " + Place(*ac) +
-                           ": it loops without a wait.");
-            break;
-        }
-        loop.handed = false;
-        loop.pending = nullptr;
-        loop.pendingNextScene = false;
-        if (ac->owner != nullptr) ac->owner->activeAction = ac;
-        loop.running = ac;
-        loop.inTail = true;
-        if (ac->active)
-            ac->Run();
-        else
-            ac->Done();  // passed over without any effect
-        loop.running = nullptr;
-        ac = loop.pending;
-        if (ac == nullptr && loop.pendingNextScene) {
-            // The scene's last action finished as the tail of its Run(): the
-            // next scene starts here, and its first action as our next step.
-            loop.handed = false;
-            loop.pending = nullptr;
-            loop.pendingNextScene = false;
-            if (auto* ctrl = TaleonSceneController::Instance) ctrl->RunNextSceneImpl(true);
-            ac = loop.pending;
-        }
-        loop.inTail = false;
-    }
-    gLoop = loop.outer;
-}
-
-void TaleonAction::Done() {
-    timerActive = false;
-    if (owner != nullptr) owner->activeAction = nullptr;
-    // A Done() made by the Run() the innermost loop executes is that Run()'s
-    // last step, so the loop may take the hand-over.
-    const bool tail = gLoop != nullptr && gLoop->running == this;
-    if (next != nullptr) {
-        if (!(tail && DeferStart(next))) next->RunAction();
-        return;
-    }
-    if (tail && DeferNextScene()) return;
-    if (auto* ctrl = TaleonSceneController::Instance) ctrl->RunNextScene();
-}
-
-void TaleonAction::Stop() {
-    timerActive = false;
-    if (owner != nullptr) owner->activeAction = nullptr;
-}
-
-void TaleonAction::StartTimer(float timeout) {
-    if (timeout > 0) {
-        timer = timeout;
-        timerActive = true;
-    } else {
-        timerActive = false;
-    }
-}
-
-void TaleonAction::Update() {
-    if (!timerActive) return;
-    const World* world = World::Current();
-    timer -= world != nullptr ? world->deltaTime() : 0.0f;
-    if (timer <= 0) {
-        timerActive = false;
-        OnTimeout();
-    }
-}
 
 void TaleonAction::CopyBaseDataTo(TaleonAction& ac, TaleonScene* withOwner) const {
     CopyFields(BaseFields(), *this, ac);
@@ -168,14 +21,6 @@ void TaleonScene::Init() {
     for (const auto& ac : actions) ac->Init();
 }
 
-void TaleonScene::Update() {
-    if (activeAction != nullptr) activeAction->Update();
-}
-
-void TaleonScene::Stop() {
-    if (activeAction != nullptr) activeAction->Stop();
-}
-
 void TaleonScene::UpdateStrings(Languages& languages) {
     for (auto& ac : actions) ac->UpdateStrings(languages);
 }
@@ -184,10 +29,6 @@ int32_t TaleonScene::GetActionIdx(const TaleonAction* ac) const {
     for (size_t i = 0; i < actions.size(); ++i)
         if (actions[i].get() == ac) return static_cast<int32_t>(i);
     return -1;
-}
-
-int32_t TaleonScene::GetActiveActionIdx() const {
-    return activeAction == nullptr ? -1 : GetActionIdx(activeAction);
 }
 
 void TaleonScene::CopyTo(TaleonScene& sc) const {

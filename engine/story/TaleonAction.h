@@ -1,7 +1,7 @@
 #pragma once
 // The story model: actions, scenes and the story asset. The loaded model is
-// authored data; at run time only each action's countdown (timerActive,
-// timer) and each scene's activeAction change.
+// authored data and does not change while the story plays: which action runs,
+// its countdown and the action loop are the scene runner's (RunnerCursor.h).
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,7 +16,6 @@
 namespace taleon {
 
 class TaleonScene;
-class TaleonSceneController;
 
 // Takes the fields of an action one text at a time (AddFieldTexts).
 class FieldTextSink {
@@ -37,8 +36,6 @@ public:
     TaleonAction* prev = nullptr;
     bool active = true;     // an inactive action is passed over when reached
     bool _expanded = true;  // authoring view state
-    bool timerActive = false;
-    float timer = 0;  // seconds left on the countdown
 
     // The fields every action has, listed as each class lists its own in
     // Fields() (ActionFields.h): the readers, CopyBaseDataTo, the schema and
@@ -68,15 +65,16 @@ public:
     virtual std::unique_ptr<TaleonAction> Copy() const { return nullptr; }
     // Called once per action at host start; does nothing.
     virtual void Init() {}
-    // The action's own work; see RunAction.
+    // The action's own work; see TaleonSceneController::RunAction.
     virtual void Run() {}
-    // Stops the countdown and clears the owner's active action. The story
-    // calls it on the action it leaves without finishing it (a jump away, a
+    // Stops the countdown and makes the action no longer the running one
+    // (TaleonSceneController::LeaveAction). The story calls it on the action
+    // it leaves without finishing it (a jump away, a
     // new game, a load); an action that handed a completion to the GUI or the
     // stage (a choice, a line, a hotspot wait) also withdraws it then, so
     // that nothing finishes the left action later and forks the story.
     virtual void Stop();
-    // Frame tick of the countdown.
+    // Frame tick of the running action: counts its countdown down.
     virtual void Update();
     // Collects the action's translatable texts for a string table: gives
     // each text without an id the asset's next id (stored in the action)
@@ -98,43 +96,17 @@ public:
 
     // Gives `ac` this action's base fields as BaseFields() copies them
     // (name, active and _expanded, not id) and sets its owner to
-    // `withOwner` (links and the timer are left as they are).
+    // `withOwner` (links are left as they are).
     void CopyBaseDataTo(TaleonAction& ac, TaleonScene* withOwner) const;
 
-    // Makes the action its scene's active action and runs it (an inactive
-    // one is passed over with Done at once).
-    //
-    // An action that finishes at once hands over to the next one inside the
-    // call that finished it. To keep long chains off the C++ stack, a
-    // hand-over that is the last step of the Run() being executed (Done() at
-    // the end of Run(), or a jump at the end of a goto) is not nested but
-    // taken by the loop in RunAction once Run() has returned. Nothing runs
-    // between the two, so the order of effects is that of the nested calls.
-    // Run() implementations therefore call Done() only as their last step
-    // (or later, from a callback or a frame tick).
-    //
-    // A story that loops without waiting would spin for ever inside the
-    // frame (or inside the call that started it). No more than
-    // kActionsPerFrame actions start in one frame; the one past it does not
-    // run: the story stops with an error naming its scene, the label before
-    // it and its place, and nothing more starts until the next frame. The
-    // count is of actions, not time, so a run stops at the same place on
-    // every machine. A counting loop of a million rounds (three or four
-    // actions a round) stays well inside it.
-    void RunAction();
-    static constexpr std::int64_t kActionsPerFrame = 10'000'000;
-    // Finishes the action and hands over to `next`, or to the next scene.
+    // The runner's operations on this action (TaleonSceneController): Done
+    // finishes it and hands over to `next` or to the next scene, StartTimer
+    // starts its countdown with `timeout` seconds (or cancels it when
+    // `timeout` is 0 or less). Run() implementations call Done() only as
+    // their last step (or later, from a callback or a frame tick); see
+    // TaleonSceneController::RunAction. Nothing without a runner.
     void Done();
-    // Starts the countdown with `timeout` seconds, or cancels it when
-    // `timeout` is 0 or less.
     void StartTimer(float timeout);
-
-private:
-    friend class TaleonSceneController;
-    // Starts `ac` as the tail step of the Run() the innermost hand-over loop
-    // is executing; returns false when there is no such loop.
-    static bool DeferStart(TaleonAction* ac);
-    static bool DeferNextScene();
 };
 
 // One scene: a named chain of actions.
@@ -143,7 +115,6 @@ public:
     std::string name;
     TaleonAction* firstAction = nullptr;
     std::vector<std::unique_ptr<TaleonAction>> actions;  // chain order
-    TaleonAction* activeAction = nullptr;                 // run-time only
     // The fields of a scene in game.json, for the schema (ActionFields.h).
     static constexpr auto Fields() {
         return std::tuple{Field("name", &TaleonScene::name), Field("actions", &TaleonScene::actions)};
@@ -151,11 +122,8 @@ public:
 
     // Calls Init on each action along the chain (linked by LinkActions).
     void Init();
-    void Update();
-    void Stop();
     // First position of `ac` in actions (identity), or -1.
     int32_t GetActionIdx(const TaleonAction* ac) const;
-    int32_t GetActiveActionIdx() const;
     // Copies the chain into `sc` (authoring support).
     void CopyTo(TaleonScene& sc) const;
     // UpdateStrings on every action, in order.

@@ -18,6 +18,7 @@ TaleonDataAsset* TaleonSceneController::asset() const {
 
 void TaleonSceneController::Awake() {
     Instance = this;
+    cursor_.world = &world();
     gameObject().DontDestroyOnLoad();
     activeSceneIdx = -1;
     cam = &Camera::Main(world());
@@ -69,9 +70,7 @@ void TaleonSceneController::Start() {
 }
 
 void TaleonSceneController::Update() {
-    const TaleonDataAsset* a = asset();
-    if (a != nullptr && activeSceneIdx >= 0 && activeSceneIdx < a->SceneCount())
-        a->scenes[static_cast<size_t>(activeSceneIdx)]->Update();
+    if (TaleonAction* ac = RunningAction()) ac->Update();
 }
 
 void TaleonSceneController::OnDestroy() {
@@ -121,7 +120,7 @@ void TaleonSceneController::ClearScenes(bool forced) {
 }
 
 void TaleonSceneController::StartAction(TaleonAction* ac, bool tail) {
-    if (!(tail && TaleonAction::DeferStart(ac))) ac->RunAction();
+    if (!(tail && DeferStart(ac))) RunAction(*ac);
 }
 
 void TaleonSceneController::RunScene(int32_t sceneIdx, int32_t actionIdx, bool preventClear) {
@@ -129,9 +128,7 @@ void TaleonSceneController::RunScene(int32_t sceneIdx, int32_t actionIdx, bool p
 }
 
 void TaleonSceneController::LeaveRunningAction() {
-    const TaleonDataAsset* a = asset();
-    if (a != nullptr && activeSceneIdx >= 0 && activeSceneIdx < a->SceneCount())
-        a->scenes[static_cast<size_t>(activeSceneIdx)]->Stop();
+    if (TaleonAction* ac = RunningAction()) ac->Stop();
 }
 
 void TaleonSceneController::RunSceneImpl(int32_t sceneIdx, int32_t actionIdx, bool preventClear, bool tail) {
@@ -164,6 +161,157 @@ void TaleonSceneController::RunSceneImpl(int32_t sceneIdx, int32_t actionIdx, bo
         sceneIdx = activeSceneIdx;
         actionIdx = -1;
         preventClear = false;
+    }
+}
+
+TaleonAction* TaleonSceneController::RunningAction() const {
+    const TaleonDataAsset* a = asset();
+    if (cursor_.running == nullptr || a == nullptr || activeSceneIdx < 0 || activeSceneIdx >= a->SceneCount() ||
+        cursor_.running->owner != a->scenes[static_cast<size_t>(activeSceneIdx)].get())
+        return nullptr;
+    return cursor_.running;
+}
+
+int32_t TaleonSceneController::RunningActionIdx() const {
+    const TaleonAction* ac = RunningAction();
+    return ac != nullptr ? ac->owner->GetActionIdx(ac) : -1;
+}
+
+namespace {
+
+// "scene 'Intro', label 'Loop', action 3 (TA_Goto)": the label is the
+// nearest one at or before the action, the place a loop starts from.
+std::string Place(const TaleonAction& ac) {
+    std::string text = "scene '" + (ac.owner != nullptr ? ac.owner->name : std::string()) + "'";
+    for (const TaleonAction* p = &ac; p != nullptr; p = p->prev)
+        if (const auto* label = dynamic_cast<const TA_Label*>(p)) {
+            text += ", label '" + label->labelName + "'";
+            break;
+        }
+    const int32_t idx = ac.owner != nullptr ? ac.owner->GetActionIdx(&ac) : -1;
+    return text + ", action " + std::to_string(idx) + " (" + std::string(ac.TypeName()) + ")";
+}
+
+}  // namespace
+
+// The runner's operations on an action are defined with the runner, so that
+// each hand-over is one call.
+void TaleonAction::Done() {
+    if (auto* runner = TaleonSceneController::Instance) runner->FinishAction(*this);
+}
+
+void TaleonAction::Stop() {
+    if (auto* runner = TaleonSceneController::Instance) runner->LeaveAction(*this);
+}
+
+void TaleonAction::StartTimer(float timeout) {
+    if (auto* runner = TaleonSceneController::Instance) runner->StartCountdown(*this, timeout);
+}
+
+void TaleonAction::Update() {
+    if (auto* runner = TaleonSceneController::Instance) runner->TickCountdown(*this);
+}
+
+bool TaleonSceneController::TakeFromBudget() {
+    const std::int64_t frame = cursor_.world->frameCount();
+    if (frame != cursor_.budgetFrame) {
+        cursor_.budgetFrame = frame;
+        cursor_.started = 0;
+    }
+    return ++cursor_.started <= kActionsPerFrame;
+}
+
+bool TaleonSceneController::DeferStart(TaleonAction* ac) {
+    HandOverLoop* loop = cursor_.loop;
+    if (loop == nullptr || !loop->inTail || loop->handed) return false;
+    loop->handed = true;
+    loop->pending = ac;
+    return true;
+}
+
+bool TaleonSceneController::DeferNextScene() {
+    HandOverLoop* loop = cursor_.loop;
+    if (loop == nullptr || !loop->inTail || loop->handed) return false;
+    loop->handed = true;
+    loop->pendingNextScene = true;
+    return true;
+}
+
+void TaleonSceneController::RunAction(TaleonAction& first) {
+    const CharacterLayoutBatch layoutBatch(*this);  // the row is laid out as the outermost loop ends
+    HandOverLoop loop;
+    loop.outer = cursor_.loop;
+    cursor_.loop = &loop;
+    TaleonAction* ac = &first;
+    while (ac != nullptr) {
+        if (!TakeFromBudget()) {
+            if (cursor_.started == kActionsPerFrame + 1)
+                Log::Error("The story ran " + std::to_string(kActionsPerFrame) +
+                           " actions in one frame without waiting and stops at " + Place(*ac) +
+                           ": it loops without a wait.");
+            break;
+        }
+        loop.handed = false;
+        loop.pending = nullptr;
+        loop.pendingNextScene = false;
+        cursor_.running = ac;
+        cursor_.timerActive = false;
+        loop.running = ac;
+        loop.inTail = true;
+        if (ac->active)
+            ac->Run();
+        else
+            ac->Done();  // passed over without any effect
+        loop.running = nullptr;
+        ac = loop.pending;
+        if (ac == nullptr && loop.pendingNextScene) {
+            // The scene's last action finished as the tail of its Run(): the
+            // next scene starts here, and its first action as our next step.
+            loop.handed = false;
+            loop.pending = nullptr;
+            loop.pendingNextScene = false;
+            RunNextSceneImpl(true);
+            ac = loop.pending;
+        }
+        loop.inTail = false;
+    }
+    cursor_.loop = loop.outer;
+}
+
+void TaleonSceneController::LeaveAction(const TaleonAction& ac) {
+    // One action of a scene runs at a time: leaving or finishing any action
+    // of the running one's scene leaves the scene without a running action.
+    if (cursor_.running != nullptr && cursor_.running->owner == ac.owner) {
+        cursor_.running = nullptr;
+        cursor_.timerActive = false;
+    }
+}
+
+void TaleonSceneController::FinishAction(TaleonAction& ac) {
+    LeaveAction(ac);
+    // A Done() made by the Run() the innermost loop executes is that Run()'s
+    // last step, so the loop may take the hand-over.
+    const bool tail = cursor_.loop != nullptr && cursor_.loop->running == &ac;
+    if (ac.next != nullptr) {
+        if (!(tail && DeferStart(ac.next))) RunAction(*ac.next);
+        return;
+    }
+    if (tail && DeferNextScene()) return;
+    RunNextScene();
+}
+
+void TaleonSceneController::StartCountdown(const TaleonAction& ac, float timeout) {
+    if (cursor_.running != &ac) return;
+    cursor_.timerActive = timeout > 0;
+    if (timeout > 0) cursor_.timer = timeout;
+}
+
+void TaleonSceneController::TickCountdown(TaleonAction& ac) {
+    if (cursor_.running != &ac || !cursor_.timerActive) return;
+    cursor_.timer -= cursor_.world->deltaTime();
+    if (cursor_.timer <= 0) {
+        cursor_.timerActive = false;
+        ac.OnTimeout();
     }
 }
 
@@ -265,13 +413,10 @@ bool TaleonSceneController::GotoImpl(TaleonGotoOption opt, const std::string& sc
         }
     }
     // Any other value: the running action's successor.
-    if (activeSceneIdx >= 0 && activeSceneIdx < a->SceneCount()) {
-        const TaleonAction* running = a->scenes[static_cast<size_t>(activeSceneIdx)]->activeAction;
-        if (running != nullptr && running->next != nullptr) {
-            TaleonAction* next = running->next;
-            LeaveRunningAction();
-            StartAction(next, tail);
-        }
+    if (const TaleonAction* running = RunningAction(); running != nullptr && running->next != nullptr) {
+        TaleonAction* next = running->next;
+        LeaveRunningAction();
+        StartAction(next, tail);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The scene runner: the run-time singleton that owns the play state (active
-// scene, variables, switches, stage state), starts a new game, clears the
+// scene, the running action and its countdown in its cursor, variables,
+// switches, stage state), runs the actions, starts a new game, clears the
 // stage, runs scenes, jumps to labels and scenes, performs the action lists of
 // buttons and hotspots and calls custom-script operations by name.
 //
@@ -16,6 +17,7 @@
 #include "engine/stage/CharacterInfo.h"
 #include "engine/story/Actions.h"
 #include "engine/story/PlayState.h"
+#include "engine/story/RunnerCursor.h"
 #include "platform/core/Delegate.h"
 #include "platform/core/OrderedMap.h"
 #include "platform/core/World.h"
@@ -114,6 +116,26 @@ public:
     int32_t FindLabelActionIdx(int32_t sceneId, const std::string& name) const;
     // The action at a story position, or nullptr outside the story.
     TaleonAction* GetAction(int32_t sceneIdx, int32_t actionIdx) const;
+    // The most actions that start in one frame (see RunAction).
+    static constexpr std::int64_t kActionsPerFrame = 10'000'000;
+    // Finishes `ac` (TaleonAction::Done): its countdown stops, the running
+    // action of its scene is cleared, and `ac.next` runs, or the next scene.
+    void FinishAction(TaleonAction& ac);
+    // Leaves `ac` unfinished (TaleonAction::Stop): the running action of its
+    // scene is cleared and its countdown stopped.
+    void LeaveAction(const TaleonAction& ac);
+    // Starts the countdown of `ac`, the running action, with `timeout`
+    // seconds, or cancels it when `timeout` is 0 or less; nothing for an
+    // action that is not running.
+    void StartCountdown(const TaleonAction& ac, float timeout);
+    // Counts the countdown of `ac` down by the frame's time when it is the
+    // running action and counting; calls its OnTimeout when it runs out.
+    void TickCountdown(TaleonAction& ac);
+    // The running action when it is in the active scene, else nullptr.
+    TaleonAction* RunningAction() const;
+    // Its place in the active scene, or -1.
+    int32_t RunningActionIdx() const;
+    bool IsRunning(const TaleonAction& ac) const { return cursor_.running == &ac; }
     // Performs an action list; true when it made a jump.
     bool PerformActions(const std::vector<TaleonActionOptDef>& actions);
     // Calls the parameterless custom-script operation `functionName` (a
@@ -201,19 +223,17 @@ public:
     void FlushCharacterLayout();
     class CharacterLayoutBatch {
     public:
-        CharacterLayoutBatch() {
-            if (depth_++ == 0) ++serial_;
+        explicit CharacterLayoutBatch(TaleonSceneController& ctrl) : ctrl_(ctrl) {
+            if (ctrl_.layoutDepth_++ == 0) ++ctrl_.layoutSerial_;
         }
         ~CharacterLayoutBatch() {
-            if (--depth_ == 0 && Instance != nullptr) Instance->FlushCharacterLayout();
+            if (--ctrl_.layoutDepth_ == 0) ctrl_.FlushCharacterLayout();
         }
         CharacterLayoutBatch(const CharacterLayoutBatch&) = delete;
         CharacterLayoutBatch& operator=(const CharacterLayoutBatch&) = delete;
 
     private:
-        friend class TaleonSceneController;
-        static inline int depth_ = 0;
-        static inline uint64_t serial_ = 0;  // of the outermost batch open or last open
+        TaleonSceneController& ctrl_;
     };
     // Passes over the whole row made so far: one per entry or background
     // change that lays the row out, one or two as a deferred run is applied.
@@ -251,7 +271,7 @@ public:
 
     // The jumps of the goto and branch actions, made as the last step of
     // their Run(): the action a jump starts is started by the hand-over loop
-    // once Run() has returned (see TaleonAction::RunAction).
+    // once Run() has returned (see RunAction).
     bool GotoTail(TaleonGotoOption opt, const std::string& sceneName, const std::string& labelName) {
         return GotoImpl(opt, sceneName, labelName, true);
     }
@@ -298,10 +318,36 @@ protected:
     void OnDestroy() override;
 
 private:
-    friend class TaleonAction;
+    RunnerCursor cursor_;
+    // Makes `ac` the running action and runs it (an inactive one is passed
+    // over with Done at once).
+    //
+    // An action that finishes at once hands over to the next one inside the
+    // call that finished it. To keep long chains off the C++ stack, a
+    // hand-over that is the last step of the Run() being executed (Done() at
+    // the end of Run(), or a jump at the end of a goto) is not nested but
+    // taken by the loop in RunAction once Run() has returned. Nothing runs
+    // between the two, so the order of effects is that of the nested calls.
+    //
+    // A story that loops without waiting would spin for ever inside the
+    // frame (or inside the call that started it). No more than
+    // kActionsPerFrame actions start in one frame of the runner's world; the
+    // one past it does not run: the story stops with an error naming its
+    // scene, the label before it and its place, and nothing more starts until
+    // the next frame. The count is of actions, not time, so a run stops at
+    // the same place on every machine. A counting loop of a million rounds
+    // (three or four actions a round) stays well inside it. Each runner has
+    // its own loops and budget.
+    void RunAction(TaleonAction& ac);
+    // Starts `ac` as the tail step of the Run() the innermost hand-over loop
+    // is executing; false when there is no such loop or it took one already.
+    bool DeferStart(TaleonAction* ac);
+    bool DeferNextScene();
+    // Counts one more start; false once the frame's budget is spent.
+    bool TakeFromBudget();
     // As the public operations; with `tail` the action they start is started
     // by the innermost hand-over loop once the caller has returned (see
-    // TaleonAction::RunAction), which the caller allows only when starting
+    // RunAction), which the caller allows only when starting
     // it is its own last step.
     void RunSceneImpl(int32_t sceneIdx, int32_t actionIdx, bool preventClear, bool tail);
     void RunNextSceneImpl(bool tail);
@@ -311,7 +357,7 @@ private:
     void EndOfStory();
     bool GotoImpl(TaleonGotoOption opt, const std::string& sceneName, const std::string& labelName, bool tail);
     bool DoBranchImpl(const std::vector<TaleonBranchDef>& branches, bool tail);
-    static void StartAction(TaleonAction* ac, bool tail);
+    void StartAction(TaleonAction* ac, bool tail);
     // Stops the active scene's running action (TaleonAction::Stop) as the
     // story leaves it for another without finishing it: what it handed to
     // the GUI or the stage to finish it later is withdrawn. Every jump that
@@ -380,6 +426,11 @@ private:
     // orders may be set directly.
     int32_t sortLo_ = 0, sortHi_ = 0;
     uint64_t sortRangeBatch_ = 0;
+    // The layout batches open on this runner, and the serial of the
+    // outermost one open or last open (the runner's, not the process's: two
+    // games in one process do not share them).
+    int layoutDepth_ = 0;
+    uint64_t layoutSerial_ = 0;
     // The place just off screen on side `sideOpt` for a sprite at `pos`.
     Vector3 CalculateSceneSidePosition(Vector3 pos, const SpriteRenderer* sprite, TaleonSceneSide sideOpt) const;
     // Half the usable stage width (world units).

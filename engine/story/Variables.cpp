@@ -19,17 +19,6 @@ namespace {
 // Decimal results are single-precision values, written in the general form.
 std::string DecimalText(float value) { return numfmt::General(static_cast<double>(value)); }
 
-// Calls each listener of `links` in order. The walk goes over a copy: a
-// listener may link, unlink or change the value again (re-entering the
-// operation), all of which change the live list. Listeners whose object
-// has been destroyed are skipped by Invoke.
-template <class Arg>
-void Notify(const std::vector<Delegate<Arg>>* links, Arg value) {
-    if (links == nullptr || links->empty()) return;
-    const std::vector<Delegate<Arg>> listeners = *links;
-    for (const auto& listener : listeners) listener.Invoke(value);
-}
-
 // One marker searched for from positions that only move forward: the last
 // find is kept until the position passes it, so all the searches of one
 // walk over a text read each character a bounded number of times.
@@ -108,7 +97,7 @@ void TaleonSceneController::PerformOperationOnVariable(const std::string& varNam
         return;
     }
     *current = result;
-    Notify<const std::string&>(links, result);
+    InvokeEach(*links, result);
 }
 
 bool TaleonSceneController::TryGetVariableValue(const std::string& name, std::string& value) const {
@@ -152,7 +141,7 @@ void TaleonSceneController::PerformOperationOnSwitch(const std::string& varName,
         case TaleonSwitchOperation::Toggle: *state = !*state; break;
         default: break;
     }
-    Notify<bool>(switcheLinks.Find(varName), *state);
+    if (const auto* links = switcheLinks.Find(varName)) InvokeEach(*links, *state);
 }
 
 bool TaleonSceneController::TryGetSwitchState(const std::string& name, bool& value) const {

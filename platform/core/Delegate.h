@@ -6,7 +6,9 @@
 // from a plain closure equals only its own copies.
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform/core/Handle.h"
 
@@ -74,5 +76,16 @@ private:
 };
 
 using Callback = Delegate<>;
+
+// Calls each listener of `listeners` in order with `args`. The walk goes over
+// a copy: a listener may register, remove or trigger listeners (re-entering
+// the caller), all of which change the live list; the walk sees the list as
+// it stood when the call began. Dead listeners are skipped.
+template <class... Args>
+void InvokeEach(const std::vector<Delegate<Args...>>& listeners, std::type_identity_t<Args>... args) {
+    if (listeners.empty()) return;
+    const std::vector<Delegate<Args...>> snapshot = listeners;
+    for (const auto& listener : snapshot) listener.Invoke(args...);
+}
 
 }  // namespace taleon

@@ -44,6 +44,8 @@ LogCapture::LogCapture() {
     });
 }
 
+LogCapture::LogCapture(Log::Sink to) : previous_(Log::SetSink(std::move(to))) {}
+
 LogCapture::~LogCapture() { Log::SetSink(std::move(previous_)); }
 
 std::vector<std::string> LogCapture::Messages() const {

@@ -33,11 +33,14 @@ public:
     static std::string_view Prefix(LogLevel level);
 };
 
-// Collects every log line written while it lives (tests assert on them).
-// Captures nest: the innermost one receives the lines.
+// Collects every log line written while it lives (tests assert on them), or,
+// made with a sink, passes each line to that sink instead (and keeps none).
+// Either way the sink set before it is back once it ends. Captures nest: the
+// innermost one receives the lines.
 class LogCapture {
 public:
     LogCapture();
+    explicit LogCapture(Log::Sink to);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;

@@ -256,13 +256,9 @@ bool CheckRunScript(const std::vector<ScriptCommand>& commands, const std::strin
 int HeadlessRunner::Run(const std::filesystem::path& game, const std::vector<ScriptCommand>& commands,
                         const RunOptions& options) {
     // Every log line goes out in order, with its level.
-    Log::Sink previous = Log::SetSink([this](LogLevel level, std::string_view message) {
+    const LogCapture lines([this](LogLevel level, std::string_view message) {
         out_ << Log::Prefix(level) << message << '\n';
     });
-    struct RestoreSink {
-        Log::Sink sink;
-        ~RestoreSink() { Log::SetSink(std::move(sink)); }
-    } restore{std::move(previous)};
 
     // Saves and settings live in the session's store for the whole run; an
     // orderly end (the script's end or quit) flushes it.

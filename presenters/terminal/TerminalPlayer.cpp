@@ -389,13 +389,9 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
         log.push_back(std::move(line));
         if (log.size() > 64) log.pop_front();
     };
-    Log::Sink previous = Log::SetSink([&keep](LogLevel level, std::string_view message) {
+    const LogCapture lines([&keep](LogLevel level, std::string_view message) {
         keep(std::string(Log::Prefix(level)) + std::string(message));
     });
-    struct RestoreSink {
-        Log::Sink sink;
-        ~RestoreSink() { Log::SetSink(std::move(sink)); }
-    } restore{std::move(previous)};
 
     GameSession session;
     if (!OpenSession(session, game, options.ForSession(), err)) return 1;

@@ -100,7 +100,7 @@ struct TestGame {
         const TaleonDataAsset* a = ctrl().asset();
         const int idx = ctrl().activeSceneIdx;
         if (a == nullptr || idx < 0 || idx >= a->SceneCount()) return "-";
-        const TaleonAction* ac = a->scenes[static_cast<size_t>(idx)]->activeAction;
+        const TaleonAction* ac = ctrl().RunningAction();
         return ac != nullptr ? ac->ToString() : "-";
     }
 };

@@ -568,7 +568,7 @@ TEST(CharacterLayoutTest, ManyEntriesInOneFrameEndAsEntriesOneByOne) {
             g.ctrl().RunScene(1, -1, true);
         } else {
             std::optional<TaleonSceneController::CharacterLayoutBatch> batch;
-            if (run.batch) batch.emplace();
+            if (run.batch) batch.emplace(g.ctrl());
             for (int32_t i = 0; TaleonAction* ac = g.ctrl().GetAction(1, i); ++i) {
                 if (auto* e = dynamic_cast<TA_CharaEnter*>(ac)) g.ctrl().EnterCharacter(*e);
                 if (auto* p = dynamic_cast<TA_CharaPose*>(ac)) g.ctrl().SetCharacterPose(*p);

@@ -806,8 +806,7 @@ TEST(SavedGameRoundTrip, EveryPositionOfTheExampleGamesComesBackInAFreshRun) {
             for (int step = 0; step < walk.frames && saved.size() < 30; ++step) {
                 const TaleonSceneController& c = *TaleonSceneController::Instance;
                 if (!c.GameInProgress()) break;
-                const TaleonDataAsset& a = *c.asset();
-                const std::pair at{c.activeSceneIdx, a.scenes[static_cast<size_t>(c.activeSceneIdx)]->GetActiveActionIdx()};
+                const std::pair at{c.activeSceneIdx, c.RunningActionIdx()};
                 if ((at != last || step % 10 == 0) && !clicked) {
                     const int32_t slot = static_cast<int32_t>(saved.size()) + 1;
                     run.Call("SaveGameToSlot", std::to_string(slot));
@@ -867,8 +866,7 @@ TEST(SavedGame, CharactersComeBackToTheirSavedPlacesOrTheReplayedOnes) {
     {
         ExampleRun run(game);
         run.Call("StartNewGame");
-        const TaleonScene& shore = *TaleonSceneController::Instance->asset()->scenes[0];
-        for (int i = 0; i < 600 && shore.GetActiveActionIdx() != 9; ++i) run.Step({});  // the click wait
+        for (int i = 0; i < 600 && TaleonSceneController::Instance->RunningActionIdx() != 9; ++i) run.Step({});  // the click wait
         ASSERT_EQ(TaleonSceneController::Instance->characters.Find("Mira")->pos.x, 2);
         run.Call("SaveGameToSlot", "1");
     }

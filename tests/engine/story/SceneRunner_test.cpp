@@ -365,9 +365,9 @@ TEST(HandOver, AScriptThatTakesTheStoryElsewhereDoesNotGoOnToItsNextAction) {
         g.ctrl().StartNewGame();
         const Lines lines = g.Lines();
         EXPECT_EQ(Lines(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()), c.lines);
-        int waiting = 0;
-        for (const auto& scene : g.ctrl().asset()->scenes) waiting += scene->activeAction != nullptr ? 1 : 0;
-        EXPECT_EQ(waiting, 1) << "the story waits in one place only";
+        // One action runs at a time (the runner's cursor): the story waits
+        // where the operation took it.
+        EXPECT_NE(g.ctrl().RunningAction(), nullptr) << "the story waits where it was taken";
     }
 }
 
