@@ -262,15 +262,7 @@ public:
     void Replace(std::span<const StoryPosition> log, std::span<const StoryPosition> elsewhere) {
         seen_.clear();
         seen_.reserve(log.size() + elsewhere.size());
-        lines_.clear();
-        lines_.reserve(log.size());
-        for (const StoryPosition& at : log) {
-            seen_.insert(Key(at.sceneIdx, at.actionIdx));
-            ObjectSaveData line;
-            line.sceneIdx = at.sceneIdx;
-            line.actionIdx = at.actionIdx;
-            lines_.push_back(std::move(line));
-        }
+        TakeLog(log);
         for (const StoryPosition& at : elsewhere) seen_.insert(Key(at.sceneIdx, at.actionIdx));
         elsewhere_.assign(elsewhere.begin(), elsewhere.end());
         elsewhereKnown_ = true;
@@ -278,15 +270,7 @@ public:
     }
     // A loaded game's log: replaces the log; its lines join the set.
     void Join(std::span<const StoryPosition> log) {
-        lines_.clear();
-        lines_.reserve(log.size());
-        for (const StoryPosition& at : log) {
-            seen_.insert(Key(at.sceneIdx, at.actionIdx));
-            ObjectSaveData line;
-            line.sceneIdx = at.sceneIdx;
-            line.actionIdx = at.actionIdx;
-            lines_.push_back(std::move(line));
-        }
+        TakeLog(log);
         elsewhereKnown_ = false;  // worked out when asked for: a load need not pay for it
         ++generation_;
     }
@@ -348,6 +332,18 @@ public:
     size_t SeenCount() const { return seen_.size(); }
 
 private:
+    // Makes `log` the log; its lines join the set.
+    void TakeLog(std::span<const StoryPosition> log) {
+        lines_.clear();
+        lines_.reserve(log.size());
+        for (const StoryPosition& at : log) {
+            seen_.insert(Key(at.sceneIdx, at.actionIdx));
+            ObjectSaveData line;
+            line.sceneIdx = at.sceneIdx;
+            line.actionIdx = at.actionIdx;
+            lines_.push_back(std::move(line));
+        }
+    }
     static uint64_t Key(int32_t sceneIdx, int32_t actionIdx) {
         return (static_cast<uint64_t>(static_cast<uint32_t>(sceneIdx)) << 32) | static_cast<uint32_t>(actionIdx);
     }
