@@ -27,12 +27,6 @@ namespace savedgame {
 
 namespace {
 
-const TaleonAction* ActionAt(const TaleonDataAsset& story, int32_t sceneIdx, int32_t actionIdx) {
-    if (sceneIdx < 0 || actionIdx < 0 || sceneIdx >= story.SceneCount()) return nullptr;
-    const auto& actions = story.scenes[static_cast<size_t>(sceneIdx)]->actions;
-    return static_cast<size_t>(actionIdx) < actions.size() ? actions[static_cast<size_t>(actionIdx)].get() : nullptr;
-}
-
 // A recorded position and the kind of action it was recorded from.
 struct Position {
     int32_t sceneIdx, actionIdx;
@@ -193,7 +187,7 @@ SlotCheck CheckSlot(LoadSaveProviderBase& p, int32_t slot, const TaleonDataAsset
     }
     if (check.verdict == SlotCheck::Verdict::PositionsHold) {
         for (const Position& at : RecordedPositions(DecodeSlot(p, slot).state, stamp.resumeKind)) {
-            const TaleonAction* ac = ActionAt(story, at.sceneIdx, at.actionIdx);
+            const TaleonAction* ac = story.ActionAt(at.sceneIdx, at.actionIdx);
             if (ac == nullptr || ac->TypeName() != at.kind) {
                 check.verdict = SlotCheck::Verdict::PositionChanged;
                 check.sceneIdx = at.sceneIdx;
@@ -223,7 +217,7 @@ nlohmann::ordered_json SlotToJson(LoadSaveProviderBase& p, int32_t slot, const T
         if (story != nullptr) {
             if (at.sceneIdx >= 0 && at.sceneIdx < story->SceneCount())
                 j["sceneName"] = story->scenes[static_cast<size_t>(at.sceneIdx)]->name;
-            if (const TaleonAction* ac = ActionAt(*story, at.sceneIdx, at.actionIdx)) j["label"] = ac->ToString();
+            if (const TaleonAction* ac = story->ActionAt(at.sceneIdx, at.actionIdx)) j["label"] = ac->ToString();
         }
         return j;
     };

@@ -196,6 +196,13 @@ public:
     }
 
     int32_t SceneCount() const { return static_cast<int32_t>(scenes.size()); }
+    // The action at that place, or nullptr when the scene or the action is
+    // not there; it lives as long as the story.
+    TaleonAction* ActionAt(int32_t sceneIdx, int32_t actionIdx) const {
+        if (sceneIdx < 0 || actionIdx < 0 || sceneIdx >= SceneCount()) return nullptr;
+        const auto& actions = scenes[static_cast<size_t>(sceneIdx)]->actions;
+        return static_cast<size_t>(actionIdx) < actions.size() ? actions[static_cast<size_t>(actionIdx)].get() : nullptr;
+    }
 
     // Overlay lookups. The first overlay with `ident`, or nullptr; the
     // pointer lives as long as the asset's overlay list is not changed.

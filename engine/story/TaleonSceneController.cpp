@@ -441,10 +441,7 @@ int32_t TaleonSceneController::FindLabelActionIdx(int32_t sceneId, const std::st
 
 TaleonAction* TaleonSceneController::GetAction(int32_t sceneIdx, int32_t actionIdx) const {
     const TaleonDataAsset* a = asset();
-    if (a == nullptr || sceneIdx < 0 || actionIdx < 0 || sceneIdx >= a->SceneCount()) return nullptr;
-    const auto& actions = a->scenes[static_cast<size_t>(sceneIdx)]->actions;
-    if (static_cast<size_t>(actionIdx) >= actions.size()) return nullptr;
-    return actions[static_cast<size_t>(actionIdx)].get();
+    return a != nullptr ? a->ActionAt(sceneIdx, actionIdx) : nullptr;
 }
 
 bool TaleonSceneController::PerformActions(const std::vector<TaleonActionOptDef>& actions) {

@@ -136,7 +136,6 @@ public:
 
     // The language last chosen with the SetLanguage call (none: the default).
     const std::optional<std::string>& chosenLanguage() const { return language_; }
-    void SetChosenLanguage(std::string language) { language_ = std::move(language); }
 
 private:
     std::unique_ptr<PreferenceStore> store_;
