@@ -28,6 +28,10 @@ struct RunnerCursor {
     // The action started last and neither finished nor left (one at a time:
     // starting an action makes it the running one), and its countdown.
     TaleonAction* running = nullptr;
+    // The place of `running` in its scene, once asked for (-1: not yet):
+    // found by a walk over the scene, which a long scene would make for
+    // every line that records where it stands.
+    mutable int32_t runningIdx = -1;
     bool timerActive = false;
     float timer = 0;  // seconds left on the countdown
     // The innermost hand-over loop under way, or nullptr.

@@ -174,7 +174,9 @@ TaleonAction* TaleonSceneController::RunningAction() const {
 
 int32_t TaleonSceneController::RunningActionIdx() const {
     const TaleonAction* ac = RunningAction();
-    return ac != nullptr ? ac->owner->GetActionIdx(ac) : -1;
+    if (ac == nullptr) return -1;
+    if (cursor_.runningIdx < 0) cursor_.runningIdx = ac->owner->GetActionIdx(ac);
+    return cursor_.runningIdx;
 }
 
 namespace {
@@ -255,6 +257,7 @@ void TaleonSceneController::RunAction(TaleonAction& first) {
         loop.pending = nullptr;
         loop.pendingNextScene = false;
         cursor_.running = ac;
+        cursor_.runningIdx = -1;
         cursor_.timerActive = false;
         loop.running = ac;
         loop.inTail = true;
@@ -283,6 +286,7 @@ void TaleonSceneController::LeaveAction(const TaleonAction& ac) {
     // of the running one's scene leaves the scene without a running action.
     if (cursor_.running != nullptr && cursor_.running->owner == ac.owner) {
         cursor_.running = nullptr;
+        cursor_.runningIdx = -1;
         cursor_.timerActive = false;
     }
 }
