@@ -16,6 +16,11 @@
 namespace taleon {
 namespace {
 
+// The terminal player is played in tmux; a machine without it skips the test.
+#define SKIP_WITHOUT_TMUX()                                    \
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) \
+    GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it): the terminal player is not tested"
+
 const std::filesystem::path kSource = TALEON_SOURCE_DIR;
 
 std::string Shell(const std::string& command, int* status = nullptr) {
@@ -82,8 +87,7 @@ private:
 // The fixture has no GUI of its own: the default one shows its main menu,
 // whose buttons are listed by number; 1 is "New Game".
 TEST(TerminalPlayer, ListsTheMenuAndPressesAButtonByItsNumber) {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it): the terminal player is not tested";
+    SKIP_WITHOUT_TMUX();
     testing::TempDir dir;
     TmuxPlayer player(kSource / "tests/fixtures/render", dir);
     const std::string menu = player.WaitFor("New Game");
@@ -104,8 +108,7 @@ TEST(TerminalPlayer, ListsTheMenuAndPressesAButtonByItsNumber) {
 // The dialogue example: the speaker and the page show as text, space goes
 // on page by page, and the choice comes up as numbered lines.
 TEST(TerminalPlayer, ShowsTheSpeakerThePageAndTheChoicesByNumber) {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it): the terminal player is not tested";
+    SKIP_WITHOUT_TMUX();
     testing::TempDir dir;
     TmuxPlayer player(kSource / "examples/dialogue", dir);
     player.WaitFor("1. New Game");
@@ -130,8 +133,7 @@ TEST(TerminalPlayer, ShowsTheSpeakerThePageAndTheChoicesByNumber) {
 // Enter goes on as space does; on the demo's title screen, whose Load button
 // sits in the middle of the stage, it presses nothing.
 TEST(TerminalPlayer, EnterGoesOnWithoutPressingTheButtonInTheMiddle) {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it): the terminal player is not tested";
+    SKIP_WITHOUT_TMUX();
     testing::TempDir dir;
     TmuxPlayer player(kSource / "examples/demo", dir);
     player.WaitFor("1. New Game");
@@ -154,8 +156,7 @@ TEST(TerminalPlayer, EnterGoesOnWithoutPressingTheButtonInTheMiddle) {
 // The settings screen has ten choices: its Back is the tenth, pressed by
 // 0, and the keys a player tries to leave a screen by go back as well.
 TEST(TerminalPlayer, LeavesTheSettingsScreenByEachKeyForBack) {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it): the terminal player is not tested";
+    SKIP_WITHOUT_TMUX();
     testing::TempDir dir;
     TmuxPlayer player(kSource / "tests/fixtures/render", dir);
     player.WaitFor("1. New Game");
@@ -176,8 +177,7 @@ TEST(TerminalPlayer, LeavesTheSettingsScreenByEachKeyForBack) {
 // Every key reaches the game: each of these finishes a wait for any
 // button (a key held, as a window sees it before its release).
 TEST(TerminalPlayer, EveryKeyFinishesAWaitForAnyButton) {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it): the terminal player is not tested";
+    SKIP_WITHOUT_TMUX();
     testing::TempDir dir;
     const char* const keys[] = {"Space", "x", "Escape", "F5"};
     // The first wait lets the key that started the game go.
@@ -206,8 +206,7 @@ TEST(TerminalPlayer, EveryKeyFinishesAWaitForAnyButton) {
 // whose text chunk is damaged) is shown as a log line, not written over the
 // screen.
 TEST(TerminalPlayer, ShowsWhatTheLibrariesSayAsLogLines) {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it): the terminal player is not tested";
+    SKIP_WITHOUT_TMUX();
     testing::TempDir dir;
     std::ifstream in(kSource / "tests/fixtures/render/images/block.png", std::ios::binary);
     std::string png((std::istreambuf_iterator<char>(in)), {});
@@ -236,8 +235,7 @@ TEST(TerminalPlayer, PlaysWithLittleAddressSpace) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "address space limits do not apply under AddressSanitizer";
 #endif
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it): the terminal player is not tested";
+    SKIP_WITHOUT_TMUX();
     testing::TempDir dir;
     TmuxPlayer player(kSource / "examples/demo", dir, "ulimit -v 350000; ");
     player.WaitFor("1. New Game");
@@ -261,8 +259,7 @@ TEST(TerminalPlayer, PlaysAtItsOwnSizeWhenTheStoredScreenIsTooLargeToDraw) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "address space limits do not apply under AddressSanitizer";
 #endif
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it): the terminal player is not tested";
+    SKIP_WITHOUT_TMUX();
     testing::TempDir dir;
     {
         std::string error;
@@ -284,8 +281,7 @@ TEST(TerminalPlayer, PlaysAtItsOwnSizeWhenTheStoredScreenIsTooLargeToDraw) {
 }
 
 TEST(TerminalPlayer, DrawsTheStageAsTextArtAndQuitsOnQ) {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it): the terminal player is not tested";
+    SKIP_WITHOUT_TMUX();
     testing::TempDir dir;
     TmuxPlayer player(kSource / "tests/fixtures/render", dir);
     const std::string screen = player.WaitFor("q: quit");
