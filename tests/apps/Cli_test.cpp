@@ -22,12 +22,7 @@ using testing::RunTaleon;
 using Result = testing::CommandResult;
 using testing::CommandResult;
 
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing::ReadFile;
 
 const std::filesystem::path kSource = TALEON_SOURCE_DIR;
 

@@ -19,12 +19,7 @@ const char* kGame = R"({ "story": { "scenes": [ { "name": "One", "actions": [
     { "type": "TA_Dialogue", "characterName": "Keeper", "text": "The lamp is lit." } ] } ] },
   "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })";
 
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing::ReadFile;
 
 struct HostileFolder : ::testing::Test {
     testing::TempDir dir;
@@ -55,16 +50,16 @@ TEST_F(HostileFolder, PlantedTemporaryLinksDoNotRedirectTheWrites) {
     EXPECT_EQ(exported.status, 0) << exported.output;
     auto imported = Taleon("import", "fr");
     EXPECT_EQ(imported.status, 0) << imported.output;
-    EXPECT_EQ(Read(dir / "victim"), "precious");
-    EXPECT_NE(Read(game / "game.json").find("\"langId_characterName\": 1"), std::string::npos);
-    EXPECT_NE(Read(game / "Resources/Languages/fr/strings.json").find("Gardien"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir / "victim"), "precious");
+    EXPECT_NE(ReadFile(game / "game.json").find("\"langId_characterName\": 1"), std::string::npos);
+    EXPECT_NE(ReadFile(game / "Resources/Languages/fr/strings.json").find("Gardien"), std::string::npos);
 }
 
 TEST_F(HostileFolder, AResourcesFolderThatLeadsOutIsNeitherReadNorWritten) {
     // A complete, valid translation outside the game, reached by a link.
     dir.Write("outside/Languages/languages.json", R"({ "languages": ["fr"], "nextStringId": 2 })");
     dir.Write("outside/Languages/fr/strings.json", R"({ "strings": [ { "id": 1, "str": "Dehors" } ] })");
-    const std::string before = Read(dir / "outside/Languages/languages.json");
+    const std::string before = ReadFile(dir / "outside/Languages/languages.json");
     fs::create_symlink(dir / "outside", game / "Resources");
 
     auto run = Taleon("run");
@@ -76,7 +71,7 @@ TEST_F(HostileFolder, AResourcesFolderThatLeadsOutIsNeitherReadNorWritten) {
         EXPECT_NE(r.status, 0) << r.output;
         EXPECT_NE(r.output.find("error: "), std::string::npos) << r.output;
     }
-    EXPECT_EQ(Read(dir / "outside/Languages/languages.json"), before);
+    EXPECT_EQ(ReadFile(dir / "outside/Languages/languages.json"), before);
     EXPECT_FALSE(fs::exists(dir / "outside/Languages/de"));
     auto check = Taleon("check");
     EXPECT_EQ(check.status, 1) << check.output;
@@ -109,7 +104,7 @@ TEST_F(HostileFolder, UnreadableLanguageFilesAreReportedByEveryCommand) {
         } else {
             fs::create_symlink("Resources", game / "Resources");
         }
-        const std::string list = Read(game / "Resources/Languages/languages.json");
+        const std::string list = ReadFile(game / "Resources/Languages/languages.json");
         auto check = Taleon("check");
         EXPECT_EQ(check.status, 1) << check.output;
         EXPECT_NE(check.output.find(c.message), std::string::npos) << check.output;
@@ -120,7 +115,7 @@ TEST_F(HostileFolder, UnreadableLanguageFilesAreReportedByEveryCommand) {
             EXPECT_NE(r.output.find("error: "), std::string::npos) << r.output;
         }
         if (c.failing.size() > 1) {  // nothing rewritten over a list that does not read
-            EXPECT_EQ(Read(game / "Resources/Languages/languages.json"), list);
+            EXPECT_EQ(ReadFile(game / "Resources/Languages/languages.json"), list);
         }
     }
 }
@@ -224,7 +219,7 @@ TEST_F(HostileFolder, DuplicateKeysStopCheckAndExport) {
         << check.output;
     auto exported = Taleon("export");
     EXPECT_EQ(exported.status, 1) << exported.output;
-    EXPECT_EQ(Read(game / "game.json"), project);
+    EXPECT_EQ(ReadFile(game / "game.json"), project);
 }
 
 }  // namespace

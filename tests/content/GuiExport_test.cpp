@@ -20,12 +20,7 @@ const char* kGame = R"({ "story": { "scenes": [ { "name": "One", "actions": [
     { "type": "TA_Dialogue", "characterName": "Keeper", "text": "The lamp is lit." } ] } ] },
   "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })";
 
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing::ReadFile;
 
 TEST(GuiExport, APlantedTemporaryLinkIsNeitherWrittenThroughNorMadeTheProject) {
     testing::TempDir dir;
@@ -34,9 +29,9 @@ TEST(GuiExport, APlantedTemporaryLinkIsNeitherWrittenThroughNorMadeTheProject) {
     fs::create_symlink(dir / "victim", dir / "game/game.json.tmp");
     std::string error;
     ASSERT_TRUE(ExportDefaultGui(dir / "game", error)) << error;
-    EXPECT_EQ(Read(dir / "victim"), "precious");
+    EXPECT_EQ(ReadFile(dir / "victim"), "precious");
     EXPECT_FALSE(fs::is_symlink(dir / "game/game.json"));
-    EXPECT_NE(Read(dir / "game/game.json").find("\"TaleonGUI\""), std::string::npos);
+    EXPECT_NE(ReadFile(dir / "game/game.json").find("\"TaleonGUI\""), std::string::npos);
 }
 
 TEST(GuiExport, AKeyTwiceIsReportedAndTheFileLeftAlone) {
@@ -48,7 +43,7 @@ TEST(GuiExport, AKeyTwiceIsReportedAndTheFileLeftAlone) {
     EXPECT_FALSE(ExportDefaultGui(dir / "game", error));
     EXPECT_EQ(error, (dir / "game/game.json").string() +
                          ": story: the key \"story\" appears more than once in this object");
-    EXPECT_EQ(Read(dir / "game/game.json"), project);
+    EXPECT_EQ(ReadFile(dir / "game/game.json"), project);
 }
 
 // The GUI goes into the author's file as one more item of "objects", laid
@@ -65,7 +60,7 @@ TEST(GuiExport, TheGuiIsAddedToTheAuthorsTextAndNothingElseChanges) {
     dir.Write("game/game.json", head + tail);
     std::string error;
     ASSERT_TRUE(ExportDefaultGui(dir / "game", error)) << error;
-    const std::string exported = Read(dir / "game/game.json");
+    const std::string exported = ReadFile(dir / "game/game.json");
     ASSERT_GT(exported.size(), head.size() + tail.size());
     EXPECT_EQ(exported.substr(0, head.size()), head);
     EXPECT_EQ(exported.substr(exported.size() - tail.size()), tail);
@@ -95,7 +90,7 @@ TEST(GuiExport, TheExportedGuisCaptionsAreCollectedForTranslation) {
     for (const char* caption : {"New Game", "Quit", "Slot 6", "Full screen", "Back", "Auto"})
         EXPECT_NE(std::find(uiTexts.begin(), uiTexts.end(), caption), uiTexts.end()) << caption;
     EXPECT_EQ(std::find(uiTexts.begin(), uiTexts.end(), "-empty-"), uiTexts.end());
-    EXPECT_NE(Read(dir / "game.pot").find("msgid \"New Game\""), std::string::npos);
+    EXPECT_NE(ReadFile(dir / "game.pot").find("msgid \"New Game\""), std::string::npos);
 }
 
 }  // namespace

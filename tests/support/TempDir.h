@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace taleon::testing {
@@ -41,5 +42,13 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The whole of a file's bytes; empty when it cannot be read.
+inline std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
 
 }  // namespace taleon::testing

@@ -133,35 +133,37 @@ TEST(SavedGame, ALoadIntoAFreshRunRestoresTheStateAndSavingAgainGivesTheSameSlot
     EXPECT_EQ(s.Slot(3), slot);
 }
 
+// A line of the seen-lines list, at that scene and action.
+ObjectSaveData SeenLine(int32_t scene, int32_t action) {
+    ObjectSaveData d;
+    d.sceneIdx = scene;
+    d.actionIdx = action;
+    return d;
+}
+
 TEST(SavedGame, EachSaveWritesTheSeenLinesAsTheyAreThen) {
     // A save writes only the lines seen since the one before, unless the list
     // was replaced: then it starts again, whatever the new list's length.
     SaveGame s(StoryV1());
     s.g.ctrl().StartNewGame();
     SeenLines& seen = s.g.ctrl().dialogueSeen;
-    const auto line = [](int32_t scene, int32_t action) {
-        ObjectSaveData d;
-        d.sceneIdx = scene;
-        d.actionIdx = action;
-        return d;
-    };
     const auto text = [](std::initializer_list<std::pair<int, int>> lines) {
         std::string out;
         for (auto [scene, action] : lines) out += std::to_string(scene) + US + std::to_string(action) + RS;
         return out;
     };
-    seen = std::vector{line(0, 1), line(0, 2)};
+    seen = std::vector{SeenLine(0, 1), SeenLine(0, 2)};
     s.saves().SaveToSlot(1);
     EXPECT_EQ(s.Value(1, ".seendlg"), text({{0, 1}, {0, 2}}));
-    seen.push_back(line(1, 0));
+    seen.push_back(SeenLine(1, 0));
     s.saves().SaveToSlot(1);
     EXPECT_EQ(s.Value(1, ".seendlg"), text({{0, 1}, {0, 2}, {1, 0}}));
     s.saves().SaveToSlot(2);  // nothing new: the same text in another slot
     EXPECT_EQ(s.Value(2, ".seendlg"), text({{0, 1}, {0, 2}, {1, 0}}));
-    seen = std::vector{line(0, 1), line(0, 2), line(1, 5), line(1, 6)};  // replaced, longer
+    seen = std::vector{SeenLine(0, 1), SeenLine(0, 2), SeenLine(1, 5), SeenLine(1, 6)};  // replaced, longer
     s.saves().SaveToSlot(1);
     EXPECT_EQ(s.Value(1, ".seendlg"), text({{0, 1}, {0, 2}, {1, 5}, {1, 6}}));
-    seen = std::vector{line(0, 7)};  // replaced, shorter
+    seen = std::vector{SeenLine(0, 7)};  // replaced, shorter
     s.saves().SaveToSlot(1);
     EXPECT_EQ(s.Value(1, ".seendlg"), text({{0, 7}}));
     seen.clear();
@@ -174,17 +176,11 @@ TEST(SavedGame, ALoadTakesTheSlotsLogAndAddsItsLinesToTheLinesSeen) {
     SaveGame s(StoryV1());
     s.g.ctrl().StartNewGame();
     SeenLines& seen = s.g.ctrl().dialogueSeen;
-    const auto line = [](int32_t scene, int32_t action) {
-        ObjectSaveData d;
-        d.sceneIdx = scene;
-        d.actionIdx = action;
-        return d;
-    };
     const std::string two = "0" + US + "1" + RS + "0" + US + "2" + RS;
-    seen = std::vector{line(0, 1), line(0, 2)};
+    seen = std::vector{SeenLine(0, 1), SeenLine(0, 2)};
     s.saves().SaveToSlot(1);
     // WHEN the running game shows another line, then loads and saves the slot again and again
-    seen.push_back(line(1, 0));
+    seen.push_back(SeenLine(1, 0));
     for (int cycle = 0; cycle < 4; ++cycle) {
         s.saves().LoadFromSlot(1);
         s.saves().SaveToSlot(1);

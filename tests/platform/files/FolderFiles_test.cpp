@@ -17,12 +17,7 @@ namespace taleon {
 namespace {
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing::ReadFile;
 
 TEST(FolderFiles, APlantedTemporaryLinkIsNeverWrittenThrough) {
     testing::TempDir dir;
@@ -33,8 +28,8 @@ TEST(FolderFiles, APlantedTemporaryLinkIsNeverWrittenThrough) {
         fs::create_symlink(dir / "victim", dir.path() / "game" / name);
     std::string error;
     ASSERT_TRUE(WriteFileInside(dir / "game", dir / "game/data.json", "new", error)) << error;
-    EXPECT_EQ(Read(dir / "game/data.json"), "new");
-    EXPECT_EQ(Read(dir / "victim"), "precious");
+    EXPECT_EQ(ReadFile(dir / "game/data.json"), "new");
+    EXPECT_EQ(ReadFile(dir / "victim"), "precious");
     // No temporary is left behind.
     size_t entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir / "game")) ++entries;
@@ -49,8 +44,8 @@ TEST(FolderFiles, AFileOrFolderLinkAtTheTargetIsReplacedNotFollowed) {
     std::string error;
     ASSERT_TRUE(WriteFileInside(dir / "game", dir / "game/data.json", "new", error)) << error;
     EXPECT_FALSE(fs::is_symlink(dir / "game/data.json"));
-    EXPECT_EQ(Read(dir / "game/data.json"), "new");
-    EXPECT_EQ(Read(dir / "victim"), "precious");
+    EXPECT_EQ(ReadFile(dir / "game/data.json"), "new");
+    EXPECT_EQ(ReadFile(dir / "victim"), "precious");
 }
 
 TEST(FolderFiles, WritesThatLeadOutOfTheFolderAreRefused) {
@@ -82,7 +77,7 @@ TEST(FolderFiles, LinksThatStayInsideAndMissingFoldersAreFine) {
     fs::create_symlink("shared", dir / "game/Resources");
     std::string error;
     ASSERT_TRUE(WriteFileInside(dir / "game", dir / "game/Resources/Languages/fr/strings.json", "ok", error)) << error;
-    EXPECT_EQ(Read(dir / "game/shared/Languages/fr/strings.json"), "ok");
+    EXPECT_EQ(ReadFile(dir / "game/shared/Languages/fr/strings.json"), "ok");
 }
 
 TEST(FolderFiles, AReplacedFileKeepsItsPermissions) {
@@ -140,7 +135,7 @@ TEST(FolderFiles, DataIsSyncedBeforeTheRenameAndTheFolderAfterIt) {
         if (!written) {
             EXPECT_NE(error.find(c.error), std::string::npos) << error;
         }
-        EXPECT_EQ(Read(dir / "game/game.json"), c.fileAfter);
+        EXPECT_EQ(ReadFile(dir / "game/game.json"), c.fileAfter);
         const std::vector<std::string> all{"sync data", "rename", "sync folder"};
         const auto upTo = c.failing[0] ? std::find(all.begin(), all.end(), c.failing) + 1 : all.end();
         EXPECT_EQ(RecordedCalls::made, std::vector<std::string>(all.begin(), upTo));
