@@ -303,20 +303,32 @@ bool Reader::Read(Element e, const PathFrame* at, SpriteRef& out) const {
     return false;
 }
 
-bool Reader::Read(Element e, const PathFrame* at, AudioClipRef& out) const {
+namespace {
+
+// A reference by name (an object path, a template, a clip): null is none;
+// else a string that `resolve` (a Resolver operation) finds, its problem
+// reported at `at` when it does not.
+template <typename T, typename Resolve>
+bool ReadReference(const Reader& reader, Element e, const PathFrame* at, T& out, Resolve resolve) {
     if (e.is_null()) {
-        out = nullptr;
+        out = T{};
         return true;
     }
-    std::string_view path;
-    if (e.get_string().get(path) != simdjson::SUCCESS) {
-        WrongType(at, "a string", e);
+    std::string_view name;
+    if (e.get_string().get(name) != simdjson::SUCCESS) {
+        reader.WrongType(at, "a string", e);
         return false;
     }
     std::string problem;
-    if (resolver().Clip(path, out, problem)) return true;
-    Problem(at, std::move(problem));
+    if ((reader.resolver().*resolve)(name, out, problem)) return true;
+    reader.Problem(at, std::move(problem));
     return false;
+}
+
+}  // namespace
+
+bool Reader::Read(Element e, const PathFrame* at, AudioClipRef& out) const {
+    return ReadReference(*this, e, at, out, &Resolver::Clip);
 }
 
 bool Reader::Read(Element e, const PathFrame* at, std::vector<std::string>& out) const {
@@ -330,35 +342,11 @@ bool Reader::Read(Element e, const PathFrame* at, std::vector<std::string>& out)
 }
 
 bool Reader::ReadObject(Element e, const PathFrame* at, Handle<GameObject>& out) const {
-    if (e.is_null()) {
-        out = Handle<GameObject>();
-        return true;
-    }
-    std::string_view path;
-    if (e.get_string().get(path) != simdjson::SUCCESS) {
-        WrongType(at, "a string", e);
-        return false;
-    }
-    std::string problem;
-    if (resolver().Object(path, out, problem)) return true;
-    Problem(at, std::move(problem));
-    return false;
+    return ReadReference(*this, e, at, out, &Resolver::Object);
 }
 
 bool Reader::ReadTemplate(Element e, const PathFrame* at, Handle<GameObject>& out) const {
-    if (e.is_null()) {
-        out = Handle<GameObject>();
-        return true;
-    }
-    std::string_view name;
-    if (e.get_string().get(name) != simdjson::SUCCESS) {
-        WrongType(at, "a string", e);
-        return false;
-    }
-    std::string problem;
-    if (resolver().Template(name, out, problem)) return true;
-    Problem(at, std::move(problem));
-    return false;
+    return ReadReference(*this, e, at, out, &Resolver::Template);
 }
 
 }  // namespace taleon::detail

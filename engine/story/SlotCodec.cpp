@@ -114,6 +114,15 @@ std::vector<std::pair<std::string_view, std::string>> EncodeSlot(const PlayState
         values.emplace_back(suffix, std::move(text));
         text.clear();
     };
+    // Names with an on/off flag each: "name" US "1" RS ...
+    const auto appendFlags = [&text](const std::vector<std::pair<std::string, bool>>& flags) {
+        for (const auto& [name, on] : flags) {
+            text += name;
+            text += kUnit;
+            text += on ? '1' : '0';
+            text += kRecord;
+        }
+    };
     for (const auto& [name, value] : state.variables) {
         text += name;
         text += kUnit;
@@ -121,12 +130,7 @@ std::vector<std::pair<std::string_view, std::string>> EncodeSlot(const PlayState
         text += kRecord;
     }
     put(kVariables);
-    for (const auto& [name, on] : state.switches) {
-        text += name;
-        text += kUnit;
-        text += on ? '1' : '0';
-        text += kRecord;
-    }
+    appendFlags(state.switches);
     put(kSwitches);
     AppendPair(text, state.background);
     put(kBackground);
@@ -139,12 +143,7 @@ std::vector<std::pair<std::string_view, std::string>> EncodeSlot(const PlayState
     put(kCharacters);
     AppendPair(text, state.music);
     put(kMusic);
-    for (const auto& [name, on] : state.panels) {
-        text += name;
-        text += kUnit;
-        text += on ? '1' : '0';
-        text += kRecord;
-    }
+    appendFlags(state.panels);
     put(kPanels);
     for (bool on : state.objects) {
         text += on ? '1' : '0';
