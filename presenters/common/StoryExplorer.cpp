@@ -13,6 +13,7 @@
 #include "engine/gui/TaleonDialogueController.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/stage/Hotspots.h"
+#include "engine/story/SlotCodec.h"
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -104,6 +105,37 @@ struct ProblemRecord {
     size_t times = 0;
 };
 
+// The walk's identity of a state: the state as a save slot holds it (all
+// but the log and the random source) with its position and the auto mode,
+// as one text, and hashed by the play state's own hash. A PlayState itself
+// carries room for a random source inline (some 5 KB) even when it holds
+// none, which a table of every state walked cannot afford.
+struct StateKey {
+    std::string text;
+    size_t hash = 0;
+    bool operator==(const StateKey& other) const { return text == other.text; }
+};
+struct StateKeyHash {
+    size_t operator()(const StateKey& key) const { return key.hash; }
+};
+
+StateKey KeyOf(PlayState state) {
+    state.random.reset();
+    state.seenLines.clear();
+    state.seenElsewhere.clear();
+    StateKey key;
+    key.hash = HashOf(state);
+    key.text = std::to_string(state.position.sceneIdx) + ' ' + std::to_string(state.position.actionIdx) + ' ' +
+               (state.dialogueAuto ? '1' : '0');
+    for (const auto& [name, value] : savedgame::EncodeSlot(state, {})) {
+        key.text += ' ';
+        key.text += std::to_string(value.size());
+        key.text += ':';
+        key.text += value;
+    }
+    return key;
+}
+
 // The random source's state after seeding it with `seed`.
 RandomState SeededState(uint32_t seed) {
     const RandomState kept = Random::State();
@@ -126,7 +158,7 @@ private:
     TaleonDataAsset* story_ = nullptr;
 
     std::vector<Node> nodes_;
-    std::unordered_map<PlayState, uint32_t> index_;
+    std::unordered_map<StateKey, uint32_t, StateKeyHash> index_;
     std::unordered_map<uint32_t, Pending> pending_;
     std::vector<Work> stack_;
     PlayState arrived_;  // the whole state of the stop reached last
@@ -364,8 +396,7 @@ std::optional<Work> Walker::Arrive(uint32_t from, uint32_t option, int32_t draws
     std::optional<PlayState> whole = session_.Capture();
     Stop stop = ReadStop();
     arrived_ = std::move(*whole);
-    PlayState key = arrived_;
-    key.random.reset();
+    StateKey key = KeyOf(arrived_);
     const int32_t depth =
         from == kNone ? 0 : nodes_[from].depth + (nodes_[from].optionCount > 1 || nodes_[from].random ? 1 : 0);
     auto [it, fresh] = index_.try_emplace(std::move(key), static_cast<uint32_t>(nodes_.size()));
