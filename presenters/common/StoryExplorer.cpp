@@ -166,7 +166,6 @@ private:
     size_t steps_ = 0;
     bool stopped_ = false;
     std::string stoppedBy_;
-    bool cutByDepth_ = false;
 
     // Which actions ran: their place in `actionIds_`' numbering.
     std::unordered_map<const TaleonAction*, uint32_t> actionIds_;
@@ -189,6 +188,8 @@ private:
     std::map<std::string, std::set<bool>> switchValues_;
 
     void OnLog(LogLevel level, std::string_view message);
+    // One more meeting of a problem, at the step under way.
+    void Record(bool warning, std::string_view message);
     // The walk runs no frames of time, but the runner's budget of actions
     // for one frame must stay for a loop of the story to spend: a frame of
     // no time starts a new budget once half of it is spent.
@@ -213,7 +214,10 @@ void Walker::OnLog(LogLevel level, std::string_view message) {
         if (message == kEndOfStoryLine) ended_ = true;
         return;
     }
-    const bool warning = level == LogLevel::Warning;
+    Record(level == LogLevel::Warning, message);
+}
+
+void Walker::Record(bool warning, std::string_view message) {
     auto key = std::make_pair(warning, std::string(message));
     auto [it, fresh] = problemIndex_.try_emplace(key, problems_.size());
     if (fresh) problems_.push_back({warning, std::string(message), {}, 0});
@@ -420,10 +424,7 @@ std::optional<Work> Walker::Arrive(uint32_t from, uint32_t option, int32_t draws
     if (node.walked) {
         return std::nullopt;
     }
-    if (options_.depth && depth > *options_.depth) {
-        cutByDepth_ = true;
-        return std::nullopt;
-    }
+    if (options_.depth && depth > *options_.depth) return std::nullopt;
     node.depth = depth;  // a path shorter than the one that found it past the bound
     return Walk(id, std::move(stop));
 }
@@ -539,9 +540,7 @@ ExploreReport Walker::Run() {
         const bool taken = Take(option);
         collecting_ = false;
         ++steps_;
-        if (!taken)
-            problems_.push_back({true, "the option '" + option.label + "' could not be taken again after going back",
-                                 {{work.node, work.option, work.draws}}, 1});
+        if (!taken) Record(true, "the option '" + option.label + "' could not be taken again after going back");
         // A step that drew random numbers is taken with other seeds too.
         if (work.draws == 0 && tries > 1 && Random::State() != randomBefore) {
             nodes_[work.node].random = true;
@@ -581,9 +580,15 @@ ExploreReport Walker::Report() {
     if (stopped_) {
         report.complete = false;
         report.stoppedBy = stoppedBy_;
-    } else if (cutByDepth_) {
-        report.complete = false;
-        report.stoppedBy = "depth";
+    } else {
+        // Past the bound: states reached but not walked on (and not reached
+        // again on a shorter path).
+        for (const Node& node : nodes_)
+            if (!node.walked) {
+                report.complete = false;
+                report.stoppedBy = "depth";
+                break;
+            }
     }
 
     // 0-1 breadth first: a step from a stop with one way on costs nothing.

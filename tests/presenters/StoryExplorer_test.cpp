@@ -94,6 +94,9 @@ TEST(StoryExplorer, ListsBothEndingsOfTheDemoWithTheChoicesThatReachThem) {
     const ExploreReport r = ExploreStory(session);
     EXPECT_TRUE(r.complete);
     EXPECT_TRUE(r.unreachedScenes.empty());
+    // The lantern's label too, which only a click on the lantern (a
+    // clickable object, not a hotspot) reaches.
+    EXPECT_TRUE(r.unreachedLabels.empty());
     EXPECT_TRUE(r.deadEnds.empty());
     EXPECT_TRUE(r.problems.empty());
     // The dawn and the storm: both end in the credits, after their last line.
@@ -160,6 +163,30 @@ TEST(StoryExplorer, ReportsEachKindOfDeadEndAndLoopWithoutAChoice) {
         }
         EXPECT_EQ(r.endings.size(), c.deadEnd == nullptr && c.loopStops == 0 ? 1u : 0u);
     }
+}
+
+TEST(StoryExplorer, TakesTheTimeoutOfAChoiceWhoseButtonIsNotShown) {
+    // GIVEN a choice of six answers on a GUI of five buttons, whose timeout
+    // picks the sixth
+    std::string buttons;
+    for (int i = 1; i <= 6; ++i)
+        buttons += std::string(i > 1 ? ", " : "") + R"({ "text": "Answer )" + std::to_string(i) +
+                   R"(", "actions": [ { "act": "Goto", "s_opt2": "A)" + std::to_string(i) + R"(" } ] })";
+    std::string labels;
+    for (int i = 1; i <= 6; ++i)
+        labels += R"(, { "type": "TA_Label", "labelName": "A)" + std::to_string(i) +
+                  R"(" }, { "type": "TA_Dialogue", "text": "Said." }, { "type": "TA_Goto", "labelName": "End" })";
+    TestGame game(OneScene(R"({ "type": "TA_Buttons", "timeoutOpt": 5, "timeoutTime": 3, "buttons": [ )" + buttons +
+                           " ] }" + labels + R"(, { "type": "TA_Label", "labelName": "End" })"));
+    ASSERT_TRUE(game.loaded);
+    // WHEN it is walked
+    const ExploreReport r = ExploreStory(*game.session);
+    // THEN the sixth answer is reached by letting the time run out
+    EXPECT_TRUE(r.unreachedLabels.empty());
+    ASSERT_EQ(r.endings.size(), 6u);
+    std::vector<std::string> last;
+    for (const ExploreEnding& e : r.endings) last.push_back(e.choices.back().option);
+    EXPECT_NE(std::find(last.begin(), last.end(), "let the time run out: button 6"), last.end());
 }
 
 // `choices` two-way choices in a row, each option with a line of its own,
