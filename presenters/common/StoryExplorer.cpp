@@ -512,7 +512,7 @@ ExploreReport Walker::Run() {
                 if (seeded) Random::SetState(*seeded);  // the new game starts from there
             } else {
                 PlayState state = pending_.at(next->node).state;
-                if (seeded) state.random = seeded;
+                if (seeded) state.random = *seeded;
                 session_.Restore(state);
                 // The frame's end takes the objects the restore removed.
                 session_.Step(0, InputState{});
