@@ -455,7 +455,7 @@ int main(int argc, char** argv) {
 
     std::string exploreGame;
     bool exploreJson = false;
-    size_t exploreMaxStates = 1'000'000;
+    size_t exploreMaxStates = 250'000;
     std::optional<int32_t> exploreDepth;
     std::uint32_t exploreSeed = 0;
     CLI::App* explore = app.add_subcommand(

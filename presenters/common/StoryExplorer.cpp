@@ -13,7 +13,6 @@
 #include "engine/gui/TaleonDialogueController.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/stage/Hotspots.h"
-#include "engine/story/SlotCodec.h"
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -49,8 +48,8 @@ struct Option {
     Kind kind = Kind::Pass;
     int32_t number = 0;   // Button: its id (from 1); Hotspot: its place in the overlay
     int32_t overlay = 0;  // Hotspot: the overlay's ident
-    std::string path;     // ClickObject: the object's path
-    std::string label;
+    uint32_t path = 0;    // ClickObject: the object's path (in Walker::labels_)
+    uint32_t label = 0;   // in Walker::labels_
 };
 
 struct Stop {
@@ -66,6 +65,7 @@ struct Edge {
 };
 
 struct Node {
+    const PlayState* key = nullptr;  // in Walker::index_, which keeps it in place
     StoryPosition position;
     StopKind kind = StopKind::DeadEnd;
     uint32_t optionCount = 0;
@@ -73,13 +73,15 @@ struct Node {
     bool walked = false;     // its options were taken (or are to be)
     bool random = false;     // a step from it drew random numbers: taken with several seeds
     std::vector<Edge> edges;
-    std::vector<std::string> labels;  // the options' labels, when there is a choice
-    std::string deadKind, message;
+    // The options' labels (in Walker::labels_), when there is a choice.
+    std::vector<uint32_t> labels;
+    uint32_t deadEnd = kNone;  // what is wrong here (Walker::deadEnds_), for a dead end
 };
 
-// A stop whose options are not all taken yet: the state to go back to.
+// A stop whose options are not all taken yet: what to go back to is its
+// state as walked (Node::key) with the random source it had.
 struct Pending {
-    PlayState state;
+    std::shared_ptr<const RandomState> random;
     std::vector<Option> options;
     size_t left = 0;  // work items still to take from it
 };
@@ -105,37 +107,6 @@ struct ProblemRecord {
     size_t times = 0;
 };
 
-// The walk's identity of a state: the state as a save slot holds it (all
-// but the log and the random source) with its position and the auto mode,
-// as one text, and hashed by the play state's own hash. A PlayState itself
-// carries room for a random source inline (some 5 KB) even when it holds
-// none, which a table of every state walked cannot afford.
-struct StateKey {
-    std::string text;
-    size_t hash = 0;
-    bool operator==(const StateKey& other) const { return text == other.text; }
-};
-struct StateKeyHash {
-    size_t operator()(const StateKey& key) const { return key.hash; }
-};
-
-StateKey KeyOf(PlayState state) {
-    state.random.reset();
-    state.seenLines.clear();
-    state.seenElsewhere.clear();
-    StateKey key;
-    key.hash = HashOf(state);
-    key.text = std::to_string(state.position.sceneIdx) + ' ' + std::to_string(state.position.actionIdx) + ' ' +
-               (state.dialogueAuto ? '1' : '0');
-    for (const auto& [name, value] : savedgame::EncodeSlot(state, {})) {
-        key.text += ' ';
-        key.text += std::to_string(value.size());
-        key.text += ':';
-        key.text += value;
-    }
-    return key;
-}
-
 // The random source's state after seeding it with `seed`.
 RandomState SeededState(uint32_t seed) {
     const RandomState kept = Random::State();
@@ -158,7 +129,19 @@ private:
     TaleonDataAsset* story_ = nullptr;
 
     std::vector<Node> nodes_;
-    std::unordered_map<StateKey, uint32_t, StateKeyHash> index_;
+    // The options' labels and the dead ends' kinds and messages, each once:
+    // many states offer the same options.
+    std::vector<std::string> labels_;
+    std::unordered_map<std::string, uint32_t> labelIds_;
+    std::vector<std::pair<std::string, std::string>> deadEnds_;
+    uint32_t LabelId(const std::string& label) {
+        auto [it, fresh] = labelIds_.try_emplace(label, static_cast<uint32_t>(labels_.size()));
+        if (fresh) labels_.push_back(label);
+        return it->second;
+    }
+    // Every state walked, by its play state without the random source (and
+    // without the log, which the walk empties).
+    std::unordered_map<PlayState, uint32_t> index_;
     std::unordered_map<uint32_t, Pending> pending_;
     std::vector<Work> stack_;
     PlayState arrived_;  // the whole state of the stop reached last
@@ -196,8 +179,15 @@ private:
     void KeepBudget() {
         if (ctrl_->cursor().started > TaleonSceneController::kActionsPerFrame / 2) session_.Step(0, InputState{});
     }
-    Stop ReadStop() const;
-    void AddClickOptions(std::vector<Option>& out) const;
+    Stop ReadStop();
+    void AddClickOptions(std::vector<Option>& out);
+    // The random source of a state, shared with the last one kept when it
+    // is the same (it is, unless the story draws).
+    std::shared_ptr<const RandomState> SharedRandom(const RandomState& random) {
+        if (!lastRandom_ || !(*lastRandom_ == random)) lastRandom_ = std::make_shared<const RandomState>(random);
+        return lastRandom_;
+    }
+    std::shared_ptr<const RandomState> lastRandom_;
     bool Take(const Option& option);
     // Records the stop the story is at, reached by the step from `from`;
     // returns the work to take at once from it (the first of its options,
@@ -229,7 +219,7 @@ void Walker::Record(bool warning, std::string_view message) {
         record.met.push_back(step_);
 }
 
-void Walker::AddClickOptions(std::vector<Option>& out) const {
+void Walker::AddClickOptions(std::vector<Option>& out) {
     ctrl_->hotspots.ForEach([&](const int32_t& ident, const HotspotOverlayInfo& info) {
         const GameObject* overlay = info.obj.Get();
         if (overlay == nullptr) return;
@@ -241,7 +231,7 @@ void Walker::AddClickOptions(std::vector<Option>& out) const {
             o.kind = Option::Kind::Hotspot;
             o.overlay = ident;
             o.number = static_cast<int32_t>(i);
-            o.label = "click hotspot " + std::to_string(i + 1) + " of '" + name + "'";
+            o.label = LabelId("click hotspot " + std::to_string(i + 1) + " of '" + name + "'");
             out.push_back(std::move(o));
         }
     });
@@ -256,8 +246,9 @@ void Walker::AddClickOptions(std::vector<Option>& out) const {
         if (click != nullptr && click->enabled() && !click->actions.empty()) {
             Option c;
             c.kind = Option::Kind::ClickObject;
-            c.path = o->Path();
-            c.label = "click " + c.path;
+            const std::string path = o->Path();
+            c.path = LabelId(path);
+            c.label = LabelId("click " + path);
             out.push_back(std::move(c));
         }
         const auto& children = o->children();
@@ -266,7 +257,7 @@ void Walker::AddClickOptions(std::vector<Option>& out) const {
     }
 }
 
-Stop Walker::ReadStop() const {
+Stop Walker::ReadStop() {
     Stop stop;
     TaleonAction* ac = ctrl_->RunningAction();
     auto deadEnd = [&](std::string kind, std::string message) {
@@ -291,7 +282,7 @@ Stop Walker::ReadStop() const {
         if (dialogue == nullptr || !dialogue->callback)
             return deadEnd("line", "a line that is not shown (the GUI has no dialogue panel), so nothing ends it");
         stop.kind = StopKind::Line;
-        stop.options.push_back({Option::Kind::Line, 0, 0, {}, "end the line"});
+        stop.options.push_back({Option::Kind::Line, 0, 0, 0, LabelId("end the line")});
         return stop;
     }
     if (dynamic_cast<TA_Buttons*>(ac) != nullptr) {
@@ -306,14 +297,15 @@ Stop Walker::ReadStop() const {
                 if (const GameObject* label = button->gameObject().FindChild("Text"))
                     if (const Text* text = label->GetComponent<Text>()) caption = text->text;
                 const auto id = static_cast<int32_t>(i + 1);
-                stop.options.push_back({Option::Kind::Button, id, 0, {}, "choose " + std::to_string(id) + ": " + caption});
+                stop.options.push_back(
+                    {Option::Kind::Button, id, 0, 0, LabelId("choose " + std::to_string(id) + ": " + caption)});
                 defaultShown = defaultShown || static_cast<int32_t>(i) == gui->defaultButton;
             }
             // The timeout picks its button even when that one is not shown.
             if (gui->buttonsTimer > 0 && gui->defaultButton >= 0 && !defaultShown) {
                 const int32_t id = gui->defaultButton + 1;
                 stop.options.push_back(
-                    {Option::Kind::Button, id, 0, {}, "let the time run out: button " + std::to_string(id)});
+                    {Option::Kind::Button, id, 0, 0, LabelId("let the time run out: button " + std::to_string(id))});
             }
         }
         if (stop.options.empty()) return deadEnd("choice", "a choice without a button to press");
@@ -329,12 +321,12 @@ Stop Walker::ReadStop() const {
         const bool counting = ctrl_->cursor().timerActive;
         if (wait->opt == WaitOption::Seconds && counting) {
             stop.kind = StopKind::Pass;
-            stop.options.push_back({Option::Kind::Pass, 0, 0, {}, "wait"});
+            stop.options.push_back({Option::Kind::Pass, 0, 0, 0, LabelId("wait")});
             return stop;
         }
         stop.kind = StopKind::Clicks;
         if (wait->opt == WaitOption::MouseClick || wait->opt == WaitOption::AnyButton)
-            stop.options.push_back({Option::Kind::Pass, 0, 0, {}, "click to go on"});
+            stop.options.push_back({Option::Kind::Pass, 0, 0, 0, LabelId("click to go on")});
         AddClickOptions(stop.options);
         if (stop.options.empty())
             return deadEnd("wait", wait->opt == WaitOption::Forever ? "a wait for ever with nothing to click"
@@ -343,7 +335,7 @@ Stop Walker::ReadStop() const {
     }
     if (ctrl_->cursor().timerActive) {
         stop.kind = StopKind::Pass;
-        stop.options.push_back({Option::Kind::Pass, 0, 0, {}, "wait"});
+        stop.options.push_back({Option::Kind::Pass, 0, 0, 0, LabelId("wait")});
         return stop;
     }
     return deadEnd("stands", "the story stands at an action that waits for nothing (a jump that went nowhere?)");
@@ -383,7 +375,7 @@ bool Walker::Take(const Option& option) {
             return hotspot->onClick.Invoke(option.overlay, &*hotspot->hs);
         }
         case Option::Kind::ClickObject: {
-            const GameObject* o = session_.world().FindIncludingInactive(option.path);
+            const GameObject* o = session_.world().FindIncludingInactive(labels_[option.path]);
             const auto* click = o != nullptr ? o->GetComponent<TaleonClickObj>() : nullptr;
             if (click == nullptr) return false;
             const std::vector<TaleonActionOptDef> actions = click->actions;  // the jump may change the object
@@ -400,18 +392,22 @@ std::optional<Work> Walker::Arrive(uint32_t from, uint32_t option, int32_t draws
     std::optional<PlayState> whole = session_.Capture();
     Stop stop = ReadStop();
     arrived_ = std::move(*whole);
-    StateKey key = KeyOf(arrived_);
+    PlayState key = arrived_;
+    key.random.reset();
     const int32_t depth =
         from == kNone ? 0 : nodes_[from].depth + (nodes_[from].optionCount > 1 || nodes_[from].random ? 1 : 0);
     auto [it, fresh] = index_.try_emplace(std::move(key), static_cast<uint32_t>(nodes_.size()));
     const uint32_t id = it->second;
     if (fresh) {
         Node node;
+        node.key = &it->first;
         node.position = arrived_.position;
         node.kind = stop.kind;
         node.depth = depth;
-        node.deadKind = stop.deadKind;
-        node.message = stop.message;
+        if (stop.kind == StopKind::DeadEnd) {
+            node.deadEnd = static_cast<uint32_t>(deadEnds_.size());
+            deadEnds_.emplace_back(stop.deadKind, stop.message);
+        }
         node.optionCount = static_cast<uint32_t>(stop.options.size());
         if (node.optionCount > 1)
             for (const Option& o : stop.options) node.labels.push_back(o.label);
@@ -438,7 +434,7 @@ std::optional<Work> Walker::Walk(uint32_t id, Stop stop) {
         return Work{id, 0, 0, false};
     }
     Pending& p = pending_[id];
-    p.state = arrived_;
+    p.random = SharedRandom(Random::State());  // as the capture took it
     p.options = std::move(stop.options);
     p.left = p.options.size() - 1;
     for (size_t i = p.options.size() - 1; i >= 1; --i) stack_.push_back({id, static_cast<uint32_t>(i), 0, true});
@@ -493,9 +489,9 @@ ExploreReport Walker::Run() {
     menu.kind = StopKind::Menu;
     menu.optionCount = 1;
     menu.walked = true;
-    menu.labels = {"start a new game"};
+    menu.labels = {LabelId("start a new game")};
     nodes_.push_back(std::move(menu));
-    liveOption_ = {Option::Kind::NewGame, 0, 0, {}, "start a new game"};
+    liveOption_ = {Option::Kind::NewGame, 0, 0, 0, LabelId("start a new game")};
     std::optional<Work> next = Work{0, 0, 0, false};
     const int32_t tries = std::max(options_.randomTries, 1);
     while (true) {
@@ -511,8 +507,9 @@ ExploreReport Walker::Run() {
             if (next->node == 0) {
                 if (seeded) Random::SetState(*seeded);  // the new game starts from there
             } else {
-                PlayState state = pending_.at(next->node).state;
+                PlayState state = *nodes_[next->node].key;
                 if (seeded) state.random = *seeded;
+                else if (const auto& random = pending_.at(next->node).random) state.random = *random;
                 session_.Restore(state);
                 // The frame's end takes the objects the restore removed.
                 session_.Step(0, InputState{});
@@ -527,26 +524,24 @@ ExploreReport Walker::Run() {
         next.reset();
         KeepBudget();
         if (steps_ % 1024 == 1023) session_.Step(0, InputState{});  // and objects destroyed on the way go
-        PlayState before;  // the live stop's state, kept in case the step draws
         Option option;
         if (work.fromPending) {
             option = pending_.at(work.node).options.at(work.option);
         } else {
             option = std::move(liveOption_);
-            before = std::move(arrived_);
         }
         const RandomState randomBefore = Random::State();
         begin({work.node, work.option, work.draws});
         const bool taken = Take(option);
         collecting_ = false;
         ++steps_;
-        if (!taken) Record(true, "the option '" + option.label + "' could not be taken again after going back");
+        if (!taken) Record(true, "the option '" + labels_[option.label] + "' could not be taken again after going back");
         // A step that drew random numbers is taken with other seeds too.
         if (work.draws == 0 && tries > 1 && Random::State() != randomBefore) {
             nodes_[work.node].random = true;
             Pending& p = pending_[work.node];
             if (!work.fromPending) {
-                p.state = std::move(before);
+                p.random = SharedRandom(randomBefore);
                 p.options = {option};
             }
             p.left += static_cast<size_t>(tries - 1);
@@ -615,7 +610,7 @@ ExploreReport Walker::Report() {
     }
     auto stepOf = [&](uint32_t u, const Edge& e) {
         const Node& from = nodes_[u];
-        std::string option = !from.labels.empty() ? from.labels.at(e.option) : "go on";
+        std::string option = !from.labels.empty() ? labels_[from.labels.at(e.option)] : "go on";
         if (from.random) option += e.draws == 0 ? " (the seed's draws)" : " (draws " + std::to_string(e.draws) + ")";
         return ExploreStep{PlaceOf(from.position), std::move(option)};
     };
@@ -677,7 +672,9 @@ ExploreReport Walker::Report() {
     for (uint32_t v = 0; v < nodes_.size(); ++v) {
         if (nodes_[v].kind != StopKind::DeadEnd || !reached(v)) continue;
         auto [it, fresh] =
-            deadEnds.try_emplace({nodes_[v].deadKind, nodes_[v].position.sceneIdx, nodes_[v].position.actionIdx}, v);
+            deadEnds.try_emplace({deadEnds_[nodes_[v].deadEnd].first, nodes_[v].position.sceneIdx,
+                                  nodes_[v].position.actionIdx},
+                                 v);
         if (!fresh && paths.dist[v] < paths.dist[it->second]) it->second = v;
     }
     std::vector<uint32_t> deadOrder;
@@ -689,7 +686,8 @@ ExploreReport Walker::Report() {
         StoryPosition at = nodes_[v].position;
         ExplorePath path = pathTo(v);
         if (at.actionIdx < 0 && paths.parent[v].first != kNone) at = nodes_[paths.parent[v].first].position;
-        report.deadEnds.push_back({nodes_[v].deadKind, PlaceOf(at), nodes_[v].message, std::move(path)});
+        const auto& [kind, message] = deadEnds_[nodes_[v].deadEnd];
+        report.deadEnds.push_back({kind, PlaceOf(at), message, std::move(path)});
     }
 
     // Rounds of stops with one way on each: the walk of that one way from

@@ -33,7 +33,7 @@ namespace taleon {
 struct ExploreOptions {
     // The most states walked; the walk stops there and says so (a story
     // whose variables count without bound has no end of states).
-    size_t maxStates = 1'000'000;
+    size_t maxStates = 250'000;
     // The most choices along a path (stops with more than one option);
     // none: no bound. A state past it is reached but not walked on.
     std::optional<int32_t> depth;
