@@ -387,9 +387,20 @@ bool Walker::Take(const Option& option) {
 }
 
 std::optional<Work> Walker::Arrive(uint32_t from, uint32_t option, int32_t draws) {
-    // The log never changes where the story goes; emptied, no capture copies it.
-    ctrl_->dialogueSeen.clear();
-    std::optional<PlayState> whole = session_.Capture();
+    std::optional<PlayState> whole;
+    if (TaleonSceneController::Instance == ctrl_) {
+        // The log never changes where the story goes; emptied, no capture copies it.
+        ctrl_->dialogueSeen.clear();
+        whole = session_.Capture();
+    }
+    if (!whole) {
+        // The runner is gone (the game's objects were destroyed): nothing more to walk.
+        Record(false, "the story runner went away during the walk");
+        stack_.clear();
+        ctrl_ = nullptr;
+        story_ = nullptr;
+        return std::nullopt;
+    }
     Stop stop = ReadStop();
     arrived_ = std::move(*whole);
     PlayState key = arrived_;
@@ -554,7 +565,7 @@ ExploreReport Walker::Run() {
         if (options_.progress && options_.progressEvery > 0 && steps_ % options_.progressEvery == 0)
             options_.progress(nodes_.size(), stack_.size());
     }
-    ctrl_->actionStarted = nullptr;
+    if (ctrl_ != nullptr) ctrl_->actionStarted = nullptr;
     return Report();
 }
 
@@ -739,7 +750,7 @@ ExploreReport Walker::Report() {
 
     // Scenes and labels that no path ran.
     uint32_t id = 0;
-    for (int32_t sc = 0; sc < story_->SceneCount(); ++sc) {
+    for (int32_t sc = 0; story_ != nullptr && sc < story_->SceneCount(); ++sc) {
         const TaleonScene& scene = *story_->scenes[static_cast<size_t>(sc)];
         bool any = false;
         const uint32_t first = id;
