@@ -239,7 +239,7 @@ int CheckCommand(const std::string& game, bool json, std::optional<int32_t> maxP
 // Saves the story makes on the way stay in memory: the player's store is
 // never opened. A progress line goes to standard error on long walks.
 int ExploreCommand(const std::string& game, bool json, size_t maxStates, std::optional<int32_t> depth,
-                   std::uint32_t seed) {
+                   std::uint32_t seed, int32_t randomTries) {
     taleon::GameSession session;
     taleon::SessionOptions options;
     options.keepInstalledStore = true;
@@ -249,6 +249,7 @@ int ExploreCommand(const std::string& game, bool json, size_t maxStates, std::op
     taleon::ExploreOptions explore;
     explore.maxStates = maxStates;
     explore.depth = depth;
+    explore.randomTries = randomTries;
     const auto start = std::chrono::steady_clock::now();
     auto shown = start;
     bool progressShown = false;
@@ -458,6 +459,7 @@ int main(int argc, char** argv) {
     size_t exploreMaxStates = 250'000;
     std::optional<int32_t> exploreDepth;
     std::uint32_t exploreSeed = 0;
+    int32_t exploreRandomTries = taleon::ExploreOptions().randomTries;
     CLI::App* explore = app.add_subcommand(
         "explore", "Walk every path of the story headless: endings, unreached scenes and labels, dead ends, values");
     explore->add_option("game", exploreGame, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
@@ -467,6 +469,10 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     explore->add_option("--depth", exploreDepth, "Walk no path on past this many choices")->check(CLI::NonNegativeNumber);
     explore->add_option("--seed", exploreSeed, "Seed of the story's random numbers (walks with the same seed repeat)")
+        ->capture_default_str();
+    explore->add_option("--random-tries", exploreRandomTries,
+                        "Take a step that draws random numbers with this many fixed seeds (1: the seed's draws only)")
+        ->check(CLI::Range(1, 1000))
         ->capture_default_str();
 
     CLI::App* strings = app.add_subcommand("strings", "Exchange translatable texts with translators (gettext files)");
@@ -516,7 +522,8 @@ int main(int argc, char** argv) {
         if (*run) return RunCommand(game, script, dt, store, seed);
         if (*render) return RenderCommand(renderGame, renderScript, outDir, renderDt, renderStore, renderSeed);
         if (*check) return CheckCommand(checkGame, checkJson, maxPages);
-        if (*explore) return ExploreCommand(exploreGame, exploreJson, exploreMaxStates, exploreDepth, exploreSeed);
+        if (*explore) return ExploreCommand(exploreGame, exploreJson, exploreMaxStates, exploreDepth, exploreSeed,
+                                              exploreRandomTries);
         if (*play) return PlayCommand(playGame, playWindow, playTerminal, playStore, playSeed);
     } catch (const std::bad_alloc&) {
         std::cout.flush();

@@ -40,7 +40,7 @@ struct ExploreOptions {
     // How many ways a step that draws random numbers is taken: with the
     // draws that follow from the seed, then with those of randomTries - 1
     // other fixed seeds. 1 takes each step once.
-    int32_t randomTries = 8;
+    int32_t randomTries = 16;
     // Called every `progressEvery` states walked with the number of states
     // and of options still to take, for a progress line on long walks.
     std::function<void(size_t states, size_t pending)> progress;
