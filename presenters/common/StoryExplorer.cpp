@@ -95,7 +95,7 @@ struct Work {
 
 // Where a logged problem was met: the step from `node` with `option`.
 struct Meeting {
-    uint32_t node = kNone;  // kNone: starting the game
+    uint32_t node = kNone;  // 0: the menu, whose step starts a new game
     uint32_t option = 0;
     int32_t draws = 0;
 };
