@@ -247,6 +247,7 @@ int ExploreCommand(const std::string& game, bool json, size_t maxStates, std::op
     options.endsProcess = true;
     if (!taleon::OpenSession(session, game, options, std::cerr)) return 1;
     taleon::ExploreOptions explore;
+    explore.seed = seed;
     explore.maxStates = maxStates;
     explore.depth = depth;
     explore.randomTries = randomTries;

@@ -62,6 +62,7 @@ struct Edge {
     uint32_t to = kNone;
     uint32_t option = 0;
     int32_t draws = 0;  // 0: the seed's draws; n: those of the n-th other seed
+    uint32_t picks = 0;  // the small whole numbers picked first (Walker::picks_; 0: the lowest)
 };
 
 struct Node {
@@ -91,6 +92,7 @@ struct Work {
     uint32_t option = 0;
     int32_t draws = 0;
     bool fromPending = false;  // its option is in the stop's Pending, else in liveOption_
+    uint32_t picks = 0;
 };
 
 // Where a logged problem was met: the step from `node` with `option`.
@@ -98,6 +100,7 @@ struct Meeting {
     uint32_t node = kNone;  // 0: the menu, whose step starts a new game
     uint32_t option = 0;
     int32_t draws = 0;
+    uint32_t picks = 0;
 };
 
 struct ProblemRecord {
@@ -192,7 +195,20 @@ private:
     // Records the stop the story is at, reached by the step from `from`;
     // returns the work to take at once from it (the first of its options,
     // on the live game), if any.
-    std::optional<Work> Arrive(uint32_t from, uint32_t option, int32_t draws);
+    std::optional<Work> Arrive(const Work& from);
+    // The stop of `work` is gone back to for more steps from it.
+    Pending& KeepToGoBack(const Work& work, const Option& option, const RandomState& random);
+    // The small whole numbers of each step, picked in turn: the picks made
+    // first (of Work::picks) and the lowest after them; each pick of a range
+    // of no more than kSmallRange values is one more way to take the step.
+    static constexpr int64_t kSmallRange = 16;
+    static constexpr size_t kMostPickings = 256;  // more ways to take one step are left to the seeds
+    struct Pick {
+        int32_t min = 0, max = 0, value = 0;
+    };
+    std::vector<std::vector<int32_t>> picks_{{}};
+    std::vector<int32_t> forced_;
+    std::vector<Pick> pickLog_;
     std::optional<Work> Walk(uint32_t id, Stop stop);
     ExplorePlace PlaceOf(StoryPosition at) const;
     ExploreReport Report();
@@ -215,7 +231,7 @@ void Walker::Record(bool warning, std::string_view message) {
     ++record.times;
     // One meeting per step is enough to find the shortest path to it.
     if (record.met.empty() || record.met.back().node != step_.node || record.met.back().option != step_.option ||
-        record.met.back().draws != step_.draws)
+        record.met.back().draws != step_.draws || record.met.back().picks != step_.picks)
         record.met.push_back(step_);
 }
 
@@ -386,7 +402,18 @@ bool Walker::Take(const Option& option) {
     return false;
 }
 
-std::optional<Work> Walker::Arrive(uint32_t from, uint32_t option, int32_t draws) {
+Pending& Walker::KeepToGoBack(const Work& work, const Option& option, const RandomState& random) {
+    nodes_[work.node].random = true;
+    Pending& p = pending_[work.node];
+    if (!work.fromPending) {
+        p.random = SharedRandom(random);
+        p.options = {option};
+    }
+    return p;
+}
+
+std::optional<Work> Walker::Arrive(const Work& step) {
+    const uint32_t from = step.node;
     std::optional<PlayState> whole;
     if (TaleonSceneController::Instance == ctrl_) {
         // The log never changes where the story goes; emptied, no capture copies it.
@@ -426,7 +453,7 @@ std::optional<Work> Walker::Arrive(uint32_t from, uint32_t option, int32_t draws
         for (const auto& [name, value] : arrived_.variables) variableValues_[name].insert(value);
         for (const auto& [name, on] : arrived_.switches) switchValues_[name].insert(on);
     }
-    if (from != kNone) nodes_[from].edges.push_back({id, option, draws});
+    if (from != kNone) nodes_[from].edges.push_back({id, step.option, step.draws, step.picks});
     Node& node = nodes_[id];
     if (node.walked) {
         return std::nullopt;
@@ -493,6 +520,7 @@ ExploreReport Walker::Run() {
         ended_ = false;
         collecting_ = true;
     };
+    Random::Seed(options_.seed);
     // The menu is the first state: its one way on starts a new game.
     menuVariables_ = ctrl_->variables;
     menuSwitches_ = ctrl_->switches;
@@ -503,7 +531,7 @@ ExploreReport Walker::Run() {
     menu.labels = {LabelId("start a new game")};
     nodes_.push_back(std::move(menu));
     liveOption_ = {Option::Kind::NewGame, 0, 0, 0, LabelId("start a new game")};
-    std::optional<Work> next = Work{0, 0, 0, false};
+    std::optional<Work> next = Work{0, 0, 0, false, 0};
     const int32_t tries = std::max(options_.randomTries, 1);
     while (true) {
         bool restored = false;
@@ -516,7 +544,9 @@ ExploreReport Walker::Run() {
             std::optional<RandomState> seeded;
             if (next->draws > 0) seeded = SeededState(0x9E3779B9u * static_cast<uint32_t>(next->draws) + 1u);
             if (next->node == 0) {
-                if (seeded) Random::SetState(*seeded);  // the new game starts from there
+                // The new game starts from there, or from where the first one did.
+                if (seeded) Random::SetState(*seeded);
+                else if (const auto& random = pending_.at(0).random) Random::SetState(*random);
             } else {
                 PlayState state = *nodes_[next->node].key;
                 if (seeded) state.random = *seeded;
@@ -542,26 +572,49 @@ ExploreReport Walker::Run() {
             option = std::move(liveOption_);
         }
         const RandomState randomBefore = Random::State();
-        begin({work.node, work.option, work.draws});
+        begin({work.node, work.option, work.draws, work.picks});
+        forced_ = picks_[work.picks];
+        pickLog_.clear();
+        Random::SetChooser([this](int32_t min, int32_t max) -> std::optional<int32_t> {
+            if (static_cast<int64_t>(max) - min + 1 > kSmallRange) return std::nullopt;
+            const size_t k = pickLog_.size();
+            const int32_t value = k < forced_.size() ? std::clamp(forced_[k], min, max) : min;
+            pickLog_.push_back({min, max, value});
+            return value;
+        });
         const bool taken = Take(option);
+        Random::SetChooser({});
         collecting_ = false;
         ++steps_;
         if (!taken) Record(true, "the option '" + labels_[option.label] + "' could not be taken again after going back");
         // A step that drew random numbers is taken with other seeds too.
-        if (work.draws == 0 && tries > 1 && Random::State() != randomBefore) {
-            nodes_[work.node].random = true;
-            Pending& p = pending_[work.node];
-            if (!work.fromPending) {
-                p.random = SharedRandom(randomBefore);
-                p.options = {option};
-            }
+        if (work.draws == 0 && work.picks == 0 && tries > 1 && Random::State() != randomBefore) {
+            Pending& p = KeepToGoBack(work, option, randomBefore);
             p.left += static_cast<size_t>(tries - 1);
-            for (int32_t t = tries - 1; t >= 1; --t) stack_.push_back({work.node, work.option, t, true});
+            for (int32_t t = tries - 1; t >= 1; --t) stack_.push_back({work.node, work.option, t, true, 0});
+        }
+        // And with every other pick of each small range after those it was told to make.
+        std::vector<Work> pickings;
+        for (size_t j = forced_.size(); j < pickLog_.size() && pickings.size() < kMostPickings; ++j) {
+            std::vector<int32_t> prefix;
+            for (size_t i = 0; i < j; ++i) prefix.push_back(pickLog_[i].value);
+            for (int64_t v = static_cast<int64_t>(pickLog_[j].value) + 1; v <= pickLog_[j].max; ++v) {
+                if (pickings.size() >= kMostPickings) break;
+                prefix.push_back(static_cast<int32_t>(v));
+                picks_.push_back(prefix);
+                prefix.pop_back();
+                pickings.push_back({work.node, work.option, work.draws, true, static_cast<uint32_t>(picks_.size() - 1)});
+            }
+        }
+        if (!pickings.empty()) {
+            Pending& p = KeepToGoBack(work, option, randomBefore);
+            p.left += pickings.size();
+            stack_.insert(stack_.end(), pickings.rbegin(), pickings.rend());
         }
         // Forget the state of a stop once nothing is left to take from it.
         if (restored)
             if (auto it = pending_.find(work.node); it != pending_.end() && --it->second.left == 0) pending_.erase(it);
-        if (taken) next = Arrive(work.node, work.option, work.draws);
+        if (taken) next = Arrive(work);
         if (options_.progress && options_.progressEvery > 0 && steps_ % options_.progressEvery == 0)
             options_.progress(nodes_.size(), stack_.size());
     }
@@ -622,7 +675,15 @@ ExploreReport Walker::Report() {
     auto stepOf = [&](uint32_t u, const Edge& e) {
         const Node& from = nodes_[u];
         std::string option = !from.labels.empty() ? labels_[from.labels.at(e.option)] : "go on";
-        if (from.random) option += e.draws == 0 ? " (the seed's draws)" : " (draws " + std::to_string(e.draws) + ")";
+        if (from.random) {
+            std::string how;
+            if (e.draws > 0) how = "seed " + std::to_string(e.draws);
+            if (e.picks > 0) {
+                how += how.empty() ? "picks" : ", picks";
+                for (int32_t v : picks_[e.picks]) how += " " + std::to_string(v);
+            }
+            option += " (" + (how.empty() ? std::string("first draws") : how) + ")";
+        }
         return ExploreStep{PlaceOf(from.position), std::move(option)};
     };
     auto pathTo = [&](uint32_t v) {
@@ -779,7 +840,7 @@ ExploreReport Walker::Report() {
             problem.message = record.message;
             problem.times = record.times;
             if (best != nullptr && best->node != kNone) {
-                const ExploreStep step = stepOf(best->node, {kNone, best->option, best->draws});
+                const ExploreStep step = stepOf(best->node, {kNone, best->option, best->draws, best->picks});
                 problem.at = step.at;
                 problem.option = step.option;
                 problem.choices = pathTo(best->node);

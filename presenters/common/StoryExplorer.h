@@ -12,10 +12,11 @@
 // What a walk leaves out of a state: the dialogue log and the lines seen
 // (they never change where the story goes; the walk empties them at each
 // stop so that a capture copies none) and the random source. A story that
-// draws random numbers is walked with the draws of the session's seed; where
-// a step draws, it is also taken with a few other fixed seeds
-// (ExploreOptions::randomTries), so that most outcomes of a small range are
-// met, the same ones on every run. What a save does not hold either (a
+// draws random numbers is walked with the draws of a fixed seed; a step
+// that picks whole numbers of a small range (16 values or fewer) is taken
+// with every pick, and one that draws otherwise (a fraction, a wide range)
+// is also taken with a few other fixed seeds (ExploreOptions::randomTries),
+// the same ones on every walk. What a save does not hold either (a
 // sound playing, a hotspot overlay shown without a wait) is not carried to
 // the options taken after a restore.
 #include <cstddef>
@@ -37,6 +38,9 @@ struct ExploreOptions {
     // The most choices along a path (stops with more than one option);
     // none: no bound. A state past it is reached but not walked on.
     std::optional<int32_t> depth;
+    // The random source is seeded with it as the walk starts: the same
+    // seed, the same walk.
+    std::uint32_t seed = 0;
     // How many ways a step that draws random numbers is taken: with the
     // draws that follow from the seed, then with those of randomTries - 1
     // other fixed seeds. 1 takes each step once.

@@ -240,20 +240,30 @@ TEST(StoryExplorer, BoundsTheWalkByStatesAndByChoices) {
     }
 }
 
-// A die of three faces rolled at the start, and a line that says the roll.
-constexpr const char* kDie = R"({ "scenes": [ { "name": "S", "actions": [
-    { "type": "TA_Variable", "varName": "roll", "value": "1", "value2": "3", "opt": "Random" },
-    { "type": "TA_Dialogue", "text": "You rolled _roll_." } ] } ] })";
+// A die rolled at the start and a line that says the roll; then, after a
+// choice, a fraction drawn (no whole number: left to the seeds).
+constexpr const char* kDice = R"({ "scenes": [ { "name": "S", "actions": [
+    { "type": "TA_Variable", "varName": "roll", "value": "1", "value2": "6", "opt": "Random" },
+    { "type": "TA_Dialogue", "text": "You rolled _roll_." },
+    { "type": "TA_Variable", "varName": "wind", "value": "0.5", "value2": "1.5", "opt": "Random" },
+    { "type": "TA_Dialogue", "text": "The wind is _wind_." } ] } ] })";
 
-TEST(StoryExplorer, TakesAStepThatDrawsWithSeveralFixedSeedsTheSameOnEveryWalk) {
+TEST(StoryExplorer, TakesEveryPickOfASmallRangeAndAFractionWithFixedSeedsTheSameOnEveryWalk) {
     std::string first;
     for (int run = 0; run < 2; ++run) {
-        TestGame game(kDie);
+        TestGame game(kDice);
         ASSERT_TRUE(game.loaded);
-        const ExploreReport r = ExploreStory(*game.session);
+        ExploreOptions options;
+        options.randomTries = 3;
+        const ExploreReport r = ExploreStory(*game.session, options);
+        // Each face of the die, not a sample of them.
         const ExploreValues* roll = ValuesOf(r.variables, "roll");
         ASSERT_NE(roll, nullptr);
-        EXPECT_EQ(roll->values, (std::vector<std::string>{"1", "2", "3"}));
+        EXPECT_EQ(roll->values, (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+        // Three winds, one a seed, for each roll.
+        const ExploreValues* wind = ValuesOf(r.variables, "wind");
+        ASSERT_NE(wind, nullptr);
+        EXPECT_EQ(wind->values.size(), 3u);
         std::ostringstream json;
         WriteExploreReport(r, json, true);
         if (run == 0) first = json.str();
