@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@
 #include "engine/host/TaleonGameGlobal.h"
 #include "engine/story/SavedGame.h"
 #include "presenters/common/GameSession.h"
+#include "presenters/common/StoryExplorer.h"
 #include "content/PoseCheck.h"
 #include "engine/story/TaleonAction.h"
 #include "presenters/headless/HeadlessRunner.h"
@@ -233,6 +235,42 @@ int CheckCommand(const std::string& game, bool json, std::optional<int32_t> maxP
     return ok ? 0 : 1;
 }
 
+// Walks every path of the story (StoryExplorer.h) and prints what it found.
+// Saves the story makes on the way stay in memory: the player's store is
+// never opened. A progress line goes to standard error on long walks.
+int ExploreCommand(const std::string& game, bool json, size_t maxStates, std::optional<int32_t> depth,
+                   std::uint32_t seed, int32_t randomTries) {
+    taleon::GameSession session;
+    taleon::SessionOptions options;
+    options.keepInstalledStore = true;
+    options.seed = seed;
+    options.endsProcess = true;
+    if (!taleon::OpenSession(session, game, options, std::cerr)) return 1;
+    taleon::ExploreOptions explore;
+    explore.seed = seed;
+    explore.maxStates = maxStates;
+    explore.depth = depth;
+    explore.randomTries = randomTries;
+    const auto start = std::chrono::steady_clock::now();
+    auto shown = start;
+    bool progressShown = false;
+    explore.progress = [&](size_t states, size_t pending) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - shown < std::chrono::seconds(1)) return;
+        shown = now;
+        progressShown = true;
+        std::cerr << "\rexplore: " << states << " states, " << pending << " options to take" << std::flush;
+    };
+    const taleon::ExploreReport report = taleon::ExploreStory(session, explore);
+    if (progressShown) std::cerr << '\n';
+    if (!report.started) {
+        std::cerr << "error: " << game << ": " << report.why << '\n';
+        return 1;
+    }
+    taleon::WriteExploreReport(report, std::cout, json);
+    return 0;
+}
+
 int ExportCommand(const std::string& game, std::string pot) {
     if (pot.empty()) pot = (std::filesystem::path(game) / "strings.pot").string();
     taleon::StringsExportResult result;
@@ -417,6 +455,27 @@ int main(int argc, char** argv) {
     check->add_option("--max-pages", maxPages, "Report dialogue lines that need more pages than this")
         ->check(CLI::PositiveNumber);
 
+    std::string exploreGame;
+    bool exploreJson = false;
+    size_t exploreMaxStates = 250'000;
+    std::optional<int32_t> exploreDepth;
+    std::uint32_t exploreSeed = 0;
+    int32_t exploreRandomTries = taleon::ExploreOptions().randomTries;
+    CLI::App* explore = app.add_subcommand(
+        "explore", "Walk every path of the story headless: endings, unreached scenes and labels, dead ends, values");
+    explore->add_option("game", exploreGame, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
+    explore->add_flag("--json", exploreJson, "Print the report as one JSON object (for tools)");
+    explore->add_option("--max-states", exploreMaxStates, "Stop after walking this many different states")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    explore->add_option("--depth", exploreDepth, "Walk no path on past this many choices")->check(CLI::NonNegativeNumber);
+    explore->add_option("--seed", exploreSeed, "Seed of the story's random numbers (walks with the same seed repeat)")
+        ->capture_default_str();
+    explore->add_option("--random-tries", exploreRandomTries,
+                        "Take a step that draws random numbers with this many fixed seeds (1: the seed's draws only)")
+        ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
+
     CLI::App* strings = app.add_subcommand("strings", "Exchange translatable texts with translators (gettext files)");
     strings->require_subcommand(1);
     std::string exportGame, pot;
@@ -464,6 +523,8 @@ int main(int argc, char** argv) {
         if (*run) return RunCommand(game, script, dt, store, seed);
         if (*render) return RenderCommand(renderGame, renderScript, outDir, renderDt, renderStore, renderSeed);
         if (*check) return CheckCommand(checkGame, checkJson, maxPages);
+        if (*explore) return ExploreCommand(exploreGame, exploreJson, exploreMaxStates, exploreDepth, exploreSeed,
+                                              exploreRandomTries);
         if (*play) return PlayCommand(playGame, playWindow, playTerminal, playStore, playSeed);
     } catch (const std::bad_alloc&) {
         std::cout.flush();

@@ -206,6 +206,15 @@ void TaleonDialogueController::TriggerClick() {
     UpdateDialogue();
 }
 
+bool TaleonDialogueController::FinishLine() {
+    if (!callback) return false;
+    _text.reset();
+    parts.clear();
+    curr = -1;
+    UpdateDialogue();  // past the last of no pages: the line's end
+    return true;
+}
+
 void TaleonDialogueController::ClearAll() {
     if (GameObject* portrait = portraitGo.Get()) portrait->SetActive(false);
     curr = -1;

@@ -60,6 +60,11 @@ public:
     // Forgets the running line without calling its completion; the panel's
     // visibility is left to the caller.
     void ClearAll();
+    // Ends the open line at once, as a click past its last page would: the
+    // pages left are passed over, the panel closes and the line's completion
+    // is called (which may start the next line). False, with nothing done,
+    // when no line is open (none was started, or its start found no panel).
+    bool FinishLine();
     void SetDialogueAuto(bool on) { autoOn = on; }
 
     // The text of the page on screen as handed to the text widget or the

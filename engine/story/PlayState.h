@@ -11,6 +11,7 @@
 // into another story replays whatever those positions hold there.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,6 +21,39 @@
 #include "platform/core/Random.h"
 
 namespace taleon {
+
+// An optional value kept on the heap, copied and compared by value. The
+// random source's state is some 5 KB; held in place, every PlayState would
+// carry that room even without one (a state read from a slot), which a
+// table of many states (the route explorer's) cannot afford.
+template <class T>
+class HeapOptional {
+public:
+    HeapOptional() = default;
+    HeapOptional(std::nullopt_t) {}
+    HeapOptional(T value) : value_(std::make_unique<T>(std::move(value))) {}
+    HeapOptional(const HeapOptional& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
+    HeapOptional(HeapOptional&&) noexcept = default;
+    HeapOptional& operator=(const HeapOptional& other) {
+        if (this != &other) value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
+        return *this;
+    }
+    HeapOptional& operator=(HeapOptional&&) noexcept = default;
+    bool has_value() const { return value_ != nullptr; }
+    explicit operator bool() const { return value_ != nullptr; }
+    // Only with a value.
+    T& operator*() { return *value_; }
+    const T& operator*() const { return *value_; }
+    T* operator->() { return value_.get(); }
+    const T* operator->() const { return value_.get(); }
+    void reset() { value_.reset(); }
+    bool operator==(const HeapOptional& other) const {
+        return value_ ? other.value_ && *value_ == *other.value_ : !other.value_;
+    }
+
+private:
+    std::unique_ptr<T> value_;
+};
 
 // A character on stage, in the character table's order.
 struct PlayCharacter {
@@ -59,7 +93,7 @@ struct PlayState {
     // a save does not hold it (a load keeps the running game's).
     bool dialogueAuto = false;
     // The random source; none (a state read from a slot) leaves it as it is.
-    std::optional<RandomState> random;
+    HeapOptional<RandomState> random;
 
     bool operator==(const PlayState&) const = default;
 };

@@ -261,6 +261,7 @@ void TaleonSceneController::RunAction(TaleonAction& first) {
         cursor_.timerActive = false;
         loop.running = ac;
         loop.inTail = true;
+        if (actionStarted) actionStarted(*ac);
         if (ac->active)
             ac->Run();
         else

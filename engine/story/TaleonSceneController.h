@@ -11,6 +11,7 @@
 // stage, on the helpers of engine/stage), and those of the later subsystems.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,15 @@ public:
     // Its place in the active scene, or -1.
     int32_t RunningActionIdx() const;
     bool IsRunning(const TaleonAction& ac) const { return cursor_.running == &ac; }
+    // What moves as the story plays (the running action, its countdown, the
+    // frame's budget), for tools that drive the story from outside and must
+    // tell a countdown from an action that stands still.
+    const RunnerCursor& cursor() const { return cursor_; }
+    // Called with each action as the runner starts it (an inactive one that
+    // is passed over too), before it runs; none by default. Tools that follow
+    // where the story goes (the route explorer) set it; it must not start or
+    // stop actions.
+    std::function<void(const TaleonAction&)> actionStarted;
     // Performs an action list; true when it made a jump.
     bool PerformActions(const std::vector<TaleonActionOptDef>& actions);
     // Calls the parameterless custom-script operation `functionName` (a

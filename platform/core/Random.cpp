@@ -1,5 +1,6 @@
 #include "platform/core/Random.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <utility>
@@ -12,7 +13,14 @@ std::mt19937& Source() {
     return source;
 }
 
+Random::Chooser& TheChooser() {
+    static Random::Chooser chooser;
+    return chooser;
+}
+
 }  // namespace
+
+void Random::SetChooser(Chooser chooser) { TheChooser() = std::move(chooser); }
 
 void Random::Seed(std::uint32_t seed) { Source().seed(seed); }
 
@@ -22,6 +30,8 @@ void Random::SetState(const RandomState& state) { Source() = state.engine; }
 
 std::int32_t Random::RangeInclusive(std::int32_t min, std::int32_t max) {
     if (max < min) std::swap(min, max);
+    if (const Chooser& chooser = TheChooser())
+        if (const std::optional<std::int32_t> pick = chooser(min, max)) return std::clamp(*pick, min, max);
     // The span has 1 to 2^32 values; rejection keeps every value equally
     // likely (the raw outputs beyond the last whole multiple are redrawn).
     const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min) + 1;

@@ -6,6 +6,8 @@
 // Mersenne Twister, never through the standard library's distributions,
 // whose results differ between library versions. Main thread only.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <random>
 
 namespace taleon {
@@ -29,6 +31,15 @@ public:
     // A uniformly distributed integer between `min` and `max`, both
     // included; the bounds may come in either order.
     static std::int32_t RangeInclusive(std::int32_t min, std::int32_t max);
+
+    // Tools that walk every outcome (the route explorer) pick whole numbers
+    // themselves: while a chooser is set, RangeInclusive(int32_t) asks it
+    // with the bounds in order (min <= max) and returns its pick, which must
+    // lie within them, drawing nothing from the source; a chooser that
+    // answers none leaves that pick to the source. None by default; setting
+    // an empty one removes it.
+    using Chooser = std::function<std::optional<std::int32_t>(std::int32_t min, std::int32_t max)>;
+    static void SetChooser(Chooser chooser);
 
     // A uniformly distributed value between `min` and `max`, both included;
     // the bounds may come in either order. With a bound that is not finite
