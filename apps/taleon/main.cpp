@@ -24,6 +24,7 @@
 #include "content/GuiExport.h"
 #include "content/StoryCheck.h"
 #include "content/StringsExport.h"
+#include "content/JsonPlaces.h"
 #include "common/loadsave/LoadSaveController.h"
 #include "common/loadsave/LoadSaveProvider.h"
 #include "engine/host/TaleonGameGlobal.h"
@@ -140,10 +141,32 @@ int PlayCommand(const std::string& game, bool window, bool terminal, const std::
     return players->playInTerminal(game, options, std::cerr);
 }
 
+// One line of the check's report: a problem of the load or of the checks
+// after it, a text problem, or a language file that does not read.
+struct CheckLine {
+    enum class Severity { Error, Warning, Info };
+    Severity severity = Severity::Error;
+    std::string file;
+    taleon::ProblemPlace place;
+    std::string text;          // as printed after the severity
+    std::string message;       // the problem alone
+    nlohmann::json more;       // the text problems' own fields
+};
+
+std::string_view SeverityName(CheckLine::Severity s) {
+    switch (s) {
+        case CheckLine::Severity::Error: return "error";
+        case CheckLine::Severity::Warning: return "warning";
+        case CheckLine::Severity::Info: return "info";
+    }
+    return "error";
+}
+
 // Loads the game without running it and lists what is wrong; then lays out
 // every dialogue line and button caption in every language it ships (text
-// problems are warnings). With `json`, one JSON object a line.
-int CheckCommand(const std::string& game, bool json, std::optional<int32_t> maxPages) {
+// problems are warnings). Errors fail it, and with `strict` warnings too
+// (notes never do). With `json`, one JSON document with every problem.
+int CheckCommand(const std::string& game, bool json, bool strict, std::optional<int32_t> maxPages) {
     taleon::World world;
     std::vector<taleon::LoadProblem> problems;
     taleon::LoadOptions options;
@@ -180,6 +203,8 @@ int CheckCommand(const std::string& game, bool json, std::optional<int32_t> maxP
         if (story) taleon::CheckPoses(*story, "game.json", problems);
         // What the story would only log when it reaches it; these are errors.
         if (story) taleon::CheckStory(*story, "game.json", problems);
+        // Every name a jump, a read or a widget uses.
+        if (story) taleon::CheckStoryNames(*story, world, "game.json", problems);
         for (const auto& p : problems) ok = ok && p.warning;
     }
     std::vector<taleon::TextProblem> texts;
@@ -188,49 +213,91 @@ int CheckCommand(const std::string& game, bool json, std::optional<int32_t> maxP
         textOptions.maxPages = maxPages;
         texts = taleon::CheckTexts(game, world, *story, textOptions);
     }
-    size_t errors = 0, warnings = 0;
+    size_t errors = 0, warnings = 0, notes = 0;
+    std::vector<CheckLine> lines;
+    using Severity = CheckLine::Severity;
     for (const auto& p : problems) {
         if (p.moreErrors + p.moreWarnings > 0) {  // the count of the problems left unlisted
             errors += p.moreErrors;
             warnings += p.moreWarnings;
         } else {
-            (p.warning ? warnings : errors) += 1;
+            (p.info ? notes : p.warning ? warnings : errors) += 1;
         }
-        if (json)
-            std::cout << nlohmann::json{{"level", p.warning ? "warning" : "error"},
-                                        {"file", p.file},
-                                        {"location", p.location.ToString()},
-                                        {"message", p.message}}
-                             .dump()
-                      << '\n';
-        else std::cout << (p.warning ? "warning: " : "error: ") << p.ToString() << '\n';
+        lines.push_back({p.info ? Severity::Info : p.warning ? Severity::Warning : Severity::Error, p.file,
+                         p.location, p.ToString(), p.message, nullptr});
     }
     for (const auto& p : texts) {
         ++warnings;
-        if (json)
-            std::cout << nlohmann::json{{"level", "warning"},
-                                        {"kind", taleon::TextProblem::KindName(p.kind)},
+        // The action's place in game.json, for an editor to go to.
+        std::string path = "story.scenes[" + std::to_string(p.sceneIndex) + "].actions[" +
+                           std::to_string(p.actionIndex) + "]";
+        lines.push_back({Severity::Warning, "game.json", path, p.ToString(), p.message,
+                         nlohmann::json{{"kind", taleon::TextProblem::KindName(p.kind)},
                                         {"scene", p.scene},
                                         {"sceneIndex", p.sceneIndex},
                                         {"action", p.actionIndex},
                                         {"language", p.language},
-                                        {"stringId", p.stringId},
-                                        {"message", p.message}}
-                             .dump()
-                      << '\n';
-        else std::cout << "warning: " << p.ToString() << '\n';
+                                        {"stringId", p.stringId}}});
     }
     // The language files a run reads when the player picks a language.
     for (const auto& problem : taleon::CheckLanguageFiles(game)) {
         ++errors;
         ok = false;
-        if (json) std::cout << nlohmann::json{{"level", "error"}, {"message", problem}}.dump() << '\n';
-        else std::cout << "error: " << problem << '\n';
+        lines.push_back({Severity::Error, "", {}, problem, problem, nullptr});
     }
-    if (json) return ok ? 0 : 1;
-    if (ok) std::cout << game << ": ok (" << warnings << " warning" << (warnings == 1 ? "" : "s") << ")\n";
-    else std::cout << game << ": " << errors << " error" << (errors == 1 ? "" : "s") << '\n';
-    return ok ? 0 : 1;
+    const bool passed = ok && !(strict && warnings > 0);
+    if (json) {
+        // Places in game.json as lines and columns, where the text has them.
+        std::vector<std::string> paths;
+        for (const CheckLine& l : lines)
+            if (l.file == "game.json" && l.place.line == 0 && !l.place.path.empty()) paths.push_back(l.place.path);
+        std::vector<std::optional<taleon::JsonTextPlace>> found;
+        if (!paths.empty()) {
+            std::ifstream in(std::filesystem::path(game) / "game.json", std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            found = taleon::LocateJsonPaths(text.str(), paths);
+        }
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        size_t k = 0;
+        for (const CheckLine& l : lines) {
+            nlohmann::ordered_json j;
+            j["severity"] = SeverityName(l.severity);
+            j["file"] = l.file.empty() ? nullptr : nlohmann::ordered_json(l.file);
+            int64_t line = l.place.line, column = l.place.column;
+            if (l.file == "game.json" && l.place.line == 0 && !l.place.path.empty()) {
+                if (const auto& at = found[k++]) {
+                    line = static_cast<int64_t>(at->line);
+                    column = static_cast<int64_t>(at->column);
+                }
+            }
+            j["line"] = line > 0 ? nlohmann::ordered_json(line) : nullptr;
+            j["column"] = line > 0 ? nlohmann::ordered_json(column) : nullptr;
+            j["path"] = l.place.path.empty() ? nullptr : nlohmann::ordered_json(l.place.path);
+            j["message"] = l.message;
+            if (l.more.is_object())
+                for (const auto& [key, value] : l.more.items()) j[key] = value;
+            list.push_back(std::move(j));
+        }
+        nlohmann::ordered_json doc;
+        doc["game"] = game;
+        doc["ok"] = passed;
+        doc["errors"] = errors;
+        doc["warnings"] = warnings;
+        doc["notes"] = notes;
+        doc["problems"] = std::move(list);
+        std::cout << doc.dump(2) << '\n';
+        return passed ? 0 : 1;
+    }
+    for (const CheckLine& l : lines) std::cout << SeverityName(l.severity) << ": " << l.text << '\n';
+    const auto counted = [](size_t n, const char* word) {
+        return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+    };
+    const std::string noted = notes > 0 ? ", " + counted(notes, "note") : std::string();
+    if (!ok) std::cout << game << ": " << counted(errors, "error") << '\n';
+    else if (!passed) std::cout << game << ": " << counted(warnings, "warning") << " (--strict)" << noted << '\n';
+    else std::cout << game << ": ok (" << counted(warnings, "warning") << noted << ")\n";
+    return passed ? 0 : 1;
 }
 
 int ExportCommand(const std::string& game, std::string pot) {
@@ -413,7 +480,11 @@ int main(int argc, char** argv) {
     check->add_option("game", checkGame, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
     bool checkJson = false;
     std::optional<int32_t> maxPages;
-    check->add_flag("--json", checkJson, "Print every problem as one line of JSON (for editors)");
+    check->add_flag("--json", checkJson,
+                    "Print one JSON document: every problem with its file, line, column, severity and message "
+                    "(for editors)");
+    bool checkStrict = false;
+    check->add_flag("--strict", checkStrict, "Fail on warnings too, not only on errors");
     check->add_option("--max-pages", maxPages, "Report dialogue lines that need more pages than this")
         ->check(CLI::PositiveNumber);
 
@@ -463,7 +534,7 @@ int main(int argc, char** argv) {
         if (*importCmd) return ImportCommand(importGame, language, po);
         if (*run) return RunCommand(game, script, dt, store, seed);
         if (*render) return RenderCommand(renderGame, renderScript, outDir, renderDt, renderStore, renderSeed);
-        if (*check) return CheckCommand(checkGame, checkJson, maxPages);
+        if (*check) return CheckCommand(checkGame, checkJson, checkStrict, maxPages);
         if (*play) return PlayCommand(playGame, playWindow, playTerminal, playStore, playSeed);
     } catch (const std::bad_alloc&) {
         std::cout.flush();

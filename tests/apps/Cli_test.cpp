@@ -200,16 +200,66 @@ TEST(TaleonCheck, TextsThatDoNotFitOrHaveNoGlyphAreReportedPerLanguage) {
         << text.output;
     EXPECT_NE(text.output.find("action 2, language default: the line needs"), std::string::npos) << text.output;
     EXPECT_EQ(text.output.find("language fr: no font"), std::string::npos);  // untranslated lines once
-    // AND --json gives one object a line
+    // AND --json gives them in one document, at the action's line
     const Result json = RunTaleon("check " + game + " --json --max-pages 1");
-    std::istringstream lines(json.output);
-    int count = 0;
-    for (std::string line; std::getline(lines, line); ++count) {
-        const auto j = nlohmann::json::parse(line);
-        EXPECT_EQ(j["level"], "warning");
-        EXPECT_TRUE(j.contains("kind") && j.contains("scene") && j.contains("stringId")) << line;
+    const auto doc = nlohmann::json::parse(json.output);
+    ASSERT_EQ(doc["problems"].size(), 4u) << json.output;
+    for (const auto& j : doc["problems"]) {
+        EXPECT_EQ(j["severity"], "warning");
+        EXPECT_EQ(j["file"], "game.json");
+        EXPECT_EQ(j["line"], j["action"] == 0 ? 2 : j["action"] == 1 ? 4 : 5) << j;
+        EXPECT_TRUE(j.contains("kind") && j.contains("scene") && j.contains("stringId")) << j;
     }
-    EXPECT_EQ(count, 4) << json.output;
+    EXPECT_EQ(doc["warnings"], 4);
+}
+
+TEST(TaleonCheck, BrokenJumpsFailWarningsFailOnlyWhenStrictAndJsonPlacesThemByLine) {
+    // GIVEN a story with a broken jump, one with only a warning (a variable
+    // nothing sets) and a note (a label no jump names), and one with a note
+    testing::TempDir dir;
+    const auto game = [&](const std::string& name, const std::string& actions) {
+        dir.Write(name + "/game.json", "{ \"story\": { \"scenes\": [ { \"name\": \"S\", \"actions\": [\n" + actions +
+                                           "\n] } ] },\n\"objects\": [ { \"name\": \"_CustomScripts_\" } ] }");
+        return (dir.path() / name).string();
+    };
+    const std::string broken = game("broken", R"(  { "type": "TA_Label", "labelName": "Paused" },
+  { "type": "TA_Goto", "labelName": "Pased" },
+  { "type": "TA_Dialogue", "text": "end" })");
+    const std::string warned = game("warned", R"(  { "type": "TA_Dialogue", "text": "Hello _name_" })");
+    const std::string noted = game("noted", R"(  { "type": "TA_Label", "labelName": "Once" },
+  { "type": "TA_Dialogue", "text": "end" })");
+    struct Case {
+        std::string game, flags;
+        int status;
+        std::string last;
+    };
+    const std::vector<Case> cases = {
+        {broken, "", 1, broken + ": 1 error"},
+        {warned, "", 0, warned + ": ok (1 warning)"},
+        {warned, " --strict", 1, warned + ": 1 warning (--strict)"},
+        {noted, " --strict", 0, noted + ": ok (0 warnings, 1 note)"},
+    };
+    for (const Case& c : cases) {
+        // WHEN each is checked
+        const Result r = RunTaleon("check " + c.game + c.flags);
+        // THEN errors fail, warnings only with --strict, notes never
+        EXPECT_EQ(r.status, c.status) << r.output;
+        EXPECT_NE(r.output.find("\n" + c.last + "\n"), std::string::npos) << r.output;
+    }
+    // AND --json gives the broken jump with its line, column and severity
+    const Result json = RunTaleon("check " + broken + " --json");
+    EXPECT_EQ(json.status, 1);
+    const auto doc = nlohmann::json::parse(json.output);
+    EXPECT_EQ(doc["ok"], false);
+    ASSERT_EQ(doc["problems"].size(), 2u) << json.output;  // and the note on the label no jump names
+    EXPECT_EQ(doc["problems"][1]["severity"], "info");
+    const auto& p = doc["problems"][0];
+    EXPECT_EQ(p["severity"], "error");
+    EXPECT_EQ(p["file"], "game.json");
+    EXPECT_EQ(p["line"], 3);
+    EXPECT_EQ(p["column"], 3);
+    EXPECT_EQ(p["message"], "scene 'S', label 'Paused', action 1 (TA_Goto): jumps to the label \"Pased\", which scene "
+                            "'S' does not have; did you mean \"Paused\"?");
 }
 
 TEST(TaleonRun, PointerCommandsOnObjectsThatCannotTakeThemAreReported) {
