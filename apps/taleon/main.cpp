@@ -77,11 +77,14 @@ taleon::RunOptions MakeRunOptions(float dt, const std::string& store, std::uint3
 }
 
 int RunCommand(const std::string& game, const std::string& scriptPath, float dt, const std::string& store,
-               std::uint32_t seed) {
+               std::uint32_t seed, bool strict) {
     std::vector<taleon::ScriptCommand> commands;
     if (!ReadScript(scriptPath, dt, commands)) return 2;
     taleon::HeadlessRunner runner(std::cout, std::cerr);
-    return runner.Run(game, commands, MakeRunOptions(dt, store, seed));
+    taleon::RunOptions options = MakeRunOptions(dt, store, seed);
+    options.strict = strict;
+    options.scriptName = scriptPath;
+    return runner.Run(game, commands, options);
 }
 
 // The players module (window, terminal, PNG frames), loaded beside this
@@ -123,7 +126,9 @@ int RenderCommand(const std::string& game, const std::string& scriptPath, const 
     if (!ReadScript(scriptPath, dt, commands)) return 2;
     const taleon::Players* players = LoadPlayers();
     if (players == nullptr) return 1;
-    return players->renderShots(game, commands, MakeRunOptions(dt, store, seed), outDir, std::cout, std::cerr);
+    taleon::RunOptions options = MakeRunOptions(dt, store, seed);
+    options.scriptName = scriptPath;
+    return players->renderShots(game, commands, options, outDir, std::cout, std::cerr);
 }
 
 int PlayCommand(const std::string& game, bool window, bool terminal, const std::string& store, std::uint32_t seed) {
@@ -446,6 +451,8 @@ int main(int argc, char** argv) {
     std::uint32_t seed = 0;
     run->add_option("--seed", seed, "Seed of the story's random numbers (runs with the same seed repeat)")
         ->capture_default_str();
+    bool runStrict = false;
+    run->add_flag("--strict", runStrict, "Fail (exit status 1) when the game logs an error or a warning");
     std::string store;
     run->add_option("--store", store,
                     "Preference store file (saves and settings); default: the game's file under "
@@ -532,7 +539,7 @@ int main(int argc, char** argv) {
         if (*guiExport) return GuiExportCommand(guiGame);
         if (*exportCmd) return ExportCommand(exportGame, pot);
         if (*importCmd) return ImportCommand(importGame, language, po);
-        if (*run) return RunCommand(game, script, dt, store, seed);
+        if (*run) return RunCommand(game, script, dt, store, seed, runStrict);
         if (*render) return RenderCommand(renderGame, renderScript, outDir, renderDt, renderStore, renderSeed);
         if (*check) return CheckCommand(checkGame, checkJson, checkStrict, maxPages);
         if (*play) return PlayCommand(playGame, playWindow, playTerminal, playStore, playSeed);

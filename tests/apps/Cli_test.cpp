@@ -262,24 +262,36 @@ TEST(TaleonCheck, BrokenJumpsFailWarningsFailOnlyWhenStrictAndJsonPlacesThemByLi
                             "'S' does not have; did you mean \"Paused\"?");
 }
 
-TEST(TaleonRun, PointerCommandsOnObjectsThatCannotTakeThemAreReported) {
+TEST(TaleonRun, PointerCommandsOnObjectsThatCannotTakeThemFailTheScriptAtTheirLine) {
     testing::TempDir dir;
     dir.Write("game/game.json", R"({ "story": { "scenes": [] },
         "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })");
-    dir.Write("bad.script",
-              "type GUI/Nowhere hello\nclick-on GUI/Settings/Apply\ndump GUI/Nowhere\n"
-              "call ShowPanel Settings\ndrag GUI/Settings/Apply 0.5\ntype GUI/Settings/Apply hello\n"
-              "drag GUI/Settings/SfxVolume/Slider 0\nframes 1\ndump GUI/Settings/SfxVolume/Slider\n");
-    const Result r = RunTaleon("run " + (dir.path() / "game").string() + " --script " +
-                               (dir.path() / "bad.script").string() + " --store " +
-                               (dir.path() / "store.sqlite").string());
+    const auto run = [&](const std::string& script) {
+        dir.Write("bad.script", script);
+        return RunTaleon("run " + (dir.path() / "game").string() + " --script " + (dir.path() / "bad.script").string() +
+                         " --store " + (dir.path() / "store.sqlite").string());
+    };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"type GUI/Nowhere hello", "type: no active object at the path GUI/Nowhere"},
+        {"click-on GUI/Settings/Apply", "click-on: no active object at the path GUI/Settings/Apply"},  // hidden
+        {"call ShowPanel Settings\ndrag GUI/Settings/Apply 0.5", "drag: the object GUI/Settings/Apply is not a slider"},
+        {"call ShowPanel Settings\ntype GUI/Settings/Apply hi", "type: the object GUI/Settings/Apply is not an input field"},
+    };
+    for (const auto& [command, problem] : cases) {
+        // GIVEN a script whose second line cannot be done; WHEN it runs
+        const Result r = run("frames 1\n" + command + "\ndump\n");
+        // THEN the run stops there with the line and status 2
+        const std::string line = command.find('\n') != std::string::npos ? ":3: " : ":2: ";
+        EXPECT_EQ(r.status, 2) << command;
+        EXPECT_EQ(r.output, "error: " + (dir.path() / "bad.script").string() + line + problem + "\n") << command;
+    }
+    // A dump of an object that is not there only says so; a drag that can
+    // be done is done.
+    const Result r = run("dump GUI/Nowhere\ncall ShowPanel Settings\ndrag GUI/Settings/SfxVolume/Slider 0\nframes 1\n"
+                         "dump GUI/Settings/SfxVolume/Slider\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output,
-              "error: type: no active object at the path GUI/Nowhere\n"
-              "error: click-on: no active object at the path GUI/Settings/Apply\n"  // the panel is hidden
               "error: dump: no object at the path GUI/Nowhere\n"
-              "error: drag: the object GUI/Settings/Apply is not a slider\n"
-              "error: type: the object GUI/Settings/Apply is not an input field\n"
               // At 0 the fill is empty and the handle stands at the start.
               "object: GUI/Settings/SfxVolume/Slider {\"active\":true,\"children\":["
               "{\"active\":true,\"image\":{\"raycastTarget\":false,\"sprite\":null},\"name\":\"Fill\","
@@ -429,6 +441,106 @@ TEST(TaleonPlayers, WithoutTheirModulePlayAndRenderSaySoAndTheRestWorks) {
                               (dir.path() / "c.sqlite").string());
     EXPECT_EQ(played.status, 0);
     EXPECT_EQ(played.output, ReadFile(demo / "dawn.expected"));
+}
+
+}  // namespace
+}  // namespace taleon
+
+namespace taleon {
+namespace {
+
+// A morning scene: two lines, a choice that sets a variable, a line, a
+// wait for a click and a last line; `extra` goes in before the choice.
+std::string MorningGame(const std::string& extra = "") {
+    return R"({ "story": { "scenes": [ { "name": "Intro", "actions": [
+        { "type": "TA_Dialogue", "characterName": "Ann", "text": "Good morning." },
+        { "type": "TA_Dialogue", "characterName": "Ann", "text": "Shall we go?" },)" +
+           extra + R"(
+        { "type": "TA_Buttons", "buttons": [
+          { "text": "To the hall", "actions": [ { "act": "Variable", "s_opt1": "went", "s_opt2": "hall" } ] },
+          { "text": "Stay" } ] },
+        { "type": "TA_Dialogue", "characterName": "Ann", "text": "So be it." },
+        { "type": "TA_Wait", "opt": "MouseClick" },
+        { "type": "TA_Dialogue", "characterName": "Ann", "text": "The end." } ] } ] },
+      "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })";
+}
+
+TEST(TaleonRun, ScriptsThatSayWhatMustBeSeenKeepPassingWhenLinesAreAdded) {
+    testing::TempDir dir;
+    dir.Write("test.script", R"(call StartNewGame
+advance until line Shall
+expect go?
+advance until choice
+expect Stay
+choose To the hall
+expect-var went hall
+advance
+advance until wait
+click 10 10
+advance until end
+expect-panel MainMenu
+)");
+    const auto run = [&](const std::string& script) {
+        return RunTaleon("run " + (dir.path() / "game").string() + " --script " + (dir.path() / script).string() +
+                         " --store " + (dir.path() / "store.sqlite").string());
+    };
+    // GIVEN the story, and the same story with two lines more before the choice
+    for (const std::string& extra :
+         {std::string(), std::string(R"({ "type": "TA_Dialogue", "text": "A gull." },
+                                       { "type": "TA_Dialogue", "text": "Another gull." },)")}) {
+        dir.Write("game/game.json", MorningGame(extra));
+        // WHEN the script runs THEN every expectation holds
+        const Result r = run("test.script");
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output, "log: Reached end of game.\n");
+    }
+    // AND each that does not hold stops the run at its line with what was shown
+    const std::vector<std::pair<std::string, std::string>> failing = {
+        {"expect Nope", "expect: \"Nope\" is not shown; shown: the line \"Good morning.\" (Ann), the panels "
+                        "DialoguePanel, InGameMenu"},
+        {"advance until choice max 1\nchoose 3", "choose: no choice 3 is shown; shown: no line, the choices \"To the "
+                                                 "hall\", \"Stay\", the panels InGameMenu, ResponseButtons"},
+        {"advance\nchoose Nowhere", "choose: no choice \"Nowhere\" is shown; shown: no line, the choices \"To the "
+                                    "hall\", \"Stay\", the panels InGameMenu, ResponseButtons"},
+        {"advance\nchoose 2\nexpect-var went hall", "expect-var: the variable \"went\" holds no value"},
+        {"advance\nchoose 1\nexpect-var went home", "expect-var: the variable \"went\" holds \"hall\", not \"home\""},
+        {"advance until line Zebra max 2", "advance: reached no line with \"Zebra\" within 2 seconds; shown: no "
+                                           "line, the choices \"To the hall\", \"Stay\", the panels InGameMenu, "
+                                           "ResponseButtons"},
+        {"expect-panel Settings", "expect-panel: the panel \"Settings\" is not shown; shown: the line \"Good "
+                                  "morning.\" (Ann), the panels DialoguePanel, InGameMenu"},
+        {"expect-panel Nope", "expect-panel: the GUI has no panel named \"Nope\""},
+    };
+    dir.Write("game/game.json", MorningGame());
+    for (const auto& [commands, problem] : failing) {
+        dir.Write("bad.script", "call StartNewGame\nframes 2\n" + commands + "\nexpect never reached\n");
+        const Result r = run("bad.script");
+        const int line = 3 + static_cast<int>(std::count(commands.begin(), commands.end(), '\n'));
+        EXPECT_EQ(r.status, 2) << commands;
+        EXPECT_EQ(r.output, "error: " + (dir.path() / "bad.script").string() + ":" + std::to_string(line) + ": " +
+                                problem + "\n")
+            << commands;
+    }
+    // AND a malformed one is refused before the run
+    dir.Write("bad.script", "advance until dawn\n");
+    EXPECT_EQ(run("bad.script").status, 2);
+}
+
+TEST(TaleonRun, StrictFailsARunWhoseGameLoggedAnErrorOrAWarning) {
+    testing::TempDir dir;
+    dir.Write("broken/game.json", MorningGame(R"({ "type": "TA_Goto", "labelName": "Nowhere" },)"));
+    dir.Write("fine/game.json", MorningGame());
+    dir.Write("run.script", "call StartNewGame\nadvance until line Shall\nkey space\nframes 3\n");
+    const auto run = [&](const std::string& game, const std::string& flags) {
+        return RunTaleon("run " + (dir.path() / game).string() + " --script " + (dir.path() / "run.script").string() +
+                         " --store " + (dir.path() / (game + ".sqlite")).string() + flags);
+    };
+    EXPECT_EQ(run("broken", "").status, 0);
+    const Result strict = run("broken", " --strict");
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.output, "error: The named label was not found: Nowhere\n"
+                             "error: the game logged 1 error and 0 warnings (--strict)\n");
+    EXPECT_EQ(run("fine", " --strict").status, 0);
 }
 
 }  // namespace
