@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <dlfcn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +36,7 @@
 #include "content/PoseCheck.h"
 #include "engine/story/TaleonAction.h"
 #include "presenters/headless/HeadlessRunner.h"
+#include "presenters/headless/ScriptTests.h"
 #include "platform/core/Log.h"
 #include "platform/text/NumberFormat.h"
 #include "content/TextCheck.h"
@@ -305,6 +309,75 @@ int CheckCommand(const std::string& game, bool json, bool strict, std::optional<
     return passed ? 0 : 1;
 }
 
+// Runs this program with `args` and gives its exit status and what it
+// printed on both outputs, in order (as a shell's 2>&1 would).
+taleon::ScriptRunResult RunSelf(const std::vector<std::string>& args) {
+    taleon::ScriptRunResult result;
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    int pipeEnds[2];
+    if (ec || pipe(pipeEnds) != 0) {
+        result.output = "error: cannot start taleon for the test\n";
+        return result;
+    }
+    std::vector<std::string> argv{self.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargs;
+    for (std::string& a : argv) cargs.push_back(a.data());
+    cargs.push_back(nullptr);
+    std::cout.flush();
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        dup2(pipeEnds[1], STDERR_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        execv(cargs[0], cargs.data());
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    if (child < 0) {
+        close(pipeEnds[0]);
+        result.output = "error: cannot start taleon for the test\n";
+        return result;
+    }
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        result.output.append(buffer, static_cast<size_t>(n));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// Plays the game's test scripts, each as `taleon run` plays it, and
+// compares what each prints with its recorded output.
+int TestCommand(const std::string& game, const std::vector<std::string>& scripts, bool update) {
+    std::vector<std::vector<taleon::ScriptTest>> groups;
+    std::string error;
+    if (!taleon::CollectScriptTests(game, scripts, groups, error)) {
+        std::cerr << "error: " << error << '\n';
+        return 2;
+    }
+    if (groups.empty()) {
+        std::cerr << "error: " << game << ": no test scripts (*.script in tests/ or beside game.json)\n";
+        return 2;
+    }
+    return taleon::RunScriptTests(
+        groups,
+        [&](const std::filesystem::path& script, const std::filesystem::path& store) {
+            return RunSelf({"run", game, "--script", script.string(), "--store", store.string()});
+        },
+        update, std::cout);
+}
+
 int ExportCommand(const std::string& game, std::string pot) {
     if (pot.empty()) pot = (std::filesystem::path(game) / "strings.pot").string();
     taleon::StringsExportResult result;
@@ -482,6 +555,16 @@ int main(int argc, char** argv) {
     play->add_option("--store", playStore, "Preference store file (saves and settings)");
     play->add_option("--seed", playSeed, "Seed of the story's random numbers")->capture_default_str();
 
+    std::string testGame;
+    std::vector<std::string> testScripts;
+    bool testUpdate = false;
+    CLI::App* test = app.add_subcommand(
+        "test", "Run a game's test scripts (tests/*.script, else those beside game.json) and compare each output "
+                "with its .expected");
+    test->add_option("game", testGame, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
+    test->add_option("scripts", testScripts, "Only these scripts (paths, or names in the tests' folder)");
+    test->add_flag("--update", testUpdate, "Record each output as its script's .expected instead of comparing");
+
     std::string checkGame;
     CLI::App* check = app.add_subcommand("check", "Load and validate a game project without running it");
     check->add_option("game", checkGame, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
@@ -541,6 +624,7 @@ int main(int argc, char** argv) {
         if (*importCmd) return ImportCommand(importGame, language, po);
         if (*run) return RunCommand(game, script, dt, store, seed, runStrict);
         if (*render) return RenderCommand(renderGame, renderScript, outDir, renderDt, renderStore, renderSeed);
+        if (*test) return TestCommand(testGame, testScripts, testUpdate);
         if (*check) return CheckCommand(checkGame, checkJson, checkStrict, maxPages);
         if (*play) return PlayCommand(playGame, playWindow, playTerminal, playStore, playSeed);
     } catch (const std::bad_alloc&) {

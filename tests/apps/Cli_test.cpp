@@ -545,3 +545,63 @@ TEST(TaleonRun, StrictFailsARunWhoseGameLoggedAnErrorOrAWarning) {
 
 }  // namespace
 }  // namespace taleon
+
+namespace taleon {
+namespace {
+
+TEST(TaleonTest, EveryExamplePassesItsScripts) {
+    for (const char* example : {"branching", "demo", "dialogue", "menus", "room", "stage"}) {
+        const Result r = RunTaleon("test " + (kSource / "examples" / example).string());
+        EXPECT_EQ(r.status, 0) << example << "\n" << r.output;
+        EXPECT_NE(r.output.find(" passed, 0 failed\n"), std::string::npos) << r.output;
+    }
+}
+
+TEST(TaleonTest, ComparesEachScriptsOutputWithItsRecordAndUpdatesThem) {
+    // GIVEN a game whose tests/ folder holds a script that passes, one whose
+    // record is out of date, one with no record, and one that plays on the
+    // store another leaves (a save loaded in the next run)
+    testing::TempDir dir;
+    dir.Write("game/game.json", MorningGame());
+    dir.Write("game/tests/a.script", "call StartNewGame\nadvance until choice\nexpect Stay\n");
+    dir.Write("game/tests/a.expected", "");
+    dir.Write("game/tests/b.script",
+              "call StartNewGame\nadvance until choice\nchoose 1\nadvance until wait\nclick 9 9\nadvance until end\n");
+    dir.Write("game/tests/b.expected", "log: Reached the end of the game.\n");
+    dir.Write("game/tests/c.script", "frames 1\n");
+    dir.Write("game/tests/d.script", "call StartNewGame\nframes 2\ncall SaveGameToSlot 3\n");
+    dir.Write("game/tests/d.expected", "");
+    dir.Write("game/tests/e.script", "# test: after d.script\ncall LoadGameFromSlot 3\nframes 2\nexpect morning\n");
+    dir.Write("game/tests/e.expected", "");
+    const std::string game = (dir.path() / "game").string();
+
+    // WHEN they run THEN each has its line, the out-of-date one with the first difference
+    const Result r = RunTaleon("test " + game);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "pass a.script\n"
+                        "FAIL b.script: the output differs from b.expected\n"
+                        "  at line 1, character 14:\n"
+                        "  - log: Reached the end of the game.\n"
+                        "  + log: Reached end of game.\n"
+                        "FAIL c.script: no c.expected beside it (--update records one)\n"
+                        "pass d.script\n"
+                        "pass e.script\n"
+                        "3 passed, 2 failed\n");
+    // AND the named ones alone run, with the one a named one plays after
+    const Result named = RunTaleon("test " + game + " e.script a.script");
+    EXPECT_EQ(named.output, "pass a.script\npass d.script\npass e.script\n3 passed, 0 failed\n");
+    // AND --update records the outputs, after which all pass
+    EXPECT_EQ(RunTaleon("test " + game + " --update").status, 0);
+    EXPECT_EQ(ReadFile(dir.path() / "game/tests/b.expected"), "log: Reached end of game.\n");
+    EXPECT_EQ(RunTaleon("test " + game).output, "pass a.script\npass b.script\npass c.script\npass d.script\n"
+                                                "pass e.script\n5 passed, 0 failed\n");
+    // AND a script that names one that is not there is refused
+    dir.Write("game/tests/f.script", "# test: after nowhere.script\n");
+    const Result refused = RunTaleon("test " + game);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.output.find("f.script: plays after nowhere.script, which is not there"), std::string::npos)
+        << refused.output;
+}
+
+}  // namespace
+}  // namespace taleon
