@@ -184,6 +184,7 @@ int CheckCommand(const std::string& game, bool json, bool strict, std::optional<
     std::unique_ptr<taleon::TaleonDataAsset> story;
     options.storyOut = &story;
     bool ok = taleon::GameProject::Load(game, world, problems, options);
+    const bool loaded = ok;
     if (ok) {
         // What loads but would never end once started.
         if (story)
@@ -216,8 +217,10 @@ int CheckCommand(const std::string& game, bool json, bool strict, std::optional<
         if (story) taleon::CheckStoryNames(*story, world, "game.json", problems);
         for (const auto& p : problems) ok = ok && p.warning;
     }
+    // The texts of a story that loaded are checked also when a check after
+    // the load found errors (a broken jump): they are problems of their own.
     std::vector<taleon::TextProblem> texts;
-    if (ok && story) {
+    if (loaded && story) {
         taleon::TextCheckOptions textOptions;
         textOptions.maxPages = maxPages;
         texts = taleon::CheckTexts(game, world, *story, textOptions);

@@ -246,6 +246,12 @@ TEST(TaleonCheck, BrokenJumpsFailWarningsFailOnlyWhenStrictAndJsonPlacesThemByLi
         EXPECT_EQ(r.status, c.status) << r.output;
         EXPECT_NE(r.output.find("\n" + c.last + "\n"), std::string::npos) << r.output;
     }
+    // AND the texts of a story with a broken jump are still laid out
+    const std::string both = game("both", R"(  { "type": "TA_Goto", "labelName": "Nowhere" },
+  { "type": "TA_Buttons", "buttons": [ { "text": ")" + std::string(300, 'x') + R"(" } ] })");
+    const Result r = RunTaleon("check " + both);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("the caption of button 1 does not fit its button"), std::string::npos) << r.output;
     // AND --json gives the broken jump with its line, column and severity
     const Result json = RunTaleon("check " + broken + " --json");
     EXPECT_EQ(json.status, 1);
