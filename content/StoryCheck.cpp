@@ -1,5 +1,6 @@
 #include "content/StoryCheck.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <typeinfo>
@@ -296,9 +297,17 @@ private:
     }
 
     void ReportReads() {
+        if (reads_.empty()) return;
+        // The names that are set, in name order: of equally close names the
+        // first is the suggestion, the same on every run.
+        std::vector<std::string_view> set[2];
+        for (int k = 0; k < 2; ++k) {
+            for (const std::string& n : k == 1 ? switchesSet_ : variablesSet_) set[k].push_back(n);
+            std::sort(set[k].begin(), set[k].end());
+        }
         for (const Read& r : reads_) {
             CloseName close(r.name);
-            for (const std::string& n : r.isSwitch ? switchesSet_ : variablesSet_) close.Offer(n);
+            for (const std::string_view n : set[r.isSwitch ? 1 : 0]) close.Offer(n);
             std::string message = std::string(r.isSwitch ? "the switch " : "the variable ") + Quote(r.name) +
                                   " is read here" +
                                   (r.count > 1 ? " (and at " + std::to_string(r.count - 1) + " more places)" : "") +
@@ -491,9 +500,10 @@ private:
                                 "story.hotspotOverlays[" + std::to_string(k) + "].hotspots[" + std::to_string(h) + "]",
                                 "overlay " + Quote(overlay.name) + " (ident " + std::to_string(overlay.ident) +
                                     "), hotspot " + std::to_string(h + 1)};
-                // Label jumps are taken in the scenes that show the overlay;
-                // one that no action shows is never clicked.
-                if (!scenes.empty()) CheckEntries(overlay.hotspots[h].actions, -1, at, &scenes);
+                // Label jumps are taken in the scenes that show the overlay
+                // (none for one that no action shows, which is never
+                // clicked); scenes are checked all the same.
+                CheckEntries(overlay.hotspots[h].actions, -1, at, &scenes);
             }
         }
     }

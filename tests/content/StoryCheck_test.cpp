@@ -128,13 +128,17 @@ TEST(StoryCheck, EveryNameTheStoryUsesIsResolvedWithItsPlace) {
                           "not checked",
           "error: game.json: story.scenes[1].actions[1]: scene 'B', label 'Top', action 1 (TA_Goto): jumps to the next "
           "scene, but scene 'B' is the last one"}},
-        {"a hotspot's label jump is taken in the scenes that show its overlay",
+        {"a hotspot's label jump is taken in the scenes that show its overlay (in none for one never shown)",
          Story({{"Room", R"({ "type": "TA_Hotspots", "overlayIdent": 1 }, { "type": "TA_Label", "labelName": "Look" })"},
                 {"Yard", R"({ "type": "TA_Hotspots", "overlayIdent": 1 })" + kEnd}},
                R"("hotspotOverlays": [ { "name": "Desk", "ident": 1, "hotspots": [ { "actions": [
-                  { "act": "Goto", "s_opt2": "Look" } ] } ] } ])"),
+                  { "act": "Goto", "s_opt2": "Look" } ] } ] },
+                  { "name": "Unseen", "ident": 2, "hotspots": [ { "actions": [
+                  { "act": "Goto", "s_opt2": "Nowhere" }, { "act": "Goto", "goOpt": "Scene", "s_opt1": "Rom" } ] } ] } ])"),
          {"error: game.json: story.hotspotOverlays[0].hotspots[0].actions[0]: overlay \"Desk\" (ident 1), hotspot 1, "
-          "entry 1: jumps to the label \"Look\", which scene 'Yard' does not have, where it is shown"}},
+          "entry 1: jumps to the label \"Look\", which scene 'Yard' does not have, where it is shown",
+          "error: game.json: story.hotspotOverlays[1].hotspots[0].actions[1]: overlay \"Unseen\" (ident 2), hotspot 1, "
+          "entry 2: jumps to the scene \"Rom\", which the story does not have; did you mean \"Room\"?"}},
         {"variables and switches read that nothing sets, and those that are set",
          Story({{"S", R"({ "type": "TA_Dialogue", "text": "You have _gold_ coins and _score_ points" },
                  { "type": "TA_Buttons", "buttons": [ { "text": "Take _gold_", "actions": [
