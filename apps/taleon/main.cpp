@@ -298,7 +298,8 @@ int CheckCommand(const std::string& game, bool json, bool strict, std::optional<
         doc["warnings"] = warnings;
         doc["notes"] = notes;
         doc["problems"] = std::move(list);
-        std::cout << doc.dump(2) << '\n';
+        // Bytes that are not UTF-8 (in a name the game gives) are written as U+FFFD.
+        std::cout << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
         return passed ? 0 : 1;
     }
     for (const CheckLine& l : lines) std::cout << SeverityName(l.severity) << ": " << l.text << '\n';
