@@ -145,13 +145,17 @@ public:
         FindGui();
         labelsNamed_.resize(story_.scenes.size());
         for (size_t s = 0; s < story_.scenes.size(); ++s) labelsNamed_[s].assign(story_.scenes[s]->actions.size(), 0);
-        CollectWhatIsSet();
+        CollectWhatObjectsSet();
+        // One pass over the actions (a long story is mostly lines): what
+        // is set, jumped to and read; the references in texts, which depend
+        // on what is set, are read after it.
         for (size_t s = 0; s < story_.scenes.size(); ++s) {
             const auto& actions = story_.scenes[s]->actions;
             for (size_t i = 0; i < actions.size(); ++i)
                 if (const TaleonAction* ac = actions[i].get())
                     CheckAction(*ac, static_cast<int32_t>(s), static_cast<int32_t>(i));
         }
+        for (const Deferred& d : texts_) ReadReferences(*d.text, d.at, d.order);
         CheckOverlays();
         WalkObjects([&](const GameObject& o) { CheckObject(o); });
         CheckPanels();
@@ -175,18 +179,30 @@ private:
     // jumps of its hotspots.
     std::unordered_map<int32_t, std::vector<int32_t>> overlayScenes_;
     std::vector<std::vector<char>> labelsNamed_;  // per scene and action: a jump names that label
+    std::vector<std::pair<int32_t, int32_t>> labels_;  // where each label is, in story order
     bool jumpsThroughVariables_ = false;
 
-    // Variables and switches read and set by nothing: the first read of
-    // each, in story order, and how many reads there are.
+    // Variables and switches read: the first read of each (in story order:
+    // `order` counts the reads as they come, a text's references read later
+    // keep the place of their text) and how many reads there are. Those that
+    // something sets are left out when they are reported.
     struct Read {
         bool isSwitch = false;
         std::string name;
         Origin first;
+        uint64_t order = 0;
         size_t count = 0;
     };
     std::vector<Read> reads_;
     std::unordered_map<std::string, size_t> readIndex_[2];
+    uint64_t order_ = 0;
+    // A text that may refer to variables, read once what is set is known.
+    struct Deferred {
+        const std::string* text;
+        Origin at;
+        uint64_t order;
+    };
+    std::vector<Deferred> texts_;
 
     LoadProblem& Report(const Origin& at, std::string message, bool warning, bool info = false) {
         LoadProblem p;
@@ -242,27 +258,9 @@ private:
             if (e.act == Action::Variable) variablesSet_.insert(e.s_opt1);
     }
 
-    void CollectWhatIsSet() {
-        for (size_t s = 0; s < story_.scenes.size(); ++s)
-            for (const auto& action : story_.scenes[s]->actions) {
-                const TaleonAction* ac = action.get();
-                if (ac == nullptr) continue;
-                const std::type_info& type = typeid(*ac);
-                if (type == typeid(TA_Variable)) {
-                    variablesSet_.insert(static_cast<const TA_Variable*>(ac)->varName);
-                } else if (type == typeid(TA_Switch)) {
-                    switchesSet_.insert(static_cast<const TA_Switch*>(ac)->varName);
-                } else if (type == typeid(TA_Buttons)) {
-                    for (const auto& b : static_cast<const TA_Buttons*>(ac)->buttons) NoteSets(b.actions);
-                } else if (type == typeid(TA_Hotspots)) {
-                    const auto* h = static_cast<const TA_Hotspots*>(ac);
-                    if (h->opt == TaleonEnableOption::Enable) {
-                        auto& scenes = overlayScenes_[h->overlayIdent];
-                        if (scenes.empty() || scenes.back() != static_cast<int32_t>(s))
-                            scenes.push_back(static_cast<int32_t>(s));
-                    }
-                }
-            }
+    // What the overlays' entries and the objects (entries, two-way
+    // bindings) set; the actions' part is noted in the pass over them.
+    void CollectWhatObjectsSet() {
         for (const auto& overlay : story_.hotspotOverlays)
             for (const auto& h : overlay.hotspots) NoteSets(h.actions);
         WalkObjects([&](const GameObject& o) {
@@ -278,26 +276,37 @@ private:
 
     // ------------------------------------------------------------ reads
 
-    void NoteRead(bool isSwitch, const std::string& name, const Origin& at) {
-        if (name.empty() || (isSwitch ? switchesSet_ : variablesSet_).contains(name)) return;
-        auto [it, added] = readIndex_[isSwitch ? 1 : 0].emplace(name, reads_.size());
-        if (added) reads_.push_back({isSwitch, name, at, 0});
-        ++reads_[it->second].count;
+    void NoteRead(bool isSwitch, const std::string& name, const Origin& at) { NoteRead(isSwitch, name, at, order_++); }
+    void NoteRead(bool isSwitch, const std::string& name, const Origin& at, uint64_t order) {
+        if (name.empty()) return;
+        auto [it, added] = readIndex_[isSwitch ? 1 : 0].try_emplace(name, reads_.size());
+        if (added) reads_.push_back({isSwitch, name, at, order, 0});
+        Read& r = reads_[it->second];
+        if (order < r.order) {
+            r.first = at;
+            r.order = order;
+        }
+        ++r.count;
     }
 
     void NoteReferences(const std::string& text, const Origin& at) {
-        // Most texts refer to nothing: the walk is made only for one that
-        // may (a reference begins with an underscore).
+        // Most texts refer to nothing: only one that may (a reference
+        // begins with an underscore) is kept to be read.
         if (text.find('_') == std::string::npos) return;
+        texts_.push_back({&text, at, order_++});
+    }
+    void ReadReferences(const std::string& text, const Origin& at, uint64_t order) {
         TaleonSceneController::ReadVariableReferences(text, [&](const std::string& name) {
             if (variablesSet_.contains(name)) return true;
-            NoteRead(false, name, at);
+            NoteRead(false, name, at, order);
             return false;
         });
     }
 
     void ReportReads() {
+        std::erase_if(reads_, [&](const Read& r) { return (r.isSwitch ? switchesSet_ : variablesSet_).contains(r.name); });
         if (reads_.empty()) return;
+        std::stable_sort(reads_.begin(), reads_.end(), [](const Read& a, const Read& b) { return a.order < b.order; });
         // The names that are set, in name order: of equally close names the
         // first is the suggestion, the same on every run.
         std::vector<std::string_view> set[2];
@@ -427,11 +436,25 @@ private:
 
     void CheckAction(const TaleonAction& ac, int32_t s, int32_t i) {
         const std::type_info& type = typeid(ac);
-        const Origin here{s, i, {}, {}};
         if (type == typeid(TA_Dialogue)) {
             const auto& a = static_cast<const TA_Dialogue&>(ac);
-            NoteReferences(a.characterName, here);
-            NoteReferences(a.text, here);
+            NoteReferences(a.characterName, {s, i, {}, {}});
+            NoteReferences(a.text, {s, i, {}, {}});
+            return;
+        }
+        const Origin here{s, i, {}, {}};
+        if (type == typeid(TA_Label)) {
+            labels_.emplace_back(s, i);
+        } else if (type == typeid(TA_Variable)) {
+            variablesSet_.insert(static_cast<const TA_Variable&>(ac).varName);
+        } else if (type == typeid(TA_Switch)) {
+            switchesSet_.insert(static_cast<const TA_Switch&>(ac).varName);
+        } else if (type == typeid(TA_Hotspots)) {
+            const auto& h = static_cast<const TA_Hotspots&>(ac);
+            if (h.opt == TaleonEnableOption::Enable) {
+                auto& scenes = overlayScenes_[h.overlayIdent];
+                if (scenes.empty() || scenes.back() != s) scenes.push_back(s);
+            }
         } else if (type == typeid(TA_Goto)) {
             const auto& a = static_cast<const TA_Goto&>(ac);
             const bool withLabel = !(a.gotoOpt == TaleonGotoOption::Scene && !a.gotoSceneLabel);
@@ -463,6 +486,7 @@ private:
     }
 
     void CheckChoice(const TA_Buttons& a, int32_t s, int32_t i) {
+        for (const auto& b : a.buttons) NoteSets(b.actions);
         for (size_t b = 0; b < a.buttons.size(); ++b) {
             const TaleonButtonDef& def = a.buttons[b];
             const Origin at{s, i, ".buttons[" + std::to_string(b) + "]", ", button " + std::to_string(b + 1)};
@@ -544,26 +568,21 @@ private:
     }
 
     void ReportLabelsNoJumpNames() {
-        for (size_t s = 0; s < story_.scenes.size(); ++s) {
-            const auto& actions = story_.scenes[s]->actions;
-            for (size_t i = 0; i < actions.size(); ++i) {
-                const TaleonAction* ac = actions[i].get();
-                if (ac == nullptr || typeid(*ac) != typeid(TA_Label) || labelsNamed_[s][i]) continue;
-                const auto& label = static_cast<const TA_Label&>(*ac);
-                // A second label of a name is never jumped to: the first is.
-                if (names_.FindLabel(static_cast<int32_t>(s), label.labelName) != static_cast<int32_t>(i) &&
-                    !label.labelName.empty()) {
-                    Report({static_cast<int32_t>(s), static_cast<int32_t>(i), {}, {}},
-                           "an earlier label of scene " + SceneName(static_cast<int32_t>(s)) + " is named " +
-                               Quote(label.labelName) + ": jumps go there, never here",
-                           false, true);
-                    continue;
-                }
-                Report({static_cast<int32_t>(s), static_cast<int32_t>(i), {}, {}},
-                       "no jump names the label " + Quote(label.labelName) +
-                           (jumpsThroughVariables_ ? " (jumps to names that variables hold are not followed)" : ""),
+        for (const auto& [s, i] : labels_) {
+            if (labelsNamed_[s][i]) continue;
+            const auto& label = static_cast<const TA_Label&>(*story_.scenes[s]->actions[i]);
+            // A second label of a name is never jumped to: the first is.
+            if (!label.labelName.empty() && names_.FindLabel(s, label.labelName) != i) {
+                Report({s, i, {}, {}},
+                       "an earlier label of scene " + SceneName(s) + " is named " + Quote(label.labelName) +
+                           ": jumps go there, never here",
                        false, true);
+                continue;
             }
+            Report({s, i, {}, {}},
+                   "no jump names the label " + Quote(label.labelName) +
+                       (jumpsThroughVariables_ ? " (jumps to names that variables hold are not followed)" : ""),
+                   false, true);
         }
     }
 };

@@ -1,7 +1,5 @@
 #include "engine/story/StoryNames.h"
 
-#include <typeinfo>
-
 #include "engine/story/Actions.h"
 
 namespace taleon {
@@ -24,7 +22,9 @@ int32_t StoryNames::FindLabel(int32_t sceneIdx, const std::string& name) {
         const TaleonScene& scene = *story_.scenes[sceneIdx];
         for (size_t i = 0; i < scene.actions.size(); ++i) {
             const TaleonAction* ac = scene.actions[i].get();
-            if (ac != nullptr && typeid(*ac) == typeid(TA_Label))
+            // By the type's name: most actions are of another type, which
+            // its length alone tells (a type_info compare reads both names).
+            if (ac != nullptr && ac->TypeName() == TA_Label::kTypeName)
                 labels->emplace(static_cast<const TA_Label*>(ac)->labelName, static_cast<int32_t>(i));
         }
     }
