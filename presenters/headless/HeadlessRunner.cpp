@@ -14,6 +14,8 @@
 #include "platform/physics/Collider2D.h"
 #include "platform/render/Camera.h"
 #include "platform/text/NumberFormat.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Widgets.h"
 #include "presenters/common/UiInput.h"
 
 namespace taleon {
@@ -108,6 +110,25 @@ bool WaitsForPlayer(const Shown& shown) {
     if (const auto* wait = dynamic_cast<const TA_Wait*>(ac)) return wait->opt != WaitOption::Seconds;
     if (const auto* hotspots = dynamic_cast<const TA_Hotspots*>(ac)) return hotspots->wait;
     return dynamic_cast<const TA_Buttons*>(ac) != nullptr;
+}
+
+// Whether the caption of a visible button (its "Text" child, as a choice's
+// caption is found) holds `text`: a menu's entries, a screen's buttons.
+bool VisibleButtonHolds(const World& world, const std::string& text) {
+    std::vector<const GameObject*> todo;
+    for (const GameObject* root : world.Roots()) todo.push_back(root);
+    while (!todo.empty()) {
+        const GameObject* o = todo.back();
+        todo.pop_back();
+        if (!o->activeInHierarchy()) continue;
+        if (o->GetComponent<Button>() != nullptr)
+            if (const GameObject* label = o->FindChild("Text"))
+                if (const Text* t = label->GetComponent<Text>(); t != nullptr && label->activeInHierarchy() &&
+                                                                 t->text.find(text) != std::string::npos)
+                    return true;
+        for (const GameObject* child : o->children()) todo.push_back(child);
+    }
+    return false;
 }
 
 bool StoryRunning() {
@@ -380,6 +401,7 @@ constexpr RunScriptCommand kCommands[] = {
          if (shown.Line().find(c.text) != std::string::npos) return;
          for (const std::string& caption : shown.Captions())
              if (caption.find(c.text) != std::string::npos) return;
+         if (VisibleButtonHolds(run.session.world(), c.text)) return;
          run.Fail("expect: \"" + c.text + "\" is not shown; shown: " + shown.Describe());
      }},
     {"expect-var",

@@ -485,6 +485,7 @@ advance until wait
 click 10 10
 advance until end
 expect-panel MainMenu
+expect New Game
 )");
     const auto run = [&](const std::string& script) {
         return RunTaleon("run " + (dir.path() / "game").string() + " --script " + (dir.path() / script).string() +
