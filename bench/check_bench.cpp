@@ -7,7 +7,8 @@
 // scene full of jumps. And the whole check after the load, as `taleon
 // check` makes it, without and with the check of every name the story uses
 // (second argument 0 and 1), and the same with the load itself: the
-// figures of one run give the ratio the names check costs.
+// figures of one run give the ratio the names check costs, and the names
+// check alone.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
