@@ -365,8 +365,17 @@ private:
             labelsNamed_[s][idx] = 1;
             return;
         }
+        // A label of another scene is reached by a jump that names its
+        // scene too: say where it is when no close name is here.
+        std::string hint = LabelSuggestion(s, label);
+        if (hint.empty())
+            for (int32_t other = 0; other < story_.SceneCount(); ++other)
+                if (other != s && names_.FindLabel(other, std::string(label)) >= 0) {
+                    hint = " (scene " + SceneName(other) + " has it: a jump there names the scene too)";
+                    break;
+                }
         Report(at, "jumps to the label " + Quote(label) + ", which scene " + SceneName(s) + " does not have" + shownBy +
-                       LabelSuggestion(s, label),
+                       hint,
                false);
     }
 

@@ -120,12 +120,14 @@ TEST(StoryCheck, EveryNameTheStoryUsesIsResolvedWithItsPlace) {
                  { "type": "TA_Goto", "gotoOpt": "Scene", "sceneName": "B", "labelName": "Ignored" },
                  { "type": "TA_Branch", "branches": [ { "goOpt": "Scene", "sceneName": "B", "labelName": "Tip",
                    "conditions": [ { "opt1": "to", "opt2": "x" } ] } ] },
-                 { "type": "TA_Goto", "labelName": "@to" })"},
+                 { "type": "TA_Goto", "labelName": "@to" }, { "type": "TA_Goto", "labelName": "Top" })"},
                 {"B", R"({ "type": "TA_Label", "labelName": "Top" }, { "type": "TA_Goto", "gotoOpt": "SceneEnd" })"}}),
          {"error: " + at + "3].branches[0]: scene 'A', action 3 (TA_Branch), branch 1: jumps to the label \"Tip\", "
                            "which scene 'B' does not have; did you mean \"Top\"?",
           "info: " + at + "4]: scene 'A', action 4 (TA_Goto): jumps to the label the variable \"to\" holds, which is "
                           "not checked",
+          "error: " + at + "5]: scene 'A', action 5 (TA_Goto): jumps to the label \"Top\", which scene 'A' does not "
+                           "have (scene 'B' has it: a jump there names the scene too)",
           "error: game.json: story.scenes[1].actions[1]: scene 'B', label 'Top', action 1 (TA_Goto): jumps to the next "
           "scene, but scene 'B' is the last one"}},
         {"a hotspot's label jump is taken in the scenes that show its overlay (in none for one never shown)",
@@ -136,7 +138,8 @@ TEST(StoryCheck, EveryNameTheStoryUsesIsResolvedWithItsPlace) {
                   { "name": "Unseen", "ident": 2, "hotspots": [ { "actions": [
                   { "act": "Goto", "s_opt2": "Nowhere" }, { "act": "Goto", "goOpt": "Scene", "s_opt1": "Rom" } ] } ] } ])"),
          {"error: game.json: story.hotspotOverlays[0].hotspots[0].actions[0]: overlay \"Desk\" (ident 1), hotspot 1, "
-          "entry 1: jumps to the label \"Look\", which scene 'Yard' does not have, where it is shown",
+          "entry 1: jumps to the label \"Look\", which scene 'Yard' does not have, where it is shown (scene 'Room' has "
+          "it: a jump there names the scene too)",
           "error: game.json: story.hotspotOverlays[1].hotspots[0].actions[1]: overlay \"Unseen\" (ident 2), hotspot 1, "
           "entry 2: jumps to the scene \"Rom\", which the story does not have; did you mean \"Room\"?"}},
         {"variables and switches read that nothing sets, and those that are set",
