@@ -4,7 +4,11 @@
 // translation of every line), on one thread and on as many as the check
 // takes (second argument 1 and 0; it takes at most 4, and no more than the
 // "processors" counter), and the search for loops without a wait, also in a
-// scene full of jumps.
+// scene full of jumps. And the whole check after the load, as `taleon
+// check` makes it, without and with the check of every name the story uses
+// (second argument 0 and 1), and the same with the load itself: the
+// figures of one run give the ratio the names check costs, and the names
+// check alone.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -14,6 +18,8 @@
 
 #include "LongStory.h"
 #include "content/GameProject.h"
+#include "content/PoseCheck.h"
+#include "content/StoryCheck.h"
 #include "content/TextCheck.h"
 #include "engine/story/Actions.h"
 #include "engine/story/StoryLoops.h"
@@ -123,10 +129,73 @@ void BM_FindLoopsManyJumps(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * jumps);
 }
 
+// The checks `taleon check` makes after the load (the images aside: the
+// generated story has none), the names check with `names`.
+size_t ChecksAfterLoad(const std::filesystem::path& folder, World& world, const TaleonDataAsset& story, bool names) {
+    std::vector<LoadProblem> problems;
+    for (const auto& loop : FindLoopsWithoutWait(story)) problems.push_back({"game.json", "", loop.description, true});
+    CheckPoses(story, "game.json", problems);
+    CheckStory(story, "game.json", problems);
+    if (names) CheckStoryNames(story, world, "game.json", problems);
+    return problems.size() + CheckTexts(folder, world, story, {}).size();
+}
+
+void BM_CheckAfterLoadLongStory(benchmark::State& state) {
+    LoadedStory s(static_cast<int>(state.range(0)), false);
+    if (!s.ok) {
+        state.SkipWithError("the story did not load");
+        return;
+    }
+    for (auto _ : state)
+        if (ChecksAfterLoad(s.folder.folder(), s.world, *s.story, state.range(1) != 0) != 0)
+            state.SkipWithError("the story has problems");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The names check alone.
+void BM_CheckNamesLongStory(benchmark::State& state) {
+    LoadedStory s(static_cast<int>(state.range(0)), false);
+    if (!s.ok) {
+        state.SkipWithError("the story did not load");
+        return;
+    }
+    for (auto _ : state) {
+        std::vector<LoadProblem> problems;
+        CheckStoryNames(*s.story, s.world, "game.json", problems);
+        if (!problems.empty()) state.SkipWithError("the story has problems");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The load as `taleon check` makes it, then the checks.
+void BM_CheckWholeLongStory(benchmark::State& state) {
+    bench::LongStoryFolder folder(static_cast<int>(state.range(0)));
+    LogCapture quiet;
+    for (auto _ : state) {
+        World world;
+        std::vector<LoadProblem> problems;
+        std::unique_ptr<TaleonDataAsset> story;
+        LoadOptions options;
+        options.reportUnknownFields = true;
+        options.createHost = false;
+        options.storyOut = &story;
+        if (!GameProject::Load(folder.folder(), world, problems, options) || !story) {
+            state.SkipWithError("the story did not load");
+            return;
+        }
+        if (ChecksAfterLoad(folder.folder(), world, *story, state.range(1) != 0) != 0)
+            state.SkipWithError("the story has problems");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 #define LINES Arg(5'000)->Arg(50'000)->Arg(200'000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_CheckTextsLongStory)->ArgsProduct({{5'000, 50'000, 200'000}, {1, 0}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckTextsTranslatedLongStory)->ArgsProduct({{5'000, 50'000}, {1, 0}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindLoopsLongStory)->LINES;
+BENCHMARK(BM_CheckNamesLongStory)->Arg(50'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckAfterLoadLongStory)->ArgsProduct({{50'000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckWholeLongStory)->ArgsProduct({{50'000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindLoopsManyJumps)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 #undef LINES
 

@@ -47,6 +47,9 @@ struct LoadProblem {
     // A closing "and N more problems" line: the errors and warnings it
     // stands for (it is no problem of its own).
     size_t moreErrors = 0, moreWarnings = 0;
+    // A note rather than a problem (a label no jump names): it is also a
+    // warning, and fails no check, not even a strict one.
+    bool info = false;
     // "game.json:12:5: message", "game.json: story.scenes[0]: message" or
     // "game.json: message".
     std::string ToString() const;

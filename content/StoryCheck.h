@@ -16,4 +16,23 @@ class TaleonDataAsset;
 // action ("story.scenes[0].actions[3]") or of the overlay, in `file`.
 void CheckStory(const TaleonDataAsset& story, const std::string& file, std::vector<LoadProblem>& problems);
 
+// The names the story uses, resolved as playing would resolve them, each
+// problem located by the JSON path of the action, overlay entry or object
+// that names it and told with the scene, label and index of the action:
+// - errors: a jump of any kind (a goto, a branch, an entry of a button, a
+//   hotspot or a clickable object) to a scene or label that is not there, a
+//   jump to the next scene from the last one; each with the closest
+//   existing name when one is close (the story would stop there);
+// - warnings: a panel the GUI does not have (with the closest name); a
+//   variable or switch that is read (branch conditions, references in
+//   shown texts, names through a variable, widget bindings) and set by no
+//   action, entry or two-way binding; two GUI panels of one name; a choice with more definitions than the GUI has buttons; a
+//   default button past the definitions; a last scene without actions (the
+//   player is left with only the menu);
+// - notes (info): each jump whose name a variable holds (not followed), and
+//   each label that no jump names.
+// `world` holds the game's objects (its GUI, bindings and clickables).
+void CheckStoryNames(const TaleonDataAsset& story, const World& world, const std::string& file,
+                     std::vector<LoadProblem>& problems);
+
 }  // namespace taleon

@@ -43,6 +43,23 @@ inline constexpr bool kIsRecordList = RecordList<M>::value;
 
 template <class T>
 bool ReadListedField(const Reader& r, const auto& fields, T& a, Key key, Element v, const PathFrame* f);
+template <class R>
+bool ReadByFieldList(const Reader& r, Element e, const PathFrame* at, R& out);
+
+// One entry of the action list of a button, a hotspot or a clickable
+// object. An entry written as an action (with a "type") is an error that
+// says what an entry looks like, not a list of unknown fields.
+void ReadOptDef(const Reader& r, Element e, const PathFrame* at, TaleonActionOptDef& out) {
+    if (Object obj; e.get_object().get(obj) == simdjson::SUCCESS && obj["type"].error() == simdjson::SUCCESS) {
+        r.Problem(at,
+                  "an entry of a button's, hotspot's or clickable's actions is not an action (it has no \"type\"): "
+                  "a jump is {\"act\": \"Goto\", \"goOpt\": \"Label\", \"s_opt2\": \"LABEL\"} (or \"goOpt\": "
+                  "\"Scene\" with the scene in \"s_opt1\"), a change of a variable {\"act\": \"Variable\", "
+                  "\"s_opt1\": \"NAME\", \"s_opt2\": \"VALUE\", \"varOpt\": \"Set\"}");
+        return;
+    }
+    ReadByFieldList(r, e, at, out);
+}
 std::unique_ptr<TaleonScene> ReadScene(const Reader& r, Element e, const PathFrame* at);
 std::unique_ptr<TaleonAction> ReadAction(const Reader& r, Element e, const PathFrame* at);
 
@@ -79,7 +96,8 @@ void ReadField(const Reader& r, Element v, const PathFrame* f, M& out, FieldForm
         // item read through its record's own field list.
         r.ForEachItem(v, f, [&](Element x, const PathFrame* xf) {
             typename M::value_type item;
-            ReadByFieldList(r, x, xf, item);
+            if constexpr (std::is_same_v<typename M::value_type, TaleonActionOptDef>) ReadOptDef(r, x, xf, item);
+            else ReadByFieldList(r, x, xf, item);
             out.push_back(std::move(item));
         });
     } else if constexpr (std::is_same_v<M, std::optional<std::vector<_SpriteCacheEntry>>>) {
@@ -202,7 +220,7 @@ void ReadStory(const Reader& r, Element e, const PathFrame* at, TaleonDataAsset&
 bool ReadOptDefs(const Reader& r, Element e, const PathFrame* at, std::vector<TaleonActionOptDef>& out) {
     return r.ForEachItem(e, at, [&](Element x, const PathFrame* f) {
         TaleonActionOptDef d;
-        ReadByFieldList(r, x, f, d);
+        ReadOptDef(r, x, f, d);
         out.push_back(d);
     });
 }

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <chrono>
 #include <dlfcn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +28,7 @@
 #include "content/GuiExport.h"
 #include "content/StoryCheck.h"
 #include "content/StringsExport.h"
+#include "content/JsonPlaces.h"
 #include "common/loadsave/LoadSaveController.h"
 #include "common/loadsave/LoadSaveProvider.h"
 #include "engine/host/TaleonGameGlobal.h"
@@ -34,6 +38,7 @@
 #include "content/PoseCheck.h"
 #include "engine/story/TaleonAction.h"
 #include "presenters/headless/HeadlessRunner.h"
+#include "presenters/headless/ScriptTests.h"
 #include "platform/core/Log.h"
 #include "platform/text/NumberFormat.h"
 #include "content/TextCheck.h"
@@ -78,11 +83,14 @@ taleon::RunOptions MakeRunOptions(float dt, const std::string& store, std::uint3
 }
 
 int RunCommand(const std::string& game, const std::string& scriptPath, float dt, const std::string& store,
-               std::uint32_t seed) {
+               std::uint32_t seed, bool strict) {
     std::vector<taleon::ScriptCommand> commands;
     if (!ReadScript(scriptPath, dt, commands)) return 2;
     taleon::HeadlessRunner runner(std::cout, std::cerr);
-    return runner.Run(game, commands, MakeRunOptions(dt, store, seed));
+    taleon::RunOptions options = MakeRunOptions(dt, store, seed);
+    options.strict = strict;
+    options.scriptName = scriptPath;
+    return runner.Run(game, commands, options);
 }
 
 // The players module (window, terminal, PNG frames), loaded beside this
@@ -124,7 +132,9 @@ int RenderCommand(const std::string& game, const std::string& scriptPath, const 
     if (!ReadScript(scriptPath, dt, commands)) return 2;
     const taleon::Players* players = LoadPlayers();
     if (players == nullptr) return 1;
-    return players->renderShots(game, commands, MakeRunOptions(dt, store, seed), outDir, std::cout, std::cerr);
+    taleon::RunOptions options = MakeRunOptions(dt, store, seed);
+    options.scriptName = scriptPath;
+    return players->renderShots(game, commands, options, outDir, std::cout, std::cerr);
 }
 
 int PlayCommand(const std::string& game, bool window, bool terminal, const std::string& store, std::uint32_t seed) {
@@ -142,10 +152,32 @@ int PlayCommand(const std::string& game, bool window, bool terminal, const std::
     return players->playInTerminal(game, options, std::cerr);
 }
 
+// One line of the check's report: a problem of the load or of the checks
+// after it, a text problem, or a language file that does not read.
+struct CheckLine {
+    enum class Severity { Error, Warning, Info };
+    Severity severity = Severity::Error;
+    std::string file;
+    taleon::ProblemPlace place;
+    std::string text;          // as printed after the severity
+    std::string message;       // the problem alone
+    nlohmann::json more;       // the text problems' own fields
+};
+
+std::string_view SeverityName(CheckLine::Severity s) {
+    switch (s) {
+        case CheckLine::Severity::Error: return "error";
+        case CheckLine::Severity::Warning: return "warning";
+        case CheckLine::Severity::Info: return "info";
+    }
+    return "error";
+}
+
 // Loads the game without running it and lists what is wrong; then lays out
 // every dialogue line and button caption in every language it ships (text
-// problems are warnings). With `json`, one JSON object a line.
-int CheckCommand(const std::string& game, bool json, std::optional<int32_t> maxPages) {
+// problems are warnings). Errors fail it, and with `strict` warnings too
+// (notes never do). With `json`, one JSON document with every problem.
+int CheckCommand(const std::string& game, bool json, bool strict, std::optional<int32_t> maxPages) {
     taleon::World world;
     std::vector<taleon::LoadProblem> problems;
     taleon::LoadOptions options;
@@ -154,6 +186,7 @@ int CheckCommand(const std::string& game, bool json, std::optional<int32_t> maxP
     std::unique_ptr<taleon::TaleonDataAsset> story;
     options.storyOut = &story;
     bool ok = taleon::GameProject::Load(game, world, problems, options);
+    const bool loaded = ok;
     if (ok) {
         // What loads but would never end once started.
         if (story)
@@ -182,57 +215,173 @@ int CheckCommand(const std::string& game, bool json, std::optional<int32_t> maxP
         if (story) taleon::CheckPoses(*story, "game.json", problems);
         // What the story would only log when it reaches it; these are errors.
         if (story) taleon::CheckStory(*story, "game.json", problems);
+        // Every name a jump, a read or a widget uses.
+        if (story) taleon::CheckStoryNames(*story, world, "game.json", problems);
         for (const auto& p : problems) ok = ok && p.warning;
     }
+    // The texts of a story that loaded are checked also when a check after
+    // the load found errors (a broken jump): they are problems of their own.
     std::vector<taleon::TextProblem> texts;
-    if (ok && story) {
+    if (loaded && story) {
         taleon::TextCheckOptions textOptions;
         textOptions.maxPages = maxPages;
         texts = taleon::CheckTexts(game, world, *story, textOptions);
     }
-    size_t errors = 0, warnings = 0;
+    size_t errors = 0, warnings = 0, notes = 0;
+    std::vector<CheckLine> lines;
+    using Severity = CheckLine::Severity;
     for (const auto& p : problems) {
         if (p.moreErrors + p.moreWarnings > 0) {  // the count of the problems left unlisted
             errors += p.moreErrors;
             warnings += p.moreWarnings;
         } else {
-            (p.warning ? warnings : errors) += 1;
+            (p.info ? notes : p.warning ? warnings : errors) += 1;
         }
-        if (json)
-            std::cout << nlohmann::json{{"level", p.warning ? "warning" : "error"},
-                                        {"file", p.file},
-                                        {"location", p.location.ToString()},
-                                        {"message", p.message}}
-                             .dump()
-                      << '\n';
-        else std::cout << (p.warning ? "warning: " : "error: ") << p.ToString() << '\n';
+        lines.push_back({p.info ? Severity::Info : p.warning ? Severity::Warning : Severity::Error, p.file,
+                         p.location, p.ToString(), p.message, nullptr});
     }
     for (const auto& p : texts) {
         ++warnings;
-        if (json)
-            std::cout << nlohmann::json{{"level", "warning"},
-                                        {"kind", taleon::TextProblem::KindName(p.kind)},
+        // The action's place in game.json, for an editor to go to.
+        std::string path = "story.scenes[" + std::to_string(p.sceneIndex) + "].actions[" +
+                           std::to_string(p.actionIndex) + "]";
+        lines.push_back({Severity::Warning, "game.json", path, p.ToString(), p.message,
+                         nlohmann::json{{"kind", taleon::TextProblem::KindName(p.kind)},
                                         {"scene", p.scene},
                                         {"sceneIndex", p.sceneIndex},
                                         {"action", p.actionIndex},
                                         {"language", p.language},
-                                        {"stringId", p.stringId},
-                                        {"message", p.message}}
-                             .dump()
-                      << '\n';
-        else std::cout << "warning: " << p.ToString() << '\n';
+                                        {"stringId", p.stringId}}});
     }
     // The language files a run reads when the player picks a language.
     for (const auto& problem : taleon::CheckLanguageFiles(game)) {
         ++errors;
         ok = false;
-        if (json) std::cout << nlohmann::json{{"level", "error"}, {"message", problem}}.dump() << '\n';
-        else std::cout << "error: " << problem << '\n';
+        lines.push_back({Severity::Error, "", {}, problem, problem, nullptr});
     }
-    if (json) return ok ? 0 : 1;
-    if (ok) std::cout << game << ": ok (" << warnings << " warning" << (warnings == 1 ? "" : "s") << ")\n";
-    else std::cout << game << ": " << errors << " error" << (errors == 1 ? "" : "s") << '\n';
-    return ok ? 0 : 1;
+    const bool passed = ok && !(strict && warnings > 0);
+    if (json) {
+        // Places in game.json as lines and columns, where the text has them.
+        std::vector<std::string> paths;
+        for (const CheckLine& l : lines)
+            if (l.file == "game.json" && l.place.line == 0 && !l.place.path.empty()) paths.push_back(l.place.path);
+        std::vector<std::optional<taleon::JsonTextPlace>> found;
+        if (!paths.empty()) {
+            std::ifstream in(std::filesystem::path(game) / "game.json", std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            found = taleon::LocateJsonPaths(text.str(), paths);
+        }
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        size_t k = 0;
+        for (const CheckLine& l : lines) {
+            nlohmann::ordered_json j;
+            j["severity"] = SeverityName(l.severity);
+            j["file"] = l.file.empty() ? nullptr : nlohmann::ordered_json(l.file);
+            int64_t line = l.place.line, column = l.place.column;
+            if (l.file == "game.json" && l.place.line == 0 && !l.place.path.empty()) {
+                if (const auto& at = found[k++]) {
+                    line = static_cast<int64_t>(at->line);
+                    column = static_cast<int64_t>(at->column);
+                }
+            }
+            j["line"] = line > 0 ? nlohmann::ordered_json(line) : nullptr;
+            j["column"] = line > 0 ? nlohmann::ordered_json(column) : nullptr;
+            j["path"] = l.place.path.empty() ? nullptr : nlohmann::ordered_json(l.place.path);
+            j["message"] = l.message;
+            if (l.more.is_object())
+                for (const auto& [key, value] : l.more.items()) j[key] = value;
+            list.push_back(std::move(j));
+        }
+        nlohmann::ordered_json doc;
+        doc["game"] = game;
+        doc["ok"] = passed;
+        doc["errors"] = errors;
+        doc["warnings"] = warnings;
+        doc["notes"] = notes;
+        doc["problems"] = std::move(list);
+        // Bytes that are not UTF-8 (in a name the game gives) are written as U+FFFD.
+        std::cout << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+        return passed ? 0 : 1;
+    }
+    for (const CheckLine& l : lines) std::cout << SeverityName(l.severity) << ": " << l.text << '\n';
+    const auto counted = [](size_t n, const char* word) {
+        return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+    };
+    const std::string noted = notes > 0 ? ", " + counted(notes, "note") : std::string();
+    if (!ok) std::cout << game << ": " << counted(errors, "error") << '\n';
+    else if (!passed) std::cout << game << ": " << counted(warnings, "warning") << " (--strict)" << noted << '\n';
+    else std::cout << game << ": ok (" << counted(warnings, "warning") << noted << ")\n";
+    return passed ? 0 : 1;
+}
+
+// Runs this program with `args` and gives its exit status and what it
+// printed on both outputs, in order (as a shell's 2>&1 would).
+taleon::ScriptRunResult RunSelf(const std::vector<std::string>& args) {
+    taleon::ScriptRunResult result;
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    int pipeEnds[2];
+    if (ec || pipe(pipeEnds) != 0) {
+        result.output = "error: cannot start taleon for the test\n";
+        return result;
+    }
+    std::vector<std::string> argv{self.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargs;
+    for (std::string& a : argv) cargs.push_back(a.data());
+    cargs.push_back(nullptr);
+    std::cout.flush();
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        dup2(pipeEnds[1], STDERR_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        execv(cargs[0], cargs.data());
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    if (child < 0) {
+        close(pipeEnds[0]);
+        result.output = "error: cannot start taleon for the test\n";
+        return result;
+    }
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        result.output.append(buffer, static_cast<size_t>(n));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// Plays the game's test scripts, each as `taleon run` plays it, and
+// compares what each prints with its recorded output.
+int TestCommand(const std::string& game, const std::vector<std::string>& scripts, bool update) {
+    std::vector<std::vector<taleon::ScriptTest>> groups;
+    std::string error;
+    if (!taleon::CollectScriptTests(game, scripts, groups, error)) {
+        std::cerr << "error: " << error << '\n';
+        return 2;
+    }
+    if (groups.empty()) {
+        std::cerr << "error: " << game << ": no test scripts (*.script in tests/ or beside game.json)\n";
+        return 2;
+    }
+    return taleon::RunScriptTests(
+        groups,
+        [&](const std::filesystem::path& script, const std::filesystem::path& store) {
+            return RunSelf({"run", game, "--script", script.string(), "--store", store.string()});
+        },
+        update, std::cout);
 }
 
 // Walks every path of the story (StoryExplorer.h) and prints what it found.
@@ -417,6 +566,8 @@ int main(int argc, char** argv) {
     std::uint32_t seed = 0;
     run->add_option("--seed", seed, "Seed of the story's random numbers (runs with the same seed repeat)")
         ->capture_default_str();
+    bool runStrict = false;
+    run->add_flag("--strict", runStrict, "Fail (exit status 1) when the game logs an error or a warning");
     std::string store;
     run->add_option("--store", store,
                     "Preference store file (saves and settings); default: the game's file under "
@@ -446,12 +597,26 @@ int main(int argc, char** argv) {
     play->add_option("--store", playStore, "Preference store file (saves and settings)");
     play->add_option("--seed", playSeed, "Seed of the story's random numbers")->capture_default_str();
 
+    std::string testGame;
+    std::vector<std::string> testScripts;
+    bool testUpdate = false;
+    CLI::App* test = app.add_subcommand(
+        "test", "Run a game's test scripts (tests/*.script, else those beside game.json) and compare each output "
+                "with its .expected");
+    test->add_option("game", testGame, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
+    test->add_option("scripts", testScripts, "Only these scripts (paths, or names in the tests' folder)");
+    test->add_flag("--update", testUpdate, "Record each output as its script's .expected instead of comparing");
+
     std::string checkGame;
     CLI::App* check = app.add_subcommand("check", "Load and validate a game project without running it");
     check->add_option("game", checkGame, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
     bool checkJson = false;
     std::optional<int32_t> maxPages;
-    check->add_flag("--json", checkJson, "Print every problem as one line of JSON (for editors)");
+    check->add_flag("--json", checkJson,
+                    "Print one JSON document: every problem with its file, line, column, severity and message "
+                    "(for editors)");
+    bool checkStrict = false;
+    check->add_flag("--strict", checkStrict, "Fail on warnings too, not only on errors");
     check->add_option("--max-pages", maxPages, "Report dialogue lines that need more pages than this")
         ->check(CLI::PositiveNumber);
 
@@ -520,9 +685,10 @@ int main(int argc, char** argv) {
         if (*guiExport) return GuiExportCommand(guiGame);
         if (*exportCmd) return ExportCommand(exportGame, pot);
         if (*importCmd) return ImportCommand(importGame, language, po);
-        if (*run) return RunCommand(game, script, dt, store, seed);
+        if (*run) return RunCommand(game, script, dt, store, seed, runStrict);
         if (*render) return RenderCommand(renderGame, renderScript, outDir, renderDt, renderStore, renderSeed);
-        if (*check) return CheckCommand(checkGame, checkJson, maxPages);
+        if (*test) return TestCommand(testGame, testScripts, testUpdate);
+        if (*check) return CheckCommand(checkGame, checkJson, checkStrict, maxPages);
         if (*explore) return ExploreCommand(exploreGame, exploreJson, exploreMaxStates, exploreDepth, exploreSeed,
                                               exploreRandomTries);
         if (*play) return PlayCommand(playGame, playWindow, playTerminal, playStore, playSeed);

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string_view>
 #include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/story/Actions.h"
+#include "engine/story/StoryNames.h"
 
 namespace taleon {
 
@@ -22,46 +22,6 @@ std::optional<Position> SceneStart(const TaleonDataAsset& story, int32_t sceneId
         if (!story.scenes[s]->actions.empty()) return Position{s, 0};
     return std::nullopt;
 }
-
-// The story's scenes and labels by name, each indexed on first use, so that
-// a story full of jumps is walked in linear time.
-class Names {
-public:
-    explicit Names(const TaleonDataAsset& story) : story_(story), labels_(story.scenes.size()) {}
-
-    // The first scene of that name; -1 for none (and for an empty name).
-    int32_t FindScene(const std::string& name) {
-        if (name.empty()) return -1;
-        if (!scenesIndexed_) {
-            for (int32_t s = 0; s < story_.SceneCount(); ++s) scenes_.emplace(story_.scenes[s]->name, s);
-            scenesIndexed_ = true;
-        }
-        const auto it = scenes_.find(name);
-        return it != scenes_.end() ? it->second : -1;
-    }
-
-    // The first label of that name in the scene; -1 for none (and for an
-    // empty name).
-    int32_t FindLabel(int32_t sceneIdx, const std::string& name) {
-        if (name.empty()) return -1;
-        auto& labels = labels_[static_cast<size_t>(sceneIdx)];
-        if (!labels) {
-            labels.emplace();
-            const TaleonScene& scene = *story_.scenes[sceneIdx];
-            for (size_t i = 0; i < scene.actions.size(); ++i)
-                if (const auto* l = dynamic_cast<const TA_Label*>(scene.actions[i].get()))
-                    labels->emplace(l->labelName, static_cast<int32_t>(i));
-        }
-        const auto it = labels->find(name);
-        return it != labels->end() ? it->second : -1;
-    }
-
-private:
-    const TaleonDataAsset& story_;
-    bool scenesIndexed_ = false;
-    std::unordered_map<std::string_view, int32_t> scenes_;
-    std::vector<std::optional<std::unordered_map<std::string_view, int32_t>>> labels_;
-};
 
 bool FinishesAtOnce(const TaleonAction& ac) {
     // Actions whose Run() always ends with Done() and starts nothing else.
@@ -79,7 +39,7 @@ bool FinishesAtOnce(const TaleonAction& ac) {
 }
 
 // The action that certainly starts right after the one at `at`, if any.
-std::optional<Position> CertainSuccessor(const TaleonDataAsset& story, Names& names, Position at) {
+std::optional<Position> CertainSuccessor(const TaleonDataAsset& story, StoryNames& names, Position at) {
     const TaleonScene& scene = *story.scenes[at.first];
     const TaleonAction& ac = *scene.actions[at.second];
     auto after = [&]() -> std::optional<Position> {
@@ -135,7 +95,7 @@ std::vector<StoryLoop> FindLoopsWithoutWait(const TaleonDataAsset& story) {
     const auto mark = [&](Position p) -> int& {
         return walkOf[sceneBase[static_cast<size_t>(p.first)] + static_cast<size_t>(p.second)];
     };
-    Names names(story);
+    StoryNames names(story);
     std::vector<StoryLoop> loops;
     std::vector<Position> path;
     int walk = 0;

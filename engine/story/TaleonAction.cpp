@@ -6,6 +6,17 @@
 
 namespace taleon {
 
+std::string ActionPlace(const TaleonAction& ac) {
+    std::string text = "scene '" + (ac.owner != nullptr ? ac.owner->name : std::string()) + "'";
+    for (const TaleonAction* p = &ac; p != nullptr; p = p->prev)
+        if (const auto* label = dynamic_cast<const TA_Label*>(p)) {
+            text += ", label '" + label->labelName + "'";
+            break;
+        }
+    const int32_t idx = ac.owner != nullptr ? ac.owner->GetActionIdx(&ac) : -1;
+    return text + ", action " + std::to_string(idx) + " (" + std::string(ac.TypeName()) + ")";
+}
+
 void TaleonAction::CopyBaseDataTo(TaleonAction& ac, TaleonScene* withOwner) const {
     CopyFields(BaseFields(), *this, ac);
     ac.owner = withOwner;

@@ -109,6 +109,11 @@ public:
     void StartTimer(float timeout);
 };
 
+// Where an action is, for a message: "scene 'Intro', label 'Loop', action 3
+// (TA_Goto)", the label being the nearest one at or before the action (the
+// place a reader finds in the story), none when there is none.
+std::string ActionPlace(const TaleonAction& ac);
+
 // One scene: a named chain of actions.
 class TaleonScene {
 public:

@@ -179,23 +179,6 @@ int32_t TaleonSceneController::RunningActionIdx() const {
     return cursor_.runningIdx;
 }
 
-namespace {
-
-// "scene 'Intro', label 'Loop', action 3 (TA_Goto)": the label is the
-// nearest one at or before the action, the place a loop starts from.
-std::string Place(const TaleonAction& ac) {
-    std::string text = "scene '" + (ac.owner != nullptr ? ac.owner->name : std::string()) + "'";
-    for (const TaleonAction* p = &ac; p != nullptr; p = p->prev)
-        if (const auto* label = dynamic_cast<const TA_Label*>(p)) {
-            text += ", label '" + label->labelName + "'";
-            break;
-        }
-    const int32_t idx = ac.owner != nullptr ? ac.owner->GetActionIdx(&ac) : -1;
-    return text + ", action " + std::to_string(idx) + " (" + std::string(ac.TypeName()) + ")";
-}
-
-}  // namespace
-
 // The runner's operations on an action are defined with the runner, so that
 // each hand-over is one call.
 void TaleonAction::Done() {
@@ -249,7 +232,7 @@ void TaleonSceneController::RunAction(TaleonAction& first) {
         if (!TakeFromBudget()) {
             if (cursor_.started == kActionsPerFrame + 1)
                 Log::Error("The story ran " + std::to_string(kActionsPerFrame) +
-                           " actions in one frame without waiting and stops at " + Place(*ac) +
+                           " actions in one frame without waiting and stops at " + ActionPlace(*ac) +
                            ": it loops without a wait.");
             break;
         }

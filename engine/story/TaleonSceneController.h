@@ -196,6 +196,12 @@ public:
     // is. Inserted values are not searched again. Linear in the length of
     // the text and of the inserted values.
     std::string ParseTextForVariables(const std::string& text) const;
+    // Calls `read(name)` for each variable that `text` refers to, in the
+    // order ParseTextForVariables reads them; `read` says whether the
+    // variable holds a value (the walk goes on after a reference to one that
+    // holds none differently). For the tools that read a story without
+    // running it.
+    static void ReadVariableReferences(const std::string& text, const std::function<bool(const std::string&)>& read);
 
     // Music.
     void StartMusic(TA_StartMusic& ac);

@@ -168,7 +168,14 @@ void TaleonSceneController::UnlinkFromSwitch(const std::string& name, const Dele
 
 // ---------------------------------------------------------------- text
 
-std::string TaleonSceneController::ParseTextForVariables(const std::string& text) const {
+namespace {
+
+// The substitution of ParseTextForVariables with the values `find(name)`
+// gives (a pointer to the value, or nullptr for a variable that holds
+// none, which `missing(name)` is told of).
+template <class Find, class Missing>
+std::string SubstituteReferences(const std::string& text, const Find& find, const Missing& missing) {
+    const auto& VarInTextHelper = TaleonSceneController::VarInTextHelper;
     if (text.empty()) return std::string();
     constexpr size_t npos = std::string::npos;
     const size_t n = text.size();
@@ -201,7 +208,7 @@ std::string TaleonSceneController::ParseTextForVariables(const std::string& text
             const size_t nameStart = atStart ? 1 : b + 2;
             const std::string name = text.substr(nameStart, c - nameStart);
             size_t goOn;
-            if (const std::string* value = variables.Find(name)) {
+            if (const std::string* value = find(name)) {
                 const size_t keep = atStart ? 0 : b + 1;  // up to and including the space
                 if (copied == 0) out.reserve(n);
                 out.append(text, copied, keep - copied);
@@ -209,7 +216,7 @@ std::string TaleonSceneController::ParseTextForVariables(const std::string& text
                 copied = c + 1;
                 goOn = c + 1;
             } else {
-                Log::Error("The variable is not defined: " + name);
+                missing(name);
                 goOn = c;
             }
             if (goOn >= n) break;
@@ -222,6 +229,21 @@ std::string TaleonSceneController::ParseTextForVariables(const std::string& text
     if (copied == 0) return text;
     out.append(text, copied, npos);
     return out;
+}
+
+}  // namespace
+
+std::string TaleonSceneController::ParseTextForVariables(const std::string& text) const {
+    return SubstituteReferences(
+        text, [&](const std::string& name) { return variables.Find(name); },
+        [](const std::string& name) { Log::Error("The variable is not defined: " + name); });
+}
+
+void TaleonSceneController::ReadVariableReferences(const std::string& text,
+                                                    const std::function<bool(const std::string&)>& read) {
+    static const std::string kSome;
+    SubstituteReferences(
+        text, [&](const std::string& name) { return read(name) ? &kSome : nullptr; }, [](const std::string&) {});
 }
 
 // ---------------------------------------------------------------- branching

@@ -6,11 +6,16 @@
 #include <ostream>
 #include <sstream>
 
+#include "engine/gui/DialogueStateDump.h"
 #include "engine/gui/GuiStateDump.h"
+#include "engine/gui/TaleonGUI.h"
+#include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/Camera.h"
 #include "platform/text/NumberFormat.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Widgets.h"
 #include "presenters/common/UiInput.h"
 
 namespace taleon {
@@ -48,6 +53,188 @@ bool ReadPoint(const std::vector<std::string>& args, ScriptCommand& c) {
     c.point = {static_cast<float>(x), static_cast<float>(y)};
     c.hasPoint = true;
     return true;
+}
+
+
+// The rest of the line after the command's name, words joined by a space.
+std::string Joined(const std::vector<std::string>& args, size_t from = 0) {
+    std::string out;
+    for (size_t i = from; i < args.size(); ++i) out += (i > from ? " " : "") + args[i];
+    return out;
+}
+
+// What the player sees of the story now, read as the state dump reads it.
+struct Shown {
+    nlohmann::json dialogue, buttons, panels;
+    static Shown Now() { return {DialogueStateDump(), ButtonsStateDump(), PanelsStateDump()}; }
+    bool LineShown() const { return dialogue.is_object() && dialogue["text"].is_string(); }
+    std::string Line() const { return LineShown() ? dialogue["text"].get<std::string>() : std::string(); }
+    std::vector<std::string> Captions() const {
+        std::vector<std::string> out;
+        if (buttons.is_object() && buttons["visible"] == true)
+            for (const auto& c : buttons["captions"]) out.push_back(c.is_string() ? c.get<std::string>() : "");
+        return out;
+    }
+    bool ChoiceShown() const { return buttons.is_object() && buttons["visible"] == true; }
+    // "the line "..." (Ann), the choices "Yes", "No""; for a failure.
+    std::string Describe() const {
+        std::string out;
+        if (LineShown()) {
+            out = "the line \"" + Line() + "\"";
+            if (dialogue["speaker"].is_string() && !dialogue["speaker"].get<std::string>().empty())
+                out += " (" + dialogue["speaker"].get<std::string>() + ")";
+        } else {
+            out = "no line";
+        }
+        const auto captions = Captions();
+        if (!captions.empty()) {
+            out += ", the choices";
+            for (size_t i = 0; i < captions.size(); ++i) out += (i ? ", \"" : " \"") + captions[i] + "\"";
+        }
+        std::string panels;
+        if (this->panels.is_object())
+            for (const auto& [name, visible] : this->panels["visible"].items())
+                if (visible == true) panels += (panels.empty() ? "" : ", ") + name;
+        out += panels.empty() ? ", no panel" : ", the panels " + panels;
+        return out;
+    }
+};
+
+// Whether the story waits for the player on something that a press through
+// dialogue does not pass: a choice, a hotspot or a wait for input.
+bool WaitsForPlayer(const Shown& shown) {
+    if (shown.ChoiceShown()) return true;
+    const TaleonSceneController* ctrl = TaleonSceneController::Instance;
+    const TaleonAction* ac = ctrl != nullptr ? ctrl->RunningAction() : nullptr;
+    if (ac == nullptr) return false;
+    if (const auto* wait = dynamic_cast<const TA_Wait*>(ac)) return wait->opt != WaitOption::Seconds;
+    if (const auto* hotspots = dynamic_cast<const TA_Hotspots*>(ac)) return hotspots->wait;
+    return dynamic_cast<const TA_Buttons*>(ac) != nullptr;
+}
+
+// Whether the caption of a visible button (its "Text" child, as a choice's
+// caption is found) holds `text`: a menu's entries, a screen's buttons.
+bool VisibleButtonHolds(const World& world, const std::string& text) {
+    std::vector<const GameObject*> todo;
+    for (const GameObject* root : world.Roots()) todo.push_back(root);
+    while (!todo.empty()) {
+        const GameObject* o = todo.back();
+        todo.pop_back();
+        if (!o->activeInHierarchy()) continue;
+        if (o->GetComponent<Button>() != nullptr)
+            if (const GameObject* label = o->FindChild("Text"))
+                if (const Text* t = label->GetComponent<Text>(); t != nullptr && label->activeInHierarchy() &&
+                                                                 t->text.find(text) != std::string::npos)
+                    return true;
+        for (const GameObject* child : o->children()) todo.push_back(child);
+    }
+    return false;
+}
+
+bool StoryRunning() {
+    const TaleonSceneController* ctrl = TaleonSceneController::Instance;
+    return ctrl != nullptr && ctrl->RunningAction() != nullptr;
+}
+
+// How `advance` reads its arguments: the condition in `text` ("choice",
+// "wait", "end", "line", or "" for the first of choice, wait and end), the
+// line's text in `argument`, the seconds it may take in `number`.
+constexpr double kAdvanceSeconds = 60;
+
+std::string ParseAdvance(const std::vector<std::string>& args, ScriptCommand& c) {
+    const std::string usage = "advance takes [until choice|wait|end|line TEXT] [max SECONDS]";
+    c.number = kAdvanceSeconds;
+    size_t end = args.size();
+    if (end >= 2 && args[end - 2] == "max") {
+        if (!ParseNumber(args[end - 1], c.number) || c.number <= 0 || c.number > kMaxScriptSeconds)
+            return "advance's max takes a number of seconds above 0 and at most " + std::to_string(kMaxScriptSeconds);
+        end -= 2;
+    }
+    if (end == 0) return {};
+    if (args[0] != "until" || end < 2) return usage;
+    c.text = args[1];
+    if (c.text == "line") {
+        if (end < 3) return "advance until line takes the text to wait for";
+        c.argument = Joined(std::vector<std::string>(args.begin(), args.begin() + static_cast<long>(end)), 2);
+        return {};
+    }
+    if ((c.text != "choice" && c.text != "wait" && c.text != "end") || end != 2) return usage;
+    return {};
+}
+
+void RunAdvance(ScriptRun& run, const ScriptCommand& c) {
+    const auto holds = [&](const Shown& shown) {
+        if (c.text == "choice") return shown.ChoiceShown();
+        if (c.text == "wait") return WaitsForPlayer(shown);
+        if (c.text == "end") return !StoryRunning();
+        if (c.text == "line") return shown.Line().find(*c.argument) != std::string::npos;
+        return WaitsForPlayer(shown) || !StoryRunning();
+    };
+    const auto frames = static_cast<std::int64_t>(std::ceil(c.number / run.dt - 1e-6));
+    for (std::int64_t i = 0;; ++i) {
+        const Shown shown = Shown::Now();
+        if (holds(shown)) return;
+        if (i >= frames || run.session.quitRequested()) {
+            const std::string what = c.text.empty()        ? "choice, wait or end"
+                                     : c.text == "line"   ? "line with \"" + *c.argument + "\""
+                                     : c.text == "end"    ? "end of the story"
+                                                          : c.text;
+            run.Fail("advance: reached no " + what + " within " + numfmt::General(c.number) +
+                     (c.number == 1 ? " second" : " seconds") + "; shown: " + shown.Describe());
+            return;
+        }
+        // A line passes by a press of space, each page in its own frame.
+        if (shown.LineShown()) run.input.keysReleased.insert("space");
+        run.Frames(1);
+    }
+}
+
+void RunChoose(ScriptRun& run, const ScriptCommand& c) {
+    const Shown shown = Shown::Now();
+    const TaleonGUI* gui = TaleonGUI::Instance;
+    // The visible buttons in order, as the dump lists their captions.
+    std::vector<const Button*> buttons;
+    if (gui != nullptr && shown.ChoiceShown())
+        for (const Handle<Button>& b : gui->responseButtons)
+            if (const Button* button = b.Get(); button != nullptr && button->gameObject().activeSelf())
+                buttons.push_back(button);
+    const std::vector<std::string> captions = shown.Captions();
+    size_t pick = buttons.size();
+    const bool byNumber = c.text.empty();
+    if (byNumber) {
+        if (c.number >= 1 && c.number <= static_cast<double>(buttons.size())) pick = static_cast<size_t>(c.number) - 1;
+    } else {
+        // The caption itself, else the one caption that holds the text.
+        size_t holding = 0;
+        for (size_t i = 0; i < buttons.size() && i < captions.size(); ++i)
+            if (captions[i] == c.text) {
+                pick = i;
+                break;
+            }
+        if (pick == buttons.size())
+            for (size_t i = 0; i < buttons.size() && i < captions.size(); ++i)
+                if (captions[i].find(c.text) != std::string::npos) {
+                    if (holding++ == 0) pick = i;
+                }
+        if (holding > 1) {
+            run.Fail("choose: " + std::to_string(holding) + " choices hold \"" + c.text + "\"; shown: " +
+                     shown.Describe());
+            return;
+        }
+    }
+    if (pick >= buttons.size()) {
+        run.Fail("choose: no choice " + (byNumber ? numfmt::General(c.number) : "\"" + c.text + "\"") +
+                 " is shown; shown: " + shown.Describe());
+        return;
+    }
+    std::string problem;
+    const auto point = ClickPointOf(run.session.world(), buttons[pick]->gameObject().Path(), problem);
+    if (!point) {
+        run.Fail("choose: " + problem);
+        return;
+    }
+    run.ClickAt(*point);
+    run.Frames(1);  // the choice is made when the command returns
 }
 
 constexpr RunScriptCommand kCommands[] = {
@@ -90,7 +277,7 @@ constexpr RunScriptCommand kCommands[] = {
          // object where the camera shows its position.
          std::string problem;
          if (auto point = ClickPointOf(run.session.world(), c.text, problem)) run.ClickAt(*point);
-         else Log::Error("click-on: " + problem);
+         else run.Fail("click-on: " + problem);
      }},
     {"drag",
      [](const std::vector<std::string>& args, ScriptCommand& c) {
@@ -104,7 +291,7 @@ constexpr RunScriptCommand kCommands[] = {
          std::string problem;
          const auto drag = SliderDragFor(run.session.world(), c.text, static_cast<float>(c.number), problem);
          if (!drag) {
-             Log::Error("drag: " + problem);
+             run.Fail("drag: " + problem);
              return;
          }
          run.input.pointer = drag->from;
@@ -126,7 +313,7 @@ constexpr RunScriptCommand kCommands[] = {
      },
      [](ScriptRun& run, const ScriptCommand& c) {
          std::string problem;
-         if (!TypeInto(run.session.world(), c.text, *c.argument, problem)) Log::Error("type: " + problem);
+         if (!TypeInto(run.session.world(), c.text, *c.argument, problem)) run.Fail("type: " + problem);
      }},
     {"key", [](const std::vector<std::string>& args, ScriptCommand& c) { return OneName(args, c, "key"); },
      [](ScriptRun& run, const ScriptCommand& c) { run.input.keysReleased.insert(c.text); }},
@@ -188,6 +375,62 @@ constexpr RunScriptCommand kCommands[] = {
      },
      [](ScriptRun& run, const ScriptCommand& c) {
          if (run.shot) run.shot(run.session.world(), c.text);
+     }},
+    {"advance", &ParseAdvance, &RunAdvance},
+    {"choose",
+     [](const std::vector<std::string>& args, ScriptCommand& c) {
+         if (args.empty()) return std::string("choose takes the number of a choice or its caption");
+         // A whole number is the choice's number (from 1, in `number`), any
+         // other text its caption (in `text`).
+         const std::string& first = args[0];
+         if (args.size() == 1 && std::all_of(first.begin(), first.end(), [](char ch) { return ch >= '0' && ch <= '9'; }) &&
+             ParseNumber(first, c.number))
+             return std::string();
+         c.text = Joined(args);
+         return std::string();
+     },
+     &RunChoose},
+    {"expect",
+     [](const std::vector<std::string>& args, ScriptCommand& c) {
+         if (args.empty()) return std::string("expect takes the text to find in the line or a caption");
+         c.text = Joined(args);
+         return std::string();
+     },
+     [](ScriptRun& run, const ScriptCommand& c) {
+         const Shown shown = Shown::Now();
+         if (shown.Line().find(c.text) != std::string::npos) return;
+         for (const std::string& caption : shown.Captions())
+             if (caption.find(c.text) != std::string::npos) return;
+         if (VisibleButtonHolds(run.session.world(), c.text)) return;
+         run.Fail("expect: \"" + c.text + "\" is not shown; shown: " + shown.Describe());
+     }},
+    {"expect-var",
+     [](const std::vector<std::string>& args, ScriptCommand& c) {
+         if (args.size() < 2) return std::string("expect-var takes a variable's name and its value");
+         c.text = args[0];
+         c.argument = Joined(args, 1);
+         return std::string();
+     },
+     [](ScriptRun& run, const ScriptCommand& c) {
+         const TaleonSceneController* ctrl = TaleonSceneController::Instance;
+         std::string value;
+         if (ctrl == nullptr || !ctrl->TryGetVariableValue(c.text, value)) {
+             run.Fail("expect-var: the variable \"" + c.text + "\" holds no value");
+             return;
+         }
+         if (value != *c.argument)
+             run.Fail("expect-var: the variable \"" + c.text + "\" holds \"" + value + "\", not \"" + *c.argument +
+                      "\"");
+     }},
+    {"expect-panel", [](const std::vector<std::string>& args, ScriptCommand& c) { return OneName(args, c, "expect-panel"); },
+     [](ScriptRun& run, const ScriptCommand& c) {
+         const Shown shown = Shown::Now();
+         if (!shown.panels.is_object() || !shown.panels["visible"].contains(c.text)) {
+             run.Fail("expect-panel: the GUI has no panel named \"" + c.text + "\"");
+             return;
+         }
+         if (shown.panels["visible"][c.text] != true)
+             run.Fail("expect-panel: the panel \"" + c.text + "\" is not shown; shown: " + shown.Describe());
      }},
     {"quit", [](const std::vector<std::string>& args, ScriptCommand&) { return NoArgument(args, "quit"); },
      [](ScriptRun& run, const ScriptCommand&) { run.session.world().RequestQuit(); }},
@@ -256,23 +499,41 @@ bool CheckRunScript(const std::vector<ScriptCommand>& commands, const std::strin
 int HeadlessRunner::Run(const std::filesystem::path& game, const std::vector<ScriptCommand>& commands,
                         const RunOptions& options) {
     // Every log line goes out in order, with its level.
-    const LogCapture lines([this](LogLevel level, std::string_view message) {
+    size_t errors = 0, warnings = 0;
+    const LogCapture lines([&](LogLevel level, std::string_view message) {
         out_ << Log::Prefix(level) << message << '\n';
+        if (level == LogLevel::Error) ++errors;
+        if (level == LogLevel::Warning) ++warnings;
     });
 
     // Saves and settings live in the session's store for the whole run; an
-    // orderly end (the script's end or quit) flushes it.
+    // orderly end (the script's end, quit, a command that fails) flushes it.
     GameSession session;
     if (!OpenSession(session, game, options.ForSession(), err_)) return 1;
     ScriptRun run{session, out_, options.dt, {}, options.shot};
     for (const ScriptCommand& c : commands) {
         if (session.quitRequested()) break;
         c.command->run(run, c);
+        if (!run.failure.empty()) {
+            out_.flush();
+            err_ << "error: " << options.scriptName << ":" << c.line << ": " << run.failure << '\n';
+            session.FlushStore();
+            return 2;
+        }
     }
     out_.flush();
     // A save or a setting that did not reach the disk fails the run, though
     // the script ran to its end: the log has said what went wrong.
-    return session.FlushStore() ? 0 : 3;
+    if (!session.FlushStore()) return 3;
+    if (options.strict && errors + warnings > 0) {
+        const auto counted = [](size_t n, const char* word) {
+            return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+        };
+        err_ << "error: the game logged " << counted(errors, "error") << " and " << counted(warnings, "warning")
+             << " (--strict)\n";
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace taleon

@@ -48,6 +48,11 @@ struct ScriptRun {
     void Frames(std::int64_t frames);
     // Presses and releases the primary button at `point` for the next frame.
     void ClickAt(Vector2 point);
+    // Why the script cannot go on (a click on an object that is not there,
+    // an expectation that does not hold); empty while it can. A command sets
+    // it with Fail, and the run ends after that command with status 2.
+    std::string failure{};
+    void Fail(std::string why) { failure = std::move(why); }
 };
 
 // A run-script command: its name, the reading of its arguments and what it
@@ -89,6 +94,11 @@ struct RunOptions {
     std::function<void(World& world, const std::string& name)> shot;
     // The process ends with the run (see SessionOptions::endsProcess).
     bool endsProcess = false;
+    // Any error or warning the game logs fails the run (status 1), once the
+    // script has run to its end.
+    bool strict = false;
+    // The run script's name, in the message of a command that fails.
+    std::string scriptName = "the run script";
 
     // The store, seed and first frame of a game session playing with these.
     SessionOptions ForSession() const {
@@ -107,8 +117,11 @@ public:
     HeadlessRunner(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 
     // Loads the game and plays the script. Returns the exit status: 0 when
-    // it ran, 1 when the game did not load (or its store did not open), 3
-    // when it ran but a save or a setting did not reach the store file.
+    // it ran, 1 when the game did not load (or its store did not open, or,
+    // with RunOptions::strict, the game logged an error or a warning), 2
+    // when a command of the script failed (the run stops there, and
+    // "error: SCRIPT:LINE: why" goes to `err`), 3 when it ran but a save or
+    // a setting did not reach the store file.
     int Run(const std::filesystem::path& game, const std::vector<ScriptCommand>& commands, const RunOptions& options);
 
 private:

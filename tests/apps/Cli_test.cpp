@@ -200,36 +200,104 @@ TEST(TaleonCheck, TextsThatDoNotFitOrHaveNoGlyphAreReportedPerLanguage) {
         << text.output;
     EXPECT_NE(text.output.find("action 2, language default: the line needs"), std::string::npos) << text.output;
     EXPECT_EQ(text.output.find("language fr: no font"), std::string::npos);  // untranslated lines once
-    // AND --json gives one object a line
+    // AND --json gives them in one document, at the action's line
     const Result json = RunTaleon("check " + game + " --json --max-pages 1");
-    std::istringstream lines(json.output);
-    int count = 0;
-    for (std::string line; std::getline(lines, line); ++count) {
-        const auto j = nlohmann::json::parse(line);
-        EXPECT_EQ(j["level"], "warning");
-        EXPECT_TRUE(j.contains("kind") && j.contains("scene") && j.contains("stringId")) << line;
+    const auto doc = nlohmann::json::parse(json.output);
+    ASSERT_EQ(doc["problems"].size(), 4u) << json.output;
+    for (const auto& j : doc["problems"]) {
+        EXPECT_EQ(j["severity"], "warning");
+        EXPECT_EQ(j["file"], "game.json");
+        EXPECT_EQ(j["line"], j["action"] == 0 ? 2 : j["action"] == 1 ? 4 : 5) << j;
+        EXPECT_TRUE(j.contains("kind") && j.contains("scene") && j.contains("stringId")) << j;
     }
-    EXPECT_EQ(count, 4) << json.output;
+    EXPECT_EQ(doc["warnings"], 4);
 }
 
-TEST(TaleonRun, PointerCommandsOnObjectsThatCannotTakeThemAreReported) {
+TEST(TaleonCheck, BrokenJumpsFailWarningsFailOnlyWhenStrictAndJsonPlacesThemByLine) {
+    // GIVEN a story with a broken jump, one with only a warning (a variable
+    // nothing sets) and a note (a label no jump names), and one with a note
+    testing::TempDir dir;
+    const auto game = [&](const std::string& name, const std::string& actions) {
+        dir.Write(name + "/game.json", "{ \"story\": { \"scenes\": [ { \"name\": \"S\", \"actions\": [\n" + actions +
+                                           "\n] } ] },\n\"objects\": [ { \"name\": \"_CustomScripts_\" } ] }");
+        return (dir.path() / name).string();
+    };
+    const std::string broken = game("broken", R"(  { "type": "TA_Label", "labelName": "Paused" },
+  { "type": "TA_Goto", "labelName": "Pased" },
+  { "type": "TA_Dialogue", "text": "end" })");
+    const std::string warned = game("warned", R"(  { "type": "TA_Dialogue", "text": "Hello _name_" })");
+    const std::string noted = game("noted", R"(  { "type": "TA_Label", "labelName": "Once" },
+  { "type": "TA_Dialogue", "text": "end" })");
+    struct Case {
+        std::string game, flags;
+        int status;
+        std::string last;
+    };
+    const std::vector<Case> cases = {
+        {broken, "", 1, broken + ": 1 error"},
+        {warned, "", 0, warned + ": ok (1 warning)"},
+        {warned, " --strict", 1, warned + ": 1 warning (--strict)"},
+        {noted, " --strict", 0, noted + ": ok (0 warnings, 1 note)"},
+    };
+    for (const Case& c : cases) {
+        // WHEN each is checked
+        const Result r = RunTaleon("check " + c.game + c.flags);
+        // THEN errors fail, warnings only with --strict, notes never
+        EXPECT_EQ(r.status, c.status) << r.output;
+        EXPECT_NE(r.output.find("\n" + c.last + "\n"), std::string::npos) << r.output;
+    }
+    // AND the texts of a story with a broken jump are still laid out
+    const std::string both = game("both", R"(  { "type": "TA_Goto", "labelName": "Nowhere" },
+  { "type": "TA_Buttons", "buttons": [ { "text": ")" + std::string(300, 'x') + R"(" } ] })");
+    const Result r = RunTaleon("check " + both);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("the caption of button 1 does not fit its button"), std::string::npos) << r.output;
+    // AND --json gives the broken jump with its line, column and severity
+    const Result json = RunTaleon("check " + broken + " --json");
+    EXPECT_EQ(json.status, 1);
+    const auto doc = nlohmann::json::parse(json.output);
+    EXPECT_EQ(doc["ok"], false);
+    ASSERT_EQ(doc["problems"].size(), 2u) << json.output;  // and the note on the label no jump names
+    EXPECT_EQ(doc["problems"][1]["severity"], "info");
+    const auto& p = doc["problems"][0];
+    EXPECT_EQ(p["severity"], "error");
+    EXPECT_EQ(p["file"], "game.json");
+    EXPECT_EQ(p["line"], 3);
+    EXPECT_EQ(p["column"], 3);
+    EXPECT_EQ(p["message"], "scene 'S', label 'Paused', action 1 (TA_Goto): jumps to the label \"Pased\", which scene "
+                            "'S' does not have; did you mean \"Paused\"?");
+}
+
+TEST(TaleonRun, PointerCommandsOnObjectsThatCannotTakeThemFailTheScriptAtTheirLine) {
     testing::TempDir dir;
     dir.Write("game/game.json", R"({ "story": { "scenes": [] },
         "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })");
-    dir.Write("bad.script",
-              "type GUI/Nowhere hello\nclick-on GUI/Settings/Apply\ndump GUI/Nowhere\n"
-              "call ShowPanel Settings\ndrag GUI/Settings/Apply 0.5\ntype GUI/Settings/Apply hello\n"
-              "drag GUI/Settings/SfxVolume/Slider 0\nframes 1\ndump GUI/Settings/SfxVolume/Slider\n");
-    const Result r = RunTaleon("run " + (dir.path() / "game").string() + " --script " +
-                               (dir.path() / "bad.script").string() + " --store " +
-                               (dir.path() / "store.sqlite").string());
+    const auto run = [&](const std::string& script) {
+        dir.Write("bad.script", script);
+        return RunTaleon("run " + (dir.path() / "game").string() + " --script " + (dir.path() / "bad.script").string() +
+                         " --store " + (dir.path() / "store.sqlite").string());
+    };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"type GUI/Nowhere hello", "type: no active object at the path GUI/Nowhere"},
+        {"click-on GUI/Settings/Apply", "click-on: no active object at the path GUI/Settings/Apply"},  // hidden
+        {"call ShowPanel Settings\ndrag GUI/Settings/Apply 0.5", "drag: the object GUI/Settings/Apply is not a slider"},
+        {"call ShowPanel Settings\ntype GUI/Settings/Apply hi", "type: the object GUI/Settings/Apply is not an input field"},
+    };
+    for (const auto& [command, problem] : cases) {
+        // GIVEN a script whose second line cannot be done; WHEN it runs
+        const Result r = run("frames 1\n" + command + "\ndump\n");
+        // THEN the run stops there with the line and status 2
+        const std::string line = command.find('\n') != std::string::npos ? ":3: " : ":2: ";
+        EXPECT_EQ(r.status, 2) << command;
+        EXPECT_EQ(r.output, "error: " + (dir.path() / "bad.script").string() + line + problem + "\n") << command;
+    }
+    // A dump of an object that is not there only says so; a drag that can
+    // be done is done.
+    const Result r = run("dump GUI/Nowhere\ncall ShowPanel Settings\ndrag GUI/Settings/SfxVolume/Slider 0\nframes 1\n"
+                         "dump GUI/Settings/SfxVolume/Slider\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output,
-              "error: type: no active object at the path GUI/Nowhere\n"
-              "error: click-on: no active object at the path GUI/Settings/Apply\n"  // the panel is hidden
               "error: dump: no object at the path GUI/Nowhere\n"
-              "error: drag: the object GUI/Settings/Apply is not a slider\n"
-              "error: type: the object GUI/Settings/Apply is not an input field\n"
               // At 0 the fill is empty and the handle stands at the start.
               "object: GUI/Settings/SfxVolume/Slider {\"active\":true,\"children\":["
               "{\"active\":true,\"image\":{\"raycastTarget\":false,\"sprite\":null},\"name\":\"Fill\","
@@ -379,6 +447,167 @@ TEST(TaleonPlayers, WithoutTheirModulePlayAndRenderSaySoAndTheRestWorks) {
                               (dir.path() / "c.sqlite").string());
     EXPECT_EQ(played.status, 0);
     EXPECT_EQ(played.output, ReadFile(demo / "dawn.expected"));
+}
+
+}  // namespace
+}  // namespace taleon
+
+namespace taleon {
+namespace {
+
+// A morning scene: two lines, a choice that sets a variable, a line, a
+// wait for a click and a last line; `extra` goes in before the choice.
+std::string MorningGame(const std::string& extra = "") {
+    return R"({ "story": { "scenes": [ { "name": "Intro", "actions": [
+        { "type": "TA_Dialogue", "characterName": "Ann", "text": "Good morning." },
+        { "type": "TA_Dialogue", "characterName": "Ann", "text": "Shall we go?" },)" +
+           extra + R"(
+        { "type": "TA_Buttons", "buttons": [
+          { "text": "To the hall", "actions": [ { "act": "Variable", "s_opt1": "went", "s_opt2": "hall" } ] },
+          { "text": "Stay" } ] },
+        { "type": "TA_Dialogue", "characterName": "Ann", "text": "So be it." },
+        { "type": "TA_Wait", "opt": "MouseClick" },
+        { "type": "TA_Dialogue", "characterName": "Ann", "text": "The end." } ] } ] },
+      "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })";
+}
+
+TEST(TaleonRun, ScriptsThatSayWhatMustBeSeenKeepPassingWhenLinesAreAdded) {
+    testing::TempDir dir;
+    dir.Write("test.script", R"(call StartNewGame
+advance until line Shall
+expect go?
+advance until choice
+expect Stay
+choose To the hall
+expect-var went hall
+advance
+advance until wait
+click 10 10
+advance until end
+expect-panel MainMenu
+expect New Game
+)");
+    const auto run = [&](const std::string& script) {
+        return RunTaleon("run " + (dir.path() / "game").string() + " --script " + (dir.path() / script).string() +
+                         " --store " + (dir.path() / "store.sqlite").string());
+    };
+    // GIVEN the story, and the same story with two lines more before the choice
+    for (const std::string& extra :
+         {std::string(), std::string(R"({ "type": "TA_Dialogue", "text": "A gull." },
+                                       { "type": "TA_Dialogue", "text": "Another gull." },)")}) {
+        dir.Write("game/game.json", MorningGame(extra));
+        // WHEN the script runs THEN every expectation holds
+        const Result r = run("test.script");
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output, "log: Reached end of game.\n");
+    }
+    // AND each that does not hold stops the run at its line with what was shown
+    const std::vector<std::pair<std::string, std::string>> failing = {
+        {"expect Nope", "expect: \"Nope\" is not shown; shown: the line \"Good morning.\" (Ann), the panels "
+                        "DialoguePanel, InGameMenu"},
+        {"advance until choice max 1\nchoose 3", "choose: no choice 3 is shown; shown: no line, the choices \"To the "
+                                                 "hall\", \"Stay\", the panels InGameMenu, ResponseButtons"},
+        {"advance\nchoose Nowhere", "choose: no choice \"Nowhere\" is shown; shown: no line, the choices \"To the "
+                                    "hall\", \"Stay\", the panels InGameMenu, ResponseButtons"},
+        {"advance\nchoose 2\nexpect-var went hall", "expect-var: the variable \"went\" holds no value"},
+        {"advance\nchoose 1\nexpect-var went home", "expect-var: the variable \"went\" holds \"hall\", not \"home\""},
+        {"advance until line Zebra max 2", "advance: reached no line with \"Zebra\" within 2 seconds; shown: no "
+                                           "line, the choices \"To the hall\", \"Stay\", the panels InGameMenu, "
+                                           "ResponseButtons"},
+        {"expect-panel Settings", "expect-panel: the panel \"Settings\" is not shown; shown: the line \"Good "
+                                  "morning.\" (Ann), the panels DialoguePanel, InGameMenu"},
+        {"expect-panel Nope", "expect-panel: the GUI has no panel named \"Nope\""},
+    };
+    dir.Write("game/game.json", MorningGame());
+    for (const auto& [commands, problem] : failing) {
+        dir.Write("bad.script", "call StartNewGame\nframes 2\n" + commands + "\nexpect never reached\n");
+        const Result r = run("bad.script");
+        const int line = 3 + static_cast<int>(std::count(commands.begin(), commands.end(), '\n'));
+        EXPECT_EQ(r.status, 2) << commands;
+        EXPECT_EQ(r.output, "error: " + (dir.path() / "bad.script").string() + ":" + std::to_string(line) + ": " +
+                                problem + "\n")
+            << commands;
+    }
+    // AND a malformed one is refused before the run
+    dir.Write("bad.script", "advance until dawn\n");
+    EXPECT_EQ(run("bad.script").status, 2);
+}
+
+TEST(TaleonRun, StrictFailsARunWhoseGameLoggedAnErrorOrAWarning) {
+    testing::TempDir dir;
+    dir.Write("broken/game.json", MorningGame(R"({ "type": "TA_Goto", "labelName": "Nowhere" },)"));
+    dir.Write("fine/game.json", MorningGame());
+    dir.Write("run.script", "call StartNewGame\nadvance until line Shall\nkey space\nframes 3\n");
+    const auto run = [&](const std::string& game, const std::string& flags) {
+        return RunTaleon("run " + (dir.path() / game).string() + " --script " + (dir.path() / "run.script").string() +
+                         " --store " + (dir.path() / (game + ".sqlite")).string() + flags);
+    };
+    EXPECT_EQ(run("broken", "").status, 0);
+    const Result strict = run("broken", " --strict");
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.output, "error: The named label was not found: Nowhere\n"
+                             "error: the game logged 1 error and 0 warnings (--strict)\n");
+    EXPECT_EQ(run("fine", " --strict").status, 0);
+}
+
+}  // namespace
+}  // namespace taleon
+
+namespace taleon {
+namespace {
+
+TEST(TaleonTest, EveryExamplePassesItsScripts) {
+    for (const char* example : {"branching", "demo", "dialogue", "menus", "room", "stage"}) {
+        const Result r = RunTaleon("test " + (kSource / "examples" / example).string());
+        EXPECT_EQ(r.status, 0) << example << "\n" << r.output;
+        EXPECT_NE(r.output.find(" passed, 0 failed\n"), std::string::npos) << r.output;
+    }
+}
+
+TEST(TaleonTest, ComparesEachScriptsOutputWithItsRecordAndUpdatesThem) {
+    // GIVEN a game whose tests/ folder holds a script that passes, one whose
+    // record is out of date, one with no record, and one that plays on the
+    // store another leaves (a save loaded in the next run)
+    testing::TempDir dir;
+    dir.Write("game/game.json", MorningGame());
+    dir.Write("game/tests/a.script", "call StartNewGame\nadvance until choice\nexpect Stay\n");
+    dir.Write("game/tests/a.expected", "");
+    dir.Write("game/tests/b.script",
+              "call StartNewGame\nadvance until choice\nchoose 1\nadvance until wait\nclick 9 9\nadvance until end\n");
+    dir.Write("game/tests/b.expected", "log: Reached the end of the game.\n");
+    dir.Write("game/tests/c.script", "frames 1\n");
+    dir.Write("game/tests/d.script", "call StartNewGame\nframes 2\ncall SaveGameToSlot 3\n");
+    dir.Write("game/tests/d.expected", "");
+    dir.Write("game/tests/e.script", "# test: after d.script\ncall LoadGameFromSlot 3\nframes 2\nexpect morning\n");
+    dir.Write("game/tests/e.expected", "");
+    const std::string game = (dir.path() / "game").string();
+
+    // WHEN they run THEN each has its line, the out-of-date one with the first difference
+    const Result r = RunTaleon("test " + game);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "pass a.script\n"
+                        "FAIL b.script: the output differs from b.expected\n"
+                        "  at line 1, character 14:\n"
+                        "  - log: Reached the end of the game.\n"
+                        "  + log: Reached end of game.\n"
+                        "FAIL c.script: no c.expected beside it (--update records one)\n"
+                        "pass d.script\n"
+                        "pass e.script\n"
+                        "3 passed, 2 failed\n");
+    // AND the named ones alone run, with the one a named one plays after
+    const Result named = RunTaleon("test " + game + " e.script a.script");
+    EXPECT_EQ(named.output, "pass a.script\npass d.script\npass e.script\n3 passed, 0 failed\n");
+    // AND --update records the outputs, after which all pass
+    EXPECT_EQ(RunTaleon("test " + game + " --update").status, 0);
+    EXPECT_EQ(ReadFile(dir.path() / "game/tests/b.expected"), "log: Reached end of game.\n");
+    EXPECT_EQ(RunTaleon("test " + game).output, "pass a.script\npass b.script\npass c.script\npass d.script\n"
+                                                "pass e.script\n5 passed, 0 failed\n");
+    // AND a script that names one that is not there is refused
+    dir.Write("game/tests/f.script", "# test: after nowhere.script\n");
+    const Result refused = RunTaleon("test " + game);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.output.find("f.script: plays after nowhere.script, which is not there"), std::string::npos)
+        << refused.output;
 }
 
 }  // namespace

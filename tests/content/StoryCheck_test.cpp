@@ -73,3 +73,145 @@ TEST(StoryCheck, TheCheckCommandListsTheProblemsAndFails) {
 
 }  // namespace
 }  // namespace taleon
+
+namespace taleon {
+namespace {
+
+// The names a story uses, each fixture with the reports it must give, in
+// the order the check gives them.
+struct NamesCase {
+    const char* what;
+    std::string story;
+    std::vector<std::string> reports;
+    std::string objects = testing::kStandardObjects;
+};
+
+std::vector<std::string> NameReports(const TestGame& g) {
+    std::vector<LoadProblem> problems;
+    CheckStoryNames(*g.ctrl().asset(), *g.world, "game.json", problems);
+    std::vector<std::string> lines;
+    for (const auto& p : problems)
+        lines.push_back(std::string(p.info ? "info: " : p.warning ? "warning: " : "error: ") + p.ToString());
+    return lines;
+}
+
+const std::string kEnd = R"(, { "type": "TA_Dialogue", "text": "The end." })";
+
+TEST(StoryCheck, EveryNameTheStoryUsesIsResolvedWithItsPlace) {
+    const std::string at = "game.json: story.scenes[0].actions[";
+    const std::vector<NamesCase> cases = {
+        {"the three broken jumps an author makes first, with close names",
+         Story({{"Intro", R"({ "type": "TA_Label", "labelName": "Paused" },
+                 { "type": "TA_Goto", "labelName": "Pased" },
+                 { "type": "TA_Buttons", "buttons": [ { "text": "Go", "actions": [
+                   { "act": "Goto", "goOpt": "Scene", "s_opt1": "Hal" } ] } ] },
+                 { "type": "TA_Goto", "gotoOpt": "Scene", "sceneName": "Cellar" },
+                 { "type": "TA_Goto", "labelName": "Paused" })"},
+                {"Hall", R"({ "type": "TA_Dialogue", "text": "Hall" })"}}),
+         {"error: " + at + "1]: scene 'Intro', label 'Paused', action 1 (TA_Goto): jumps to the label \"Pased\", which "
+                           "scene 'Intro' does not have; did you mean \"Paused\"?",
+          "error: " + at + "2].buttons[0].actions[0]: scene 'Intro', label 'Paused', action 2 (TA_Buttons), button 1, "
+                           "entry 1: jumps to the scene \"Hal\", which the story does not have; did you mean \"Hall\"?",
+          "error: " + at + "3]: scene 'Intro', label 'Paused', action 3 (TA_Goto): jumps to the scene \"Cellar\", which "
+                           "the story does not have"}},
+        {"a label in another scene, a branch's jump, the next scene from the last one, a jump through a variable",
+         Story({{"A", R"({ "type": "TA_Variable", "varName": "to", "value": "Top" },
+                 { "type": "TA_Goto", "gotoOpt": "Scene", "sceneName": "B", "gotoSceneLabel": true, "labelName": "Top" },
+                 { "type": "TA_Goto", "gotoOpt": "Scene", "sceneName": "B", "labelName": "Ignored" },
+                 { "type": "TA_Branch", "branches": [ { "goOpt": "Scene", "sceneName": "B", "labelName": "Tip",
+                   "conditions": [ { "opt1": "to", "opt2": "x" } ] } ] },
+                 { "type": "TA_Goto", "labelName": "@to" }, { "type": "TA_Goto", "labelName": "Top" })"},
+                {"B", R"({ "type": "TA_Label", "labelName": "Top" }, { "type": "TA_Goto", "gotoOpt": "SceneEnd" })"}}),
+         {"error: " + at + "3].branches[0]: scene 'A', action 3 (TA_Branch), branch 1: jumps to the label \"Tip\", "
+                           "which scene 'B' does not have; did you mean \"Top\"?",
+          "info: " + at + "4]: scene 'A', action 4 (TA_Goto): jumps to the label the variable \"to\" holds, which is "
+                          "not checked",
+          "error: " + at + "5]: scene 'A', action 5 (TA_Goto): jumps to the label \"Top\", which scene 'A' does not "
+                           "have (scene 'B' has it: a jump there names the scene too)",
+          "error: game.json: story.scenes[1].actions[1]: scene 'B', label 'Top', action 1 (TA_Goto): jumps to the next "
+          "scene, but scene 'B' is the last one"}},
+        {"a hotspot's label jump is taken in the scenes that show its overlay (in none for one never shown)",
+         Story({{"Room", R"({ "type": "TA_Hotspots", "overlayIdent": 1 }, { "type": "TA_Label", "labelName": "Look" })"},
+                {"Yard", R"({ "type": "TA_Hotspots", "overlayIdent": 1 })" + kEnd}},
+               R"("hotspotOverlays": [ { "name": "Desk", "ident": 1, "hotspots": [ { "actions": [
+                  { "act": "Goto", "s_opt2": "Look" } ] } ] },
+                  { "name": "Unseen", "ident": 2, "hotspots": [ { "actions": [
+                  { "act": "Goto", "s_opt2": "Nowhere" }, { "act": "Goto", "goOpt": "Scene", "s_opt1": "Rom" } ] } ] } ])"),
+         {"error: game.json: story.hotspotOverlays[0].hotspots[0].actions[0]: overlay \"Desk\" (ident 1), hotspot 1, "
+          "entry 1: jumps to the label \"Look\", which scene 'Yard' does not have, where it is shown (scene 'Room' has "
+          "it: a jump there names the scene too)",
+          "error: game.json: story.hotspotOverlays[1].hotspots[0].actions[1]: overlay \"Unseen\" (ident 2), hotspot 1, "
+          "entry 2: jumps to the scene \"Rom\", which the story does not have; did you mean \"Room\"?"}},
+        {"variables and switches read that nothing sets, and those that are set",
+         Story({{"S", R"({ "type": "TA_Dialogue", "text": "You have _gold_ coins and _score_ points" },
+                 { "type": "TA_Buttons", "buttons": [ { "text": "Take _gold_", "actions": [
+                   { "act": "Variable", "s_opt1": "score", "s_opt2": "1" } ] } ] },
+                 { "type": "TA_Variable", "varName": "golds", "value": "1" },
+                 { "type": "TA_Switch", "varName": "lamp" },
+                 { "type": "TA_Branch", "branches": [ { "goOpt": "SceneTop", "conditions": [
+                   { "opt1": "gold", "varOpt": "BiggerThan", "opt2": "2" },
+                   { "chectType": "Switch", "opt1": "lamp" }, { "chectType": "Switch", "opt1": "door" } ] } ] })" +
+                       kEnd}}),
+         {"warning: " + at + "0]: scene 'S', action 0 (TA_Dialogue): the variable \"gold\" is read here (and at 2 more "
+                             "places) but no action sets it; did you mean \"golds\"?",
+          "warning: " + at + "4].branches[0]: scene 'S', action 4 (TA_Branch), branch 1: the switch \"door\" is read "
+                             "here but no action sets it"}},
+        {"a choice with more buttons than the GUI shows, default buttons past the definitions or hidden",
+         Story({{"S", R"({ "type": "TA_Buttons", "timeoutOpt": 5, "buttons": [ { "text": "1" }, { "text": "2" },
+                   { "text": "3" }, { "text": "4" }, { "text": "5" }, { "text": "Six" }, { "text": "Seven" } ] },
+                 { "type": "TA_Buttons", "timeoutOpt": 2, "buttons": [ { "text": "1" }, { "text": "2" } ] },
+                 { "type": "TA_Buttons", "timeoutOpt": 1, "buttons": [ { "text": "1" }, { "text": "2" } ] })" +
+                       kEnd}}),
+         {"warning: " + at + "0]: scene 'S', action 0 (TA_Buttons): the choice has 7 buttons but the GUI shows 5: "
+                             "\"Six\" and the ones after it are never shown",
+          "warning: " + at + "0]: scene 'S', action 0 (TA_Buttons): the default button (timeoutOpt 5, counted from 0) "
+                             "is one the GUI does not show: the timeout chooses a hidden button",
+          "warning: " + at + "1]: scene 'S', action 1 (TA_Buttons): the default button (timeoutOpt 2, counted from 0) "
+                             "is past the 2 buttons defined, so the timeout chooses none"}},
+        {"an empty last scene, labels no jump names, a panel the GUI does not have",
+         Story({{"S", R"({ "type": "TA_Label", "labelName": "Once" }, { "type": "TA_Label", "labelName": "Twice" },
+                 { "type": "TA_Label", "labelName": "Twice" }, { "type": "TA_Goto", "labelName": "Twice" },
+                 { "type": "TA_UIPanel", "panelName": "Settngs" })"},
+                {"Last", ""}}),
+         {"warning: " + at + "4]: scene 'S', label 'Twice', action 4 (TA_UIPanel): the GUI \"GUI\" has no panel named "
+                             "\"Settngs\"; did you mean \"Settings\"?",
+          "warning: game.json: story.scenes[1]: scene 'Last': the last scene has no actions: a story that reaches it "
+          "leaves the player with only the menu",
+          "info: " + at + "0]: scene 'S', label 'Once', action 0 (TA_Label): no jump names the label \"Once\"",
+          "info: " + at + "2]: scene 'S', label 'Twice', action 2 (TA_Label): an earlier label of scene 'S' is named "
+                          "\"Twice\": jumps go there, never here"}},
+        {"two panels of one name, a binding and a clickable",
+         Story({{"S", kEnd.substr(2)}}),
+         {"error: game.json: objects: _GameObjects_/Lamp (TaleonClickObj).actions[0]: the object "
+          "\"_GameObjects_/Lamp\", entry 1: jumps to the label \"Lok\", which no scene has",
+          "warning: game.json: objects: G/Menu: the GUI \"G\": two panels are named \"Menu\": only the first one is ever "
+          "shown",
+          "warning: game.json: objects: _GameObjects_/Door: the object \"_GameObjects_/Door\": the variable \"name\" is "
+          "read here but no action sets it"},
+         R"([ { "name": "_CustomScripts_" }, { "name": "_GameObjects_", "children": [
+              { "name": "Door", "components": [ { "type": "Text" }, { "type": "UITextUpdater", "variableName": "name" } ] },
+              { "name": "Lamp", "components": [ { "type": "TaleonClickObj", "actions": [ { "act": "Goto", "s_opt2": "Lok" } ] } ] } ] },
+              { "name": "G", "components": [ { "type": "Canvas" }, { "type": "TaleonGUI" } ],
+                "children": [ { "name": "Menu" }, { "name": "Menu" } ] } ])"},
+    };
+    for (const NamesCase& c : cases) {
+        TestGame g(c.story, c.objects);
+        ASSERT_TRUE(g.loaded) << c.what << "\n" << (g.problems.empty() ? "" : g.problems[0].ToString());
+        EXPECT_EQ(NameReports(g), c.reports) << c.what;
+    }
+}
+
+TEST(StoryCheck, AButtonEntryWrittenAsAnActionIsAnErrorSayingWhatAnEntryIs) {
+    TestGame g(Story({{"S", R"({ "type": "TA_Buttons", "buttons": [ { "text": "Stay", "actions": [
+                                 { "type": "TA_Goto", "labelName": "Paused" } ] } ] })"}}));
+    EXPECT_FALSE(g.loaded);
+    ASSERT_EQ(g.problems.size(), 1u);
+    EXPECT_FALSE(g.problems[0].warning);
+    EXPECT_EQ(g.problems[0].location.path, "story.scenes[0].actions[0] (TA_Buttons).buttons[0].actions[0]");
+    EXPECT_NE(g.problems[0].message.find("is not an action (it has no \"type\"): a jump is {\"act\": \"Goto\""),
+              std::string::npos)
+        << g.problems[0].message;
+}
+
+}  // namespace
+}  // namespace taleon
