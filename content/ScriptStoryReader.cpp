@@ -7,10 +7,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -140,13 +138,25 @@ private:
     // ------------------------------------------------------------ problems
     bool Keeps() const { return project_.problems->size() < Reader::kMaxProblems; }
     void Problem(size_t line, size_t atInCode, std::string message, bool warning = false) {
+        Problem(At(line, atInCode), std::move(message), warning);
+    }
+    // A place of a line that outlives the lines of its statement (its text
+    // is the mapped file's): a jump's or a condition's, checked at the end.
+    struct Place {
+        uint32_t file = 0, number = 0;
+        std::string_view raw;
+        size_t byte = 0;
+    };
+    Place At(size_t line, size_t atInCode) const {
+        const ScriptLine& l = lines_[line];
+        return {l.file, l.number, l.raw, static_cast<size_t>(l.code.data() - l.raw.data()) + atInCode};
+    }
+    void Problem(const Place& at, std::string message, bool warning = false) {
         if (!Keeps()) {
             ++(warning ? project_.moreWarnings : project_.moreErrors);
             return;
         }
-        const ScriptLine& l = lines_[line];
-        const size_t byte = static_cast<size_t>(l.code.data() - l.raw.data()) + atInCode;
-        project_.Report(ScriptProblem(files_[l.file], l, byte, std::move(message), warning));
+        project_.Report(ScriptProblemAt(files_[at.file].name, at.raw, at.number, at.byte, std::move(message), warning));
     }
     void Problem(size_t line, const ScriptToken& t, std::string message, bool warning = false) {
         Problem(line, t.at, std::move(message), warning);
@@ -438,13 +448,13 @@ private:
         return true;
     }
     struct Jump {
-        size_t line, at;
+        Place at;
         Target target;
         std::string fromScene;  // empty: a hotspot's, in whatever scene runs
         bool inScene;
     };
     void NoteJump(size_t line, size_t at, const Target& t, bool inScene) {
-        jumps_.push_back({line, at, t, inScene ? sceneName_ : std::string(), inScene});
+        jumps_.push_back({At(line, at), t, inScene ? sceneName_ : std::string(), inScene});
     }
 
     // `NAME OP VALUE [VALUE2]` of `set` into a variable operation.
@@ -561,6 +571,7 @@ private:
     void Choice(size_t line, ScriptWords& w);
     bool Condition(size_t line, ScriptWords& w, TaleonBranchDef& branch, bool block);
     void Do(size_t line, ScriptWords& w);
+    void Declare();  // the top-level statement in lines_
     void DeclareCharacter(size_t line, ScriptWords& w);
     void Setting(size_t line, ScriptWords& w, const ScriptToken& word);
     void ReadOverlay(size_t line, ScriptWords& w);
@@ -593,7 +604,7 @@ private:
     std::vector<Jump> jumps_;
     std::unordered_set<std::string> variablesSet_, switchesSet_;
     struct Use {
-        size_t line, at;
+        Place at;
         std::string name;
         bool isSwitch;
     };
@@ -639,56 +650,68 @@ void ScriptReader::Read() {
             project_.Report({name, "", "cannot read the story script: there is no such file"});
             continue;
         }
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (!in && !in.eof()) {
+        ScriptFile file;
+        file.name = name;
+        if (!file.mapped.Open(path, {.padding = 0, .readWhole = true})) {
             project_.Report({name, "", "cannot read the story script"});
             continue;
         }
-        files_.push_back({name, std::move(text).str()});
+        file.text = file.mapped.bytes();
+        files_.push_back(std::move(file));
     }
-    for (uint32_t i = 0; i < files_.size(); ++i)
-        SplitScript(files_[i], i, lines_, [&](LoadProblem p) { project_.Report(std::move(p)); });
     if (places_ != nullptr)
         for (const auto& f : files_) places_->files.push_back(f.name);
 
     // The declarations first (characters, settings, the scenes' names and
     // their labels), so that a statement may name what a later line or
-    // file declares.
-    for (size_t i = 0; i < lines_.size(); i = lines_[i].end) {
-        ScriptWords w(lines_[i].code);
-        const ScriptToken first = w.Next();
-        if (WordsFailed(i, w)) continue;
-        if (first.Is("character")) {
-            DeclareCharacter(i, w);
-        } else if (first.Is("scene")) {
-            const ScriptToken n = w.Next();
-            if (WordsFailed(i, w) || n.kind == Kind::End) continue;
-            auto& labels = labels_[std::string(n.Value())];
-            for (size_t j = i + 1; j < lines_[i].end; ++j) {
-                std::string_view code = lines_[j].code;
-                if (code.starts_with("label ") || code.starts_with("label\t")) {
-                    ScriptWords lw(code);
-                    lw.Next();
-                    const ScriptToken l = lw.Next();
-                    if (l.kind == Kind::Word || l.kind == Kind::Quoted) labels.emplace_back(l.Value());
-                }
-            }
-        } else if (first.kind == Kind::Word && !first.Is("overlay")) {
-            Setting(i, w, first);
+    // file declares; then the scenes and the overlays. Each pass reads a
+    // file one top-level statement at a time, and lets the pages of the
+    // file it has passed go: a long story is never in memory twice.
+    for (uint32_t f = 0; f < files_.size(); ++f) {
+        ScriptSplitter split(files_[f], f, [&](LoadProblem p) { project_.Report(std::move(p)); });
+        for (lines_.clear(); split.Next(lines_); lines_.clear()) {
+            Declare();
+            files_[f].mapped.Release(split.Read());
         }
     }
-    for (size_t i = 0; i < lines_.size(); i = lines_[i].end) {
-        ScriptWords w(lines_[i].code);
-        const ScriptToken first = w.Next();
-        if (w.error.empty() && first.Is("scene")) ReadScene(i, w);
-        else if (w.error.empty() && first.Is("overlay")) ReadOverlay(i, w);
+    for (uint32_t f = 0; f < files_.size(); ++f) {
+        ScriptSplitter split(files_[f], f, nullptr);  // its problems are reported above
+        for (lines_.clear(); split.Next(lines_); lines_.clear()) {
+            ScriptWords w(lines_[0].code);
+            const ScriptToken first = w.Next();
+            if (w.error.empty() && first.Is("scene")) ReadScene(0, w);
+            else if (w.error.empty() && first.Is("overlay")) ReadOverlay(0, w);
+            files_[f].mapped.Release(split.Read());
+        }
     }
     CheckNames();
 }
 
 // ------------------------------------------------------------- top level
+
+void ScriptReader::Declare() {
+    ScriptWords w(lines_[0].code);
+    const ScriptToken first = w.Next();
+    if (WordsFailed(0, w)) return;
+    if (first.Is("character")) {
+        DeclareCharacter(0, w);
+    } else if (first.Is("scene")) {
+        const ScriptToken n = w.Next();
+        if (WordsFailed(0, w) || n.kind == Kind::End) return;
+        auto& labels = labels_[std::string(n.Value())];
+        for (size_t j = 1; j < lines_.size(); ++j) {
+            std::string_view code = lines_[j].code;
+            if (code.starts_with("label ") || code.starts_with("label\t")) {
+                ScriptWords lw(code);
+                lw.Next();
+                const ScriptToken l = lw.Next();
+                if (l.kind == Kind::Word || l.kind == Kind::Quoted) labels.emplace_back(l.Value());
+            }
+        }
+    } else if (first.kind == Kind::Word && !first.Is("overlay")) {
+        Setting(0, w, first);
+    }
+}
 
 void ScriptReader::DeclareCharacter(size_t line, ScriptWords& w) {
     const ScriptToken n = w.Next();
@@ -999,11 +1022,11 @@ bool ScriptReader::Condition(size_t line, ScriptWords& w, TaleonBranchDef& branc
             c.varOpt = *op;
             w.Next();
             if (!Name(line, w, c.opt2, "a value to compare with")) return false;
-            uses_.push_back({line, n.at, c.opt1, false});
+            uses_.push_back({At(line, n.at), c.opt1, false});
         } else {
             c.chectType = TaleonConditionCheck::Switch;
             c.swOpt = negated ? TaleonSwitchCondition::IsOff : TaleonSwitchCondition::IsOn;
-            uses_.push_back({line, n.at, c.opt1, true});
+            uses_.push_back({At(line, n.at), c.opt1, true});
         }
         branch.conditions.push_back(std::move(c));
         const ScriptToken next = w.Next();
@@ -1755,7 +1778,7 @@ void ScriptReader::CheckNames() {
         const Target& t = j.target;
         if (t.scene.starts_with('@') || t.label.starts_with('@')) continue;
         if (t.opt == TaleonGotoOption::Scene && !labels_.contains(t.scene)) {
-            Problem(j.line, j.at, "no scene named " + Quoted(t.scene) + DidYouMean(t.scene, scenes), true);
+            Problem(j.at, "no scene named " + Quoted(t.scene) + DidYouMean(t.scene, scenes), true);
             continue;
         }
         if (t.label.empty()) continue;
@@ -1768,14 +1791,14 @@ void ScriptReader::CheckNames() {
                     all.push_back(l);
                 }
             if (!anywhere)
-                Problem(j.line, j.at, "no scene has a label " + Quoted(t.label) + DidYouMean(t.label, all), true);
+                Problem(j.at, "no scene has a label " + Quoted(t.label) + DidYouMean(t.label, all), true);
             continue;
         }
         const std::string& scene = t.opt == TaleonGotoOption::Label ? j.fromScene : t.scene;
         const std::vector<std::string>* labels = sceneLabels(scene);
         if (labels == nullptr || std::find(labels->begin(), labels->end(), t.label) != labels->end()) continue;
         std::vector<std::string_view> known(labels->begin(), labels->end());
-        Problem(j.line, j.at, "the scene " + Quoted(scene) + " has no label " + Quoted(t.label) + DidYouMean(t.label, known),
+        Problem(j.at, "the scene " + Quoted(scene) + " has no label " + Quoted(t.label) + DidYouMean(t.label, known),
                 true);
     }
     // A variable or a switch that nothing in the story sets, when one that
@@ -1788,7 +1811,7 @@ void ScriptReader::CheckNames() {
         if (set.contains(u.name) || u.name.starts_with('@')) continue;
         const std::string close = ClosestName(u.name, u.isSwitch ? switches : variables);
         if (!close.empty())
-            Problem(u.line, u.at,
+            Problem(u.at,
                     std::string("no statement sets the ") + (u.isSwitch ? "switch " : "variable ") + Quoted(u.name) +
                         " (did you mean \"" + close + "\"?)",
                     true);
