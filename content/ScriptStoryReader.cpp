@@ -780,6 +780,10 @@ void ScriptReader::DeclareCharacter(size_t line, ScriptWords& w) {
         }
     }
     c.speaker = color.empty() ? c.stage : "<color=" + color + ">" + c.stage + "</color>";
+    if (places_ != nullptr)
+        places_->characterNames.push_back(
+            {c.stage, {lines_[line].file, static_cast<int32_t>(lines_[line].number),
+                       static_cast<int32_t>(lines_[line].indent + shown.at + 1)}});
     auto [it, added] = characters_.emplace(std::string(name), std::move(c));
     if (!added) Problem(line, n, "the character " + Quoted(name) + " is declared twice");
 }
@@ -1122,6 +1126,12 @@ size_t ScriptReader::If(size_t line, size_t end) {
 
 void ScriptReader::Choice(size_t line, ScriptWords& w) {
     auto& a = Make<TA_Buttons>(line);
+    StoryPlaces::Captions* captions = nullptr;
+    if (places_ != nullptr) {
+        captions = &places_->captions.emplace_back();
+        captions->scene = asset_.scenes.size();
+        captions->action = scene_->actions.size() - 1;
+    }
     while (!w.AtEnd()) {
         const ScriptToken t = w.Next();
         if (WordsFailed(line, w)) return;
@@ -1148,6 +1158,9 @@ void ScriptReader::Choice(size_t line, ScriptWords& w) {
             continue;
         }
         TaleonButtonDef b;
+        if (captions != nullptr)
+            captions->buttons.push_back({lines_[j].file, static_cast<int32_t>(lines_[j].number),
+                                         static_cast<int32_t>(lines_[j].indent + caption.at + 1)});
         std::string_view written = caption.text;
         b.langId_text = TakeId(written);
         size_t bad = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "content/GameProject.h"
@@ -22,6 +23,15 @@ struct StoryPlaces {
     std::vector<std::string> files;
     std::vector<std::vector<Place>> actions;  // per scene, per action
     std::vector<Place> overlays;              // per hotspot overlay
+    // Where each translatable text that is not its action's own line was
+    // written (so that an id can be derived from its place): the captions
+    // of a choice's buttons, and the shown name of each declared character.
+    struct Captions {
+        size_t scene = 0, action = 0;
+        std::vector<Place> buttons;  // in the order of the action's buttons
+    };
+    std::vector<Captions> captions;
+    std::vector<std::pair<std::string, Place>> characterNames;  // the shown name, where it is declared
 
     // A problem of action `action` of scene `scene`: at its script place,
     // or in game.json at "story.scenes[S].actions[A]" followed by `field`

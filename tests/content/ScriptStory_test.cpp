@@ -380,6 +380,21 @@ TEST(StoryScripts, TheFilesAreThoseGameJsonNamesInItsOrderElseStoryTaleInNameOrd
     EXPECT_NE(r->Problems().find("../a.tale: a story script must be a file of the game folder"), std::string::npos);
 }
 
+TEST(StoryScripts, EachTranslatableTextKeepsItsPlace) {
+    const auto r = LoadScript("character eli \"Eli\"\nscene S\n  eli: Hi.\n  choice\n    \"One\" -> A\n    \"Two\"\n  label A\n");
+    ASSERT_TRUE(r->ok) << r->Problems();
+    const auto place = [](const StoryPlaces::Place& p) { return std::to_string(p.line) + ":" + std::to_string(p.column); };
+    EXPECT_EQ(place(r->places.actions[0][0]), "3:3");  // the line, with its text
+    ASSERT_EQ(r->places.captions.size(), 1u);
+    EXPECT_EQ(r->places.captions[0].action, 1u);
+    ASSERT_EQ(r->places.captions[0].buttons.size(), 2u);
+    EXPECT_EQ(place(r->places.captions[0].buttons[0]), "5:5");
+    EXPECT_EQ(place(r->places.captions[0].buttons[1]), "6:5");
+    ASSERT_EQ(r->places.characterNames.size(), 1u);
+    EXPECT_EQ(r->places.characterNames[0].first, "Eli");
+    EXPECT_EQ(place(r->places.characterNames[0].second), "1:15");
+}
+
 // A JSON example's story, written by hand as a script in
 // tests/fixtures/scripts, plays its recorded run: the dumps of the state
 // and the log are the same for both forms.
