@@ -12,6 +12,7 @@
 #include "content/GameProject.h"
 #include "content/StoryPlaces.h"
 #include "engine/story/Actions.h"
+#include "engine/story/SavedGame.h"
 #include "platform/core/Log.h"
 #include "tests/support/RunTaleon.h"
 #include "tests/support/TempDir.h"
@@ -410,6 +411,18 @@ void ExpectPlaysAsRecorded(const std::string& example) {
                                       (dir.path() / "store.sqlite").string());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, ReadFile(game / (example + ".expected")));
+    // The saves of one form load in the other: the story's fingerprint,
+    // which a slot records, is the same.
+    const auto script = Load(dir);
+    ASSERT_TRUE(script->ok) << script->Problems();
+    const savedgame::StoryFingerprint fromScript = savedgame::FingerprintOf(*script->story);
+    TempDir jsonDir;
+    std::filesystem::copy_file(game / "game.json", jsonDir / "game.json");
+    const auto jsonForm = Load(jsonDir);
+    ASSERT_TRUE(jsonForm->ok) << jsonForm->Problems();
+    const savedgame::StoryFingerprint fromJson = savedgame::FingerprintOf(*jsonForm->story);
+    EXPECT_EQ(fromScript.structure, fromJson.structure);
+    EXPECT_EQ(fromScript.content, fromJson.content);
 }
 
 TEST(StoryScripts, TheDialogueExampleWrittenAsAScriptPlaysAsRecorded) { ExpectPlaysAsRecorded("dialogue"); }
