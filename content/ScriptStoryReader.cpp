@@ -388,8 +388,7 @@ private:
     void Emit(std::unique_ptr<TaleonAction> action, size_t line) {
         if (places_ != nullptr) {
             const ScriptLine& l = lines_[line];
-            places_->actions.back().push_back(
-                {l.file, static_cast<int32_t>(l.number), static_cast<int32_t>(l.indent + 1)});
+            places_->scenes.back().actions.push_back(StoryPlaces::Pack(l.number, l.indent + 1));
         }
         scene_->actions.push_back(std::move(action));
     }
@@ -902,9 +901,12 @@ void ScriptReader::ReadScene(size_t line, ScriptWords& w) {
         }
     scene_ = scene.get();
     sceneName_ = scene->name;
-    if (places_ != nullptr) places_->actions.emplace_back();
+    if (places_ != nullptr) places_->scenes.push_back({lines_[line].file, {}});
     Statements(line + 1, lines_[line].end);
+    scene->actions.shrink_to_fit();  // the list does not grow again: no room kept for more
     scene->LinkActions();
+    // The places stay as long as the story (the checks report at them).
+    if (places_ != nullptr) places_->scenes.back().actions.shrink_to_fit();
     asset_.scenes.push_back(std::move(scene));
     scene_ = nullptr;
 }

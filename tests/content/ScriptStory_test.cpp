@@ -385,7 +385,7 @@ TEST(StoryScripts, EachTranslatableTextKeepsItsPlace) {
     const auto r = LoadScript("character eli \"Eli\"\nscene S\n  eli: Hi.\n  choice\n    \"One\" -> A\n    \"Two\"\n  label A\n");
     ASSERT_TRUE(r->ok) << r->Problems();
     const auto place = [](const StoryPlaces::Place& p) { return std::to_string(p.line) + ":" + std::to_string(p.column); };
-    EXPECT_EQ(place(r->places.actions[0][0]), "3:3");  // the line, with its text
+    EXPECT_EQ(place(*r->places.ActionPlace(0, 0)), "3:3");  // the line, with its text
     ASSERT_EQ(r->places.captions.size(), 1u);
     EXPECT_EQ(r->places.captions[0].action, 1u);
     ASSERT_EQ(r->places.captions[0].buttons.size(), 2u);
