@@ -41,7 +41,7 @@ const std::unordered_set<std::string_view>& Keywords() {
         "label", "set",   "switch", "if",   "elif",    "else",    "choice",   "wait",   "background",
         "enter", "exit",  "pose",   "music", "sound",  "stop",    "image",    "text",   "show",
         "hide",  "enable", "disable", "animate", "move", "hotspots", "run",    "log",    "do",
-        "scene", "character", "overlay", "hotspot", "not", "and", "or", "narrator-off"};
+        "scene", "character", "overlay", "hotspot", "not", "and", "or"};
     return words;
 }
 
@@ -1782,54 +1782,57 @@ void ScriptReader::Do(size_t line, ScriptWords& w) {
 // ------------------------------------------------- names no line declares
 
 void ScriptReader::CheckNames() {
-    const auto sceneLabels = [&](const std::string& scene) -> const std::vector<std::string>* {
-        auto it = labels_.find(scene);
-        return it == labels_.end() ? nullptr : &it->second;
+    // A warning at `at`: its message (with a suggestion, which takes a walk
+    // over the known names) is made only when it is kept; else it is counted.
+    const auto warn = [&](const Place& at, const auto& message) {
+        if (Keeps()) Problem(at, message(), true);
+        else ++project_.moreWarnings;
     };
     std::vector<std::string_view> scenes;
     for (const auto& [name, labels] : labels_) scenes.push_back(name);
     for (const Jump& j : jumps_) {
-        if (!Keeps()) break;
         const Target& t = j.target;
         if (t.scene.starts_with('@') || t.label.starts_with('@')) continue;
         if (t.opt == TaleonGotoOption::Scene && !labels_.contains(t.scene)) {
-            Problem(j.at, "no scene named " + Quoted(t.scene) + DidYouMean(t.scene, scenes), true);
+            warn(j.at, [&] { return "no scene named " + Quoted(t.scene) + DidYouMean(t.scene, scenes); });
             continue;
         }
         if (t.label.empty()) continue;
         if (t.opt == TaleonGotoOption::Label && !j.inScene) {
+            // A hotspot's jump: to a label of whatever scene runs then.
             bool anywhere = false;
-            std::vector<std::string_view> all;
             for (const auto& [name, labels] : labels_)
-                for (const auto& l : labels) {
-                    anywhere = anywhere || l == t.label;
-                    all.push_back(l);
-                }
-            if (!anywhere)
-                Problem(j.at, "no scene has a label " + Quoted(t.label) + DidYouMean(t.label, all), true);
+                anywhere = anywhere || std::find(labels.begin(), labels.end(), t.label) != labels.end();
+            if (anywhere) continue;
+            warn(j.at, [&] {
+                std::vector<std::string_view> all;
+                for (const auto& [name, labels] : labels_) all.insert(all.end(), labels.begin(), labels.end());
+                return "no scene has a label " + Quoted(t.label) + DidYouMean(t.label, all);
+            });
             continue;
         }
         const std::string& scene = t.opt == TaleonGotoOption::Label ? j.fromScene : t.scene;
-        const std::vector<std::string>* labels = sceneLabels(scene);
-        if (labels == nullptr || std::find(labels->begin(), labels->end(), t.label) != labels->end()) continue;
-        std::vector<std::string_view> known(labels->begin(), labels->end());
-        Problem(j.at, "the scene " + Quoted(scene) + " has no label " + Quoted(t.label) + DidYouMean(t.label, known),
-                true);
+        auto it = labels_.find(scene);
+        if (it == labels_.end() || std::find(it->second.begin(), it->second.end(), t.label) != it->second.end())
+            continue;
+        warn(j.at, [&] {
+            std::vector<std::string_view> known(it->second.begin(), it->second.end());
+            return "the scene " + Quoted(scene) + " has no label " + Quoted(t.label) + DidYouMean(t.label, known);
+        });
     }
     // A variable or a switch that nothing in the story sets, when one that
     // is set has a close name: most likely a slip.
     std::vector<std::string_view> variables(variablesSet_.begin(), variablesSet_.end());
     std::vector<std::string_view> switches(switchesSet_.begin(), switchesSet_.end());
     for (const Use& u : uses_) {
-        if (!Keeps()) break;
         const auto& set = u.isSwitch ? switchesSet_ : variablesSet_;
         if (set.contains(u.name) || u.name.starts_with('@')) continue;
         const std::string close = ClosestName(u.name, u.isSwitch ? switches : variables);
-        if (!close.empty())
-            Problem(u.at,
-                    std::string("no statement sets the ") + (u.isSwitch ? "switch " : "variable ") + Quoted(u.name) +
-                        " (did you mean \"" + close + "\"?)",
-                    true);
+        if (close.empty()) continue;
+        warn(u.at, [&] {
+            return std::string("no statement sets the ") + (u.isSwitch ? "switch " : "variable ") + Quoted(u.name) +
+                   " (did you mean \"" + close + "\"?)";
+        });
     }
 }
 

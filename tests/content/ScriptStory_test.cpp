@@ -324,6 +324,10 @@ TEST(StoryScripts, BadInputIsAProblemAtItsLineAndColumn) {
         {deep, "102:102: blocks nest more than 100 deep"},
         {"scene S\n  log \"" + std::string(10'000'000, 'a'), "2:7: a quoted string has no closing quote\n    log \"aaaa"},
         {"scene S\n  -> Shroe.A\nscene Shore\n", "2:6: no scene named \"Shroe\" (did you mean \"Shore\"?)", true},
+        {"scene S\n  -> Farewel\n  label Farewell\n",
+         "2:6: the scene \"S\" has no label \"Farewel\" (did you mean \"Farewell\"?)", true},
+        {"scene S\n  set gold = 1\n  if glod > 1 -> A\n  label A\n",
+         "3:6: no statement sets the variable \"glod\" (did you mean \"gold\"?)", true},
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.script.substr(0, 60));
@@ -345,6 +349,14 @@ TEST(StoryScripts, EveryProblemOfAFileIsReportedAndNothingLoads) {
     EXPECT_EQ(r->problems[1].location.line, 3);
     EXPECT_EQ(r->problems[2].location.line, 4);
     EXPECT_TRUE(r->problems[2].warning);  // a label nothing declares: the runtime logs it when reached
+
+    // Past the limit they are counted.
+    std::string many = "scene S\n";
+    for (int i = 0; i < 150; ++i) many += "  wiat 1\n  -> Nowhere\n";
+    const auto counted = LoadScript(many);
+    EXPECT_FALSE(counted->ok);
+    ASSERT_EQ(counted->problems.size(), 101u);
+    EXPECT_EQ(counted->problems.back().message, "and 200 more problems (50 errors, 150 warnings) after the first 100");
 }
 
 TEST(StoryScripts, AStoryInGameJsonAndInScriptsIsWrittenTwice) {
