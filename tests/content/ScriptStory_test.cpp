@@ -235,6 +235,87 @@ TEST(StoryScripts, EachStatementBuildsTheActionsOfTheJsonThatSaysTheSame) {
     }
 }
 
+// Every field of an action, authoring ones and caches too.
+std::string AllFields(const TaleonAction& action) {
+    Texts t;
+    const auto add = [&](const auto& fields, const auto& a) {
+        ForEachField(fields, [&](const auto& f) {
+            if (f.form == FieldForm::Ignored) return;
+            t.Add(f.name);
+            detail::AddValueText(t, a.*f.member);
+        });
+    };
+    ActionTypes::ForEach([&]<class T>() {
+        if (const auto* a = dynamic_cast<const T*>(&action)) {
+            add(T::Fields(), *a);
+            add(TaleonAction::BaseFields(), static_cast<const TaleonAction&>(*a));
+        }
+    });
+    return std::string(action.TypeName()) + " " + t.out;
+}
+
+// A value other than the default for a field of type M, as `do` writes it
+// and as game.json does; empty for the lists of records (their items are
+// lines of their own, in the table above).
+template <class M>
+std::pair<std::string, nlohmann::json> OtherValue(const M& value, FieldForm form) {
+    if constexpr (std::is_same_v<M, std::string>) return {"\"a, b\"", "a, b"};
+    else if constexpr (std::is_same_v<M, bool>) return {value ? "false" : "true", !value};
+    else if constexpr (std::is_same_v<M, int32_t>) return {"3", 3};
+    else if constexpr (std::is_same_v<M, float>) return {"0.5", 0.5};
+    else if constexpr (std::is_enum_v<M>) {
+        const std::string_view name = EnumNames<M>::kNames[value == static_cast<M>(1) ? 0 : 1];
+        return {std::string(name), std::string(name)};
+    } else if constexpr (std::is_same_v<M, Handle<GameObject>>) {
+        if (form == FieldForm::Template) return {"Eli", "Eli"};
+        return {"_GameObjects_/Door", "_GameObjects_/Door"};
+    } else if constexpr (std::is_same_v<M, std::vector<std::string>> ||
+                         std::is_same_v<M, std::optional<std::vector<std::string>>>)
+        return {"calm,\"a b\"", nlohmann::json::array({"calm", "a b"})};
+    else if constexpr (std::is_same_v<M, zelEasingRef>) return {"0.5,out-cubic", {{"time", 0.5}, {"ease", "OutCubic"}}};
+    else if constexpr (std::is_same_v<M, Vector2Optional>) return {"1,-2", nlohmann::json::array({1, -2})};
+    else if constexpr (std::is_same_v<M, SpriteRef>)
+        return {"images/a.png,50", {{"path", "images/a.png"}, {"pixelsPerUnit", 50}}};
+    else if constexpr (std::is_same_v<M, AudioClipRef>) return {"audio/v.wav", "audio/v.wav"};
+    else return {};
+}
+
+TEST(StoryScripts, DoWritesEveryFieldOfEveryActionType) {
+    std::string script = "scene S\n";
+    nlohmann::json actions = nlohmann::json::array();
+    ActionTypes::ForEach([&]<class T>() {
+        const T defaults;
+        std::string line = std::string("  do ") + std::string(T::kTypeName);
+        nlohmann::json action{{"type", T::kTypeName}};
+        const auto give = [&](const auto& fields, const auto& from) {
+            ForEachField(fields, [&](const auto& f) {
+                if (f.form == FieldForm::Ignored) return;
+                auto [written, json] = OtherValue(from.*f.member, f.form);
+                if (written.empty()) return;
+                line += " " + std::string(f.name) + "=" + written;
+                action[std::string(f.name)] = json;
+            });
+        };
+        give(T::Fields(), defaults);
+        give(TaleonAction::BaseFields(), static_cast<const TaleonAction&>(defaults));
+        script += line + "\n";
+        actions.push_back(action);
+    });
+    const auto fromScript = LoadScript(script + "scene T\n");
+    ASSERT_TRUE(fromScript->ok) << fromScript->Problems();
+    std::string scriptFields;
+    for (const auto& a : fromScript->story->scenes[0]->actions) scriptFields += AllFields(*a) + "\n";
+    const auto fromJson = LoadJson(actions.dump());
+    ASSERT_TRUE(fromJson->ok) << fromJson->Problems();
+    std::string jsonFields;
+    for (const auto& a : fromJson->story->scenes[0]->actions) jsonFields += AllFields(*a) + "\n";
+    EXPECT_EQ(scriptFields, jsonFields);
+    // Each value differs from the default, so a field the reader passed over would show.
+    std::string defaultFields;
+    ActionTypes::ForEach([&]<class T>() { defaultFields += AllFields(T()) + "\n"; });
+    EXPECT_NE(scriptFields, defaultFields);
+}
+
 TEST(StoryScripts, SettingsAndOverlaysAreTheStorysFields) {
     const auto script = LoadScript(
         "design 800 x 600\npixels-per-unit 50\nscene-border screen\nclear-on-scene-change false\n"
