@@ -537,6 +537,10 @@ TEST(StoryScripts, CheckReportsAScriptGamesActionsAtTheirLines) {
         << r.output;
     EXPECT_NE(r.output.find("warning: story/s.tale:6:3: these actions loop without a wait"), std::string::npos)
         << r.output;
+    dir.Write("story/s.tale", std::string(kCharacters) + "scene S\n  choice\n    \"" + std::string(400, 'w') + "\"\n");
+    const auto texts = testing::RunTaleon("check " + dir.path().string());
+    EXPECT_NE(texts.output.find("warning: story/s.tale:4:3: scene \"S\" action 0, language default: "), std::string::npos)
+        << texts.output;
     // A story that does not read runs nothing.
     dir.Write("story/s.tale", "scene S\n  log \"never closed\n");
     dir.Write("nothing.script", "frames 1\n");
