@@ -175,11 +175,11 @@ TEST(StoryScripts, EachStatementBuildsTheActionsOfTheJsonThatSaysTheSame) {
               "fadeEasing":{"time":0.5},"mirror":true,"offset":[10,-2],"waitComplete":false},
              {"type":"TA_CharaEnter","characterFab":"Eli","characterName":"Tom","sceneLocation":"Custom",
               "customLocation":[1.5,2],"sortOrder":"Custom","customSortOrder":5}])"},
-        {"exit eli to right move 0.8 in-cubic fade 0.6 wait\n  pose eli smile fade 0.3 linear wait\n  pose \"Tom\" calm",
+        {"exit eli to right move 0.8 in-cubic fade 0.6 wait\n  pose eli smile fade 0.3 linear wait\n  pose \"Tom\" calm fade 2 9",
          R"([{"type":"TA_CharaExit","characterName":"Eli","exitTo":"Right","moveEasing":{"time":0.8,"ease":"InCubic"},
               "fadeEasing":{"time":0.6},"waitComplete":true},
              {"type":"TA_CharaPose","characterName":"Eli","poseName":"smile","fadeEasing":{"time":0.3,"ease":"Linear"},
-              "waitComplete":true},{"type":"TA_CharaPose","characterName":"Tom","poseName":"calm"}])"},
+              "waitComplete":true},{"type":"TA_CharaPose","characterName":"Tom","poseName":"calm","fadeEasing":{"time":2,"ease":9}}])"},
         {"image _GameObjects_/Door images/a.png ppu 130 pivot 0.5 0 fade 0.6 wait\n  image _GameObjects_/Door none\n"
          "  text _GameObjects_/Door \"_found_ / 3\"",
          R"([{"type":"TA_SetImage","target":"_GameObjects_/Door","sp":{"path":"images/a.png","pixelsPerUnit":130,
