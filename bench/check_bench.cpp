@@ -20,6 +20,7 @@
 #include "content/GameProject.h"
 #include "content/PoseCheck.h"
 #include "content/StoryCheck.h"
+#include "content/StoryPlaces.h"
 #include "content/TextCheck.h"
 #include "engine/story/Actions.h"
 #include "engine/story/StoryLoops.h"
@@ -134,9 +135,9 @@ void BM_FindLoopsManyJumps(benchmark::State& state) {
 size_t ChecksAfterLoad(const std::filesystem::path& folder, World& world, const TaleonDataAsset& story, bool names) {
     std::vector<LoadProblem> problems;
     for (const auto& loop : FindLoopsWithoutWait(story)) problems.push_back({"game.json", "", loop.description, true});
-    CheckPoses(story, "game.json", problems);
-    CheckStory(story, "game.json", problems);
-    if (names) CheckStoryNames(story, world, "game.json", problems);
+    CheckPoses(story, StoryPlaces{}, problems);
+    CheckStory(story, StoryPlaces{}, problems);
+    if (names) CheckStoryNames(story, world, StoryPlaces{}, problems);
     return problems.size() + CheckTexts(folder, world, story, {}).size();
 }
 
@@ -161,7 +162,7 @@ void BM_CheckNamesLongStory(benchmark::State& state) {
     }
     for (auto _ : state) {
         std::vector<LoadProblem> problems;
-        CheckStoryNames(*s.story, s.world, "game.json", problems);
+        CheckStoryNames(*s.story, s.world, StoryPlaces{}, problems);
         if (!problems.empty()) state.SkipWithError("the story has problems");
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -1,6 +1,9 @@
 #include "content/StoryCheck.h"
 
 #include <algorithm>
+
+#include "content/StoryPlaces.h"
+
 #include <set>
 #include <string>
 #include <typeinfo>
@@ -23,12 +26,12 @@ namespace {
 
 struct Checker {
     const TaleonDataAsset& story;
-    const std::string& file;
+    const StoryPlaces& places;
     std::vector<LoadProblem>& problems;
-    std::string at;  // JSON path of the action being checked
+    size_t scene = 0, action = 0;  // the action being checked
 
     void Problem(std::string_view type, const std::string& message, bool warning = false) {
-        problems.push_back({file, at, std::string(type) + ": " + message, warning});
+        problems.push_back(places.Action(scene, action, std::string(type) + ": " + message, warning));
     }
     static std::string Quoted(const GameObject& o) { return "\"" + o.Path() + "\""; }
 
@@ -73,17 +76,15 @@ struct Checker {
 
 }  // namespace
 
-void CheckStory(const TaleonDataAsset& story, const std::string& file, std::vector<LoadProblem>& problems) {
-    Checker c{story, file, problems, {}};
+void CheckStory(const TaleonDataAsset& story, const StoryPlaces& places, std::vector<LoadProblem>& problems) {
+    Checker c{story, places, problems};
     std::set<int32_t> idents;
     for (size_t i = 0; i < story.hotspotOverlays.size(); ++i) {
         const auto& overlay = story.hotspotOverlays[i];
         if (!idents.insert(overlay.ident).second) {
-            c.at = "story.hotspotOverlays[" + std::to_string(i) + "]";
-            c.problems.push_back({file, c.at,
-                                  "the ident " + std::to_string(overlay.ident) +
-                                      " is taken by an earlier overlay, which is the one shown",
-                                  true});
+            c.problems.push_back(places.Overlay(
+                i, "the ident " + std::to_string(overlay.ident) + " is taken by an earlier overlay, which is the one shown",
+                true));
         }
     }
     for (size_t s = 0; s < story.scenes.size(); ++s) {
@@ -91,12 +92,12 @@ void CheckStory(const TaleonDataAsset& story, const std::string& file, std::vect
         for (size_t i = 0; i < actions.size(); ++i) {
             const TaleonAction* ac = actions[i].get();
             if (ac == nullptr) continue;
-            // The action classes are final, so the exact type tells; the
-            // path is only written for the kinds that are checked (most
+            // The action classes are final, so the exact type tells (most
             // actions of a long story are lines of dialogue).
             const std::type_info& type = typeid(*ac);
             const auto check = [&](const auto& action) {
-                c.at = "story.scenes[" + std::to_string(s) + "].actions[" + std::to_string(i) + "]";
+                c.scene = s;
+                c.action = i;
                 c.Check(action);
             };
             if (type == typeid(TA_Hotspots)) check(static_cast<const TA_Hotspots&>(*ac));
@@ -124,6 +125,8 @@ struct Origin {
     int32_t scene = -1, action = -1;
     std::string path;  // below the action's path, or the whole path
     std::string what;  // after the action's place, or the whole place
+    int32_t button = -1;   // the choice's button it is in, if any
+    int32_t overlay = -1;  // the hotspot overlay it is in, if any
 };
 
 // One jump as the runner takes it (TaleonSceneController::Goto): to a label
@@ -137,9 +140,9 @@ struct Jump {
 
 class NameChecker {
 public:
-    NameChecker(const TaleonDataAsset& story, const World& world, const std::string& file,
+    NameChecker(const TaleonDataAsset& story, const World& world, const StoryPlaces& places,
                 std::vector<LoadProblem>& problems)
-        : story_(story), world_(world), file_(file), problems_(problems), names_(story) {}
+        : story_(story), world_(world), places_(places), problems_(problems), names_(story) {}
 
     void Run() {
         FindGui();
@@ -167,7 +170,7 @@ public:
 private:
     const TaleonDataAsset& story_;
     const World& world_;
-    const std::string& file_;
+    const StoryPlaces& places_;
     std::vector<LoadProblem>& problems_;
     StoryNames names_;
     const TaleonGUI* gui_ = nullptr;
@@ -206,18 +209,30 @@ private:
 
     LoadProblem& Report(const Origin& at, std::string message, bool warning, bool info = false) {
         LoadProblem p;
-        p.file = file_;
-        p.warning = warning || info;
-        p.info = info;
         if (at.scene >= 0) {
             const TaleonAction& ac = *story_.scenes[at.scene]->actions[at.action];
-            p.location = "story.scenes[" + std::to_string(at.scene) + "].actions[" + std::to_string(at.action) + "]" +
-                         at.path;
-            p.message = ActionPlace(ac) + at.what + ": " + std::move(message);
+            p = places_.Action(static_cast<size_t>(at.scene), static_cast<size_t>(at.action),
+                               ActionPlace(ac) + at.what + ": " + std::move(message), false, at.path);
+            // A script writes each button on a line of its own.
+            if (at.button >= 0)
+                for (const auto& c : places_.captions)
+                    if (c.scene == static_cast<size_t>(at.scene) && c.action == static_cast<size_t>(at.action) &&
+                        static_cast<size_t>(at.button) < c.buttons.size()) {
+                        const StoryPlaces::Place& b = c.buttons[static_cast<size_t>(at.button)];
+                        if (b.file < places_.files.size()) {
+                            p.file = places_.files[b.file];
+                            p.location = ProblemPlace::LineColumn(b.line, b.column);
+                        }
+                    }
+        } else if (at.overlay >= 0 && static_cast<size_t>(at.overlay) < places_.overlays.size()) {
+            p = places_.Overlay(static_cast<size_t>(at.overlay), at.what + ": " + std::move(message), false);
         } else {
+            p.file = "game.json";
             p.location = at.path;
             p.message = at.what + ": " + std::move(message);
         }
+        p.warning = warning || info;
+        p.info = info;
         problems_.push_back(std::move(p));
         return problems_.back();
     }
@@ -498,7 +513,8 @@ private:
         for (const auto& b : a.buttons) NoteSets(b.actions);
         for (size_t b = 0; b < a.buttons.size(); ++b) {
             const TaleonButtonDef& def = a.buttons[b];
-            const Origin at{s, i, ".buttons[" + std::to_string(b) + "]", ", button " + std::to_string(b + 1)};
+            const Origin at{s, i, ".buttons[" + std::to_string(b) + "]", ", button " + std::to_string(b + 1),
+                            static_cast<int32_t>(b)};
             NoteReferences(def.text, at);
             CheckEntries(def.actions, s, at);
         }
@@ -532,7 +548,8 @@ private:
                 const Origin at{-1, -1,
                                 "story.hotspotOverlays[" + std::to_string(k) + "].hotspots[" + std::to_string(h) + "]",
                                 "overlay " + Quote(overlay.name) + " (ident " + std::to_string(overlay.ident) +
-                                    "), hotspot " + std::to_string(h + 1)};
+                                    "), hotspot " + std::to_string(h + 1),
+                                -1, static_cast<int32_t>(k)};
                 // Label jumps are taken in the scenes that show the overlay
                 // (none for one that no action shows, which is never
                 // clicked); scenes are checked all the same.
@@ -598,9 +615,9 @@ private:
 
 }  // namespace
 
-void CheckStoryNames(const TaleonDataAsset& story, const World& world, const std::string& file,
+void CheckStoryNames(const TaleonDataAsset& story, const World& world, const StoryPlaces& places,
                      std::vector<LoadProblem>& problems) {
-    NameChecker(story, world, file, problems).Run();
+    NameChecker(story, world, places, problems).Run();
 }
 
 }  // namespace taleon

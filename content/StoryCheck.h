@@ -11,14 +11,17 @@
 namespace taleon {
 
 class TaleonDataAsset;
+struct StoryPlaces;
 
-// Appends one error per problem found, located by the JSON path of the
-// action ("story.scenes[0].actions[3]") or of the overlay, in `file`.
-void CheckStory(const TaleonDataAsset& story, const std::string& file, std::vector<LoadProblem>& problems);
+// Appends one error per problem found, located at the place `places` gives
+// the action or the overlay (a script's line, or the JSON path
+// "story.scenes[0].actions[3]" in game.json).
+void CheckStory(const TaleonDataAsset& story, const StoryPlaces& places, std::vector<LoadProblem>& problems);
 
 // The names the story uses, resolved as playing would resolve them, each
-// problem located by the JSON path of the action, overlay entry or object
-// that names it and told with the scene, label and index of the action:
+// problem located at the place `places` gives the action (a script's line,
+// or the JSON path of the action, overlay entry or object that names it in
+// game.json) and told with the scene, label and index of the action:
 // - errors: a jump of any kind (a goto, a branch, an entry of a button, a
 //   hotspot or a clickable object) to a scene or label that is not there, a
 //   jump to the next scene from the last one; each with the closest
@@ -32,7 +35,7 @@ void CheckStory(const TaleonDataAsset& story, const std::string& file, std::vect
 // - notes (info): each jump whose name a variable holds (not followed), and
 //   each label that no jump names.
 // `world` holds the game's objects (its GUI, bindings and clickables).
-void CheckStoryNames(const TaleonDataAsset& story, const World& world, const std::string& file,
+void CheckStoryNames(const TaleonDataAsset& story, const World& world, const StoryPlaces& places,
                      std::vector<LoadProblem>& problems);
 
 }  // namespace taleon

@@ -27,6 +27,7 @@
 #include "content/GameSchema.h"
 #include "content/GuiExport.h"
 #include "content/StoryCheck.h"
+#include "content/StoryPlaces.h"
 #include "content/StringsExport.h"
 #include "content/JsonPlaces.h"
 #include "common/loadsave/LoadSaveController.h"
@@ -173,6 +174,14 @@ std::string_view SeverityName(CheckLine::Severity s) {
     return "error";
 }
 
+// "file:line:column: " of the action of a text problem in a script game;
+// nothing in a JSON game (the problem names its scene and action).
+std::string TextPlace(const taleon::StoryPlaces& places, const taleon::TextProblem& p) {
+    const auto place = places.ActionPlace(static_cast<size_t>(p.sceneIndex), static_cast<size_t>(p.actionIndex));
+    if (!place || place->file >= places.files.size()) return {};
+    return places.files[place->file] + ":" + std::to_string(place->line) + ":" + std::to_string(place->column) + ": ";
+}
+
 // Loads the game without running it and lists what is wrong; then lays out
 // every dialogue line and button caption in every language it ships (text
 // problems are warnings). Errors fail it, and with `strict` warnings too
@@ -185,18 +194,17 @@ int CheckCommand(const std::string& game, bool json, bool strict, std::optional<
     options.createHost = false;
     std::unique_ptr<taleon::TaleonDataAsset> story;
     options.storyOut = &story;
+    taleon::StoryPlaces places;
+    options.placesOut = &places;
     bool ok = taleon::GameProject::Load(game, world, problems, options);
     const bool loaded = ok;
     if (ok) {
         // What loads but would never end once started.
         if (story)
             for (const auto& loop : taleon::FindLoopsWithoutWait(*story))
-                problems.push_back({"game.json",
-                                    "story.scenes[" + std::to_string(loop.sceneIdx) + "].actions[" +
-                                        std::to_string(loop.actionIdx) + "] (" +
-                                        std::string(story->scenes[loop.sceneIdx]->actions[loop.actionIdx]->TypeName()) +
-                                        ")",
-                                    "these actions loop without a wait: " + loop.description, true});
+                problems.push_back(places.Action(
+                    loop.sceneIdx, loop.actionIdx, "these actions loop without a wait: " + loop.description, true, {},
+                    " (" + std::string(story->scenes[loop.sceneIdx]->actions[loop.actionIdx]->TypeName()) + ")"));
         for (const auto& cycle : taleon::FindSendCycles(world))
             problems.push_back({"game.json", "objects", "script operations send to each other in a cycle: " + cycle,
                                 true});
@@ -212,11 +220,11 @@ int CheckCommand(const std::string& game, bool json, bool strict, std::optional<
                 problems.push_back({"game.json", "", "the images were not decoded: " + why, true});
             }
         }
-        if (story) taleon::CheckPoses(*story, "game.json", problems);
+        if (story) taleon::CheckPoses(*story, places, problems);
         // What the story would only log when it reaches it; these are errors.
-        if (story) taleon::CheckStory(*story, "game.json", problems);
+        if (story) taleon::CheckStory(*story, places, problems);
         // Every name a jump, a read or a widget uses.
-        if (story) taleon::CheckStoryNames(*story, world, "game.json", problems);
+        if (story) taleon::CheckStoryNames(*story, world, places, problems);
         for (const auto& p : problems) ok = ok && p.warning;
     }
     // The texts of a story that loaded are checked also when a check after
@@ -242,10 +250,10 @@ int CheckCommand(const std::string& game, bool json, bool strict, std::optional<
     }
     for (const auto& p : texts) {
         ++warnings;
-        // The action's place in game.json, for an editor to go to.
-        std::string path = "story.scenes[" + std::to_string(p.sceneIndex) + "].actions[" +
-                           std::to_string(p.actionIndex) + "]";
-        lines.push_back({Severity::Warning, "game.json", path, p.ToString(), p.message,
+        // The action's place (a script's line, or its path in game.json), for an editor to go to.
+        const taleon::LoadProblem at =
+            places.Action(static_cast<size_t>(p.sceneIndex), static_cast<size_t>(p.actionIndex), {}, true);
+        lines.push_back({Severity::Warning, at.file, at.location, TextPlace(places, p) + p.ToString(), p.message,
                          nlohmann::json{{"kind", taleon::TextProblem::KindName(p.kind)},
                                         {"scene", p.scene},
                                         {"sceneIndex", p.sceneIndex},
