@@ -112,6 +112,14 @@ public:
     // Hides the active panel and shows the previous one, which becomes the
     // active one; previous becomes none.
     void HideActiveAndShowPreviousPanel();
+    // Whether a screen is open over the game: an active panel is shown (the
+    // log, the settings, a save screen; the panels a reset shows for play
+    // are not active ones). The dialogue, its auto mode, skipping and a
+    // choice's countdown wait while one is.
+    bool ScreenOpen() const {
+        const GameObject* active = activePanel.Get();
+        return active != nullptr && active->activeInHierarchy();
+    }
 
     // Game entry points.
     // Stops the music (one-second fade) and starts a new game.

@@ -306,6 +306,8 @@ bool TaleonSceneController::GameInProgress() const {
 
 void TaleonSceneController::OnSave(int32_t slot) {
     FlushCharacterLayout();
+    // The lines read reach the file with the save.
+    StoreReadLines();
     LoadSaveController* saves = LoadSaveController::Instance();
     const TaleonDataAsset* a = asset();
     if (saves == nullptr || a == nullptr) return;

@@ -106,6 +106,8 @@ void EncodeSeenLines(std::string& out, std::span<const StoryPosition> list) {
     out.resize(static_cast<size_t>(at - out.data()));
 }
 
+std::vector<StoryPosition> DecodeSeenLines(std::string_view text) { return ParsePairList(text); }
+
 std::vector<std::pair<std::string_view, std::string>> EncodeSlot(const PlayState& state, const SlotStamp& stamp) {
     std::vector<std::pair<std::string_view, std::string>> values;
     values.reserve(15);

@@ -44,6 +44,8 @@ std::vector<std::pair<std::string_view, std::string>> EncodeSlot(const PlayState
 
 // Appends the ".seendlg" records of `lines` at the end of `out`.
 void EncodeSeenLines(std::string& out, std::span<const StoryPosition> lines);
+// The positions of such records; a record that does not parse is dropped.
+std::vector<StoryPosition> DecodeSeenLines(std::string_view text);
 
 struct DecodedSlot {
     PlayState state;  // without seenElsewhere and random, which a slot does not hold

@@ -74,6 +74,7 @@ void TaleonSceneController::Update() {
 }
 
 void TaleonSceneController::OnDestroy() {
+    StoreReadLines();
     if (Instance == this) Instance = nullptr;
 }
 

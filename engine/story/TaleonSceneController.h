@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/stage/CharacterInfo.h"
@@ -267,6 +268,8 @@ public:
     // Ends the wait of `ac` on any shown overlay: its callback is dropped and
     // clicks no longer finish it. The overlays stay shown.
     void WithdrawHotspotWait(const TaleonAction& ac);
+    // Whether the story waits for a click on a shown hotspot overlay.
+    bool WaitsForHotspotClick() const;
     void ShowDialogue(TA_Dialogue& ac, Callback callback);
 
     // The jumps of the goto and branch actions, made as the last step of
@@ -305,6 +308,21 @@ public:
     // holds it and resumes the story at its position. Positions that hold
     // no action of the right kind log an error and are left out.
     void Restore(const PlayState& state);
+
+    // The lines this player has read in any run of the game, kept in the
+    // preference store (kReadLinesKey) across games, saves and runs, for
+    // skipping (ReadLines.cpp). The value names the story's structure: a
+    // story whose actions were added, removed or moved since starts with
+    // none read.
+    static constexpr const char* kReadLinesKey = "SeenLines";
+    // Whether the line at `at` was read before: in this run (the seen
+    // lines) or in an earlier one.
+    bool LineReadBefore(StoryPosition at) const;
+    // Counts the line at `at` as read.
+    void NoteLineRead(StoryPosition at);
+    // Writes the lines read to the store when some were added since the
+    // last write (a save and the runner's end call it).
+    void StoreReadLines();
 
     // Language change: UpdateStrings on every scene, in order.
     void OnLanguageChanged(Languages& languages);
@@ -389,6 +407,12 @@ private:
     // seen instead of replacing them, and the random source is kept.
     void RestoreImpl(const PlayState& state, bool joinSeen);
     std::string seenText_;
+    // The lines read (LineReadBefore), as read from the store and added
+    // since, and their store value, appended to as lines are added.
+    void LoadReadLines();
+    std::unordered_set<uint64_t> readLines_;
+    std::string readText_;
+    bool readLinesLoaded_ = false, readLinesDirty_ = false;
     size_t seenWrittenLines_ = 0;
     uint64_t seenWrittenGeneration_ = 0;
     // The story position that a stage change records: the replayed one while

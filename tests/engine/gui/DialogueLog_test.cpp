@@ -2,6 +2,8 @@
 // the character limit, and following a load.
 #include <gtest/gtest.h>
 
+#include "engine/gui/IDialogueTextHandler.h"
+
 #include "common/loadsave/LoadSaveController.h"
 #include "engine/gui/LogTextUpdater.h"
 #include "engine/gui/TaleonDialogueController.h"
@@ -26,8 +28,11 @@ struct LogGame : TestGame {
         host().PlayTestScene(0);
     }
     std::string Text() const { return world->Find("GUI/Log/Text")->GetComponent<taleon::Text>()->text; }
+    // A click on the page shown whole (a first click while it types
+    // would show it whole).
     void Next() {
         Frame();
+        if (IDialogueTextHandler* h = TaleonGUI::Instance->dialogueTextHandler) h->Finish();
         TaleonGUI::Instance->dialogueController->TriggerClick();
     }
 };
