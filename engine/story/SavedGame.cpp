@@ -373,7 +373,7 @@ void TaleonSceneController::OnLoad(int32_t slot) {
     // dialogue's auto mode go on.
     if (TaleonGUI* gui = TaleonGUI::Instance)
         if (const TaleonDialogueController* dialogue = gui->dialogueController.Get()) state.dialogueAuto = dialogue->autoOn;
-    RestoreImpl(state, true);
+    RestoreImpl(state, SeenOnRestore::Join);
 }
 
 }  // namespace taleon

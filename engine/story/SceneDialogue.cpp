@@ -29,6 +29,7 @@ void TaleonSceneController::ShowDialogue(TA_Dialogue& ac, Callback callback) {
         dialogue->StartDialogue(name, text, ac.portrait, std::move(callback));
         dialogue->lineSeenBefore = seenBefore;
     }
+    Checkpoint();
 }
 
 }  // namespace taleon

@@ -11,6 +11,7 @@
 // stage, on the helpers of engine/stage), and those of the later subsystems.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -324,6 +325,19 @@ public:
     // last write (a save and the runner's end call it).
     void StoreReadLines();
 
+    // Where the story stops for the player, once it is shown: a line of
+    // dialogue (after it joined the log) and a choice. The game session
+    // takes its rollback capture there. Called also as a restore resumes
+    // at a line or a choice; the caller tells the two apart.
+    std::function<void()> onCheckpoint;
+    void Checkpoint();
+    // Capture without the log and the seen lines (the state's lists are
+    // empty), which a rollback keeps as they are; the random source is in.
+    PlayState CaptureWithoutSeenLines();
+    // Restore, but the log and the seen lines stay as they are (the caller
+    // has cut the log back or put its lines back).
+    void RestoreKeepingSeenLines(const PlayState& state);
+
     // Language change: UpdateStrings on every scene, in order.
     void OnLanguageChanged(Languages& languages);
 
@@ -403,9 +417,11 @@ private:
     // Capture, without the seen lines and the random source when a save
     // asks (it writes the lines from its own cache, and no random source).
     PlayState CaptureImpl(bool whole) const;
-    // Restore; with `joinSeen` (a load) the state's log joins the lines
-    // seen instead of replacing them, and the random source is kept.
-    void RestoreImpl(const PlayState& state, bool joinSeen);
+    // Restore; the state's log replaces the log and the lines seen
+    // (Replace), joins the lines seen (Join: a load, which also keeps the
+    // random source when the state holds none), or is not read (Keep).
+    enum class SeenOnRestore { Replace, Join, Keep };
+    void RestoreImpl(const PlayState& state, SeenOnRestore seen);
     std::string seenText_;
     // The lines read (LineReadBefore), as read from the store and added
     // since, and their store value, appended to as lines are added.

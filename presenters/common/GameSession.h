@@ -19,6 +19,7 @@
 #include "engine/story/PlayState.h"
 #include "platform/core/World.h"
 #include "platform/store/PreferenceStore.h"
+#include "presenters/common/PlayerControls.h"
 #include "presenters/common/StateDump.h"
 
 namespace taleon {
@@ -129,6 +130,9 @@ public:
     // False, with nothing changed, without a story runner.
     bool Restore(const PlayState& state);
 
+    // The player's keys and the rollback history (PlayerControls.h).
+    PlayerControls& controls() { return controls_; }
+
     // The state dump's sections; presenters and tests may add their own.
     StateDump& dumpSections() { return dump_; }
     // The state of the running game as one JSON object, keys sorted.
@@ -148,6 +152,7 @@ private:
     bool endsProcess_ = false;
     StateDump dump_;
     std::optional<std::string> language_;
+    PlayerControls controls_;
 };
 
 // Opens `session` for `game` as every presenter does; false after writing

@@ -900,6 +900,8 @@ namespace {
 nlohmann::ordered_json RestorableState(ExampleRun& run) {
     nlohmann::ordered_json d = run.Restorable();
     d["dialogue"].erase("auto");
+    // The rollback history is the session's, which a restore does not take.
+    d["reading"].erase("rollback");
     for (auto& overlay : d["hotspots"])
         for (auto& spot : overlay["hotspots"]) {
             spot.erase("hover");
