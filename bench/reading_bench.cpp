@@ -5,7 +5,7 @@
 //
 // Goals: a step back 25,000 lines in under 5 ms, 100 steps under 50 ms,
 // skipping at 500 lines a second or more. Measured (build without
-// optimisation, load average 18.3 on 8 shared cores, `uptime` at 08:31):
+// optimisation, load average 18.3 on 15 shared cores, `uptime` at 08:31):
 // one step 0.008 ms, 100 steps 0.69 ms, skipping 16,700 lines a second.
 #include <benchmark/benchmark.h>
 
