@@ -118,8 +118,16 @@ public:
     // choice's countdown wait while one is.
     bool ScreenOpen() const {
         const GameObject* active = activePanel.Get();
-        return active != nullptr && active->activeInHierarchy();
+        return (active != nullptr && active->activeInHierarchy()) || LogShown();
     }
+    // Whether the panel that holds the dialogue log (a LogTextUpdater) is
+    // shown, however it was opened.
+    bool LogShown() const {
+        const GameObject* log = logPanel.Get();
+        return log != nullptr && log->activeInHierarchy();
+    }
+    // The registered panel that holds the dialogue log, if any (creation).
+    Handle<GameObject> logPanel;
 
     // Game entry points.
     // Stops the music (one-second fade) and starts a new game.

@@ -210,6 +210,11 @@ void PlayerControls::ToggleGameMenu(World&) {
     TaleonGUI* gui = TaleonGUI::Instance;
     const TaleonSceneController* ctrl = TaleonSceneController::Instance;
     if (gui == nullptr) return;
+    // The log, opened over the game as it may be (beside the active panel).
+    if (GameObject* log = gui->logPanel.Get(); log != nullptr && gui->LogShown() && !(gui->activePanel == gui->logPanel)) {
+        gui->HidePanel(log->name);
+        return;
+    }
     if (gui->ScreenOpen()) {
         // The main menu is not closed: it is where the game starts.
         if (!ctrl || !ctrl->GameInProgress()) {
@@ -310,7 +315,7 @@ void PlayerControls::BeforeFrame(World& world, InputState& input) {
     }
     const bool choiceShown = gui->buttonsDefs.has_value();
     const bool screenOpen = gui->ScreenOpen();
-    const bool navigate = !presenterNavigates;
+    const bool navigate = !presenterNavigates && !gui->LogShown();  // the log scrolls by them
     if (navigate && (released("up") || released("left"))) MoveFocus(world, -1, input);
     if (navigate && (released("down") || released("right") || (released("tab") && (choiceShown || screenOpen))))
         MoveFocus(world, 1, input);
@@ -327,7 +332,7 @@ void PlayerControls::BeforeFrame(World& world, InputState& input) {
 
     if (TaleonDialogueController* dialogue = Dialogue()) dialogue->skipHeld = input.keysHeld.count("ctrl") != 0;
 
-    if ((navigate && released("escape")) || released("mouse_right")) ToggleGameMenu(world);
+    if ((!presenterNavigates && released("escape")) || released("mouse_right")) ToggleGameMenu(world);
     if (released("f11") || (released("return") && input.keysHeld.count("alt") != 0)) {
         take("return");
         ToggleFullScreen(world);
