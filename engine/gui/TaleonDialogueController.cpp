@@ -223,6 +223,10 @@ void TaleonDialogueController::_StartDialogue() {
     _text.reset();
     parts = GenerateDialogueParts(_name.value_or(""), text, true);
     UpdateDialogue();
+    if (showWhole && curr >= 0)
+        if (TaleonGUI* gui = TaleonGUI::Instance; gui != nullptr && gui->dialogueTextHandler != nullptr)
+            gui->dialogueTextHandler->Finish();
+    showWhole = false;
 }
 
 void TaleonDialogueController::UpdateDialogue() {

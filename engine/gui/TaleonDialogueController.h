@@ -58,6 +58,7 @@ public:
     bool skipOn = false;               // the skip toggle
     bool skipHeld = false;             // the skip key is held this frame (the presenter's part)
     bool lineSeenBefore = false;       // the running line was read before it was shown this time
+    bool showWhole = false;            // the next line's first page shows whole (a line stepped back to)
     // The most pages skipping passes over in one frame.
     static constexpr int kSkipPagesPerFrame = 12;
     Handle<MouseOverDetect> pointerOverDetect;

@@ -96,7 +96,10 @@ bool PlayerControls::StepTo(size_t target) {
             cutLog_.pop_back();
         }
     }
-    if (TaleonDialogueController* dialogue = Dialogue()) dialogue->skipOn = false;
+    if (TaleonDialogueController* dialogue = Dialogue()) {
+        dialogue->skipOn = false;
+        dialogue->showWhole = true;  // a line read already is not typed again
+    }
     restoring_ = true;
     ctrl->RestoreKeepingSeenLines(entry.state);
     restoring_ = false;

@@ -138,6 +138,10 @@ TEST(PlayerControls, RollbackRestoresLinesAndChoicesAndAChoiceCanBeMadeAgain) {
         EXPECT_EQ(states[i]["buttons"]["visible"], expected[i].choice);
         EXPECT_EQ(states[i]["variables"], expected[i].variables);
         EXPECT_EQ(states[i]["log"]["lines"], expected[i].logLines);
+        // A line stepped to shows whole at once.
+        if (i >= 2 && i <= 5) {
+            EXPECT_EQ(states[i]["dialogue"]["shown"], expected[i].text.size());
+        }
     }
 }
 

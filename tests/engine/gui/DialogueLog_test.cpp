@@ -181,8 +181,11 @@ TEST(DialogueLog, OpensAtTheNewestWholeEntriesAndScrollsByWheelKeysDragAndScroll
     };
     for (const Case& c : cases) {
         g.Input(c.input);
-        if (c.last.starts_with("top: ")) EXPECT_EQ(g.First(), c.last.substr(5)) << c.what;
-        else EXPECT_EQ(g.Last(), c.last) << c.what;
+        if (c.last.starts_with("top: ")) {
+            EXPECT_EQ(g.First(), c.last.substr(5)) << c.what;
+        } else {
+            EXPECT_EQ(g.Last(), c.last) << c.what;
+        }
     }
     EXPECT_EQ(bar->value(), 0);
     // A drag down on the text by two entries' pixels shows older entries.
