@@ -9,11 +9,15 @@
 #include "engine/gui/TaleonDialogueController.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/host/TaleonGameGlobal.h"
+#include "engine/stage/Hotspots.h"
 #include "engine/story/SavedGame.h"
 #include "engine/story/SlotCodec.h"
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
 
@@ -249,8 +253,8 @@ void PlayerControls::ToggleSkip() {
     if (TaleonDialogueController* dialogue = Dialogue()) dialogue->skipOn = !dialogue->skipOn;
 }
 
-std::vector<Button*> PlayerControls::Buttons(World&) const {
-    std::vector<std::pair<Rect, Button*>> found;
+std::vector<PlayerControls::Target> PlayerControls::Targets(World& world) const {
+    std::vector<Target> found;
     TaleonGUI* gui = TaleonGUI::Instance;
     if (gui == nullptr) return {};
     std::vector<GameObject*> stack{&gui->gameObject()};
@@ -259,34 +263,51 @@ std::vector<Button*> PlayerControls::Buttons(World&) const {
         stack.pop_back();
         if (!o->activeInHierarchy()) continue;
         if (auto* b = o->GetComponent<Button>(); b != nullptr && b->IsInteractable())
-            if (const auto* rt = o->GetComponent<RectTransform>()) found.emplace_back(rt->ScreenRect(), b);
+            if (const auto* rt = o->GetComponent<RectTransform>()) {
+                const Rect r = rt->ScreenRect();
+                found.push_back({o, b, {r.x + r.width * 0.5f, r.y + r.height * 0.5f}});
+            }
         for (GameObject* child : o->children()) stack.push_back(child);
     }
-    // Reading order: the higher row first (screen y grows upward), then left to right.
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        const float ay = a.first.y + a.first.height, by = b.first.y + b.first.height;
-        if (std::abs(ay - by) > 1) return ay > by;
-        return a.first.x < b.first.x;
+    // The stage's own: under no open screen, where the pointer reaches them.
+    if (!gui->ScreenOpen())
+        for (GameObject* root : world.Roots()) {
+            stack.assign(1, root);
+            while (!stack.empty()) {
+                GameObject* o = stack.back();
+                stack.pop_back();
+                if (!o->activeInHierarchy() || o == &gui->gameObject()) continue;
+                if (o->GetComponent<TaleonHotspotObj>() != nullptr || o->GetComponent<TaleonClickObj>() != nullptr)
+                    if (const auto* box = o->GetComponent<BoxCollider2D>()) {
+                        const Rect r = box->WorldRect();
+                        const Vector3 centre{r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0};
+                        const Vector2 at = Camera::Main(world).WorldToScreenPoint(centre);
+                        if (EventSystem::Of(world).Raycast(at) == nullptr) found.push_back({o, nullptr, at});
+                    }
+                for (GameObject* child : o->children()) stack.push_back(child);
+            }
+        }
+    // Reading order: the higher first (screen y grows upward), then left to right.
+    std::stable_sort(found.begin(), found.end(), [](const Target& a, const Target& b) {
+        if (std::abs(a.point.y - b.point.y) > 1) return a.point.y > b.point.y;
+        return a.point.x < b.point.x;
     });
-    std::vector<Button*> out;
-    for (auto& [rect, button] : found) out.push_back(button);
-    return out;
+    return found;
 }
 
 void PlayerControls::MoveFocus(World& world, int step, InputState& input) {
-    const std::vector<Button*> buttons = Buttons(world);
-    if (buttons.empty()) return;
-    const auto it = std::find(buttons.begin(), buttons.end(), focus_.Get());
+    const std::vector<Target> targets = Targets(world);
+    if (targets.empty()) return;
+    const auto it = std::find_if(targets.begin(), targets.end(),
+                                 [&](const Target& t) { return t.object == focus_.Get(); });
     size_t next;
-    if (it == buttons.end()) next = step > 0 ? 0 : buttons.size() - 1;
-    else next = (static_cast<size_t>(it - buttons.begin()) + buttons.size() + static_cast<size_t>(step)) % buttons.size();
+    if (it == targets.end()) next = step > 0 ? 0 : targets.size() - 1;
+    else next = (static_cast<size_t>(it - targets.begin()) + targets.size() + static_cast<size_t>(step)) % targets.size();
     if (!focus_) presenterPointer_ = input.pointer;
-    focus_ = buttons[next];
-    // The pointer goes to the button, which shows it as the pointer would.
-    if (const auto* rt = buttons[next]->gameObject().GetComponent<RectTransform>()) {
-        const Rect r = rt->ScreenRect();
-        focusPoint_ = {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
-    }
+    focus_ = targets[next].object;
+    focusButton_ = targets[next].button != nullptr ? Handle<Button>(targets[next].button) : Handle<Button>();
+    // The pointer goes to it, which shows it as the pointer would.
+    focusPoint_ = targets[next].point;
     input.pointer = focusPoint_;
 }
 
@@ -312,8 +333,8 @@ void PlayerControls::BeforeFrame(World& world, InputState& input) {
 
     // A button moved to by key keeps the pointer on it until the real
     // pointer moves (or the button goes).
-    if (Button* focused = focus_.Get()) {
-        if (!(input.pointer == presenterPointer_) || !focused->gameObject().activeInHierarchy()) focus_ = {};
+    if (GameObject* focused = focus_.Get()) {
+        if (!(input.pointer == presenterPointer_) || !focused->activeInHierarchy()) focus_ = {};
         else input.pointer = focusPoint_;
     }
     const bool choiceShown = gui->buttonsDefs.has_value();
@@ -324,13 +345,19 @@ void PlayerControls::BeforeFrame(World& world, InputState& input) {
         MoveFocus(world, 1, input);
     else if (released("tab") && !choiceShown && !screenOpen)
         ToggleSkip();
-    if (Button* focused = focus_.Get(); navigate && focused != nullptr &&
-                                        (released("return") || released("keypadenter")) &&
-                                        focused->IsInteractable() && input.keysHeld.count("alt") == 0) {
+    if (GameObject* focused = focus_.Get(); navigate && focused != nullptr &&
+                                            (released("return") || released("keypadenter")) &&
+                                            input.keysHeld.count("alt") == 0) {
         take("return");
         take("keypadenter");
         focus_ = {};
-        focused->Press();
+        if (Button* button = focusButton_.Get()) {
+            if (button->IsInteractable()) button->Press();
+        } else {
+            // A hotspot or a clickable object: a click where the pointer is on it.
+            input.pointer = focusPoint_;
+            input.primaryPressed = input.primaryReleased = true;
+        }
     }
 
     if (TaleonDialogueController* dialogue = Dialogue()) dialogue->skipHeld = input.keysHeld.count("ctrl") != 0;

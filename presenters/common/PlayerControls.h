@@ -20,8 +20,9 @@
 //   f5, q                quick save (slot kQuickSlot)
 //   f9, l                quick load
 //   1 to 9               the choice of that number
-//   up, left / down, right  the previous / next button on screen
-//   return, keypadenter  press the button moved to (else they advance the line)
+//   up, left / down, right  the previous / next button on screen (or, with
+//                        no screen open, hotspot or clickable object)
+//   return, keypadenter  press (click) what was moved to (else they advance the line)
 //
 // Rollback. Each line and each choice the story stops at is captured
 // (TaleonSceneController::Checkpoint): the last kRollbackDepth of them are
@@ -94,9 +95,16 @@ private:
     void OnSave(int32_t slot);
     void OnLoad(int32_t slot);
     bool StepTo(size_t target);
-    // The buttons a key may move between, in reading order (top to bottom,
-    // then left to right).
-    std::vector<Button*> Buttons(World& world) const;
+    // What a key may move to: the buttons of the GUI and, with no screen
+    // open, the hotspots and clickable objects of the stage, in reading
+    // order (top to bottom, then left to right), each with the point that
+    // clicks it (screen pixels) and, for a button, the button.
+    struct Target {
+        GameObject* object = nullptr;
+        Button* button = nullptr;
+        Vector2 point;
+    };
+    std::vector<Target> Targets(World& world) const;
     void MoveFocus(World& world, int step, InputState& input);
 
     std::deque<Entry> history_;
@@ -106,10 +114,11 @@ private:
     std::vector<StoryPosition> cutLog_;
     bool restoring_ = false;
     bool hidden_ = false;
-    // The button moved to by key, the point the pointer is put at for it
-    // (its hover look shows it), and where the presenter's pointer was
-    // then: once that moves, the focus goes.
-    Handle<Button> focus_;
+    // What was moved to by key, the point the pointer is put at for it (its
+    // hover look shows it), and where the presenter's pointer was then: once
+    // that moves, the focus goes.
+    Handle<GameObject> focus_;
+    Handle<Button> focusButton_;
     Vector2 focusPoint_, presenterPointer_;
 };
 

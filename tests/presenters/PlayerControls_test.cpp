@@ -199,5 +199,33 @@ TEST(PlayerControls, ArrowsMoveBetweenButtonsAndReturnPressesTheOneMovedTo) {
     EXPECT_EQ(Text(states[0]), "One.");
 }
 
+TEST(PlayerControls, WithNoScreenOpenTheArrowsReachTheHotspotsAndReturnClicksThem) {
+    // GIVEN the room example: the in-game menu's five buttons at the top,
+    // then the door and the drawer (hotspots), then the lantern
+    testing::TempDir dir;
+    const std::string script = "call StartNewGame\nseconds 2\n" + [] {
+        std::string keys;
+        for (int i = 0; i < 7; ++i) keys += "key right\nframes 1\n";
+        return keys;
+    }() + "dump\nkey return\nseconds 0.6\ndump\n";
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    ASSERT_TRUE(ParseRunScript(script, "test.script", commands, error)) << error;
+    std::ostringstream out, err;
+    RunOptions options;
+    options.store = dir.path() / "store.sqlite";
+    HeadlessRunner runner(out, err);
+    ASSERT_EQ(runner.Run(std::filesystem::path(TALEON_SOURCE_DIR) / "examples/room", commands, options), 0);
+    std::vector<nlohmann::json> states;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("state: ")) states.push_back(nlohmann::json::parse(line.substr(7)));
+    ASSERT_EQ(states.size(), 2u);
+    // THEN the seventh is the drawer, shown as the pointer shows it, and return searches it
+    EXPECT_EQ(states[0]["hotspots"][0]["hotspots"][1]["hover"], true);
+    EXPECT_EQ(states[0]["variables"]["found"], "0");
+    EXPECT_EQ(states[1]["variables"]["found"], "1");
+}
+
 }  // namespace
 }  // namespace taleon
