@@ -412,8 +412,8 @@ int main(int argc, char** argv) {
         "skips lines read before, Tab turns skipping on or off (with buttons on screen: the next button); the wheel\n"
         "or Page Up steps back a line (up to 200), wheel down or Page Down forward again; Esc or a right click opens\n"
         "or closes the game menu; H or a middle click hides the interface; F11 or Alt+Enter: full screen; F5 or Q\n"
-        "quick saves, F9 or L quick loads; 1-9 press a choice; the arrows and Tab move between buttons, Enter\n"
-        "presses. In the terminal, 1-9 and 0, Tab, the arrows, Enter and Esc are its own, and q quits.");
+        "quick saves, F9 or L quick loads; 1-9 press a choice; the arrows and Tab move between buttons (and the\n"
+        "stage's hotspots), Enter presses. In the terminal, 1-9 and 0, Tab, the arrows, Enter and Esc are its own, and q quits.");
 
     std::string checkGame;
     CLI::App* check = app.add_subcommand("check", "Load and validate a game project without running it");

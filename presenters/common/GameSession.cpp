@@ -72,6 +72,7 @@ std::optional<PlayState> GameSession::Capture() const {
 bool GameSession::Restore(const PlayState& state) {
     TaleonSceneController* ctrl = TaleonSceneController::Instance;
     if (ctrl == nullptr || world_ == nullptr || ctrl->asset() == nullptr) return false;
+    controls_.ForgetFocus();
     ctrl->Restore(state);
     return true;
 }

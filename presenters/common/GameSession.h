@@ -126,7 +126,8 @@ public:
     // Replaces the running game with `state` (TaleonSceneController::Restore:
     // everything running stops, the stage is replayed, the log and the seen
     // lines become the state's and the story resumes at its position), so
-    // that the game goes on as it went on from where `state` was captured.
+    // that the game goes on as it went on from where `state` was captured
+    // (what was moved to by key is forgotten with the game it was in).
     // False, with nothing changed, without a story runner.
     bool Restore(const PlayState& state);
 

@@ -80,6 +80,11 @@ public:
     void ToggleFullScreen(World& world);
     void ToggleSkip();
     bool interfaceHidden() const { return hidden_; }
+    // Forgets what was moved to by key (a restore replaces the game it was in).
+    void ForgetFocus() {
+        focus_ = {};
+        focusButton_ = {};
+    }
 
     // The presenter moves between and presses the buttons itself (the
     // terminal: numbered choices, Tab, the arrows, Enter, Esc): those keys,

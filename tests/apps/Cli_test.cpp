@@ -31,7 +31,8 @@ const std::filesystem::path kSource = TALEON_SOURCE_DIR;
 // one store, in order). Each output is recorded next to its script.
 TEST(TaleonRun, TheDemoPlaysAsRecorded) {
     const auto demo = kSource / "examples/demo";
-    const std::vector<std::vector<std::string>> runs = {{"dawn"}, {"storm"}, {"gui"}, {"save", "load"}};
+    const std::vector<std::vector<std::string>> runs = {{"dawn"}, {"storm"}, {"gui"}, {"save", "load"},
+                                                                {"keys-dawn"}, {"keys-storm"}};
     for (const auto& group : runs) {
         testing::TempDir dir;
         for (const std::string& name : group) {
