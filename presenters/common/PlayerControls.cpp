@@ -343,7 +343,7 @@ void PlayerControls::BeforeFrame(World& world, InputState& input) {
     if (navigate && (released("up") || released("left"))) MoveFocus(world, -1, input);
     if (navigate && (released("down") || released("right") || (released("tab") && (choiceShown || screenOpen))))
         MoveFocus(world, 1, input);
-    else if (released("tab") && !choiceShown && !screenOpen)
+    else if (released("tab") && !choiceShown && !screenOpen && !presenterNavigates)
         ToggleSkip();
     if (GameObject* focused = focus_.Get(); navigate && focused != nullptr &&
                                             (released("return") || released("keypadenter")) &&
@@ -367,8 +367,9 @@ void PlayerControls::BeforeFrame(World& world, InputState& input) {
         take("return");
         ToggleFullScreen(world);
     }
-    if (released("f5") || released("q")) QuickSave(world);
-    if (released("f9") || released("l")) QuickLoad(world);
+    // (The terminal's q quits and its l opens the load screen.)
+    if (released("f5") || (released("q") && !presenterNavigates)) QuickSave(world);
+    if (released("f9") || (released("l") && !presenterNavigates)) QuickLoad(world);
     if (navigate && choiceShown && !screenOpen)
         for (int n = 1; n <= 9; ++n)
             if (released(std::to_string(n)) && static_cast<size_t>(n) <= gui->buttonsDefs->size()) {

@@ -87,8 +87,9 @@ public:
     }
 
     // The presenter moves between and presses the buttons itself (the
-    // terminal: numbered choices, Tab, the arrows, Enter, Esc): those keys,
-    // the number keys and Esc are left to it here.
+    // terminal: numbered choices, Tab, the arrows, Enter, Esc, and its own
+    // q and l): those keys are left to it here (quick save and load are
+    // F5 and F9 there).
     bool presenterNavigates = false;
 
 private:
