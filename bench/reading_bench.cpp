@@ -5,8 +5,9 @@
 //
 // Goals: a step back 25,000 lines in under 5 ms, 100 steps under 50 ms,
 // skipping at 500 lines a second or more. Measured (build without
-// optimisation, load average 18.3 on 15 shared cores, `uptime` at 08:31):
-// one step 0.008 ms, 100 steps 0.69 ms, skipping 16,700 lines a second.
+// optimisation, 15 shared cores, `uptime` 09:05: load average 17.25, 18.75,
+// 18.55): one step 0.007 ms, 100 steps 0.79 ms, skipping 15,700 lines a
+// second (the log's entries made as the lines pass included).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

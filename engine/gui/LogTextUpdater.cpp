@@ -88,7 +88,11 @@ void LogTextUpdater::Update() {
     if (!input.primaryHeld) dragging_ = false;
 }
 
-void LogTextUpdater::LateUpdate() {
+void LogTextUpdater::LateUpdate() { CatchUp(); }
+
+void LogTextUpdater::CatchUp() {
+    if (!t) t = gameObject().GetComponent<Text>();
+    if (MaxCharacters <= 0) MaxCharacters = 5000;
     const TaleonSceneController* ctrl = TaleonSceneController::Instance;
     Text* widget = t.Get();
     if (ctrl == nullptr || widget == nullptr) return;
@@ -160,7 +164,7 @@ void LogTextUpdater::LateUpdate() {
         scroll_ = 0;
         dirty_ = true;
     }
-    if (dirty_) Layout();
+    if (dirty_ && gameObject().activeInHierarchy()) Layout();
 }
 
 void LogTextUpdater::Layout() {

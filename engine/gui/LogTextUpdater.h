@@ -15,9 +15,11 @@
 // its start).
 //
 // A load empties it, and the next late phase fills it with the loaded
-// game's log (not the lines seen before the load); a rollback cuts it back
-// to the log cut back, keeping the entries before. While its object is
-// inactive it does nothing and catches up when shown.
+// game's log (not the lines seen before the load; a slot does not say in
+// which language they were read: they are made in the active one); a
+// rollback cuts it back to the log cut back, keeping the entries before.
+// While its object is inactive the dialogue controller makes its entries
+// (CatchUp), so that each is in the language its line was read in.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,6 +45,9 @@ public:
     void ScrollBy(int32_t entries);
     // The entries shown now, oldest first (whole entries).
     int32_t shownEntries() const { return shown_; }
+    // Makes the entries of the lines seen since the last call (the late
+    // phase calls it while its object is active).
+    void CatchUp();
 
     std::string_view KindName() const override { return "LogTextUpdater"; }
 

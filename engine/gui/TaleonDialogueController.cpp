@@ -4,6 +4,7 @@
 
 #include "common/values/Conversion.h"
 #include "engine/gui/IDialogueTextHandler.h"
+#include "engine/gui/LogTextUpdater.h"
 #include "engine/gui/MouseOverDetect.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/host/TaleonGameGlobal.h"
@@ -170,6 +171,11 @@ void TaleonDialogueController::LateUpdate() {
     }
     if (Skipping()) SkipPages();
     ShowMarker();
+    // The log's entries are made as their lines are seen, in the language
+    // active then, also while the log is closed.
+    if (gui != nullptr)
+        if (LogTextUpdater* log = gui->logUpdater.Get(); log != nullptr && !log->gameObject().activeInHierarchy())
+            log->CatchUp();
 }
 
 bool TaleonDialogueController::Revealing() const {

@@ -95,7 +95,10 @@ void TaleonGUI::Awake() {
         while (!stack.empty() && !logPanel) {
             GameObject* o = stack.back();
             stack.pop_back();
-            if (o->GetComponent<LogTextUpdater>() != nullptr) logPanel = p;
+            if (auto* log = o->GetComponent<LogTextUpdater>()) {
+                logPanel = p;
+                logUpdater = log;
+            }
             for (GameObject* child : o->children()) stack.push_back(child);
         }
     });

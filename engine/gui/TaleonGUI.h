@@ -23,6 +23,7 @@
 namespace taleon {
 
 class IDialogueTextHandler;
+class LogTextUpdater;
 class TaleonDialogueController;
 
 // Put on a panel: what a panel reset (the start and the end of play) does
@@ -126,8 +127,10 @@ public:
         const GameObject* log = logPanel.Get();
         return log != nullptr && log->activeInHierarchy();
     }
-    // The registered panel that holds the dialogue log, if any (creation).
+    // The registered panel that holds the dialogue log, if any, and the log
+    // (creation).
     Handle<GameObject> logPanel;
+    Handle<LogTextUpdater> logUpdater;
 
     // Game entry points.
     // Stops the music (one-second fade) and starts a new game.

@@ -9,6 +9,9 @@
 #include "engine/gui/LogTextUpdater.h"
 #include "engine/gui/TaleonDialogueController.h"
 #include "engine/gui/TaleonGUI.h"
+#include "platform/core/Log.h"
+#include "platform/store/PreferenceStore.h"
+#include "presenters/common/GameSession.h"
 #include "presenters/common/UiInput.h"
 #include "tests/support/TestGame.h"
 
@@ -224,6 +227,46 @@ TEST(DialogueLog, WhileItIsOpenATimedChoiceAndAutoModeWait) {
     g.Frame(600);
     EXPECT_TRUE(TaleonGUI::Instance->buttonsDefs.has_value());  // its countdown waits
     EXPECT_GT(TaleonGUI::Instance->buttonsTimer, 1.0f);
+}
+
+TEST(DialogueLog, EachEntryKeepsTheLanguageItsLineWasReadInThroughARollback) {
+    // GIVEN the demo, its first line read in English, the second in French
+    PreferenceStore store;
+    ScopedPreferenceStore use(store);
+    LogCapture quiet;
+    GameSession session;
+    SessionOptions options;
+    options.keepInstalledStore = true;
+    ASSERT_TRUE(session.Open(std::filesystem::path(TALEON_SOURCE_DIR) / "examples/demo", options));
+    std::string error;
+    session.Call("StartNewGame", std::nullopt, error);
+    const auto frames = [&](int n, InputState input = {}) {
+        for (int i = 0; i < n; ++i) {
+            session.Step(1.0f / 60.0f, input);
+            input = {};
+        }
+    };
+    InputState space;
+    space.keysReleased = {"space"};
+    frames(400);             // the first line, typed out
+    frames(1, space);        // on to Tom's
+    session.Call("SetLanguage", "fr", error);
+    frames(400);
+    frames(1, space);        // Eli's, in French
+    frames(400);
+    TaleonGUI::Instance->ShowPanelAdditive("Log");
+    frames(1);
+    const Text& log = *session.world().Find("GUI/Log/Text")->GetComponent<Text>();
+    EXPECT_NE(log.text.find("The early boat"), std::string::npos) << log.text;
+    EXPECT_NE(log.text.find("Bonjour"), std::string::npos) << log.text;
+    // WHEN the player steps back a line with the log closed, THEN the entries kept keep their language
+    TaleonGUI::Instance->HidePanel("Log");
+    ASSERT_TRUE(session.controls().RollBack());
+    frames(1);
+    TaleonGUI::Instance->ShowPanelAdditive("Log");
+    frames(1);
+    EXPECT_NE(log.text.find("The early boat"), std::string::npos) << log.text;
+    EXPECT_NE(log.text.find("Bonjour"), std::string::npos) << log.text;
 }
 
 }  // namespace
