@@ -81,6 +81,7 @@ void TaleonSceneController::OnDestroy() {
 // ---------------------------------------------------------------- running
 
 void TaleonSceneController::StartNewGame() {
+    if (onNewGame) onNewGame();
     musicSetSceneIdx = musicSetActionIdx = -1;
     backSetSceneIdx = backSetActionIdx = -1;
     simSceneIdx = simActionIdx = -1;

@@ -331,6 +331,8 @@ public:
     // at a line or a choice; the caller tells the two apart.
     std::function<void()> onCheckpoint;
     void Checkpoint();
+    // Called as StartNewGame begins: what came before is another game.
+    std::function<void()> onNewGame;
     // Capture without the log and the seen lines (the state's lists are
     // empty), which a rollback keeps as they are; the random source is in.
     PlayState CaptureWithoutSeenLines();

@@ -60,8 +60,15 @@ constexpr std::string_view kRollbackHead = "1:";
 }  // namespace
 
 void PlayerControls::Attach(World&) {
-    if (TaleonSceneController* ctrl = TaleonSceneController::Instance)
+    if (TaleonSceneController* ctrl = TaleonSceneController::Instance) {
         ctrl->onCheckpoint = [this] { OnCheckpoint(); };
+        // No step back from a new game into the one before it.
+        ctrl->onNewGame = [this] {
+            history_.clear();
+            cutLog_.clear();
+            at_ = 0;
+        };
+    }
     // After the runner's own listeners (made on the first frame): the
     // slot's play state is written, or loaded, when these run.
     if (LoadSaveController* saves = LoadSaveController::Instance())

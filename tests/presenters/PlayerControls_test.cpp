@@ -145,6 +145,15 @@ TEST(PlayerControls, RollbackRestoresLinesAndChoicesAndAChoiceCanBeMadeAgain) {
     }
 }
 
+TEST(PlayerControls, ANewGameCannotBeSteppedBackIntoTheOneBefore) {
+    ScriptedGame game(Story({{"Hall", Line("A", "One.") + "," + Line("A", "Two.")}}));
+    const auto states = game.Run("call StartNewGame\nframes 20\nkey space\nframes 20\ncall StartNewGame\nframes 20\n"
+                                 "wheel 1\nframes 1\ndump\n");
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_EQ(Text(states[0]), "One.");
+    EXPECT_EQ(states[0]["reading"]["rollback"]["kept"], 1);
+}
+
 TEST(PlayerControls, RollbackGoesOnAcrossASaveAndALoad) {
     ScriptedGame game(Story({{"Hall", Line("A", "One.") + "," + testing::SetVariable("x", "1") + "," +
                                           Line("A", "Two.") + "," + testing::SetVariable("x", "2") + "," +
