@@ -604,6 +604,13 @@ int main(int argc, char** argv) {
     play->add_flag("--terminal", playTerminal, "Play in the terminal (text art)")->excludes(windowFlag);
     play->add_option("--store", playStore, "Preference store file (saves and settings)");
     play->add_option("--seed", playSeed, "Seed of the story's random numbers")->capture_default_str();
+    play->footer(
+        "Keys: a click, space, Enter or keypad Enter shows a line being typed whole, then the next line; Ctrl held\n"
+        "skips lines read before, Tab turns skipping on or off (with buttons on screen: the next button); the wheel\n"
+        "or Page Up steps back a line (up to 200), wheel down or Page Down forward again; Esc or a right click opens\n"
+        "or closes the game menu; H or a middle click hides the interface; F11 or Alt+Enter: full screen; F5 or Q\n"
+        "quick saves, F9 or L quick loads; 1-9 press a choice; the arrows and Tab move between buttons (and the\n"
+        "stage's hotspots), Enter presses. In the terminal, 1-9 and 0, Tab, the arrows, Enter and Esc are its own, and q quits.");
 
     std::string testGame;
     std::vector<std::string> testScripts;

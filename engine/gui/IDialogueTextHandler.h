@@ -12,6 +12,10 @@ public:
     virtual void SetText(const std::string& text) = 0;
     // Empties the text.
     virtual void Clear() = 0;
+    // Whether the page handed over is still being revealed.
+    virtual bool Revealing() const { return false; }
+    // Shows the rest of the page at once (a press while it reveals).
+    virtual void Finish() {}
 };
 
 }  // namespace taleon

@@ -4,11 +4,13 @@
 
 #include "common/values/Conversion.h"
 #include "engine/gui/IDialogueTextHandler.h"
+#include "engine/gui/LogTextUpdater.h"
 #include "engine/gui/MouseOverDetect.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/host/TaleonGameGlobal.h"
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
+#include "platform/tween/Tween.h"
 #include "platform/text/Utf8.h"
 #include "platform/ui/Text.h"
 
@@ -58,6 +60,7 @@ DialogueFitCount FitCountOf(const Text& widget) { return FitCountIn(widget, null
 DialogueFitCount FitCountOf(const Text& widget, FontChainRef font) { return FitCountIn(widget, &font); }
 
 float TaleonDialogueController::AutoDialogueSpeed() const {
+    if (TaleonGameGlobal::setting_autoForwardDelay > 0) return TaleonGameGlobal::setting_autoForwardDelay;
     const TaleonGameGlobal* host = TaleonGameGlobal::Instance;
     return host != nullptr && host->asset() != nullptr ? host->asset()->autoDialogueSpeed : 1.0f;
 }
@@ -74,6 +77,10 @@ void TaleonDialogueController::Start() {
     if (GameObject* portrait = FindDescendant(*panel, "Portrait")) {
         portraitGo = portrait;
         portrait->SetActive(false);
+    }
+    if (GameObject* marker = FindDescendant(*panel, "ContinueMarker")) {
+        markerGo_ = marker;
+        marker->SetActive(false);
     }
     auto* group = panel->GetComponent<CanvasGroup>();
     if (group == nullptr) return;  // said when the first line is shown
@@ -151,6 +158,70 @@ std::vector<DialoguePart> TaleonDialogueController::GenerateDialogueParts(const 
 
 void TaleonDialogueController::LateUpdate() {
     if (_text) _StartDialogue();
+    // A click on the stage that nothing else took: the hotspots and click
+    // objects have seen it before the per-frame calls, the widgets after
+    // them, and each marks what it takes.
+    const TaleonGUI* gui = TaleonGUI::Instance;
+    const bool screenOpen = gui != nullptr && gui->ScreenOpen();
+    if (curr >= 0 && !screenOpen && world().input().primaryReleased && !TaleonInputManager::MouseHandled &&
+        !world().IsPointerOverUI()) {
+        TaleonInputManager::MouseHandled = true;
+        Advance();
+        if (_text) _StartDialogue();
+    }
+    if (Skipping()) SkipPages();
+    ShowMarker();
+    // The log's entries are made as their lines are seen, in the language
+    // active then, also while the log is closed.
+    if (gui != nullptr)
+        if (LogTextUpdater* log = gui->logUpdater.Get(); log != nullptr && !log->gameObject().activeInHierarchy())
+            log->CatchUp();
+}
+
+bool TaleonDialogueController::Revealing() const {
+    const TaleonGUI* gui = TaleonGUI::Instance;
+    return gui != nullptr && gui->dialogueTextHandler != nullptr && gui->dialogueTextHandler->Revealing();
+}
+
+bool TaleonDialogueController::PageComplete() const { return curr >= 0 && !Revealing(); }
+
+bool TaleonDialogueController::Skipping() const {
+    const TaleonGUI* gui = TaleonGUI::Instance;
+    return (skipOn || skipHeld) && !(gui != nullptr && gui->ScreenOpen());
+}
+
+bool TaleonDialogueController::MaySkipPage() {
+    if (TaleonGameGlobal::setting_skipAll || lineSeenBefore) return true;
+    skipOn = false;
+    return false;
+}
+
+void TaleonDialogueController::SkipPages() {
+    TweenManager::Of(world()).CompleteAll();
+    for (int pages = 0; pages < kSkipPagesPerFrame; ++pages) {
+        if (_text) _StartDialogue();
+        if (curr < 0 || !MaySkipPage()) break;
+        UpdateDialogue();
+        // The line's completion ran the story on: a choice or a wait for a
+        // hotspot click ends the toggle's skipping there.
+        if (const TaleonGUI* gui = TaleonGUI::Instance; gui != nullptr && gui->buttonsDefs) skipOn = false;
+        if (const TaleonSceneController* ctrl = TaleonSceneController::Instance;
+            ctrl != nullptr && ctrl->WaitsForHotspotClick())
+            skipOn = false;
+        if (!Skipping()) break;
+    }
+    if (_text) _StartDialogue();
+    // What shows at the end of the frame shows whole.
+    if (curr >= 0)
+        if (const TaleonGUI* gui = TaleonGUI::Instance; gui != nullptr && gui->dialogueTextHandler != nullptr)
+            gui->dialogueTextHandler->Finish();
+}
+
+void TaleonDialogueController::ShowMarker() {
+    GameObject* marker = markerGo_.Get();
+    if (marker == nullptr) return;
+    const bool show = PageComplete();
+    if (marker->activeSelf() != show) marker->SetActive(show);
 }
 
 void TaleonDialogueController::_StartDialogue() {
@@ -158,6 +229,10 @@ void TaleonDialogueController::_StartDialogue() {
     _text.reset();
     parts = GenerateDialogueParts(_name.value_or(""), text, true);
     UpdateDialogue();
+    if (showWhole && curr >= 0)
+        if (TaleonGUI* gui = TaleonGUI::Instance; gui != nullptr && gui->dialogueTextHandler != nullptr)
+            gui->dialogueTextHandler->Finish();
+    showWhole = false;
 }
 
 void TaleonDialogueController::UpdateDialogue() {
@@ -186,7 +261,10 @@ void TaleonDialogueController::UpdateDialogue() {
 
 void TaleonDialogueController::Update() {
     if (curr < 0) return;
-    if (autoOn) {
+    const TaleonGUI* gui = TaleonGUI::Instance;
+    if (gui != nullptr && gui->ScreenOpen()) return;
+    // Auto mode counts from the end of the page's reveal.
+    if (autoOn && !Revealing()) {
         timer -= world().deltaTime();
         if (timer <= 0) {
             TaleonInputManager::MouseHandled = true;
@@ -194,15 +272,27 @@ void TaleonDialogueController::Update() {
             return;
         }
     }
-    if (world().input().KeyReleased("space")) {
+    const InputState& input = world().input();
+    if (input.KeyReleased("space") || input.KeyReleased("return") || input.KeyReleased("keypadenter")) {
         TaleonInputManager::MouseHandled = true;
-        UpdateDialogue();
+        Advance();
     }
 }
 
 void TaleonDialogueController::TriggerClick() {
     if (curr < 0) return;
     TaleonInputManager::MouseHandled = true;
+    Advance();
+}
+
+void TaleonDialogueController::Advance() {
+    if (curr < 0) return;
+    TaleonGUI* gui = TaleonGUI::Instance;
+    if (gui != nullptr && gui->dialogueTextHandler != nullptr && gui->dialogueTextHandler->Revealing()) {
+        gui->dialogueTextHandler->Finish();
+        timer = AutoDialogueSpeed();
+        return;
+    }
     UpdateDialogue();
 }
 

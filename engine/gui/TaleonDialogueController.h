@@ -3,9 +3,27 @@
 // line into the pages that fit the conversation text box (late in the frame
 // in which the line started, once the panel is open and cleared), shows them
 // one by one, and closes the panel and calls the line's completion after the
-// last. The player advances by clicking the panel (its MouseOverDetect), by
-// releasing the space key or, in auto mode, by waiting `autoDialogueSpeed`
-// seconds per page. The GUI root adds it to its own object.
+// last.
+//
+// The player advances by clicking the panel (its MouseOverDetect) or the
+// stage where no widget or hotspot takes the click, by releasing space,
+// return or keypad enter, or, in auto mode, by waiting a delay per page
+// that counts from the end of the page's reveal. A press while the page is
+// still being revealed (the typewriter) shows the rest of it instead; the
+// next one advances. A child of the panel named "ContinueMarker" is shown
+// while a page is complete and waits for the player.
+//
+// Skipping (the skip toggle, or the skip key held) advances up to
+// kSkipPagesPerFrame pages a frame with their reveal and every fade cut
+// short, over lines seen before (TaleonSceneController::LineSeenBefore) or,
+// with the skip-all setting, over every line. The toggle goes off at a line
+// it may not skip, at a choice and at a wait for a hotspot click.
+//
+// While a screen of the GUI is open (TaleonGUI::ScreenOpen: the log, the
+// settings, a menu), nothing advances: keys, stage clicks, auto mode and
+// skipping wait for it to close.
+//
+// The GUI root adds it to its own object.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -37,6 +55,12 @@ public:
     std::optional<std::string> _text;  // text waiting to be paged; none once paged
     bool autoOn = false;               // auto-advance mode
     float timer = 0;                   // seconds left before auto mode advances
+    bool skipOn = false;               // the skip toggle
+    bool skipHeld = false;             // the skip key is held this frame (the presenter's part)
+    bool lineSeenBefore = false;       // the running line was read before it was shown this time
+    bool showWhole = false;            // the next line's first page shows whole (a line stepped back to)
+    // The most pages skipping passes over in one frame.
+    static constexpr int kSkipPagesPerFrame = 12;
     Handle<MouseOverDetect> pointerOverDetect;
     Handle<CanvasGroup> canvasGroup;
 
@@ -54,9 +78,18 @@ public:
     // unbounded (one page per block).
     std::vector<DialoguePart> GenerateDialogueParts(const std::string& name, const std::string& text,
                                                     bool update_name);
-    // A click on the dialogue panel: advances one page while a page is
-    // shown (and marks the pointer release handled); nothing otherwise.
+    // A click on the dialogue panel: Advance (and the pointer release is
+    // marked handled) while a page is shown; nothing otherwise.
     void TriggerClick();
+    // The player's advance: the rest of the page when it is still being
+    // revealed, else the next page (or the end of the line). Nothing while
+    // no page is shown.
+    void Advance();
+    // Whether a page is shown and wholly revealed (the marker's state).
+    bool PageComplete() const;
+    // Whether skipping is on now (the toggle or the held key) and no screen
+    // of the GUI is open.
+    bool Skipping() const;
     // Forgets the running line without calling its completion; the panel's
     // visibility is left to the caller.
     void ClearAll();
@@ -82,6 +115,14 @@ private:
     void _StartDialogue();
     void UpdateDialogue();
     float AutoDialogueSpeed() const;
+    // Pages over what skipping may pass, up to kSkipPagesPerFrame.
+    void SkipPages();
+    // Whether skipping may pass over the page on screen; a line it may not
+    // pass turns the toggle off.
+    bool MaySkipPage();
+    bool Revealing() const;
+    void ShowMarker();
+    Handle<GameObject> markerGo_;  // the panel's "ContinueMarker", found on the first frame
     bool warnedNoClicks_ = false;  // the panel without a canvas group was reported
 };
 

@@ -5,6 +5,7 @@
 #include "common/languages/Languages.h"
 #include "common/loadsave/LoadSaveController.h"
 #include "engine/gui/IDialogueTextHandler.h"
+#include "engine/gui/LogTextUpdater.h"
 #include "engine/gui/TaleonDialogueController.h"
 #include "engine/host/TaleonGameGlobal.h"
 #include "engine/stage/SpriteHelpers.h"
@@ -88,6 +89,19 @@ void TaleonGUI::Awake() {
 
     if (Text* text = conversationText.Get())
         dialogueTextHandler = text->gameObject().GetComponent<IDialogueTextHandler>();
+    panels.ForEach([this](const std::string&, Handle<GameObject>& p) {
+        std::vector<GameObject*> stack;
+        if (GameObject* panel = p.Get()) stack.push_back(panel);
+        while (!stack.empty() && !logPanel) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            if (auto* log = o->GetComponent<LogTextUpdater>()) {
+                logPanel = p;
+                logUpdater = log;
+            }
+            for (GameObject* child : o->children()) stack.push_back(child);
+        }
+    });
     dialogueController = &gameObject().AddComponent<TaleonDialogueController>();
     RestoreLanguage();
 }

@@ -23,6 +23,7 @@
 namespace taleon {
 
 class IDialogueTextHandler;
+class LogTextUpdater;
 class TaleonDialogueController;
 
 // Put on a panel: what a panel reset (the start and the end of play) does
@@ -112,6 +113,24 @@ public:
     // Hides the active panel and shows the previous one, which becomes the
     // active one; previous becomes none.
     void HideActiveAndShowPreviousPanel();
+    // Whether a screen is open over the game: an active panel is shown (the
+    // log, the settings, a save screen; the panels a reset shows for play
+    // are not active ones). The dialogue, its auto mode, skipping and a
+    // choice's countdown wait while one is.
+    bool ScreenOpen() const {
+        const GameObject* active = activePanel.Get();
+        return (active != nullptr && active->activeInHierarchy()) || LogShown();
+    }
+    // Whether the panel that holds the dialogue log (a LogTextUpdater) is
+    // shown, however it was opened.
+    bool LogShown() const {
+        const GameObject* log = logPanel.Get();
+        return log != nullptr && log->activeInHierarchy();
+    }
+    // The registered panel that holds the dialogue log, if any, and the log
+    // (creation).
+    Handle<GameObject> logPanel;
+    Handle<LogTextUpdater> logUpdater;
 
     // Game entry points.
     // Stops the music (one-second fade) and starts a new game.

@@ -50,7 +50,8 @@ void TaleonGUI::ShowButtons(const std::vector<TaleonButtonDef>& defs, int32_t de
 }
 
 void TaleonGUI::TickButtonsTimeout() {
-    if (buttonsTimer > 0 && defaultButton >= 0) {
+    // A screen opened over the choice (the log, a menu) stops its clock.
+    if (buttonsTimer > 0 && defaultButton >= 0 && !ScreenOpen()) {
         buttonsTimer -= world().deltaTime();
         if (buttonsTimer <= 0) OnResponseButton(defaultButton + 1);
     }

@@ -3,8 +3,14 @@
 // into a text widget. It is handed the pages instead of the widget; it knows
 // nothing of dialogues or advancing, so a page handed over mid-reveal simply
 // starts again from the new page.
+//
+// Markup tags are never shown while it types: a step that reaches a tag
+// takes the whole tag with the shown character after it (a tag left open
+// holds to the end of the text as drawn, see RichText.h), and the last step
+// takes the closing tags behind the last shown character.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/gui/IDialogueTextHandler.h"
 #include "platform/core/World.h"
@@ -19,7 +25,7 @@ public:
     bool perWord = false;       // a word and the space after it per step
     bool runEffect = false;     // a reveal is in progress
     std::string origText;       // the text being revealed
-    int32_t idx = 0;            // characters of origText revealed so far
+    int32_t idx = 0;            // characters of origText revealed so far (tags included)
     float timer = 0;            // seconds left before the next step
 
     // Empties the widget and starts revealing `text` (nothing to reveal when
@@ -28,6 +34,9 @@ public:
     // Empties the widget; a reveal in progress goes on appending the rest of
     // its text to the emptied widget.
     void Clear() override;
+    bool Revealing() const override { return runEffect; }
+    // The rest of the text at once; nothing when no reveal runs.
+    void Finish() override;
 
     // What attaching the component at authoring time does: without a target,
     // the text widget on the same object becomes it.
@@ -39,7 +48,16 @@ protected:
     void Update() override;
 
 private:
+    // The byte offset that ends a step from `from`: past the shown
+    // character there and the tags before it, or the end of the text after
+    // the last shown character.
+    size_t CharacterStepEnd(size_t from) const;
     size_t byteIdx_ = 0;  // byte offset of character idx in origText
+    // The byte offsets where each shown character of origText ends.
+    std::vector<size_t> shownEnds_;
+    // Steps owed when the player's text speed sets a pace faster than one
+    // step a frame.
+    float owed_ = 0;
 };
 
 }  // namespace taleon

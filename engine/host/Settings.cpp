@@ -1,6 +1,7 @@
 // The player's settings: read from the preference store at creation, pushed
 // to the platform on the first frame and after every save.
 #include <algorithm>
+#include <cmath>
 
 #include "common/loadsave/LoadSaveController.h"
 #include "engine/host/TaleonGameGlobal.h"
@@ -27,6 +28,7 @@ void SoundVolumeHandler::UpdateVolume() {
 void TaleonGameGlobal::LoadSettings() {
     const TaleonDataAsset* a = asset();
     if (a == nullptr) return;
+    LoadReadingSettings();
     if (!a->manageGameSettings) {
         // Nothing sets the volumes of an unmanaged game; full volume is the
         // sensible choice (silence would hide every sound it plays).
@@ -57,11 +59,25 @@ void TaleonGameGlobal::LoadSettings() {
     }
 }
 
+void TaleonGameGlobal::LoadReadingSettings() {
+    const PreferenceStore& store = PreferenceStore::Current();
+    setting_skipAll = store.GetInt(kSkipAllKey, 0) == 1;
+    // A pace or a delay that is not a finite positive number (a damaged
+    // store) is the game's own.
+    const auto positive = [](float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; };
+    setting_textSpeed = positive(store.GetFloat(kTextSpeedKey, 0));
+    setting_autoForwardDelay = positive(store.GetFloat(kAutoForwardDelayKey, 0));
+}
+
 void TaleonGameGlobal::SaveSettings() {
     TaleonGameGlobal* host = Instance;
     const TaleonDataAsset* a = host != nullptr ? host->asset() : nullptr;
-    if (a == nullptr || !a->manageGameSettings) return;
+    if (a == nullptr) return;
     PreferenceStore& store = PreferenceStore::Current();
+    store.SetInt(kSkipAllKey, setting_skipAll ? 1 : 0);
+    store.SetFloat(kTextSpeedKey, setting_textSpeed);
+    store.SetFloat(kAutoForwardDelayKey, setting_autoForwardDelay);
+    if (!a->manageGameSettings) return;
     store.SetFloat("MainVolume", setting_mainVolume);
     store.SetFloat("SFXVolume", setting_sfxVolume);
     store.SetFloat("MusicVolume", setting_musicVolume);

@@ -64,6 +64,14 @@ public:
     static int32_t setting_width;
     static int32_t setting_height;
     static int32_t setting_quality;
+    // The reading settings, kept for every game (managed settings or not):
+    // skip passes over unseen lines too ("SkipAll"); the typewriter's pace in
+    // shown characters a second, 0 for the game's own ("TextSpeed"); the
+    // seconds auto mode waits on a page, 0 for the game's own
+    // autoDialogueSpeed ("AutoForwardDelay").
+    static bool setting_skipAll;
+    static float setting_textSpeed;
+    static float setting_autoForwardDelay;
 
     // One pooled sound player and the channel it last played under.
     struct SoundInfo {
@@ -120,6 +128,12 @@ public:
     void LoadSettings();
     void ApplySettings();
     static void SaveSettings();
+    // The reading settings alone (LoadSettings reads them too).
+    static void LoadReadingSettings();
+    // Their preference store keys.
+    static constexpr const char* kSkipAllKey = "SkipAll";
+    static constexpr const char* kTextSpeedKey = "TextSpeed";
+    static constexpr const char* kAutoForwardDelayKey = "AutoForwardDelay";
 
     std::string_view KindName() const override { return "TaleonGameGlobal"; }
 

@@ -203,4 +203,10 @@ void TaleonSceneController::OnHotspotClick(int32_t overlayIdent, const TaleonHot
     if (!jumped && waiting && callback) callback.Invoke();
 }
 
+bool TaleonSceneController::WaitsForHotspotClick() const {
+    bool waits = false;
+    hotspots.ForEach([&](const int32_t&, const HotspotOverlayInfo& info) { waits = waits || info.waiting; });
+    return waits;
+}
+
 }  // namespace taleon

@@ -143,6 +143,7 @@ void TA_Branch::Run() {
 void TA_Buttons::Run() {
     if (TaleonGUI* gui = TaleonGUI::Instance)
         gui->ShowButtons(buttons, timeoutOpt, timeoutTime, Callback::FromClosure([this] { OnButton(); }));
+    if (auto* c = Ctrl(); c != nullptr && c->IsRunning(*this)) c->Checkpoint();
 }
 
 void TA_Buttons::OnButton() { Done(); }

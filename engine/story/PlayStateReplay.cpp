@@ -21,7 +21,25 @@ std::vector<StoryPosition> PositionsOf(const std::vector<ObjectSaveData>& list) 
 
 PlayState TaleonSceneController::Capture() const { return CaptureImpl(true); }
 
-void TaleonSceneController::Restore(const PlayState& state) { RestoreImpl(state, false); }
+void TaleonSceneController::Restore(const PlayState& state) { RestoreImpl(state, SeenOnRestore::Replace); }
+
+void TaleonSceneController::RestoreKeepingSeenLines(const PlayState& state) {
+    RestoreImpl(state, SeenOnRestore::Keep);
+}
+
+PlayState TaleonSceneController::CaptureWithoutSeenLines() {
+    FlushCharacterLayout();
+    PlayState s = CaptureImpl(false);
+    s.random = Random::State();
+    return s;
+}
+
+void TaleonSceneController::Checkpoint() {
+    if (!onCheckpoint) return;
+    // The row a batch defers is placed before it is read.
+    FlushCharacterLayout();
+    onCheckpoint();
+}
 
 PlayState TaleonSceneController::CaptureImpl(bool whole) const {
     PlayState s;
@@ -77,15 +95,15 @@ A* TaleonSceneController::ReplayedAction(StoryPosition at) {
     return dynamic_cast<A*>(GetAction(at.sceneIdx, at.actionIdx));
 }
 
-void TaleonSceneController::RestoreImpl(const PlayState& state, bool joinSeen) {
+void TaleonSceneController::RestoreImpl(const PlayState& state, SeenOnRestore seen) {
     if (asset() == nullptr) return;
     StopEverythingRunning();
 
     // Restore mode and a cleared stage.
     loading = true;
     ClearScenes(true);
-    if (joinSeen) dialogueSeen.Join(state.seenLines);
-    else dialogueSeen.Replace(state.seenLines, state.seenElsewhere);
+    if (seen == SeenOnRestore::Join) dialogueSeen.Join(state.seenLines);
+    else if (seen == SeenOnRestore::Replace) dialogueSeen.Replace(state.seenLines, state.seenElsewhere);
     activeSceneIdx = state.position.sceneIdx;
 
     // Variables and switches, each telling its listeners.

@@ -306,6 +306,8 @@ bool TaleonSceneController::GameInProgress() const {
 
 void TaleonSceneController::OnSave(int32_t slot) {
     FlushCharacterLayout();
+    // The lines read reach the file with the save.
+    StoreReadLines();
     LoadSaveController* saves = LoadSaveController::Instance();
     const TaleonDataAsset* a = asset();
     if (saves == nullptr || a == nullptr) return;
@@ -371,7 +373,7 @@ void TaleonSceneController::OnLoad(int32_t slot) {
     // dialogue's auto mode go on.
     if (TaleonGUI* gui = TaleonGUI::Instance)
         if (const TaleonDialogueController* dialogue = gui->dialogueController.Get()) state.dialogueAuto = dialogue->autoOn;
-    RestoreImpl(state, true);
+    RestoreImpl(state, SeenOnRestore::Join);
 }
 
 }  // namespace taleon

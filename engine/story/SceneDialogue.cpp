@@ -10,6 +10,10 @@ namespace taleon {
 void TaleonSceneController::ShowDialogue(TA_Dialogue& ac, Callback callback) {
     // The same line shown twice in a row (a jump back to it) is seen once.
     const StoryPosition at = RunningPosition();
+    // Read before: in this run, a game loaded or an earlier run of the
+    // player's (the lines seen of the preference store).
+    const bool seenBefore = LineReadBefore(at);
+    NoteLineRead(at);
     if (dialogueSeen.empty() || dialogueSeen.back().sceneIdx != at.sceneIdx ||
         dialogueSeen.back().actionIdx != at.actionIdx) {
         ObjectSaveData seen;
@@ -21,8 +25,11 @@ void TaleonSceneController::ShowDialogue(TA_Dialogue& ac, Callback callback) {
     const std::string name = languages.GetString(ac.langId_characterName, ac.characterName);
     const std::string text = languages.GetString(ac.langId_text, ac.text);
     TaleonGUI* gui = TaleonGUI::Instance;
-    if (TaleonDialogueController* dialogue = gui != nullptr ? gui->dialogueController.Get() : nullptr)
+    if (TaleonDialogueController* dialogue = gui != nullptr ? gui->dialogueController.Get() : nullptr) {
         dialogue->StartDialogue(name, text, ac.portrait, std::move(callback));
+        dialogue->lineSeenBefore = seenBefore;
+    }
+    Checkpoint();
 }
 
 }  // namespace taleon

@@ -106,6 +106,8 @@ void EncodeSeenLines(std::string& out, std::span<const StoryPosition> list) {
     out.resize(static_cast<size_t>(at - out.data()));
 }
 
+std::vector<StoryPosition> DecodeSeenLines(std::string_view text) { return ParsePairList(text); }
+
 std::vector<std::pair<std::string_view, std::string>> EncodeSlot(const PlayState& state, const SlotStamp& stamp) {
     std::vector<std::pair<std::string_view, std::string>> values;
     values.reserve(15);
@@ -203,17 +205,16 @@ SlotStamp DecodeStamp(LoadSaveProviderBase& p, int32_t slot) {
     return stamp;
 }
 
-DecodedSlot DecodeSlot(LoadSaveProviderBase& p, int32_t slot) {
-    DecodedSlot out;
-    PlayState& s = out.state;
-    s.seenLines = ParsePairList(p.GetString(Key(slot, kSeenDialogue)));
-    s.position = {p.GetInt(Key(slot, kScene), 0), p.GetInt(Key(slot, kAction), -1)};
-    s.variables = ParseNamed<std::string>(p.GetString(Key(slot, kVariables)),
+PlayState DecodeValues(const std::function<std::string(std::string_view suffix)>& value, StoryPosition position) {
+    PlayState s;
+    s.seenLines = ParsePairList(value(kSeenDialogue));
+    s.position = position;
+    s.variables = ParseNamed<std::string>(value(kVariables),
                                           [](std::string_view v) { return std::string(v); });
-    s.switches = ParseNamed<bool>(p.GetString(Key(slot, kSwitches)), [](std::string_view v) { return v == "1"; });
-    s.background = ParseSinglePair(p.GetString(Key(slot, kBackground)));
+    s.switches = ParseNamed<bool>(value(kSwitches), [](std::string_view v) { return v == "1"; });
+    s.background = ParseSinglePair(value(kBackground));
     {
-        const std::string text = p.GetString(Key(slot, kCharacters));
+        const std::string text = value(kCharacters);
         ForEachRecord<4>(text, [&](auto r) {
             PlayCharacter c;
             c.enter = ParsePair(r[0], r[1]).value_or(StoryPosition{});
@@ -225,11 +226,11 @@ DecodedSlot DecodeSlot(LoadSaveProviderBase& p, int32_t slot) {
         // replayed row stays.
         const size_t pieces = static_cast<size_t>(std::count(text.begin(), text.end(), kRecord));
         if (pieces == s.characters.size()) {
-            const std::string places = p.GetString(Key(slot, kCharacterPlaces));
+            const std::string places = value(kCharacterPlaces);
             if (const auto xs = Records(places, 1); xs.size() == s.characters.size())
                 for (size_t i = 0; i < xs.size(); ++i)
                     if (const auto x = numfmt::ParseFloat(xs[i][0]); x && std::isfinite(*x)) s.characters[i].place = *x;
-            const std::string orders = p.GetString(Key(slot, kCharacterOrders));
+            const std::string orders = value(kCharacterOrders);
             if (const auto sorts = Records(orders, 1); sorts.size() == s.characters.size())
                 for (size_t i = 0; i < sorts.size(); ++i)
                     // Orders are multiples of 10 (each level of a character's
@@ -238,11 +239,11 @@ DecodedSlot DecodeSlot(LoadSaveProviderBase& p, int32_t slot) {
                         s.characters[i].sortOrder = *order;
         }
     }
-    s.music = ParseSinglePair(p.GetString(Key(slot, kMusic)));
-    ForEachRecord<2>(p.GetString(Key(slot, kPanels)),
+    s.music = ParseSinglePair(value(kMusic));
+    ForEachRecord<2>(value(kPanels),
                      [&](auto r) { s.panels.emplace_back(std::string(r[0]), r[1] == "1"); });
     {
-        const std::string text = p.GetString(Key(slot, kObjects));
+        const std::string text = value(kObjects);
         size_t from = 0;
         while (from < text.size()) {
             size_t at = text.find(kUnit, from);
@@ -251,10 +252,17 @@ DecodedSlot DecodeSlot(LoadSaveProviderBase& p, int32_t slot) {
             from = at + 1;
         }
     }
-    s.texts = ParsePairList(p.GetString(Key(slot, kTexts)));
-    s.images = ParsePairList(p.GetString(Key(slot, kImages)));
-    s.animations = ParsePairList(p.GetString(Key(slot, kAnimations)));
-    s.moves = ParsePairList(p.GetString(Key(slot, kMoves)));
+    s.texts = ParsePairList(value(kTexts));
+    s.images = ParsePairList(value(kImages));
+    s.animations = ParsePairList(value(kAnimations));
+    s.moves = ParsePairList(value(kMoves));
+    return s;
+}
+
+DecodedSlot DecodeSlot(LoadSaveProviderBase& p, int32_t slot) {
+    DecodedSlot out;
+    out.state = DecodeValues([&](std::string_view suffix) { return p.GetString(Key(slot, suffix)); },
+                             {p.GetInt(Key(slot, kScene), 0), p.GetInt(Key(slot, kAction), -1)});
     out.stamp = DecodeStamp(p, slot);
     return out;
 }

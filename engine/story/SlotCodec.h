@@ -8,6 +8,7 @@
 // places and orders are kept only when they pair with the characters one to
 // one, and of a name given twice the first variable or switch wins.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,6 +45,8 @@ std::vector<std::pair<std::string_view, std::string>> EncodeSlot(const PlayState
 
 // Appends the ".seendlg" records of `lines` at the end of `out`.
 void EncodeSeenLines(std::string& out, std::span<const StoryPosition> lines);
+// The positions of such records; a record that does not parse is dropped.
+std::vector<StoryPosition> DecodeSeenLines(std::string_view text);
 
 struct DecodedSlot {
     PlayState state;  // without seenElsewhere and random, which a slot does not hold
@@ -52,6 +55,10 @@ struct DecodedSlot {
 // Slot `slot` of `provider` as it reads; a slot that is not there reads as
 // an empty state at scene 0 from its top.
 DecodedSlot DecodeSlot(LoadSaveProviderBase& provider, int32_t slot);
+// A state from the text values of a slot (`value` gives each by its suffix,
+// "" for one not there: EncodeSlot's, and the ".seendlg" records) at
+// `position`, read as DecodeSlot reads them.
+PlayState DecodeValues(const std::function<std::string(std::string_view suffix)>& value, StoryPosition position);
 // Only the ".story" and ".game" values.
 SlotStamp DecodeStamp(LoadSaveProviderBase& provider, int32_t slot);
 

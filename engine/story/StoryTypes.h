@@ -308,6 +308,15 @@ public:
         lines_.push_back(std::move(line));
     }
     void reserve(size_t lines) { lines_.reserve(lines); }
+    // Keeps the first `lines` lines of the log (all when it holds fewer);
+    // every line stays in the set (a rollback: the lines stepped back over
+    // were read).
+    void TruncateLog(size_t lines) {
+        if (lines >= lines_.size()) return;
+        lines_.resize(lines);
+        elsewhereKnown_ = false;
+        ++generation_;
+    }
     // Empties the log and the set.
     void clear() {
         lines_.clear();

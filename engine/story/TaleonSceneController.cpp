@@ -74,12 +74,14 @@ void TaleonSceneController::Update() {
 }
 
 void TaleonSceneController::OnDestroy() {
+    StoreReadLines();
     if (Instance == this) Instance = nullptr;
 }
 
 // ---------------------------------------------------------------- running
 
 void TaleonSceneController::StartNewGame() {
+    if (onNewGame) onNewGame();
     musicSetSceneIdx = musicSetActionIdx = -1;
     backSetSceneIdx = backSetActionIdx = -1;
     simSceneIdx = simActionIdx = -1;

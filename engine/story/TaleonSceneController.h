@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/stage/CharacterInfo.h"
@@ -283,6 +284,8 @@ public:
     // Ends the wait of `ac` on any shown overlay: its callback is dropped and
     // clicks no longer finish it. The overlays stay shown.
     void WithdrawHotspotWait(const TaleonAction& ac);
+    // Whether the story waits for a click on a shown hotspot overlay.
+    bool WaitsForHotspotClick() const;
     void ShowDialogue(TA_Dialogue& ac, Callback callback);
 
     // The jumps of the goto and branch actions, made as the last step of
@@ -321,6 +324,36 @@ public:
     // holds it and resumes the story at its position. Positions that hold
     // no action of the right kind log an error and are left out.
     void Restore(const PlayState& state);
+
+    // The lines this player has read in any run of the game, kept in the
+    // preference store (kReadLinesKey) across games, saves and runs, for
+    // skipping (ReadLines.cpp). The value names the story's structure: a
+    // story whose actions were added, removed or moved since starts with
+    // none read.
+    static constexpr const char* kReadLinesKey = "SeenLines";
+    // Whether the line at `at` was read before: in this run (the seen
+    // lines) or in an earlier one.
+    bool LineReadBefore(StoryPosition at) const;
+    // Counts the line at `at` as read.
+    void NoteLineRead(StoryPosition at);
+    // Writes the lines read to the store when some were added since the
+    // last write (a save and the runner's end call it).
+    void StoreReadLines();
+
+    // Where the story stops for the player, once it is shown: a line of
+    // dialogue (after it joined the log) and a choice. The game session
+    // takes its rollback capture there. Called also as a restore resumes
+    // at a line or a choice; the caller tells the two apart.
+    std::function<void()> onCheckpoint;
+    void Checkpoint();
+    // Called as StartNewGame begins: what came before is another game.
+    std::function<void()> onNewGame;
+    // Capture without the log and the seen lines (the state's lists are
+    // empty), which a rollback keeps as they are; the random source is in.
+    PlayState CaptureWithoutSeenLines();
+    // Restore, but the log and the seen lines stay as they are (the caller
+    // has cut the log back or put its lines back).
+    void RestoreKeepingSeenLines(const PlayState& state);
 
     // Language change: UpdateStrings on every scene, in order.
     void OnLanguageChanged(Languages& languages);
@@ -401,10 +434,18 @@ private:
     // Capture, without the seen lines and the random source when a save
     // asks (it writes the lines from its own cache, and no random source).
     PlayState CaptureImpl(bool whole) const;
-    // Restore; with `joinSeen` (a load) the state's log joins the lines
-    // seen instead of replacing them, and the random source is kept.
-    void RestoreImpl(const PlayState& state, bool joinSeen);
+    // Restore; the state's log replaces the log and the lines seen
+    // (Replace), joins the lines seen (Join: a load, which also keeps the
+    // random source when the state holds none), or is not read (Keep).
+    enum class SeenOnRestore { Replace, Join, Keep };
+    void RestoreImpl(const PlayState& state, SeenOnRestore seen);
     std::string seenText_;
+    // The lines read (LineReadBefore), as read from the store and added
+    // since, and their store value, appended to as lines are added.
+    void LoadReadLines();
+    std::unordered_set<uint64_t> readLines_;
+    std::string readText_;
+    bool readLinesLoaded_ = false, readLinesDirty_ = false;
     size_t seenWrittenLines_ = 0;
     uint64_t seenWrittenGeneration_ = 0;
     // The story position that a stage change records: the replayed one while

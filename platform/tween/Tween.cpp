@@ -111,6 +111,19 @@ int TweenManager::KillTweensOf(ObjectId target, bool complete) {
     return killed;
 }
 
+int TweenManager::CompleteAll() {
+    int ended = 0;
+    // By index: completion steps may add tweens (to the end of order_).
+    const size_t n = order_.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Entry e = order_[i];
+        if (Find(e.index, e.generation) == nullptr) continue;
+        End(e.index, true);
+        ++ended;
+    }
+    return ended;
+}
+
 void TweenManager::Step(float dt) {
     const std::int64_t frame = world_.frameCount();
     // Tweens made during this step (in completion steps) start next frame,

@@ -92,6 +92,12 @@ public:
     // as TweenHandle::Kill); returns how many were killed.
     int KillTweensOf(ObjectId target, bool complete = false);
 
+    // Ends every running tween at its end value and runs its completion
+    // step (as TweenHandle::Kill(true)); tweens those steps start are left
+    // to run. Returns how many were ended. Skipping through a story cuts its
+    // fades short with it.
+    int CompleteAll();
+
     // Number of running tweens.
     size_t ActiveCount() const { return activeCount_; }
 

@@ -7,6 +7,7 @@
 #include "common/loadsave/SlotsStateDump.h"
 #include "engine/gui/DialogueStateDump.h"
 #include "engine/gui/GuiStateDump.h"
+#include "engine/gui/TaleonDialogueController.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/host/HostStateDump.h"
 #include "engine/host/TaleonGameGlobal.h"
@@ -71,6 +72,7 @@ std::optional<PlayState> GameSession::Capture() const {
 bool GameSession::Restore(const PlayState& state) {
     TaleonSceneController* ctrl = TaleonSceneController::Instance;
     if (ctrl == nullptr || world_ == nullptr || ctrl->asset() == nullptr) return false;
+    controls_.ForgetFocus();
     ctrl->Restore(state);
     return true;
 }
@@ -108,6 +110,13 @@ GameSession::GameSession() {
     dump_.Add("dialogue", [](World&) { return DialogueStateDump(); });
     dump_.Add("buttons", [](World&) { return ButtonsStateDump(); });
     dump_.Add("log", [](World&) { return LogStateDump(); });
+    dump_.Add("reading", [this](World&) {
+        const TaleonDialogueController* dialogue =
+            TaleonGUI::Instance != nullptr ? TaleonGUI::Instance->dialogueController.Get() : nullptr;
+        return nlohmann::json{{"skip", dialogue != nullptr && dialogue->skipOn},
+                              {"interfaceHidden", controls_.interfaceHidden()},
+                              {"rollback", {{"kept", controls_.HistorySize()}, {"at", controls_.HistoryAt()}}}};
+    });
 }
 
 bool GameSession::FlushStore() {
@@ -171,6 +180,7 @@ bool GameSession::Open(const std::filesystem::path& game, const SessionOptions& 
     if (!GameProject::Load(game, *world_, problems_, load)) return false;
     loaded_ = true;
     Step(options.firstFrameDt, InputState{});
+    controls_.Attach(*world_);
     return true;
 }
 
@@ -188,6 +198,7 @@ bool OpenSession(GameSession& session, const std::filesystem::path& game, const 
 
 void GameSession::Step(float dt, InputState input) {
     if (world_->quitRequested()) return;
+    controls_.BeforeFrame(*world_, input);
     world_->input() = std::move(input);
     world_->Step(dt);
 }

@@ -19,6 +19,7 @@
 #include "engine/story/PlayState.h"
 #include "platform/core/World.h"
 #include "platform/store/PreferenceStore.h"
+#include "presenters/common/PlayerControls.h"
 #include "presenters/common/StateDump.h"
 
 namespace taleon {
@@ -125,9 +126,13 @@ public:
     // Replaces the running game with `state` (TaleonSceneController::Restore:
     // everything running stops, the stage is replayed, the log and the seen
     // lines become the state's and the story resumes at its position), so
-    // that the game goes on as it went on from where `state` was captured.
+    // that the game goes on as it went on from where `state` was captured
+    // (what was moved to by key is forgotten with the game it was in).
     // False, with nothing changed, without a story runner.
     bool Restore(const PlayState& state);
+
+    // The player's keys and the rollback history (PlayerControls.h).
+    PlayerControls& controls() { return controls_; }
 
     // The state dump's sections; presenters and tests may add their own.
     StateDump& dumpSections() { return dump_; }
@@ -148,6 +153,7 @@ private:
     bool endsProcess_ = false;
     StateDump dump_;
     std::optional<std::string> language_;
+    PlayerControls controls_;
 };
 
 // Opens `session` for `game` as every presenter does; false after writing

@@ -317,6 +317,12 @@ constexpr RunScriptCommand kCommands[] = {
      }},
     {"key", [](const std::vector<std::string>& args, ScriptCommand& c) { return OneName(args, c, "key"); },
      [](ScriptRun& run, const ScriptCommand& c) { run.input.keysReleased.insert(c.text); }},
+    {"wheel",
+     [](const std::vector<std::string>& args, ScriptCommand& c) {
+         return args.size() == 1 && ParseNumber(args[0], c.number) ? std::string()
+                                                                   : std::string("wheel takes one number of notches");
+     },
+     [](ScriptRun& run, const ScriptCommand& c) { run.input.scrollDelta.y += static_cast<float>(c.number); }},
     {"hold", [](const std::vector<std::string>& args, ScriptCommand& c) { return OneName(args, c, "hold"); },
      [](ScriptRun& run, const ScriptCommand& c) { run.input.keysHeld.insert(c.text); }},
     {"release", [](const std::vector<std::string>& args, ScriptCommand& c) { return OneName(args, c, "release"); },

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <ostream>
 
 #include "platform/ui/EventSystem.h"
@@ -79,6 +80,14 @@ bool WindowAvailable() {
 std::string KeyName(int sdlKeycode) {
     std::string name = SDL_GetKeyName(static_cast<SDL_Keycode>(sdlKeycode));
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // Either of a pair of modifiers is one key to the game.
+    for (const char* side : {"left ", "right "})
+        if (name.starts_with(side) && name.size() > std::strlen(side) && name != "left" && name != "right") {
+            const std::string rest = name.substr(std::strlen(side));
+            if (rest == "ctrl" || rest == "alt" || rest == "shift" || rest == "gui") return rest;
+        }
+    // One word, as a run script writes it: "page up" is "pageup".
+    std::erase(name, ' ');
     return name;
 }
 
@@ -93,6 +102,17 @@ void ApplyEvent(const SDL_Event& event, InputState& input, int width, int height
         case SDL_MOUSEBUTTONUP: {
             if (event.button.which == SDL_TOUCH_MOUSEID) break;
             input.pointer = {static_cast<float>(event.button.x), h - static_cast<float>(event.button.y)};
+            if (event.button.button == SDL_BUTTON_RIGHT || event.button.button == SDL_BUTTON_MIDDLE) {
+                // The other buttons reach the game as keys of their own.
+                const std::string name = event.button.button == SDL_BUTTON_RIGHT ? "mouse_right" : "mouse_middle";
+                if (event.type == SDL_MOUSEBUTTONDOWN) {
+                    input.keysHeld.insert(name);
+                } else {
+                    input.keysHeld.erase(name);
+                    input.keysReleased.insert(name);
+                }
+                break;
+            }
             if (event.button.button != SDL_BUTTON_LEFT) break;
             const bool down = event.type == SDL_MOUSEBUTTONDOWN;
             (down ? input.primaryPressed : input.primaryReleased) = true;

@@ -38,7 +38,10 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
 bool WindowAvailable();
 
 // The key name the input snapshot uses for an SDL key: SDL's own name in
-// lower case ("space", "return", "a", "escape", "left"), empty for none.
+// lower case without spaces ("space", "return", "a", "escape", "left",
+// "pageup", "keypadenter", "f11"), either of a pair of modifiers by its
+// own name ("ctrl", "alt", "shift"), empty for none. The right and middle
+// mouse buttons are the keys "mouse_right" and "mouse_middle".
 std::string KeyName(int sdlKeycode);
 
 // Folds one SDL event into the input snapshot. Pointer positions are in

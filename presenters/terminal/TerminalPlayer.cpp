@@ -395,6 +395,8 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
 
     GameSession session;
     if (!OpenSession(session, game, options.ForSession(), err)) return 1;
+    // Its numbered choices, Tab, Enter and Esc are its own.
+    session.controls().presenterNavigates = true;
     World& world = session.world();
     AssetStore* assets = GameProject::Assets();
     InputState input;

@@ -31,7 +31,8 @@ const std::filesystem::path kSource = TALEON_SOURCE_DIR;
 // one store, in order). Each output is recorded next to its script.
 TEST(TaleonRun, TheDemoPlaysAsRecorded) {
     const auto demo = kSource / "examples/demo";
-    const std::vector<std::vector<std::string>> runs = {{"dawn"}, {"storm"}, {"gui"}, {"save", "load"}};
+    const std::vector<std::vector<std::string>> runs = {{"dawn"}, {"storm"}, {"gui"}, {"save", "load"},
+                                                                {"keys-dawn"}, {"keys-storm"}};
     for (const auto& group : runs) {
         testing::TempDir dir;
         for (const std::string& name : group) {
@@ -537,7 +538,8 @@ TEST(TaleonRun, StrictFailsARunWhoseGameLoggedAnErrorOrAWarning) {
     testing::TempDir dir;
     dir.Write("broken/game.json", MorningGame(R"({ "type": "TA_Goto", "labelName": "Nowhere" },)"));
     dir.Write("fine/game.json", MorningGame());
-    dir.Write("run.script", "call StartNewGame\nadvance until line Shall\nkey space\nframes 3\n");
+    // The first press shows the line whole, the second goes on to the jump.
+    dir.Write("run.script", "call StartNewGame\nadvance until line Shall\nkey space\nframes 1\nkey space\nframes 3\n");
     const auto run = [&](const std::string& game, const std::string& flags) {
         return RunTaleon("run " + (dir.path() / game).string() + " --script " + (dir.path() / "run.script").string() +
                          " --store " + (dir.path() / (game + ".sqlite")).string() + flags);

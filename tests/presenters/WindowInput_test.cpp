@@ -54,7 +54,7 @@ TEST(WindowInput, PointerAndPrimaryButtonFromMouseAndTouch) {
         {"a left click", {Mouse(SDL_MOUSEBUTTONDOWN, 400, 0), Mouse(SDL_MOUSEBUTTONUP, 400, 0)}, {400, 600}, true, true,
          false},
         {"the left button held", {Mouse(SDL_MOUSEBUTTONDOWN, 0, 600)}, {0, 0}, true, false, true},
-        {"a right click moves the pointer only",
+        {"a right click moves the pointer (and is a key, below)",
          {Mouse(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT), Mouse(SDL_MOUSEBUTTONUP, 5, 5, SDL_BUTTON_RIGHT)},
          {5, 595}, false, false, false},
         {"a tap (0..1 across the screen)", {Finger(SDL_FINGERDOWN, 0.25f, 0.25f), Finger(SDL_FINGERUP, 0.25f, 0.25f)},
@@ -97,9 +97,22 @@ TEST(WindowInput, KeysAndWheel) {
     EXPECT_TRUE(input.keysReleased.empty());
     EXPECT_EQ(input.keysHeld, (std::set<std::string>{"a"}));
 
-    EXPECT_EQ(KeyName(SDLK_RETURN), "return");
-    EXPECT_EQ(KeyName(SDLK_ESCAPE), "escape");
-    EXPECT_EQ(KeyName(SDLK_LEFT), "left");
+    const std::pair<SDL_Keycode, const char*> names[] = {
+        {SDLK_RETURN, "return"}, {SDLK_ESCAPE, "escape"},  {SDLK_LEFT, "left"},   {SDLK_RIGHT, "right"},
+        {SDLK_LCTRL, "ctrl"},    {SDLK_RCTRL, "ctrl"},     {SDLK_LALT, "alt"},    {SDLK_PAGEUP, "pageup"},
+        {SDLK_PAGEDOWN, "pagedown"}, {SDLK_KP_ENTER, "keypadenter"}, {SDLK_F11, "f11"}, {SDLK_TAB, "tab"},
+    };
+    for (const auto& [key, name] : names) EXPECT_EQ(KeyName(key), name);
+
+    // The right and the middle button are keys of their own.
+    InputState buttons;
+    for (Uint8 b : {Uint8(SDL_BUTTON_RIGHT), Uint8(SDL_BUTTON_MIDDLE)}) {
+        ApplyEvent(Mouse(SDL_MOUSEBUTTONDOWN, 5, 5, b), buttons, 100, 100);
+        ApplyEvent(Mouse(SDL_MOUSEBUTTONUP, 5, 5, b), buttons, 100, 100);
+    }
+    EXPECT_EQ(buttons.keysReleased, (std::set<std::string>{"mouse_right", "mouse_middle"}));
+    EXPECT_TRUE(buttons.keysHeld.empty());
+    EXPECT_FALSE(buttons.primaryReleased);
 }
 
 }  // namespace

@@ -730,6 +730,11 @@ def gui():
         {"name": "Text", "components": [
             stretch(210, 18, 30, 58), text_comp("", 24, align="UpperLeft"),
             {"type": "TaleonTypewriter", "delay": 0.02}]},
+        # Shown while a page is whole and waits for the player.
+        {"name": "ContinueMarker", "active": False, "components": [
+            {"type": "RectTransform", "anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0],
+             "offsetMin": [-52, 16], "offsetMax": [-24, 44]},
+            text_comp("\u25bc", 20, align="MiddleCenter", color=GOLD)]},
     ]}
     ingame = {"name": "InGameMenu", "components": [
         {"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],

@@ -132,7 +132,8 @@ TEST(ChoiceButtons, AChoiceLeftOpenByAClearedStageIsForgotten) {
         g.host().PlayTestScene(0);
         g.Frame();
         TaleonGUI::Instance->SaveGameToSlot(1);
-        g.Release("space");
+        g.Release("space");  // the line shown whole
+        g.Release("space");  // and on
         ASSERT_EQ(g.session->Dump()["buttons"]["visible"], true) << c.how;
         // WHEN the stage is cleared while the choice waits
         c.leave(g);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/gui/TaleonDialogueController.h"
 #include "engine/gui/TaleonGUI.h"
@@ -26,12 +27,25 @@ std::string Line(const std::string& name, const std::string& text) {
 struct DialogueGame : TestGame {
     explicit DialogueGame(const std::string& actions, const std::string& options = "")
         : TestGame(Story({{"Hall", actions}}, options)) {
-        EXPECT_TRUE(loaded);
+        EXPECT_TRUE(loaded) << (problems.empty() ? std::string() : problems[0].ToString());
         host().PlayTestScene(0);
     }
     TaleonDialogueController& dialogue() const { return *TaleonGUI::Instance->dialogueController; }
     nlohmann::ordered_json State() { return session->Dump(); }
-    void Space() { Release("space"); }
+    // The page on screen shown whole, as a first press while it types does.
+    void Reveal() {
+        if (IDialogueTextHandler* h = TaleonGUI::Instance->dialogueTextHandler) h->Finish();
+    }
+    // A press on a page shown whole: the next page.
+    void Space() {
+        Reveal();
+        Release("space");
+    }
+    using TestGame::Click;
+    void Click() {
+        Reveal();
+        dialogue().TriggerClick();
+    }
 };
 
 TEST(Dialogue, LinesOpenPageAndAdvanceWithSpaceThenTheStoryGoesOn) {
@@ -90,6 +104,7 @@ TEST(Dialogue, AutoModeHoldsEachPageForItsTimeAndAClickRestartsIt) {
                    R"("autoDialogueSpeed": 2)");
     g.dialogue().SetDialogueAuto(true);
     g.Frame();  // page 0 shown in the late phase
+    g.Reveal();  // the time counts from the end of the reveal
     g.Frame(119);
     EXPECT_EQ(g.dialogue().curr, 0);
     g.Frame(2);  // 2 s after it was shown
@@ -102,7 +117,7 @@ TEST(Dialogue, AutoModeHoldsEachPageForItsTimeAndAClickRestartsIt) {
     // Space and the end of the time in one frame advance one page, not two.
     g.Space();
     EXPECT_EQ(g.dialogue().curr, 3);
-    g.Frame(125);
+    g.Frame(130);  // "Four." types for five frames, then the two seconds
     EXPECT_EQ(g.dialogue().curr, -1);
     EXPECT_TRUE(g.Logged("log: done"));
 }
@@ -135,8 +150,13 @@ TEST(Dialogue, AClickOnThePanelAdvancesAndAClickWhileIdleDoesNothing) {
     g.world->input().primaryPressed = g.world->input().primaryReleased = true;
     g.Frame();
     g.world->input().primaryPressed = g.world->input().primaryReleased = false;
-    EXPECT_EQ(g.dialogue().curr, 1);
-    g.dialogue().TriggerClick();
+    EXPECT_EQ(g.dialogue().curr, 0);  // the first click shows the page whole
+    EXPECT_EQ(g.State()["dialogue"]["shown"], 4);
+    g.world->input().primaryPressed = g.world->input().primaryReleased = true;
+    g.Frame();
+    g.world->input().primaryPressed = g.world->input().primaryReleased = false;
+    EXPECT_EQ(g.dialogue().curr, 1);  // the next one advances
+    g.Click();
     EXPECT_EQ(g.dialogue().curr, -1);
     // Idle: nothing, and the release is not marked handled.
     TaleonInputManager::MouseHandled = false;
@@ -157,25 +177,68 @@ TEST(Dialogue, TheSameLineShownTwiceInARowIsSeenOnce) {
                    Line("Ann", "Hi."));
     for (int i = 0; i < 4; ++i) {
         g.Frame();
-        g.dialogue().TriggerClick();
+        g.Click();
     }
     std::vector<std::pair<int, int>> seen;
     for (const auto& s : g.ctrl().dialogueSeen) seen.emplace_back(s.sceneIdx, s.actionIdx);
     EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{0, 1}, {0, 4}, {0, 7}}));
 }
 
-TEST(Dialogue, TheTypewriterRevealsThePageAndAdvancingDoesNotWaitForIt) {
+TEST(Dialogue, APressWhileThePageTypesShowsItWholeAndTheNextAdvances) {
+    // GIVEN a page being typed (the default GUI draws pages through the typewriter)
+    struct Case {
+        const char* name;
+        std::function<void(DialogueGame&)> press;
+    };
+    const Case cases[] = {
+        {"space", [](DialogueGame& g) { g.Release("space"); }},
+        {"return", [](DialogueGame& g) { g.Release("return"); }},
+        {"keypad enter", [](DialogueGame& g) { g.Release("keypadenter"); }},
+        {"a click on the panel", [](DialogueGame& g) { g.dialogue().TriggerClick(); }},
+        {"a click on the stage", [](DialogueGame& g) { g.Click(Vector2{5, 700}); }},
+    };
+    for (const Case& c : cases) {
+        DialogueGame g(Line("Ann", "Hello <b>there</b>.\\n\\nBye."));
+        ASSERT_NE(dynamic_cast<TaleonTypewriter*>(TaleonGUI::Instance->dialogueTextHandler), nullptr);
+        g.Frame(4);
+        const std::string partial = g.State()["dialogue"]["text"];
+        EXPECT_LT(g.State()["dialogue"]["shown"].get<int>(), 10) << c.name;
+        EXPECT_FALSE(g.dialogue().PageComplete()) << c.name;
+        // WHEN the player presses once, THEN the page shows whole and stays
+        c.press(g);
+        EXPECT_EQ(g.dialogue().curr, 0) << c.name;
+        EXPECT_EQ(TaleonGUI::Instance->conversationText->text, "Hello <b>there</b>.") << c.name;
+        EXPECT_TRUE(g.dialogue().PageComplete()) << c.name;
+        // WHEN the player presses again, THEN the next page comes
+        g.Frame();
+        c.press(g);
+        EXPECT_EQ(g.State()["dialogue"]["text"], "Bye.") << c.name;
+    }
+}
+
+TEST(Dialogue, TheContinueMarkerShowsOnceThePageIsWhole) {
     DialogueGame g(Line("Ann", "Hello.\\n\\nBye."));
-    auto* tw = dynamic_cast<TaleonTypewriter*>(TaleonGUI::Instance->dialogueTextHandler);
-    ASSERT_NE(tw, nullptr);  // the default GUI draws pages through it
-    g.Frame();
-    EXPECT_EQ(g.State()["dialogue"]["shown"], 0);
-    g.Frame(3);
-    const int shown = g.State()["dialogue"]["shown"];
-    EXPECT_GT(shown, 0);
-    EXPECT_LT(shown, 6);
+    const GameObject* marker = g.world->FindIncludingInactive("GUI/DialoguePanel/ContinueMarker");
+    ASSERT_NE(marker, nullptr);
+    g.Frame(2);
+    EXPECT_FALSE(marker->activeSelf());  // still typing
+    g.Frame(10);
+    EXPECT_TRUE(marker->activeSelf());
     g.Space();
-    EXPECT_EQ(g.State()["dialogue"]["text"], "Bye.");
+    EXPECT_FALSE(marker->activeSelf());  // the next page types
+}
+
+TEST(Dialogue, TheTypewriterNeverShowsATagWhileItTypes) {
+    DialogueGame g(Line("Ann", "a <color=#ff0000>red</color> <b>b</b>"));
+    const Text& box = *TaleonGUI::Instance->conversationText;
+    std::vector<std::string> shown;
+    for (int i = 0; i < 30; ++i) {
+        g.Frame();
+        if (shown.empty() || shown.back() != box.text) shown.push_back(box.text);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"", "a", "a ", "a <color=#ff0000>r", "a <color=#ff0000>re",
+                                               "a <color=#ff0000>red", "a <color=#ff0000>red</color> ",
+                                               "a <color=#ff0000>red</color> <b>b</b>"}));
 }
 
 }  // namespace

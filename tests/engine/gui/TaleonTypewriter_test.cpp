@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/gui/TaleonTypewriter.h"
+#include "engine/host/TaleonGameGlobal.h"
 #include "platform/ui/Text.h"
 
 namespace taleon {
@@ -37,15 +38,15 @@ TEST(TaleonTypewriter, RevealsByCharacterOnePerDelay) {
     Fixture f;
     ASSERT_EQ(f.typewriter.targetUIText.Get(), &f.text);
     f.typewriter.delay = 0.25f;
-    f.typewriter.SetText("<b>é</b>");
+    f.typewriter.SetText("<b>é</b>!");
     EXPECT_EQ(f.text.text, "");
     EXPECT_TRUE(f.typewriter.runEffect);
     // The first step in the first frame; then one each time 0.25 s have
-    // passed (frames of 0.1 s: every third frame).
-    EXPECT_EQ(f.Run(9), (Shown{"<", "<", "<", "<b", "<b", "<b", "<b>", "<b>", "<b>"}));
-    EXPECT_EQ(f.Run(13).back(), "<b>é</b>");  // markup is revealed like any text; é is one step
+    // passed (frames of 0.1 s: every third frame). A step takes the tags
+    // before its character (é is one step) and the last step the tags after.
+    EXPECT_EQ(f.Run(5), (Shown{"<b>é", "<b>é", "<b>é", "<b>é</b>!", "<b>é</b>!"}));
     EXPECT_FALSE(f.typewriter.runEffect);
-    EXPECT_EQ(f.typewriter.idx, 8);
+    EXPECT_EQ(f.typewriter.idx, 9);
 
     // However short the delay, one step a frame.
     f.typewriter.delay = 0.001f;
@@ -71,6 +72,25 @@ TEST(TaleonTypewriter, RevealsByWord) {
         EXPECT_EQ(f.Run(static_cast<int>(c.steps.size())), c.steps) << c.text;
         EXPECT_FALSE(f.typewriter.runEffect) << c.text;
     }
+}
+
+TEST(TaleonTypewriter, FinishShowsTheRestAndThePlayersSpeedSetsThePace) {
+    Fixture f;
+    f.typewriter.SetText("abcdefg");
+    f.Run(2);
+    EXPECT_TRUE(f.typewriter.Revealing());
+    f.typewriter.Finish();
+    EXPECT_EQ(f.text.text, "abcdefg");
+    EXPECT_FALSE(f.typewriter.Revealing());
+    EXPECT_EQ(f.Run(1), (Shown{"abcdefg"}));
+
+    // 25 characters a second in frames of 0.1 s: two, then three (the half
+    // carried), whatever the typewriter's own delay.
+    TaleonGameGlobal::setting_textSpeed = 25;
+    f.typewriter.delay = 5;
+    f.typewriter.SetText("abcdefg");
+    EXPECT_EQ(f.Run(3), (Shown{"ab", "abcde", "abcdefg"}));
+    TaleonGameGlobal::setting_textSpeed = 0;
 }
 
 TEST(TaleonTypewriter, EmptyTextAndClear) {

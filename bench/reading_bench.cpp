@@ -1,0 +1,154 @@
+// The reader's comforts on a long story: stepping back (and forward again)
+// through the rollback history 25,000 lines into it, and skipping lines read
+// before through the game session with each frame drawn as the window draws
+// it (the draw list painted by the software renderer at 1280x720).
+//
+// Goals: a step back 25,000 lines in under 5 ms, 100 steps under 50 ms,
+// skipping at 500 lines a second or more. Measured (build without
+// optimisation, 15 shared cores, `uptime` 09:05: load average 17.25, 18.75,
+// 18.55): one step 0.007 ms, 100 steps 0.79 ms, skipping 15,700 lines a
+// second (the log's entries made as the lines pass included).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "LongStory.h"
+#include "content/GameProject.h"
+#include "engine/gui/TaleonDialogueController.h"
+#include "engine/gui/TaleonGUI.h"
+#include "engine/host/TaleonGameGlobal.h"
+#include "engine/story/TaleonSceneController.h"
+#include "platform/core/Log.h"
+#include "platform/store/PreferenceStore.h"
+#include "presenters/common/GameSession.h"
+#include "presenters/draw/DrawList.h"
+#include "presenters/sdl/SdlRenderer.h"
+
+namespace taleon {
+namespace {
+
+// A session on a long story of its own store, played by skipping every
+// line (the skip-all setting, the skip key held) until `lines` lines have
+// been shown; each choice is answered with its first button (a jump on,
+// so that every line shown is another line).
+struct LongRead {
+    bench::LongStoryFolder story;
+    PreferenceStore store;  // in memory
+    ScopedPreferenceStore use{store};
+    LogCapture quiet;
+    GameSession session;
+    InputState skipping;
+
+    explicit LongRead(int storyLines) : story(storyLines) {
+        SessionOptions options;
+        options.keepInstalledStore = true;
+        session.Open(story.folder(), options);
+        skipping.keysHeld.insert("ctrl");
+        std::string error;
+        session.Call("StartNewGame", std::nullopt, error);
+    }
+    TaleonSceneController& ctrl() { return *TaleonSceneController::Instance; }
+    // Skips until `lines` lines were shown; false when the story stops short.
+    bool ReadTo(size_t lines, bool skipAll) {
+        TaleonGameGlobal::setting_skipAll = skipAll;
+        for (int frame = 0; ctrl().dialogueSeen.size() < lines; ++frame) {
+            if (!Frame()) return false;
+            if (frame > 1'000'000) return false;
+        }
+        TaleonGameGlobal::setting_skipAll = false;
+        return true;
+    }
+    // One frame with the skip key held; a choice on screen is answered.
+    bool Frame() {
+        if (TaleonGUI::Instance->buttonsDefs) TaleonGUI::Instance->OnResponseButton(1);
+        session.Step(1.0f / 60.0f, skipping);
+        return ctrl().GameInProgress();
+    }
+};
+
+void BM_RollBackOneLine25000LinesIn(benchmark::State& state) {
+    LongRead read(26'000);
+    if (!read.ReadTo(25'000, true)) {
+        state.SkipWithError("the story did not reach 25,000 lines");
+        return;
+    }
+    PlayerControls& controls = read.session.controls();
+    read.session.Step(1.0f / 60.0f, {});
+    // The step back and the frame that shows its line.
+    for (auto _ : state) {
+        if (!controls.RollBack()) {
+            state.SkipWithError("nothing to roll back to");
+            break;
+        }
+        read.session.Step(1.0f / 60.0f, {});
+        state.PauseTiming();
+        controls.RollForward();
+        read.session.Step(1.0f / 60.0f, {});
+        state.ResumeTiming();
+    }
+    state.counters["linesSeen"] = static_cast<double>(read.ctrl().dialogueSeen.SeenCount());
+    state.counters["kept"] = static_cast<double>(controls.HistorySize());
+}
+BENCHMARK(BM_RollBackOneLine25000LinesIn)->Unit(benchmark::kMillisecond);
+
+void BM_RollBack100Lines25000LinesIn(benchmark::State& state) {
+    LongRead read(26'000);
+    if (!read.ReadTo(25'000, true)) {
+        state.SkipWithError("the story did not reach 25,000 lines");
+        return;
+    }
+    PlayerControls& controls = read.session.controls();
+    read.session.Step(1.0f / 60.0f, {});
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            if (!controls.RollBack()) {
+                state.SkipWithError("fewer than 100 lines to roll back over");
+                return;
+            }
+            read.session.Step(1.0f / 60.0f, {});
+        }
+        state.PauseTiming();
+        while (controls.RollForward()) {
+        }
+        read.session.Step(1.0f / 60.0f, {});
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RollBack100Lines25000LinesIn)->Unit(benchmark::kMillisecond);
+
+// Lines read in an earlier pass, skipped again with the skip key held: the
+// frames as a window plays them, each drawn (painted only when it changed,
+// as the window does). Reports lines a second of the machine's time.
+void BM_SkipReadLinesWithDrawing(benchmark::State& state) {
+    constexpr size_t kLines = 3000;
+    LongRead read(4000);
+    if (!read.ReadTo(kLines, true)) {
+        state.SkipWithError("the story did not reach its lines");
+        return;
+    }
+    OffscreenCanvas canvas(1280, 720, *GameProject::Assets());
+    DrawList list, shown;
+    size_t skipped = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string error;
+        read.session.Call("StartNewGame", std::nullopt, error);
+        const size_t before = read.ctrl().dialogueSeen.size();
+        state.ResumeTiming();
+        // Only lines read before: the story stops skipping at the first unseen one.
+        for (int frame = 0; frame < 100'000 && read.ctrl().dialogueSeen.size() < before + kLines - 50; ++frame) {
+            if (!read.Frame()) break;
+            BuildDrawList(read.session.world(), list);
+            if (list != shown) {
+                canvas.Paint(list);
+                std::swap(list, shown);
+            }
+        }
+        skipped += read.ctrl().dialogueSeen.size() - before;
+    }
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(skipped), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SkipReadLinesWithDrawing)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace taleon
