@@ -42,6 +42,30 @@ void Mirror(SDL_Surface& surface, bool horizontal, bool vertical) {
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
+// Shows a widget's state on the pixels of an ARGB8888 surface: all of them
+// lightened when the picture is dark on average (over its visible pixels),
+// else all darkened, so that its parts keep their contrast among them.
+void ApplyLook(SDL_Surface& surface, WidgetLook look) {
+    auto row = [&surface](int y) {
+        return reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface.pixels) + y * surface.pitch);
+    };
+    double weighted = 0, weight = 0;
+    for (int y = 0; y < surface.h; ++y)
+        for (int x = 0; x < surface.w; ++x) {
+            const Uint32 p = row(y)[x];
+            const double a = (p >> 24) / 255.0;
+            weighted += a * (0.299 * ((p >> 16) & 0xFF) + 0.587 * ((p >> 8) & 0xFF) + 0.114 * (p & 0xFF)) / 255.0;
+            weight += a;
+        }
+    const bool dark = weight <= 0 || weighted / weight < 0.5;
+    for (int y = 0; y < surface.h; ++y)
+        for (Uint32* p = row(y); p != row(y) + surface.w; ++p) {
+            const Color c{((*p >> 16) & 0xFF) / 255.0f, ((*p >> 8) & 0xFF) / 255.0f, (*p & 0xFF) / 255.0f, 1};
+            const Color l = LookColor(c, look, dark);
+            *p = (*p & 0xFF000000u) | (Uint32{Channel(l.r)} << 16) | (Uint32{Channel(l.g)} << 8) | Channel(l.b);
+        }
+}
+
 // A rectangle of whole pixels, in doubles: a rectangle drawn may lie far
 // beyond what an int holds (a sprite scaled up a thousandfold).
 struct PixelBox {
@@ -249,10 +273,11 @@ const SdlRenderer::GlyphImage& SdlRenderer::GlyphFor(const DrawItem& item) {
     return glyphs_.emplace(key, image).first->second;
 }
 
-SDL_Texture* SdlRenderer::TextureFor(const Sprite& sprite, int flip) {
+SDL_Texture* SdlRenderer::TextureFor(const Sprite& sprite, int flip, WidgetLook look) {
     // A mirrored image is kept as a texture of its own: the software
     // renderer mirrors through a slow general path on every copy.
-    const std::string key = flip == 0 ? sprite.path : sprite.path + '\0' + static_cast<char>('0' + flip);
+    std::string key = flip == 0 ? sprite.path : sprite.path + '\0' + static_cast<char>('0' + flip);
+    if (look != WidgetLook::Normal) key += std::string("\0L", 2) + static_cast<char>('0' + static_cast<int>(look));
     if (auto it = textures_.find(key); it != textures_.end()) return it->second;
     SDL_Texture* texture = nullptr;
     bool opaque = false;
@@ -276,6 +301,7 @@ SDL_Texture* SdlRenderer::TextureFor(const Sprite& sprite, int flip) {
         if (rgba) SDL_FreeSurface(rgba);
         if (surface != nullptr) {
             if (flip != 0) Mirror(*surface, (flip & SDL_FLIP_HORIZONTAL) != 0, (flip & SDL_FLIP_VERTICAL) != 0);
+            if (look != WidgetLook::Normal) ApplyLook(*surface, look);
             opaque = IsOpaque(*surface);
             texture = SDL_CreateTextureFromSurface(renderer_, surface);
             SDL_FreeSurface(surface);
@@ -365,7 +391,7 @@ void SdlRenderer::Paint(const DrawList& list) {
         }
         if (item.sprite == nullptr) continue;
         const int flip = (item.flipX ? SDL_FLIP_HORIZONTAL : 0) | (item.flipY ? SDL_FLIP_VERTICAL : 0);
-        SDL_Texture* texture = TextureFor(*item.sprite, flip);
+        SDL_Texture* texture = TextureFor(*item.sprite, flip, item.look);
         if (texture == nullptr) continue;
         const Uint8 alpha = Channel(item.color.a);
         const SDL_BlendMode blend = alpha == 255 && opaqueTextures_[texture] ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;

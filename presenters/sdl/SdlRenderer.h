@@ -47,8 +47,9 @@ public:
     size_t GlyphCount() const { return glyphs_.size(); }
 
 private:
-    // The sprite's texture, mirrored as `flip` (SDL_RendererFlip bits) asks.
-    SDL_Texture* TextureFor(const Sprite& sprite, int flip);
+    // The sprite's texture, mirrored as `flip` (SDL_RendererFlip bits) asks,
+    // its pixels in a widget's `look` (made once per look it is shown in).
+    SDL_Texture* TextureFor(const Sprite& sprite, int flip, WidgetLook look = WidgetLook::Normal);
     struct GlyphKey {
         const FontFace* face;
         std::uint32_t glyph;

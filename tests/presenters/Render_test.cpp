@@ -126,7 +126,7 @@ TEST(TaleonRender, PaintsTheUiOverTheStage) {
     // The button (412..612 x 354..414 from the top): white, a shade darker
     // under the pointer.
     EXPECT_LE(Distance(idle.At(500, 405), {255, 255, 255}), 3);
-    EXPECT_LE(Distance(hover.At(500, 405), {230, 230, 230}), 4);
+    EXPECT_LE(Distance(hover.At(500, 405), {204, 204, 204}), 4);
     // Its caption: dark grey pixels in its upper-left corner only.
     size_t caption = 0, strayGrey = 0;
     for (int y = 354; y < 414; ++y)
@@ -143,6 +143,40 @@ TEST(TaleonRender, PaintsTheUiOverTheStage) {
     EXPECT_LE(Distance(idle.At(500, 700), {under.r / 2, under.g / 2, under.b / 2 + 64}), 8);
     // The faded square does not show.
     EXPECT_GT(Distance(idle.At(60, 60), {255, 0, 0}), 100);
+}
+
+// A button under the pointer looks different enough to be seen, whatever
+// its image: a plain white rectangle, and the demo's dark picture drawn
+// untinted (which darkening could hardly change). The contrast is the mean
+// change of luma over the button's rectangle between the two frames.
+TEST(TaleonRender, AButtonUnderThePointerVisiblyChanges) {
+    struct Case {
+        const char* game;
+        int x, y, width, height;  // the button, from the lower-left corner, as the dump gives it
+    };
+    const Case cases[] = {
+        {"tests/fixtures/render-ui", 412, 354, 200, 60},
+        {"examples/demo", 362, 424, 300, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.game);
+        testing::TempDir dir;
+        const auto script = dir.path() / "hover.script";
+        std::ofstream(script) << "frames 2\nshot idle\npointer " << c.x + c.width / 2 << ' ' << c.y + c.height / 2
+                              << "\nframes 2\nshot hover\n";
+        const auto r = Render(kSource / c.game, script, dir);
+        ASSERT_EQ(r.status, 0) << r.output;
+        const Image idle = LoadImage(dir.path() / "out/idle.png"), hover = LoadImage(dir.path() / "out/hover.png");
+        ASSERT_FALSE(idle.empty());
+        ASSERT_FALSE(hover.empty());
+        auto luma = [](Rgba p) { return 0.299 * p.r + 0.587 * p.g + 0.114 * p.b; };
+        double change = 0;
+        const int top = idle.height - c.y - c.height;
+        for (int y = top; y < top + c.height; ++y)
+            for (int x = c.x; x < c.x + c.width; ++x) change += std::abs(luma(hover.At(x, y)) - luma(idle.At(x, y)));
+        change /= c.width * c.height;
+        EXPECT_GE(change, 20.0) << "mean change of luma under the pointer";
+    }
 }
 
 // Things drawn far larger than the screen, or far off it, one case a
