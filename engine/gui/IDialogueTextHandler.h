@@ -12,6 +12,8 @@ public:
     virtual void SetText(const std::string& text) = 0;
     // Empties the text.
     virtual void Clear() = 0;
+    // Shows the rest of the page at once: a reveal in progress ends.
+    virtual void Finish() = 0;
 };
 
 }  // namespace taleon

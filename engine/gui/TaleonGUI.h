@@ -153,6 +153,8 @@ public:
     // Choices.
     // Shows one response button per definition, in order, labelled with its
     // localised, substituted text (the button's "Text" child), and waits.
+    // The line just before it stays in the dialogue panel (the question)
+    // while the choice waits.
     // `defaultButtonIdx` (0-based, -1 for none) is chosen by itself after
     // `buttonsTimeout` seconds; an index beyond the definitions logs a
     // warning and runs no timeout.
@@ -171,6 +173,9 @@ public:
     void HideButtons();
     // Sets the dialogue controller's auto mode to the toggle's state.
     void ToggleDialogueAuto(const Toggle* toggle);
+    // Closes the dialogue panel kept open for a choice's question, unless a
+    // line is open in it now.
+    void HideQuestion();
 
     // Runs entry point `name` as a widget would: `arg` is its argument as
     // text, `sender` the widget that calls (a toggle for Toggle entry

@@ -71,6 +71,7 @@ void TaleonGUI::OnResponseButton(int32_t id) {
             previousPanel = {};
         }
     }
+    HideQuestion();
     const std::vector<TaleonActionOptDef> actions = std::move((*buttonsDefs)[static_cast<size_t>(i)].actions);
     buttonsDefs.reset();
 
@@ -100,8 +101,15 @@ void TaleonGUI::OnResponseButton(int32_t id) {
     if (ctrl != nullptr) ctrl->Goto(jump->goOpt, jump->s_opt1, jump->s_opt2);
 }
 
+void TaleonGUI::HideQuestion() {
+    const TaleonDialogueController* dialogue = dialogueController.Get();
+    if (dialogue != nullptr && dialogue->LineRunning()) return;
+    if (GameObject* panel = dialoguePanel.Get()) panel->SetActive(false);
+}
+
 void TaleonGUI::HideButtons() {
     if (GameObject* panel = responseButtonsPanel.Get()) panel->SetActive(false);
+    if (buttonsDefs) HideQuestion();
     buttonsDefs.reset();
     buttonsCallback.reset();
     buttonsTimer = 0;

@@ -17,6 +17,15 @@ void TaleonTypewriter::Clear() {
     if (Text* target = targetUIText.Get()) target->text.clear();
 }
 
+void TaleonTypewriter::Finish() {
+    if (!runEffect) return;
+    const size_t from = std::min(byteIdx_, origText.size());
+    if (Text* target = targetUIText.Get()) target->text.append(origText, from, std::string::npos);
+    byteIdx_ = origText.size();
+    idx = static_cast<int32_t>(utf8::Length(origText));
+    runEffect = false;
+}
+
 void TaleonTypewriter::Reset() {
     if (!targetUIText.Get()) targetUIText = gameObject().GetComponent<Text>();
 }

@@ -28,6 +28,8 @@ public:
     // Empties the widget; a reveal in progress goes on appending the rest of
     // its text to the emptied widget.
     void Clear() override;
+    // Appends the part of the text not revealed yet and ends the reveal.
+    void Finish() override;
 
     // What attaching the component at authoring time does: without a target,
     // the text widget on the same object becomes it.

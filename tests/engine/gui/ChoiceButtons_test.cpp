@@ -82,6 +82,41 @@ TEST(ChoiceButtons, EachButtonClickedChoosesTheOptionItShows) {
     }
 }
 
+// The line just before a choice is its question: it stays in the dialogue
+// panel while the choice waits, and goes with the answer unless a line
+// follows. A line not followed by a choice closes the panel as before.
+TEST(ChoiceButtons, TheQuestionStaysOnScreenWhileItsChoiceWaits) {
+    const std::string question = R"({ "type": "TA_Dialogue", "characterName": "Ann", "text": "Left or right?" },)";
+    const std::string choice = Choice({Button("Left", SetVar("c", "1"))});
+    struct Case {
+        const char* what;
+        std::string actions;
+        bool visibleAfterLine;    // once the question's page is done
+        bool visibleAfterChoice;  // once the choice is answered
+    };
+    const Case cases[] = {
+        {"a choice, then nothing", question + choice, true, false},
+        {"a choice, then a line", question + choice + R"(, { "type": "TA_Dialogue", "text": "Then left." })", true, true},
+        {"no choice", question + Console("next"), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChoiceGame g(c.actions);
+        g.Frame(2);
+        g.Release("space");
+        g.Frame(2);
+        const nlohmann::json line = g.session->Dump()["dialogue"];
+        EXPECT_EQ(line["visible"], c.visibleAfterLine);
+        if (c.visibleAfterLine) {
+            EXPECT_EQ(line["speaker"], "Ann");
+            EXPECT_EQ(line["text"], "Left or right?");
+            g.gui().OnResponseButton(1);
+            g.Frame(2);
+        }
+        EXPECT_EQ(g.session->Dump()["dialogue"]["visible"], c.visibleAfterChoice);
+    }
+}
+
 TEST(ChoiceButtons, AJumpComesAfterEveryOperationAndSkipsTheCallback) {
     ChoiceGame g(Choice({Button("Run", Jump("end") + "," + SetVar("x", "7") + "," + Jump("never"))}) + "," +
                  Console("skipped") + R"(, { "type": "TA_Label", "labelName": "end" },)" + Console("at end"));
