@@ -43,6 +43,7 @@ constexpr Row kTexts[] = {
     {"Text speed", {"Vitesse du texte", "Textgeschwindigkeit", "Velocidad del texto", "文字速度", "文字速度", "텍스트 속도", "Скорость текста"}},
     {"Auto-forward", {"Avance auto", "Auto-Weiter", "Avance automático", "オート待ち時間", "自动前进", "자동 진행", "Автопрокрутка"}},
     {"Skip all text", {"Passer tout le texte", "Allen Text überspringen", "Saltar todo el texto", "未読もスキップ", "跳过所有文本", "모든 텍스트 건너뛰기", "Пропускать весь текст"}},
+    {"Change", {"Changer", "Ändern", "Cambiar", "変更", "更改", "변경", "Изменить"}},
     {"Apply", {"Appliquer", "Übernehmen", "Aplicar", "適用", "应用", "적용", "Применить"}},
     {"Log", {"Journal", "Verlauf", "Historial", "ログ", "记录", "기록", "Журнал"}},
     {"Close", {"Fermer", "Schließen", "Cerrar", "閉じる", "关闭", "닫기", "Закрыть"}},

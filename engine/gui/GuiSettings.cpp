@@ -42,6 +42,9 @@ void TaleonGUI::FillSettingsWidgets() {
     if (Slider* s = mainVolumeSlider.Get()) s->SetValueWithoutNotify(TaleonGameGlobal::setting_mainVolume);
     if (Slider* s = sfxVolumeSlider.Get()) s->SetValueWithoutNotify(TaleonGameGlobal::setting_sfxVolume);
     if (Slider* s = musicVolumeSlider.Get()) s->SetValueWithoutNotify(TaleonGameGlobal::setting_musicVolume);
+    if (Slider* s = textSpeedSlider.Get()) s->SetValueWithoutNotify(TaleonGameGlobal::setting_textSpeed);
+    if (Slider* s = autoForwardSlider.Get()) s->SetValueWithoutNotify(TaleonGameGlobal::setting_autoForwardDelay);
+    if (Toggle* t = skipAllToggle.Get()) t->SetIsOnWithoutNotify(TaleonGameGlobal::setting_skipAll);
 }
 
 void TaleonGUI::IncreaseResolution() {
@@ -86,6 +89,11 @@ void TaleonGUI::ApplySettings() {
     if (Slider* s = sfxVolumeSlider.Get()) TaleonGameGlobal::setting_sfxVolume = s->value();
     if (Slider* s = musicVolumeSlider.Get()) TaleonGameGlobal::setting_musicVolume = s->value();
     TaleonGameGlobal::setting_quality = currQlt;
+    // A slider whose range reaches 0 could give a speed or delay of 0: the
+    // least the settings keep is a small positive one.
+    if (Slider* s = textSpeedSlider.Get()) TaleonGameGlobal::setting_textSpeed = std::max(s->value(), 1.0f);
+    if (Slider* s = autoForwardSlider.Get()) TaleonGameGlobal::setting_autoForwardDelay = std::max(s->value(), 0.1f);
+    if (Toggle* t = skipAllToggle.Get()) TaleonGameGlobal::setting_skipAll = t->isOn();
     if (ResolutionSettingsActive()) {
         if (Toggle* t = fullscreenToggle.Get()) TaleonGameGlobal::setting_fullscreen = t->isOn();
         const ScreenInfo& screen = world().screen();

@@ -35,6 +35,9 @@ nlohmann::json SettingsStateDump(World& world) {
                           {"width", TaleonGameGlobal::setting_width},
                           {"height", TaleonGameGlobal::setting_height},
                           {"quality", TaleonGameGlobal::setting_quality},
+                          {"textSpeed", Round3(TaleonGameGlobal::setting_textSpeed)},
+                          {"autoForwardDelay", Round3(TaleonGameGlobal::setting_autoForwardDelay)},
+                          {"skipAll", TaleonGameGlobal::setting_skipAll},
                           {"selectedResolution", nullptr},
                           {"selectedQuality", nullptr}};
     if (const TaleonGUI* gui = TaleonGUI::Instance) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/languages/GuiTexts.h"
 #include "common/languages/Languages.h"
 #include "common/loadsave/LoadSaveController.h"
 #include "engine/gui/IDialogueTextHandler.h"
@@ -27,6 +28,10 @@ constexpr TaleonGUI::EntryPoint kEntryPoints[] = {
     {"SaveGameToSlot", Arg::Int},
     {"DeleteAllSaveData", Arg::None},
     {"QuitGame", Arg::None},
+    {"ReturnToMainMenu", Arg::None},
+    {"Confirm", Arg::Text},
+    {"ConfirmYes", Arg::None},
+    {"ConfirmNo", Arg::None},
     {"SetLanguage", Arg::Text},
     {"ShowPanel", Arg::Text},
     {"ShowPanelAdditive", Arg::Text},
@@ -238,6 +243,75 @@ void TaleonGUI::DeleteAllSaveData() {
 
 void TaleonGUI::QuitGame() { world().RequestQuit(); }
 
+void TaleonGUI::ReturnToMainMenu() {
+    if (auto* ctrl = TaleonSceneController::Instance) ctrl->ReturnToMainMenu();
+}
+
+namespace {
+// The question Confirm asks before each operation it takes, in English (the
+// built-in GUI texts: a translation stands in for it through Languages_UIText
+// or the built-in table).
+const char* ConfirmQuestion(std::string_view operation) {
+    if (operation == "QuitGame") return "Quit the game?";
+    if (operation == "ReturnToMainMenu") return "Return to the main menu? What was not saved is lost.";
+    if (operation == "SaveGameToSlot") return "Overwrite this save?";
+    return nullptr;
+}
+}  // namespace
+
+void TaleonGUI::Confirm(const std::string& operation) {
+    const size_t space = operation.find(' ');
+    const std::string name = operation.substr(0, space);
+    const std::optional<std::string> arg =
+        space == std::string::npos ? std::nullopt : std::optional<std::string>(operation.substr(space + 1));
+    const char* question = ConfirmQuestion(name);
+    if (question == nullptr) {
+        Log::Error("Confirm asks before QuitGame, ReturnToMainMenu or SaveGameToSlot N, not before \"" + operation +
+                   "\".");
+        return;
+    }
+    std::optional<int32_t> slot;
+    if (name == "SaveGameToSlot") {
+        slot = arg ? numfmt::ParseInt32(*arg) : std::nullopt;
+        if (!slot) {
+            Log::Error("Confirm: SaveGameToSlot takes a slot number, as in \"SaveGameToSlot 2\".");
+            return;
+        }
+    } else if (arg) {
+        Log::Error("Confirm: " + name + " takes no argument.");
+        return;
+    }
+    LoadSaveController* saves = LoadSaveController::Instance();
+    const bool nothingToLose = slot && (saves == nullptr || !saves->SlotHasData(*slot));
+    GameObject* panel = confirmPanel.Get();
+    if (panel == nullptr || nothingToLose) {
+        Call(name, arg);
+        return;
+    }
+    pendingConfirm_ = operation;
+    if (Text* t = confirmText.Get()) {
+        const std::optional<std::string>& active = Languages::Instance().ActiveLanguage();
+        const std::optional<std::string> translated = active ? BuiltInGuiText(*active, question) : std::nullopt;
+        t->text = translated.value_or(question);
+    }
+    panel->SetActive(true);
+}
+
+void TaleonGUI::ConfirmYes() {
+    const std::string operation = std::move(pendingConfirm_);
+    pendingConfirm_.clear();
+    if (GameObject* panel = confirmPanel.Get()) panel->SetActive(false);
+    if (operation.empty()) return;
+    const size_t space = operation.find(' ');
+    Call(operation.substr(0, space),
+         space == std::string::npos ? std::nullopt : std::optional<std::string>(operation.substr(space + 1)));
+}
+
+void TaleonGUI::ConfirmNo() {
+    pendingConfirm_.clear();
+    if (GameObject* panel = confirmPanel.Get()) panel->SetActive(false);
+}
+
 void TaleonGUI::SetLanguage(const std::string& lang) {
     chosenLanguage = lang;
     PreferenceStore::Current().SetString(kLanguageKey, lang);
@@ -299,6 +373,10 @@ bool TaleonGUI::Call(std::string_view name, const std::optional<std::string>& ar
     else if (name == "SaveGameToSlot") SaveGameToSlot(number);
     else if (name == "DeleteAllSaveData") DeleteAllSaveData();
     else if (name == "QuitGame") QuitGame();
+    else if (name == "ReturnToMainMenu") ReturnToMainMenu();
+    else if (name == "Confirm") Confirm(text);
+    else if (name == "ConfirmYes") ConfirmYes();
+    else if (name == "ConfirmNo") ConfirmNo();
     else if (name == "SetLanguage") SetLanguage(text);
     else if (name == "ShowPanel") ShowPanel(text);
     else if (name == "ShowPanelAdditive") ShowPanelAdditive(text);

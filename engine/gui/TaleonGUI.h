@@ -60,6 +60,13 @@ public:
     Handle<Slider> mainVolumeSlider;
     Handle<Slider> sfxVolumeSlider;
     Handle<Slider> musicVolumeSlider;
+    Handle<Slider> textSpeedSlider;      // optional: characters a second
+    Handle<Slider> autoForwardSlider;    // optional: seconds a page in auto mode
+    Handle<Toggle> skipAllToggle;        // optional: on, skipping passes unseen lines too
+    // Optional: the panel that asks before an operation that loses or
+    // overwrites something (Confirm), with the text that asks.
+    Handle<GameObject> confirmPanel;
+    Handle<Text> confirmText;
     Handle<GameObject> dialoguePanel;
     Handle<Text> conversationName;  // optional
     Handle<Text> conversationText;
@@ -123,6 +130,22 @@ public:
     // Erases every save and the stored settings (the whole store).
     void DeleteAllSaveData();
     void QuitGame();
+    // Ends the game in progress without saving it: the running action stops,
+    // the stage is cleared and the menu comes back with its music, as at the
+    // end of the story. Nothing when no game is in progress.
+    void ReturnToMainMenu();
+    // Asks before running `operation` ("Name" or "Name argument", an entry
+    // point of its own: QuitGame, ReturnToMainMenu, SaveGameToSlot N): the
+    // confirm panel shows over the screen with the question for it, and
+    // ConfirmYes runs it, ConfirmNo drops it. Without a confirm panel it runs
+    // at once; so does a save to a slot that holds nothing (nothing is
+    // overwritten). Any other operation, or an argument that does not fit,
+    // is refused with an error and nothing is asked.
+    void Confirm(const std::string& operation);
+    void ConfirmYes();
+    void ConfirmNo();
+    // The operation waiting on the confirm panel; empty when none is.
+    const std::string& pendingConfirm() const { return pendingConfirm_; }
     // Makes `lang` the active language and stores the choice ("Language"
     // in the preference store), which the GUI's creation in the next run
     // takes up again.
@@ -203,6 +226,7 @@ private:
     void TickButtonsTimeout();
     bool filled_ = false;  // the settings widgets were filled (first frame)
     bool resolutionStepped_ = false;  // a resolution step since the last apply
+    std::string pendingConfirm_;      // see Confirm
 };
 
 }  // namespace taleon

@@ -27,6 +27,9 @@ void SoundVolumeHandler::UpdateVolume() {
 void TaleonGameGlobal::LoadSettings() {
     const TaleonDataAsset* a = asset();
     if (a == nullptr) return;
+    setting_textSpeed = kDefaultTextSpeed;
+    setting_autoForwardDelay = a->autoDialogueSpeed;
+    setting_skipAll = false;
     if (!a->manageGameSettings) {
         // Nothing sets the volumes of an unmanaged game; full volume is the
         // sensible choice (silence would hide every sound it plays).
@@ -34,6 +37,12 @@ void TaleonGameGlobal::LoadSettings() {
         return;
     }
     PreferenceStore& store = PreferenceStore::Current();
+    // A speed or a delay that is not a positive number (a damaged or edited
+    // store) is no setting the screen gave: the default stays.
+    if (const float speed = store.GetFloat("textSpeed", kDefaultTextSpeed); speed > 0) setting_textSpeed = speed;
+    if (const float delay = store.GetFloat("autoForwardDelay", a->autoDialogueSpeed); delay > 0)
+        setting_autoForwardDelay = delay;
+    setting_skipAll = store.GetInt("skipAll", 0) == 1;
     setting_mainVolume = store.GetFloat("MainVolume", 1);
     setting_sfxVolume = store.GetFloat("SFXVolume", 1);
     setting_musicVolume = store.GetFloat("MusicVolume", 1);
@@ -66,6 +75,9 @@ void TaleonGameGlobal::SaveSettings() {
     store.SetFloat("SFXVolume", setting_sfxVolume);
     store.SetFloat("MusicVolume", setting_musicVolume);
     store.SetInt("Quality", setting_quality);
+    store.SetFloat("textSpeed", setting_textSpeed);
+    store.SetFloat("autoForwardDelay", setting_autoForwardDelay);
+    store.SetInt("skipAll", setting_skipAll ? 1 : 0);
     if (a->resolutionSettingsActive) {
         store.SetInt("Fullscreen", setting_fullscreen ? 1 : 0);
         store.SetInt("ScreenWidth", setting_width);

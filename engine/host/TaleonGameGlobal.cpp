@@ -18,6 +18,9 @@ bool TaleonGameGlobal::setting_fullscreen = false;
 int32_t TaleonGameGlobal::setting_width = 0;
 int32_t TaleonGameGlobal::setting_height = 0;
 int32_t TaleonGameGlobal::setting_quality = 0;
+float TaleonGameGlobal::setting_textSpeed = TaleonGameGlobal::kDefaultTextSpeed;
+float TaleonGameGlobal::setting_autoForwardDelay = 0;
+bool TaleonGameGlobal::setting_skipAll = false;
 
 void TaleonGameGlobal::Awake() {
     TaleonDataAsset* found = gameObject().GetComponent<TaleonDataAsset>();

@@ -64,6 +64,16 @@ public:
     static int32_t setting_width;
     static int32_t setting_height;
     static int32_t setting_quality;
+    // The reading settings (store keys as named): how fast a line types,
+    // in characters a second ("textSpeed", default kDefaultTextSpeed); the
+    // seconds auto mode waits on a page ("autoForwardDelay", default the
+    // story's autoDialogueSpeed); whether skipping passes over lines not
+    // read before too ("skipAll", stored as 1 or 0, default 0: only lines
+    // read before).
+    static constexpr float kDefaultTextSpeed = 30;
+    static float setting_textSpeed;
+    static float setting_autoForwardDelay;
+    static bool setting_skipAll;
 
     // One pooled sound player and the channel it last played under.
     struct SoundInfo {

@@ -233,11 +233,11 @@ TEST(TaleonRun, PointerCommandsOnObjectsThatCannotTakeThemAreReported) {
               // At 0 the fill is empty and the handle stands at the start.
               "object: GUI/Settings/SfxVolume/Slider {\"active\":true,\"children\":["
               "{\"active\":true,\"image\":{\"raycastTarget\":false,\"sprite\":null},\"name\":\"Fill\","
-              "\"rect\":[438.099,314.718,0.0,27.713]},"
+              "\"rect\":[438.099,408.018,0.0,22.17]},"
               "{\"active\":true,\"image\":{\"raycastTarget\":false,\"sprite\":null},\"name\":\"Handle\","
-              "\"rect\":[431.633,309.175,12.933,38.798]}],"
+              "\"rect\":[431.633,402.475,12.933,33.255]}],"
               "\"image\":{\"raycastTarget\":true,"
-              "\"sprite\":null},\"name\":\"Slider\",\"rect\":[438.099,314.718,397.217,27.713],\"slider\":{"
+              "\"sprite\":null},\"name\":\"Slider\",\"rect\":[438.099,408.018,397.217,22.17],\"slider\":{"
               "\"interactable\":true,\"value\":0.0}}\n");
 }
 

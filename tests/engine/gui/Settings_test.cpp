@@ -118,6 +118,40 @@ TEST(SettingsScreen, AppliedSettingsAreStoredAndComeBackAtTheNextStart) {
     EXPECT_FLOAT_EQ(again.gui().musicVolumeSlider->value(), 0);
 }
 
+// The reading settings on the default GUI's screen: the story's auto speed
+// and the default text speed at a first start, then what was applied
+// (stored under textSpeed, autoForwardDelay and skipAll) at the next; a
+// stored value that is no speed (0, negative) leaves the default.
+TEST(SettingsScreen, TheReadingSettingsAreStoredAndComeBackAtTheNextStart) {
+    testing::TempDir dir;
+    {
+        Start s(dir, "\"autoDialogueSpeed\": 4");
+        EXPECT_FLOAT_EQ(s.gui().textSpeedSlider->value(), TaleonGameGlobal::kDefaultTextSpeed);
+        EXPECT_FLOAT_EQ(s.gui().autoForwardSlider->value(), 4);
+        EXPECT_FALSE(s.gui().skipAllToggle->isOn());
+        s.gui().textSpeedSlider->SetValue(80);
+        s.gui().autoForwardSlider->SetValue(1.5f);
+        s.gui().skipAllToggle->SetIsOn(true);
+        EXPECT_FLOAT_EQ(TaleonGameGlobal::setting_textSpeed, TaleonGameGlobal::kDefaultTextSpeed);  // not yet applied
+        s.gui().ApplySettings();
+        EXPECT_FLOAT_EQ(TaleonGameGlobal::setting_textSpeed, 80);
+    }
+    {
+        Start again(dir, "\"autoDialogueSpeed\": 4");
+        EXPECT_FLOAT_EQ(again.store->GetFloat("textSpeed", -1), 80);
+        EXPECT_FLOAT_EQ(again.store->GetFloat("autoForwardDelay", -1), 1.5f);
+        EXPECT_EQ(again.store->GetInt("skipAll", -1), 1);
+        EXPECT_FLOAT_EQ(again.gui().textSpeedSlider->value(), 80);
+        EXPECT_FLOAT_EQ(again.gui().autoForwardSlider->value(), 1.5f);
+        EXPECT_TRUE(again.gui().skipAllToggle->isOn());
+        again.store->SetFloat("textSpeed", 0);
+        again.store->SetFloat("autoForwardDelay", -2);
+    }
+    Start damaged(dir, "\"autoDialogueSpeed\": 4");
+    EXPECT_FLOAT_EQ(TaleonGameGlobal::setting_textSpeed, TaleonGameGlobal::kDefaultTextSpeed);
+    EXPECT_FLOAT_EQ(TaleonGameGlobal::setting_autoForwardDelay, 4);
+}
+
 TEST(SettingsScreen, WithoutResolutionSettingsTheScreenIsNeverTouched) {
     testing::TempDir dir;
     Start s(dir, "\"resolutionSettingsActive\": false");
