@@ -407,6 +407,11 @@ int main(int argc, char** argv) {
     play->add_flag("--terminal", playTerminal, "Play in the terminal (text art)")->excludes(windowFlag);
     play->add_option("--store", playStore, "Preference store file (saves and settings)");
     play->add_option("--seed", playSeed, "Seed of the story's random numbers")->capture_default_str();
+    play->footer(
+        "Keys in the window: V reads the game aloud (each new line with its speaker, and the button under the "
+        "pointer), in the game's language where espeak-ng has a voice; V again stops it.\n"
+        "Keys in the terminal: 1-9 the story's choices (also hotspots and clickable objects), 0 or Esc Back, "
+        "a letter each other button, left and right step a slider chosen by its letter, s save, l load, q quit.");
 
     std::string checkGame;
     CLI::App* check = app.add_subcommand("check", "Load and validate a game project without running it");

@@ -65,6 +65,12 @@ constexpr Row kTexts[] = {
 };
 // clang-format on
 
+}  // namespace
+
+std::string LanguageCode(std::string_view language);
+
+namespace {
+
 std::string Lower(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -72,10 +78,9 @@ std::string Lower(std::string_view s) {
 }
 
 std::optional<size_t> LanguageColumn(std::string_view language) {
-    const std::string name = Lower(language);
-    const std::string code = name.substr(0, name.find_first_of("-_"));
+    const std::string code = LanguageCode(language);
     for (size_t i = 0; i < kLanguages.size(); ++i)
-        if (code == kLanguages[i].code || name == kLanguages[i].englishName) return i;
+        if (code == kLanguages[i].code) return i;
     return std::nullopt;
 }
 
@@ -94,6 +99,14 @@ std::pair<std::string_view, std::string_view> SplitNumber(std::string_view text)
 }
 
 }  // namespace
+
+std::string LanguageCode(std::string_view language) {
+    const std::string name = Lower(language);
+    if (name == "english") return "en";
+    for (const LanguageNames& l : kLanguages)
+        if (name == l.englishName) return std::string(l.code);
+    return name.substr(0, name.find_first_of("-_"));
+}
 
 std::optional<std::string> BuiltInGuiText(std::string_view language, std::string_view english) {
     const auto column = LanguageColumn(language);

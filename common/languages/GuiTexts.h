@@ -19,6 +19,12 @@ namespace taleon {
 // language or a text the runtime does not know.
 std::optional<std::string> BuiltInGuiText(std::string_view language, std::string_view english);
 
+// The code of a language as a game's language list names it: the part of
+// a code before "-" or "_" ("zh-CN": "zh"), or the code of the English name
+// of a language the runtime ships ("French": "fr", "English": "en"), in
+// lower case.
+std::string LanguageCode(std::string_view language);
+
 // Whether `text` is `english` or one of its built-in translations.
 bool IsBuiltInGuiTextOf(std::string_view english, std::string_view text);
 

@@ -88,4 +88,9 @@ private:
     Cache cache_;
 };
 
+// The texts shown under `object` (its active descendants' enabled text
+// widgets, markup left out), in tree order, joined by spaces: a widget's
+// caption as a terminal lists it or a reader says it.
+std::string CaptionOf(const GameObject& object);
+
 }  // namespace taleon

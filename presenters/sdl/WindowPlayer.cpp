@@ -15,6 +15,7 @@
 #include "presenters/common/GameSession.h"
 #include "presenters/sdl/SdlAudio.h"
 #include "presenters/sdl/SdlRenderer.h"
+#include "presenters/sdl/SelfVoicing.h"
 
 namespace taleon {
 
@@ -191,6 +192,9 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
         if (!audio->ok()) err << "warning: no sound: " << audio->error() << '\n';
     }
 
+    // V reads the game aloud (off until pressed; again turns it off).
+    SelfVoicing voice;
+
     DrawList list, shown;
     bool repaint = true;
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -217,6 +221,8 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
                 if (event.type == SDL_TEXTINPUT) field->Type(event.text.text);
                 if (event.type == SDL_KEYUP && (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER))
                     field->EndEdit();
+            } else if (event.type == SDL_KEYUP && event.key.keysym.sym == SDLK_v) {
+                voice.Toggle(audio && audio->ok());
             }
         }
         // Text input (and the input method's window, placed under the field)
@@ -262,6 +268,7 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
         }
 
         if (audio) audio->Mirror(world);
+        voice.Step(world);
         BuildDrawList(world, list);
         // Nothing on screen changed: nothing is painted or presented.
         if (repaint || list != shown) {

@@ -74,25 +74,7 @@ struct UiView {
 constexpr std::string_view kWidgetKeys = "abcdefgijkmnoprtuwxyz";
 
 // The shown characters of a text, markup left out.
-std::string PlainText(const Text& text) {
-    RichTextReader reader(text.text, text.supportRichText, TextStyle{});
-    std::string out;
-    for (RichTextReader::Character c; reader.Next(c);) utf8::Append(out, c.code == '\n' ? U' ' : c.code);
-    return out;
-}
-
-// The captions under a widget, joined.
-std::string Caption(const GameObject& object) {
-    std::string out;
-    for (const GameObject* child : object.children()) {
-        if (!child->activeSelf()) continue;
-        if (const auto* t = child->GetComponent<Text>(); t && t->enabled() && !t->text.empty())
-            out += (out.empty() ? "" : " ") + PlainText(*t);
-        const std::string below = Caption(*child);
-        if (!below.empty()) out += (out.empty() ? "" : " ") + below;
-    }
-    return out;
-}
+std::string PlainText(const Text& text) { return ShownText(text.text, text.supportRichText); }
 
 const Selectable* TakesInput(const GameObject& object) {
     const auto* s = object.GetComponent<Selectable>();
@@ -144,7 +126,7 @@ void CollectUi(const GameObject& object, float alpha, const std::string& rowLabe
         UiView::Choice choice;
         choice.name = object.name;
         choice.story = IsResponseButton(object);
-        const std::string caption = Caption(object);
+        const std::string caption = CaptionOf(object);
         const auto* slider = dynamic_cast<const Slider*>(selectable);
         if (!rowLabel.empty()) choice.label = rowLabel + (caption.empty() ? "" : " " + caption);
         else choice.label = caption.empty() ? object.name : caption;
