@@ -81,6 +81,7 @@ struct UiWalk {
     DrawList& out;
     float screenHeight;
     double time;
+    std::span<const GameObject* const> leftOut;
 
     // Lower-left-origin screen rectangle to draw space.
     PixelRect ToDraw(const Rect& r) const { return {r.x, screenHeight - r.y - r.height, r.width, r.height}; }
@@ -136,6 +137,7 @@ struct UiWalk {
 
     void Walk(GameObject& object, const Rect& parentRect, float scale, float parentAlpha, bool parentInteractable) {
         if (!object.activeSelf()) return;
+        if (std::find(leftOut.begin(), leftOut.end(), &object) != leftOut.end()) return;
         Rect rect = parentRect;
         float alpha = parentAlpha;
         bool interactable = parentInteractable;
@@ -218,7 +220,7 @@ int SortingLayerRank(const std::string& layerName) {
     return kOtherLayers;  // ordered by name among themselves in BuildDrawList
 }
 
-void BuildDrawList(World& world, DrawList& out) {
+void BuildDrawList(World& world, DrawList& out, std::span<const GameObject* const> leftOut) {
     const ScreenInfo& screen = world.screen();
     out.width = screen.width;
     out.height = screen.height;
@@ -266,7 +268,7 @@ void BuildDrawList(World& world, DrawList& out) {
     for (GameObject* root : world.Roots()) CollectCanvases(*root, canvases);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    UiWalk walk{out, static_cast<float>(screen.height), world.time()};
+    UiWalk walk{out, static_cast<float>(screen.height), world.time(), leftOut};
     for (Canvas* canvas : canvases) {
         GameObject& root = canvas->gameObject();
         const Rect rect = canvas->ScreenRect();

@@ -5,6 +5,7 @@
 // player all paint from it, and comparing two lists tells a presenter whether
 // anything on screen changed.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,8 @@ int SortingLayerRank(const std::string& layerName);
 //   canvas units, as the pager measures them, then scaled by the canvas
 //   scale: see Text.h), the caret of a focused input field; faded by the canvas groups above them. The image
 //   of a button, toggle, slider or input field shows its state (WidgetLook).
-void BuildDrawList(World& world, DrawList& out);
+// UI objects in `leftOut` are not drawn, nor anything under them (a picture
+// of the frame without the screen over it).
+void BuildDrawList(World& world, DrawList& out, std::span<const GameObject* const> leftOut = {});
 
 }  // namespace taleon

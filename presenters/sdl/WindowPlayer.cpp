@@ -14,6 +14,7 @@
 #include "content/GameProject.h"
 #include "presenters/common/GameSession.h"
 #include "presenters/sdl/SdlAudio.h"
+#include "presenters/sdl/FrameThumbnail.h"
 #include "presenters/sdl/SdlRenderer.h"
 #include "presenters/sdl/SelfVoicing.h"
 
@@ -192,6 +193,8 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
         if (!audio->ok()) err << "warning: no sound: " << audio->error() << '\n';
     }
 
+    // Each save keeps a picture of the frame, drawn as the window draws it.
+    const std::shared_ptr<FrameThumbnail> thumbnails = FrameThumbnail::Install(world, *assets);
     // V reads the game aloud (off until pressed; again turns it off).
     SelfVoicing voice;
 

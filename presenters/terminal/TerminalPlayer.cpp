@@ -36,6 +36,7 @@
 #include "platform/physics/Collider2D.h"
 #include "platform/render/Camera.h"
 #include "presenters/common/GameSession.h"
+#include "presenters/sdl/FrameThumbnail.h"
 #include "presenters/sdl/SdlRenderer.h"
 
 namespace taleon {
@@ -516,6 +517,8 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
     Curses curses;
     StderrCapture stderrLines;
     OffscreenCanvas image(world.screen().width, world.screen().height, *assets);
+    // Each save keeps a picture of the frame, drawn as the picture above is.
+    const std::shared_ptr<FrameThumbnail> thumbnails = FrameThumbnail::Install(world, *assets);
     TextArt art;
     DrawList list, shown;
     UiView ui, shownUi;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include "tests/support/Image.h"
 #include "tests/support/RunTaleon.h"
@@ -266,6 +267,61 @@ TEST(TaleonRender, ExamplesLookAsRecorded) {
         }
         EXPECT_GT(shots, 0u) << "the example's script takes no shot";
     }
+}
+
+// A save made while pictures are drawn keeps one of the frame, drawn by the
+// renderer at 160 pixels wide: the game under the save screen it was made
+// from. The slot loads the same in a run that draws nothing, as the load
+// run recorded after a save without a picture.
+TEST(TaleonRender, ASaveKeepsAPictureOfTheFrameAndLoadsTheSameWithoutOne) {
+    const auto demo = kSource / "examples/demo";
+    testing::TempDir dir;
+    const auto r = Render(demo, demo / "save.script", dir);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const auto saves = RunTaleon("saves " + demo.string() + " --store " + (dir.path() / "store.sqlite").string());
+    ASSERT_EQ(saves.status, 0) << saves.output;
+    // The picture, read back from the store as the slot keeps it.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() / "store.sqlite").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* query = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = '2.thumbnail'", -1, &query, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+    const std::string base64(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    std::string png;
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (size_t i = 0; i + 3 < base64.size(); i += 4) {
+        unsigned v = 0;
+        int pad = 0;
+        for (int k = 0; k < 4; ++k) {
+            const char c = base64[i + static_cast<size_t>(k)];
+            pad += c == '=';
+            v = (v << 6) | (c == '=' ? 0u : static_cast<unsigned>(alphabet.find(c)));
+        }
+        for (int k = 0; k < 3 - pad; ++k) png += static_cast<char>((v >> (16 - 8 * k)) & 0xFF);
+    }
+    const auto file = dir.path() / "thumbnail.png";
+    std::ofstream(file, std::ios::binary) << png;
+    const Image picture = LoadImage(file);
+    ASSERT_EQ(picture.width, 160);
+    ASSERT_EQ(picture.height, 120);
+    // The keeper's room, not the save screen: the screen's dark panel
+    // covers the middle of the frame (a mean luma of about 50 there), where
+    // the room's wall is lit (about 100).
+    double luma = 0;
+    for (int y = 20; y < 80; ++y)
+        for (int x = 40; x < 120; ++x) {
+            const Rgba p = picture.At(x, y);
+            luma += 0.299 * p.r + 0.587 * p.g + 0.114 * p.b;
+        }
+    luma /= 60 * 80;
+    EXPECT_GT(luma, 80.0) << "mean luma of the middle of the picture";
+    // Loadable both ways: the load run on this store is the recorded one.
+    const auto loaded = RunTaleon("run " + demo.string() + " --script " + (demo / "load.script").string() +
+                                  " --store " + (dir.path() / "store.sqlite").string());
+    EXPECT_EQ(loaded.status, 0);
+    EXPECT_EQ(loaded.output, testing::ReadFile(demo / "load.expected"));
 }
 
 TEST(TaleonRender, BadShotNamesAndOutputFoldersAreRefused) {
