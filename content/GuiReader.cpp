@@ -395,6 +395,7 @@ bool ReadTaleonGUI(ComponentSource& source, GameObject& object) {
             .Value("textSpeedSlider", g.textSpeedSlider)
             .Value("autoForwardSlider", g.autoForwardSlider)
             .Value("skipAllToggle", g.skipAllToggle)
+            .Value("choiceCountdown", g.choiceCountdown)
             .Value("confirmPanel", g.confirmPanel)
             .Value("confirmText", g.confirmText)
             .Value("dialoguePanel", g.dialoguePanel)

@@ -72,6 +72,9 @@ public:
     Handle<Text> conversationText;
     Handle<GameObject> responseButtonsPanel;
     std::vector<Handle<Button>> responseButtons = std::vector<Handle<Button>>(5);
+    // Optional: shows the whole seconds left of a timed choice while it
+    // waits; its object is hidden otherwise.
+    Handle<Text> choiceCountdown;
 
     // Made at creation: the dialogue controller on this object, and the page
     // sink found on the conversation text's object (the typewriter), if any.
@@ -179,7 +182,9 @@ public:
     // The line just before it stays in the dialogue panel (the question)
     // while the choice waits.
     // `defaultButtonIdx` (0-based, -1 for none) is chosen by itself after
-    // `buttonsTimeout` seconds; an index beyond the definitions logs a
+    // `buttonsTimeout` seconds, and is marked: a child named "Default" of
+    // each response button shows on the default one only. The countdown
+    // (choiceCountdown) shows the seconds left; an index beyond the definitions logs a
     // warning and runs no timeout.
     void ShowButtons(const std::vector<TaleonButtonDef>& defs, int32_t defaultButtonIdx, float buttonsTimeout,
                      Callback callback);
@@ -224,6 +229,9 @@ private:
     void ShowResolutionLabel(int32_t width, int32_t height);
     // The choice timeout's share of the GUI's frame (after the pointer check).
     void TickButtonsTimeout();
+    // Shows the countdown and the default button's mark as the choice on
+    // screen has them (none once it is gone).
+    void ShowChoiceTimeout();
     bool filled_ = false;  // the settings widgets were filled (first frame)
     bool resolutionStepped_ = false;  // a resolution step since the last apply
     std::string pendingConfirm_;      // see Confirm

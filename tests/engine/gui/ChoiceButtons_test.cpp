@@ -149,6 +149,38 @@ TEST(ChoiceButtons, TheTimeoutChoosesTheDefaultButtonAndAClickCancelsIt) {
     }
 }
 
+// A timed choice shows its seconds left, counting down, and marks the
+// button it takes by itself; one without a timeout shows neither, and both
+// go with the answer.
+TEST(ChoiceButtons, ATimedChoiceCountsDownAndMarksItsDefaultButton) {
+    const std::vector<std::string> three = {Button("A", SetVar("c", "1")), Button("B", SetVar("c", "2")),
+                                            Button("C", SetVar("c", "3"))};
+    auto marked = [](ChoiceGame& g) {
+        std::vector<bool> out;
+        for (int i = 0; i < 3; ++i) out.push_back(g.gui().responseButtons[static_cast<size_t>(i)]->gameObject().FindChild("Default")->activeSelf());
+        return out;
+    };
+    {
+        ChoiceGame g(Choice(three, 1, 3) + "," + Console("chosen"));
+        const Text& countdown = *g.gui().choiceCountdown;
+        EXPECT_TRUE(countdown.gameObject().activeSelf());
+        EXPECT_EQ(countdown.text, "3");
+        EXPECT_EQ(marked(g), (std::vector<bool>{false, true, false}));
+        g.Frame(90);
+        EXPECT_EQ(countdown.text, "2");
+        g.Frame(60);
+        EXPECT_EQ(countdown.text, "1");
+        g.gui().OnResponseButton(1);
+        EXPECT_FALSE(countdown.gameObject().activeSelf());
+        EXPECT_EQ(marked(g), (std::vector<bool>{false, false, false}));
+    }
+    {
+        ChoiceGame g(Choice(three));
+        EXPECT_FALSE(g.gui().choiceCountdown->gameObject().activeSelf());
+        EXPECT_EQ(marked(g), (std::vector<bool>{false, false, false}));
+    }
+}
+
 TEST(ChoiceButtons, AChoiceLeftOpenByAClearedStageIsForgotten) {
     // GIVEN a timed choice on screen, and a slot saved before it
     const std::string story = Story(
