@@ -116,6 +116,7 @@ bool LoadSaveController::SaveToSlot(std::int32_t slot) {
         if (png.empty()) provider_->DeleteKey(SlotThumbnailKey(slot));
         else provider_->SetString(SlotThumbnailKey(slot), EncodeBase64(png));
     }
+    ++changes_;
     const bool flushed = provider_->Save() && !refused;
     std::vector<Handle<LoadSave_DateTimeReader>> readers;
     for (GameObject* root : world().Roots()) CollectReaders(*root, readers);
@@ -150,6 +151,9 @@ std::string LoadSaveController::GetSaveDateForSlot(std::int32_t slot, std::strin
     return FormatDateTime(when, format);
 }
 
-void LoadSaveController::DeleteAll() { provider_->DeleteAll(); }
+void LoadSaveController::DeleteAll() {
+    ++changes_;
+    provider_->DeleteAll();
+}
 
 }  // namespace taleon

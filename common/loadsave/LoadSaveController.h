@@ -58,6 +58,9 @@ public:
     // (saved without a presenter that draws, or before pictures were kept)
     // or the stored picture is damaged.
     std::string ThumbnailForSlot(std::int32_t slot);
+    // Counts the saves and deletions so far: what shows a slot's picture or
+    // date looks again when it changes.
+    std::uint64_t changes() const { return changes_; }
 
     LoadSaveProviderBase& provider() const { return *provider_; }
 
@@ -122,6 +125,7 @@ private:
     std::vector<LoadSaveListener> onSave_;
     std::vector<LoadSaveListener> onLoad_;
     bool saveRefused_ = false;  // set by RefuseSave during the save under way
+    std::uint64_t changes_ = 0;
 };
 
 // Objects that store themselves through the controller under a key of their

@@ -22,7 +22,10 @@ int RenderShots(const std::filesystem::path& game, const std::vector<ScriptComma
     std::unique_ptr<OffscreenCanvas> canvas;
     DrawList list;
     bool failed = false;
+    // Each save keeps a picture of the frame, drawn as the shots are.
+    std::shared_ptr<FrameThumbnail> thumbnails;
     options.shot = [&](World& world, const std::string& name) {
+        if (thumbnails) thumbnails->ShowSlotPictures();
         BuildDrawList(world, list);
         if (!canvas) {
             AssetStore* assets = GameProject::Assets();
@@ -43,8 +46,6 @@ int RenderShots(const std::filesystem::path& game, const std::vector<ScriptComma
         }
         out << "shot: " << file.string() << '\n';
     };
-    // Each save keeps a picture of the frame, drawn as the shots are.
-    std::shared_ptr<FrameThumbnail> thumbnails;
     options.opened = [&](World& world) {
         if (AssetStore* assets = GameProject::Assets()) thumbnails = FrameThumbnail::Install(world, *assets);
     };

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include <functional>
+
 #include "common/loadsave/LoadSaveController.h"
+#include "common/loadsave/LoadSave_DateTimeReader.h"
+#include "platform/ui/Widgets.h"
 #include "engine/gui/TaleonGUI.h"
 
 namespace taleon {
@@ -21,6 +25,38 @@ std::string FrameThumbnail::Make() {
     std::string png, error;
     if (!canvas_.ok() || !canvas_.EncodePng(png, error, kCompression)) return {};
     return png;
+}
+
+void FrameThumbnail::ShowSlotPictures() {
+    LoadSaveController* saves = LoadSaveController::Instance();
+    if (saves == nullptr) return;
+    const bool changed = saves->changes() != shownChanges_;
+    shownChanges_ = saves->changes();
+    if (changed) pictures_.clear();
+    std::function<void(GameObject&)> walk = [&](GameObject& o) {
+        if (!o.activeInHierarchy()) return;
+        if (const auto* reader = o.GetComponent<LoadSave_DateTimeReader>(); reader != nullptr && o.parent() != nullptr) {
+            GameObject* picture = o.parent()->FindChild("Picture");
+            Image* image = picture != nullptr ? picture->GetComponent<Image>() : nullptr;
+            if (image != nullptr) {
+                auto [at, fresh] = pictures_.try_emplace(reader->slot);
+                if (fresh) {
+                    const std::string png = saves->ThumbnailForSlot(reader->slot);
+                    ImagePixels pixels;
+                    std::string error;
+                    if (!png.empty() && decoder_.DecodeBytes(png, pixels, error))
+                        at->second = assets_.AddImage("<the picture of slot " + std::to_string(reader->slot) + ", " +
+                                                          std::to_string(++made_) + ">",
+                                                      std::move(pixels), {}, error);
+                }
+                image->sprite = at->second;
+                image->preserveAspect = true;
+                picture->SetActive(at->second != nullptr);
+            }
+        }
+        for (GameObject* child : o.children()) walk(*child);
+    };
+    for (GameObject* root : world_.Roots()) walk(*root);
 }
 
 std::shared_ptr<FrameThumbnail> FrameThumbnail::Install(World& world, AssetStore& assets) {

@@ -272,6 +272,7 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
 
         if (audio) audio->Mirror(world);
         voice.Step(world);
+        if (thumbnails) thumbnails->ShowSlotPictures();
         BuildDrawList(world, list);
         // Nothing on screen changed: nothing is painted or presented.
         if (repaint || list != shown) {

@@ -622,6 +622,7 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
         if (session.quitRequested()) return 0;
         stderrLines.Read(keep);
 
+        if (thumbnails) thumbnails->ShowSlotPictures();
         BuildDrawList(world, list);
         // Text drawn into text art is a smear of symbols: the texts are
         // written as text under the picture instead (sixels show them).

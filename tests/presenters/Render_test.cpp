@@ -324,6 +324,38 @@ TEST(TaleonRender, ASaveKeepsAPictureOfTheFrameAndLoadsTheSameWithoutOne) {
     EXPECT_EQ(loaded.output, testing::ReadFile(demo / "load.expected"));
 }
 
+// The built-in GUI's load screen shows a saved slot's picture at the left
+// of its button, and none on an empty slot: there, the button's own colour.
+TEST(TaleonRender, TheLoadScreenShowsEachSavedSlotsPicture) {
+    const auto room = kSource / "examples/room";
+    testing::TempDir dir;
+    const auto script = dir.path() / "slots.script";
+    std::ofstream(script) << "frames 2\nclick-on GUI/MainMenu/NewGame\nframes 60\ncall SaveGameToSlot 1\n"
+                             "click-on GUI/InGameMenu/Load\nframes 2\nshot load\ndump GUI/Load/Slot1\n";
+    const auto r = Render(room, script, dir);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const Image load = LoadImage(dir.path() / "out/load.png");
+    ASSERT_FALSE(load.empty());
+    // The first two slots' left ends, from the dump's rectangle of Slot 1.
+    const auto rect = nlohmann::json::parse(r.output.substr(r.output.find('{')))["rect"];
+    const int x = static_cast<int>(rect[0].get<double>()) + 20;
+    const int top = load.height - static_cast<int>(rect[1].get<double>() + rect[3].get<double>());
+    const int height = static_cast<int>(rect[3].get<double>());
+    auto spread = [&](int y0) {  // how much the colours of the area differ among them
+        int lo = 255, hi = 0;
+        for (int y = y0 + height / 4; y < y0 + 3 * height / 4; ++y)
+            for (int dx = 0; dx < 30; ++dx) {
+                const Rgba p = load.At(x + dx, y);
+                lo = std::min(lo, p.r + p.g + p.b);
+                hi = std::max(hi, p.r + p.g + p.b);
+            }
+        return hi - lo;
+    };
+    const int slotPitch = static_cast<int>(height * 1.17);  // the slots stand 70 canvas units apart, 60 high
+    EXPECT_GT(spread(top), 60) << "a picture of the room on slot 1";
+    EXPECT_LT(spread(top + slotPitch), 20) << "the plain button of slot 2";
+}
+
 TEST(TaleonRender, BadShotNamesAndOutputFoldersAreRefused) {
     testing::TempDir dir;
     // Shot names become file names in the output folder: nothing that
