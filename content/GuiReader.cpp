@@ -396,6 +396,7 @@ bool ReadTaleonGUI(ComponentSource& source, GameObject& object) {
             .Value("autoForwardSlider", g.autoForwardSlider)
             .Value("skipAllToggle", g.skipAllToggle)
             .Value("choiceCountdown", g.choiceCountdown)
+            .Value("slotsPerPage", g.slotsPerPage)
             .Value("confirmPanel", g.confirmPanel)
             .Value("confirmText", g.confirmText)
             .Value("dialoguePanel", g.dialoguePanel)

@@ -5,6 +5,7 @@
 #include "common/languages/GuiTexts.h"
 #include "common/languages/Languages.h"
 #include "common/loadsave/LoadSaveController.h"
+#include "common/loadsave/LoadSave_DateTimeReader.h"
 #include "engine/gui/IDialogueTextHandler.h"
 #include "engine/gui/TaleonDialogueController.h"
 #include "engine/host/TaleonGameGlobal.h"
@@ -26,6 +27,10 @@ constexpr TaleonGUI::EntryPoint kEntryPoints[] = {
     {"StartNewGame", Arg::None},
     {"LoadGameFromSlot", Arg::Int},
     {"SaveGameToSlot", Arg::Int},
+    {"SaveGameToPageSlot", Arg::Int},
+    {"LoadGameFromPageSlot", Arg::Int},
+    {"NextSlotPage", Arg::None},
+    {"PreviousSlotPage", Arg::None},
     {"DeleteAllSaveData", Arg::None},
     {"QuitGame", Arg::None},
     {"ReturnToMainMenu", Arg::None},
@@ -237,6 +242,33 @@ void TaleonGUI::SaveGameToSlot(int32_t slot) {
     if (LoadSaveController* saves = LoadSaveController::Instance()) saves->SaveToSlot(slot);
 }
 
+int32_t TaleonGUI::PageSlot(int32_t n) const { return slotsPerPage > 0 ? slotPage * slotsPerPage + n : n; }
+
+void TaleonGUI::ShowSlotPage(int32_t page) {
+    if (slotsPerPage <= 0) return;
+    slotPage = std::clamp(page, 0, kSlotPages - 1);
+    const std::optional<std::string>& active = Languages::Instance().ActiveLanguage();
+    auto translated = [&](const std::string& english) {
+        return (active ? BuiltInGuiText(*active, english) : std::nullopt).value_or(english);
+    };
+    std::vector<GameObject*> stack{&gameObject()};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        for (GameObject* child : o->children()) stack.push_back(child);
+        if (o->name == "Page" && o->parent() != nullptr && o->parent()->name == "Pages")
+            if (auto* label = o->GetComponent<Text>()) label->text = translated("Page " + std::to_string(slotPage + 1));
+        auto* reader = o->GetComponent<LoadSave_DateTimeReader>();
+        if (reader == nullptr || reader->slot < 1) continue;
+        reader->slot = slotPage * slotsPerPage + (reader->slot - 1) % slotsPerPage + 1;
+        reader->UpdateText();
+        if (GameObject* row = o->parent())
+            if (GameObject* caption = row->FindChild("Text"))
+                if (auto* text = caption->GetComponent<Text>())
+                    text->text = translated("Slot " + std::to_string(reader->slot));
+    }
+}
+
 void TaleonGUI::DeleteAllSaveData() {
     if (LoadSaveController* saves = LoadSaveController::Instance()) saves->DeleteAll();
 }
@@ -259,7 +291,12 @@ const char* ConfirmQuestion(std::string_view operation) {
 }
 }  // namespace
 
-void TaleonGUI::Confirm(const std::string& operation) {
+void TaleonGUI::Confirm(const std::string& asked) {
+    // A slot of the page shown is asked about as the slot it is.
+    std::string operation = asked;
+    if (operation.rfind("SaveGameToPageSlot ", 0) == 0)
+        if (const auto n = numfmt::ParseInt32(operation.substr(operation.find(' ') + 1)))
+            operation = "SaveGameToSlot " + std::to_string(PageSlot(*n));
     const size_t space = operation.find(' ');
     const std::string name = operation.substr(0, space);
     const std::optional<std::string> arg =
@@ -371,6 +408,10 @@ bool TaleonGUI::Call(std::string_view name, const std::optional<std::string>& ar
     if (name == "StartNewGame") StartNewGame();
     else if (name == "LoadGameFromSlot") LoadGameFromSlot(number);
     else if (name == "SaveGameToSlot") SaveGameToSlot(number);
+    else if (name == "SaveGameToPageSlot") SaveGameToSlot(PageSlot(number));
+    else if (name == "LoadGameFromPageSlot") LoadGameFromSlot(PageSlot(number));
+    else if (name == "NextSlotPage") ShowSlotPage(slotPage + 1);
+    else if (name == "PreviousSlotPage") ShowSlotPage(slotPage - 1);
     else if (name == "DeleteAllSaveData") DeleteAllSaveData();
     else if (name == "QuitGame") QuitGame();
     else if (name == "ReturnToMainMenu") ReturnToMainMenu();

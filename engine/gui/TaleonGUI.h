@@ -63,6 +63,13 @@ public:
     Handle<Slider> textSpeedSlider;      // optional: characters a second
     Handle<Slider> autoForwardSlider;    // optional: seconds a page in auto mode
     Handle<Toggle> skipAllToggle;        // optional: on, skipping passes unseen lines too
+    // Save slots in pages: with slotsPerPage above 0 the save and load
+    // screens' buttons stand for slots page * slotsPerPage + 1 on (the
+    // PageSlot entry points), and their date labels and "Slot N" captions
+    // follow the page; a text named "Page" in an object named "Pages" shows
+    // "Page N".
+    int32_t slotsPerPage = 0;
+    int32_t slotPage = 0;  // 0-based
     // Optional: the panel that asks before an operation that loses or
     // overwrites something (Confirm), with the text that asks.
     Handle<GameObject> confirmPanel;
@@ -130,6 +137,13 @@ public:
     // and loads it. A slot without data: nothing.
     void LoadGameFromSlot(int32_t slot);
     void SaveGameToSlot(int32_t slot);
+    // Slot `n` (from 1) of the page shown (see slotsPerPage).
+    int32_t PageSlot(int32_t n) const;
+    // Shows slot page `page` (0-based; none below 0, at most kSlotPages):
+    // every date label under the GUI takes its place's slot on that page,
+    // with the caption "Slot N" beside it.
+    void ShowSlotPage(int32_t page);
+    static constexpr int32_t kSlotPages = 50;
     // Erases every save and the stored settings (the whole store).
     void DeleteAllSaveData();
     void QuitGame();
@@ -138,7 +152,8 @@ public:
     // end of the story. Nothing when no game is in progress.
     void ReturnToMainMenu();
     // Asks before running `operation` ("Name" or "Name argument", an entry
-    // point of its own: QuitGame, ReturnToMainMenu, SaveGameToSlot N): the
+    // point of its own: QuitGame, ReturnToMainMenu, SaveGameToSlot N, or
+    // SaveGameToPageSlot N, asked as the slot it stands for now): the
     // confirm panel shows over the screen with the question for it, and
     // ConfirmYes runs it, ConfirmNo drops it. Without a confirm panel it runs
     // at once; so does a save to a slot that holds nothing (nothing is

@@ -2,6 +2,7 @@
 // the main menu and saving over a slot, on the default GUI's confirm panel.
 #include <gtest/gtest.h>
 
+#include "common/loadsave/LoadSaveController.h"
 #include "engine/gui/TaleonGUI.h"
 #include "platform/ui/Text.h"
 #include "tests/support/TestGame.h"
@@ -84,6 +85,35 @@ TEST(Confirm, ASaveOverASlotThatHoldsOneAsksFirst) {
     g.gui().LoadGameFromSlot(2);
     g.Frame(2);
     EXPECT_EQ(g.Var("x"), "2");
+}
+
+// The built-in save and load screens hold six slots a page: on the second
+// page their first button is slot 7, its caption and date label say so, a
+// save over it asks as slot 7, and a load from it loads slot 7.
+TEST(Confirm, SaveSlotsComeInPages) {
+    ConfirmGame g;
+    auto caption = [&](const char* panel) {
+        return TaleonGUI::Instance->gameObject().FindChild(panel)->FindChild("Slot1")->FindChild("Text")->GetComponent<Text>()->text;
+    };
+    g.gui().Call("PreviousSlotPage", std::nullopt);
+    EXPECT_EQ(g.gui().slotPage, 0);
+    g.gui().Call("NextSlotPage", std::nullopt);
+    EXPECT_EQ(g.gui().slotPage, 1);
+    EXPECT_EQ(caption("Save"), "Slot 7");
+    EXPECT_EQ(caption("Load"), "Slot 7");
+    g.gui().Call("Confirm", "SaveGameToPageSlot 1");  // empty: saved at once
+    EXPECT_FALSE(g.Asking());
+    EXPECT_TRUE(LoadSaveController::Instance()->SlotHasData(7));
+    EXPECT_FALSE(LoadSaveController::Instance()->SlotHasData(1));
+    g.Next();  // x = 2
+    g.gui().Call("Confirm", "SaveGameToPageSlot 1");
+    EXPECT_EQ(g.gui().pendingConfirm(), "SaveGameToSlot 7");
+    g.gui().Call("ConfirmNo", std::nullopt);
+    g.gui().Call("LoadGameFromPageSlot", "1");
+    g.Frame(2);
+    EXPECT_EQ(g.Var("x"), "1");
+    g.gui().Call("PreviousSlotPage", std::nullopt);
+    EXPECT_EQ(caption("Save"), "Slot 1");
 }
 
 TEST(Confirm, WhatItCannotAskBeforeIsRefused) {
