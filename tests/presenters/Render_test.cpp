@@ -3,12 +3,14 @@
 // errors.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include "platform/store/PreferenceStore.h"
 #include "tests/support/Image.h"
 #include "tests/support/RunTaleon.h"
 #include "tests/support/TempDir.h"
@@ -354,6 +356,55 @@ TEST(TaleonRender, TheLoadScreenShowsEachSavedSlotsPicture) {
     const int slotPitch = static_cast<int>(height * 1.17);  // the slots stand 70 canvas units apart, 60 high
     EXPECT_GT(spread(top), 60) << "a picture of the room on slot 1";
     EXPECT_LT(spread(top + slotPitch), 20) << "the plain button of slot 2";
+}
+
+// The demo at 640x480 shows the same page as at its design size, only
+// smaller: the line is cut into the same pages, and its menu, its settings
+// screen and the line each match the design-size frame scaled down but for
+// the edges of glyphs, which are drawn at their own size.
+TEST(TaleonRender, TheDemoAtASmallerWindowShowsTheSamePage) {
+    const auto demo = kSource / "examples/demo";
+    const auto script = kSource / "tests/fixtures/render/demo-pages.script";
+    std::vector<Image> frames[2];
+    nlohmann::json dialogue[2];
+    for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{640, 480}}) {
+        testing::TempDir dir;
+        {
+            std::string error;
+            auto store = PreferenceStore::Open(dir.path() / "store.sqlite", error);
+            ASSERT_TRUE(store) << error;
+            store->SetInt("ScreenWidth", width);
+            store->SetInt("ScreenHeight", height);
+            ASSERT_TRUE(store->Save());
+        }
+        const auto r = Render(demo, script, dir);
+        ASSERT_EQ(r.status, 0) << r.output;
+        const size_t state = r.output.rfind("state: ");
+        ASSERT_NE(state, std::string::npos) << r.output;
+        dialogue[width == 640] = nlohmann::json::parse(r.output.substr(state + 7, r.output.find('\n', state) - state - 7))["dialogue"];
+        for (const char* shot : {"menu", "settings", "line"}) {
+            frames[width == 640].push_back(LoadImage(dir.path() / "out" / (std::string(shot) + ".png")));
+            ASSERT_EQ(frames[width == 640].back().width, width) << shot;
+        }
+    }
+    EXPECT_EQ(dialogue[1], dialogue[0]);
+    EXPECT_GT(dialogue[0]["pages"], 0);
+    for (size_t i = 0; i < frames[0].size(); ++i) {
+        SCOPED_TRACE(i);
+        // The design-size frame scaled to 640x480, smoothly.
+        const Image& big = frames[0][i];
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(big.rgba.data()), big.width,
+                                                               big.height, 32, big.width * 4, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_EQ(SDL_SoftStretchLinear(from, nullptr, to, nullptr), 0) << SDL_GetError();
+        Image small{640, 480, {}};
+        small.rgba.resize(640 * 480 * 4);
+        for (int y = 0; y < 480; ++y)
+            std::memcpy(small.rgba.data() + y * 640 * 4, static_cast<const std::uint8_t*>(to->pixels) + y * to->pitch, 640 * 4);
+        SDL_FreeSurface(from);
+        SDL_FreeSurface(to);
+        EXPECT_LE(testing::DifferingShare(frames[1][i], small, 40), 0.05);
+    }
 }
 
 TEST(TaleonRender, BadShotNamesAndOutputFoldersAreRefused) {
