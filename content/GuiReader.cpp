@@ -296,6 +296,7 @@ bool ReadText(ComponentSource& source, GameObject& object) {
             .Value("supportRichText", t.supportRichText)
             .Value("alignment", t.alignment)
             .Value("horizontalOverflow", t.horizontalOverflow)
+            .Value("bestFit", t.bestFit, "the font shrinks, down to half its size, until the whole text fits")
             .Value("verticalOverflow", t.verticalOverflow)
             .Value("color", t.color);
     });
