@@ -4,6 +4,7 @@
 
 #include "common/loadsave/LoadSaveController.h"
 #include "engine/gui/TaleonGUI.h"
+#include "platform/store/PreferenceStore.h"
 #include "platform/ui/Text.h"
 #include "tests/support/TestGame.h"
 
@@ -13,7 +14,14 @@ namespace {
 using testing::Story;
 using testing::TestGame;
 
-struct ConfirmGame : TestGame {
+// A store of the test's own, in memory, installed before the game loads:
+// slots other tests saved are not there.
+struct OwnStore {
+    PreferenceStore store;
+    ScopedPreferenceStore use{store};
+};
+
+struct ConfirmGame : OwnStore, TestGame {
     ConfirmGame()
         : TestGame(Story({{"Hall", testing::SetVariable("x", "1") +
                                        R"(, { "type": "TA_Dialogue", "text": "One." },)" +
