@@ -121,6 +121,7 @@ void TaleonGUI::Update() {
     if (!filled_) {
         filled_ = true;
         FillSettingsWidgets();
+        ShowSlotPage(slotPage);
         ReziseUI(nullptr);
     }
     // A release over the GUI must not reach the stage or a click wait.
@@ -353,6 +354,7 @@ void TaleonGUI::SetLanguage(const std::string& lang) {
     chosenLanguage = lang;
     PreferenceStore::Current().SetString(kLanguageKey, lang);
     Languages::Instance().SetActiveLanguage(lang);
+    ShowSlotPage(slotPage);  // its captions in the new language
 }
 
 std::pair<float, float> TaleonGUI::ReziseUI(const SpriteRenderer* back) {
