@@ -50,7 +50,7 @@ constexpr size_t kLogLines = 4;
 // things a player can press as choices, each with the key that presses it.
 // The story's choices (the response buttons, the hotspots and clickable
 // objects on the stage) go by 1-9, in their order; the screen's Back (or
-// Close) by 0; every other widget by a letter, in tree order, so that the
+// Close, or the No of a question) by 0; every other widget by a letter, in tree order, so that the
 // menu's keys stay as they are when a choice comes and goes.
 struct UiView {
     struct Choice {
@@ -228,7 +228,7 @@ UiView ReadUi(World& world) {
     for (UiView::Choice& c : view.choices) {
         if (c.story) {
             c.key = numbers < 9 ? static_cast<char>('1' + numbers++) : 0;
-        } else if (!back && NamedOneOf(c.name, {"back", "close"})) {
+        } else if (!back && NamedOneOf(c.name, {"back", "close", "no"})) {
             c.key = '0';
             back = true;
         } else {
@@ -608,7 +608,7 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
                 }
             } else if (name == "escape" || name == "backspace") {
                 // Back out of the screen shown, by its own button.
-                pressChoice(ChoiceNamed(shownUi.choices, {"back", "close"}));
+                pressChoice(ChoiceNamed(shownUi.choices, {"back", "close", "no"}));
             } else if (name == "s" || name == "l") {
                 // The save or load screen: the shown widget of that name.
                 pressChoice(ChoiceNamed(shownUi.choices, {name == "s" ? "save" : "load"}));

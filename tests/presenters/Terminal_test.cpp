@@ -98,6 +98,18 @@ TEST(TerminalPlayer, ListsTheMenuAndPressesAButtonByItsKey) {
     const std::string playing = player.WaitFor("log: on stage");
     EXPECT_NE(playing.find("log: on stage"), std::string::npos) << playing;
     EXPECT_EQ(playing.find("New Game"), std::string::npos) << playing;
+    // Main menu asks first; Esc answers no, and the game goes on.
+    player.Keys("f");
+    const std::string asked = player.WaitFor("0. No");
+    EXPECT_NE(asked.find("Return to the main menu?"), std::string::npos) << asked;
+    player.Keys("Escape");
+    std::string declined = player.Screen();
+    for (int wait = 0; wait < 40 && declined.find("0. No") != std::string::npos; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        declined = player.Screen();
+    }
+    EXPECT_EQ(declined.find("0. No"), std::string::npos) << declined;
+    EXPECT_EQ(declined.find("New Game"), std::string::npos) << declined;
     // The save screen by its key.
     const std::string save = (player.Keys("s"), player.WaitFor("Slot 1"));
     EXPECT_NE(save.find("Slot 1"), std::string::npos) << save;
