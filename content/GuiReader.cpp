@@ -296,6 +296,7 @@ bool ReadText(ComponentSource& source, GameObject& object) {
             .Value("supportRichText", t.supportRichText)
             .Value("alignment", t.alignment)
             .Value("horizontalOverflow", t.horizontalOverflow)
+            .Value("bestFit", t.bestFit, "the font shrinks, down to half its size, until the whole text fits")
             .Value("verticalOverflow", t.verticalOverflow)
             .Value("color", t.color);
     });
@@ -392,6 +393,13 @@ bool ReadTaleonGUI(ComponentSource& source, GameObject& object) {
             .Value("mainVolumeSlider", g.mainVolumeSlider)
             .Value("sfxVolumeSlider", g.sfxVolumeSlider)
             .Value("musicVolumeSlider", g.musicVolumeSlider)
+            .Value("textSpeedSlider", g.textSpeedSlider)
+            .Value("autoForwardSlider", g.autoForwardSlider)
+            .Value("skipAllToggle", g.skipAllToggle)
+            .Value("choiceCountdown", g.choiceCountdown)
+            .Value("slotsPerPage", g.slotsPerPage)
+            .Value("confirmPanel", g.confirmPanel)
+            .Value("confirmText", g.confirmText)
             .Value("dialoguePanel", g.dialoguePanel)
             .Value("conversationName", g.conversationName)
             .Value("conversationText", g.conversationText)

@@ -17,7 +17,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   nlohmann-json3-dev libfmt-dev libcli11-dev libsqlite3-dev libsimdjson-dev \
   libsndfile1-dev libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev \
   libfreetype-dev libharfbuzz-dev libunibreak-dev libpng-dev \
-  libncurses-dev libchafa-dev libglib2.0-dev \
+  libncurses-dev libchafa-dev libglib2.0-dev libespeak-ng-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   sox fonts-dejavu-core fonts-noto-cjk \
   xvfb xauth xdotool x11-apps tmux imagemagick

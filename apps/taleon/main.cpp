@@ -610,7 +610,10 @@ int main(int argc, char** argv) {
         "or Page Up steps back a line (up to 200), wheel down or Page Down forward again; Esc or a right click opens\n"
         "or closes the game menu; H or a middle click hides the interface; F11 or Alt+Enter: full screen; F5 or Q\n"
         "quick saves, F9 or L quick loads; 1-9 press a choice; the arrows and Tab move between buttons (and the\n"
-        "stage's hotspots), Enter presses. In the terminal, 1-9 and 0, Tab, the arrows, Enter and Esc are its own, and q quits.");
+        "stage's hotspots), Enter presses; V reads the game aloud (each new line with its speaker, and the button under\n"
+        "the pointer) in the game's language where espeak-ng has a voice, V again stops it.\n"
+        "Keys in the terminal: 1-9 the story's choices (also hotspots and clickable objects), 0 or Esc Back, a letter\n"
+        "each other button, left and right step a slider chosen by its letter, s save, l load, q quit.");
 
     std::string testGame;
     std::vector<std::string> testScripts;

@@ -65,6 +65,7 @@ bool Languages::SetActiveLanguage(const std::optional<std::string>& language) {
     if (auto text = named ? ReadResource(assetPath) : std::nullopt)
         stringsAsset = ParseStringsAsset(*text, "Resources/" + assetPath + ".json", error);
     const bool loaded = stringsAsset.has_value();
+    activeLanguage_ = loaded && assetPath != "Languages/strings" ? language : std::nullopt;
     if (!loaded) {
         // One line: the failure, then, for a table that is there but not
         // valid, the file, place and problem that the author has to fix.

@@ -41,6 +41,9 @@ public:
     // returns false. Every listener is called either way, in order.
     bool SetActiveLanguage(const std::optional<std::string>& language);
 
+    // The language SetActiveLanguage loaded last by the name it was given;
+    // none for the default language and after a failed load.
+    const std::optional<std::string>& ActiveLanguage() const { return activeLanguage_; }
     // True exactly when no strings asset is loaded.
     bool ActiveLanguageIsDefault() const { return !stringsAsset; }
     bool HasLanguagesDefined() const { return langAsset && !langAsset->languages.empty(); }
@@ -67,6 +70,7 @@ private:
     static std::optional<std::string> ReadResource(const std::string& assetPath);
 
     std::vector<LanguageChangeListener> languageChangeListeners;
+    std::optional<std::string> activeLanguage_;
     // Where each id's first entry is in `stringsAsset`, made when the strings
     // load (and again if the list has changed length since): a story looks
     // a string up for every line it shows or checks.

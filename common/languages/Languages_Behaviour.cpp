@@ -1,5 +1,7 @@
 #include "common/languages/Languages_Behaviour.h"
 
+#include "common/languages/GuiTexts.h"
+
 namespace taleon {
 
 std::vector<LanguageString> Languages_Behaviour::GetStrings(LanguagesAsset&) { return {}; }
@@ -27,7 +29,17 @@ std::vector<LanguageString> Languages_UIText::GetStrings(LanguagesAsset& languag
 }
 
 void Languages_UIText::UpdateStrings(Languages& languages) {
-    if (Text* text = target.Get()) text->text = languages.GetString(langId_text, text->text);
+    Text* text = target.Get();
+    if (text == nullptr) return;
+    if (!authored_) authored_ = text->text;
+    if (const std::string* own = languages.FindString(langId_text)) {
+        text->text = *own;
+        return;
+    }
+    if (!IsBuiltInGuiTextOf(*authored_, text->text)) return;
+    const std::optional<std::string>& active = languages.ActiveLanguage();
+    const std::optional<std::string> builtIn = active ? BuiltInGuiText(*active, *authored_) : std::nullopt;
+    text->text = builtIn.value_or(*authored_);
 }
 
 }  // namespace taleon

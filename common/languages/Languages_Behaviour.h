@@ -1,6 +1,7 @@
 #pragma once
 // Scene components whose texts follow the active language.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "common/languages/Languages.h"
@@ -34,11 +35,17 @@ public:
     // One entry (id, the target's current text, "UI Text"), giving the
     // component an id first when it has none; none without a target.
     std::vector<LanguageString> GetStrings(LanguagesAsset& languagesAsset) override;
-    // The target's text becomes the active language's text for langId_text,
-    // with the target's current text as the fallback.
+    // The target's text becomes the active language's text for langId_text.
+    // Without one, a text that is still the one authored (or a built-in
+    // translation of it) becomes the runtime's built-in translation of the
+    // authored text (BuiltInGuiText), else the authored text; any other
+    // text (the story changed it) stays.
     void UpdateStrings(Languages& languages) override;
 
     std::string_view KindName() const override { return "Languages_UIText"; }
+
+private:
+    std::optional<std::string> authored_;  // the target's text at the first update
 };
 
 }  // namespace taleon

@@ -1,6 +1,9 @@
 #include "common/loadsave/LoadSaveController.h"
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "common/loadsave/DateTime.h"
@@ -9,6 +12,42 @@
 
 namespace taleon {
 namespace {
+
+// The thumbnail's bytes as stored: a store's texts are text, and a PNG is not.
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string EncodeBase64(std::string_view bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const size_t n = std::min<size_t>(3, bytes.size() - i);
+        std::uint32_t v = 0;
+        for (size_t k = 0; k < 3; ++k)
+            v = (v << 8) | (k < n ? static_cast<std::uint8_t>(bytes[i + k]) : 0u);
+        for (size_t k = 0; k < 4; ++k) out += k <= n ? kBase64[(v >> (18 - 6 * k)) & 63] : '=';
+    }
+    return out;
+}
+
+// None for a text that is not base64 (a damaged or edited store).
+std::optional<std::string> DecodeBase64(std::string_view text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    for (size_t i = 0; i < text.size(); i += 4) {
+        std::uint32_t v = 0;
+        int pad = 0;
+        for (size_t k = 0; k < 4; ++k) {
+            const char c = text[i + k];
+            const char* at = c == '=' ? nullptr : std::strchr(kBase64, c);
+            if (c == '=' && i + 4 == text.size() && k >= 2) ++pad;
+            else if (at == nullptr || c == '\0' || pad > 0) return std::nullopt;
+            v = (v << 6) | (at != nullptr ? static_cast<std::uint32_t>(at - kBase64) : 0u);
+        }
+        for (int k = 0; k < 3 - pad; ++k) out += static_cast<char>((v >> (16 - 8 * k)) & 0xFF);
+    }
+    return out;
+}
 
 void RemoveLast(std::vector<LoadSaveListener>& listeners, const LoadSaveListener& listener) {
     if (!listener) return;
@@ -72,6 +111,12 @@ bool LoadSaveController::SaveToSlot(std::int32_t slot) {
         if (dated) provider_->SetString(dateKey, before);
         else provider_->DeleteKey(dateKey);
     }
+    if (!refused && thumbnailSource) {
+        const std::string png = thumbnailSource();
+        if (png.empty()) provider_->DeleteKey(SlotThumbnailKey(slot));
+        else provider_->SetString(SlotThumbnailKey(slot), EncodeBase64(png));
+    }
+    ++changes_;
     const bool flushed = provider_->Save() && !refused;
     std::vector<Handle<LoadSave_DateTimeReader>> readers;
     for (GameObject* root : world().Roots()) CollectReaders(*root, readers);
@@ -88,6 +133,14 @@ void LoadSaveController::LoadFromSlot(std::int32_t slot) {
     Log::Info("There is no data saved to slot: " + std::to_string(slot));
 }
 
+std::string LoadSaveController::SlotThumbnailKey(std::int32_t slot) { return std::to_string(slot) + ".thumbnail"; }
+
+std::string LoadSaveController::ThumbnailForSlot(std::int32_t slot) {
+    const std::string key = SlotThumbnailKey(slot);
+    if (!provider_->HasKey(key)) return {};
+    return DecodeBase64(provider_->GetString(key, "")).value_or(std::string());
+}
+
 bool LoadSaveController::SlotHasData(std::int32_t slot) { return provider_->HasKey(SlotDateKey(slot)); }
 
 std::string LoadSaveController::GetSaveDateForSlot(std::int32_t slot, std::string_view format,
@@ -98,6 +151,9 @@ std::string LoadSaveController::GetSaveDateForSlot(std::int32_t slot, std::strin
     return FormatDateTime(when, format);
 }
 
-void LoadSaveController::DeleteAll() { provider_->DeleteAll(); }
+void LoadSaveController::DeleteAll() {
+    ++changes_;
+    provider_->DeleteAll();
+}
 
 }  // namespace taleon

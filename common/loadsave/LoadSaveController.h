@@ -6,6 +6,7 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,6 +45,22 @@ public:
 
     // The key that marks slot N as saved: "3.savedate", "-2.savedate".
     static std::string SlotDateKey(std::int32_t slot);
+    // The key of slot N's picture of the frame: "3.thumbnail". A key of its
+    // own beside the slot's content, so that a slot loads the same with or
+    // without one (and a runtime that knows none passes it over).
+    static std::string SlotThumbnailKey(std::int32_t slot);
+
+    // What a presenter that draws gives each save: the frame as a small PNG
+    // picture (its bytes; empty when it could not draw it). None: saves keep
+    // no picture (a headless run).
+    std::function<std::string()> thumbnailSource;
+    // The PNG bytes of the picture saved with slot N; empty when it has none
+    // (saved without a presenter that draws, or before pictures were kept)
+    // or the stored picture is damaged.
+    std::string ThumbnailForSlot(std::int32_t slot);
+    // Counts the saves and deletions so far: what shows a slot's picture or
+    // date looks again when it changes.
+    std::uint64_t changes() const { return changes_; }
 
     LoadSaveProviderBase& provider() const { return *provider_; }
 
@@ -55,7 +72,8 @@ public:
     void RemoveLoadSaveListener(const LoadSaveListener& save, const LoadSaveListener& load);
 
     // Writes the slot date key with the local time in the general form, calls
-    // each save listener in order, flushes the provider, then refreshes every
+    // each save listener in order, stores the thumbnail source's picture of
+    // the frame (or removes an older one when it gives none), flushes the provider, then refreshes every
     // date label on an active object. False when the flush failed: the save
     // is not on disk (it stays pending, and the next flush tries again), and
     // the caller can tell the player; false too when a listener refused the
@@ -107,6 +125,7 @@ private:
     std::vector<LoadSaveListener> onSave_;
     std::vector<LoadSaveListener> onLoad_;
     bool saveRefused_ = false;  // set by RefuseSave during the save under way
+    std::uint64_t changes_ = 0;
 };
 
 // Objects that store themselves through the controller under a key of their

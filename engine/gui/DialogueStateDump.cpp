@@ -22,6 +22,12 @@ nlohmann::json DialogueStateDump() {
     const TaleonDialogueController* d = gui->dialogueController.Get();
     nlohmann::json out = {{"visible", Visible(gui->dialoguePanel)}, {"speaker", nullptr}, {"text", nullptr},
                           {"page", -1},  {"pages", 0}, {"shown", 0}, {"auto", d != nullptr && d->autoOn}};
+    if (d != nullptr && d->curr < 0 && out["visible"] == true) {
+        // The line kept on screen as a choice's question: what the widgets show.
+        if (const Text* n = gui->conversationName.Get()) out["speaker"] = n->text;
+        if (const Text* t = gui->conversationText.Get()) out["text"] = t->text;
+        return out;
+    }
     if (d == nullptr || d->curr < 0) return out;
     out["speaker"] = d->parts[static_cast<size_t>(d->curr)].name;
     out["text"] = d->PageText();

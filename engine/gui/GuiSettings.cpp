@@ -42,6 +42,14 @@ void TaleonGUI::FillSettingsWidgets() {
     if (Slider* s = mainVolumeSlider.Get()) s->SetValueWithoutNotify(TaleonGameGlobal::setting_mainVolume);
     if (Slider* s = sfxVolumeSlider.Get()) s->SetValueWithoutNotify(TaleonGameGlobal::setting_sfxVolume);
     if (Slider* s = musicVolumeSlider.Get()) s->SetValueWithoutNotify(TaleonGameGlobal::setting_musicVolume);
+    // 0 is the game's own pace and delay: the sliders show what plays.
+    const float speed = TaleonGameGlobal::setting_textSpeed;
+    if (Slider* s = textSpeedSlider.Get()) s->SetValueWithoutNotify(speed > 0 ? speed : TaleonGameGlobal::kDefaultTextSpeed);
+    const float delay = TaleonGameGlobal::setting_autoForwardDelay;
+    const TaleonDataAsset* story = TaleonGameGlobal::Instance != nullptr ? TaleonGameGlobal::Instance->asset() : nullptr;
+    if (Slider* s = autoForwardSlider.Get())
+        s->SetValueWithoutNotify(delay > 0 ? delay : story != nullptr ? story->autoDialogueSpeed : 0);
+    if (Toggle* t = skipAllToggle.Get()) t->SetIsOnWithoutNotify(TaleonGameGlobal::setting_skipAll);
 }
 
 void TaleonGUI::IncreaseResolution() {
@@ -86,6 +94,11 @@ void TaleonGUI::ApplySettings() {
     if (Slider* s = sfxVolumeSlider.Get()) TaleonGameGlobal::setting_sfxVolume = s->value();
     if (Slider* s = musicVolumeSlider.Get()) TaleonGameGlobal::setting_musicVolume = s->value();
     TaleonGameGlobal::setting_quality = currQlt;
+    // A slider whose range reaches 0 could give a speed or delay of 0: the
+    // least the settings keep is a small positive one.
+    if (Slider* s = textSpeedSlider.Get()) TaleonGameGlobal::setting_textSpeed = std::max(s->value(), 1.0f);
+    if (Slider* s = autoForwardSlider.Get()) TaleonGameGlobal::setting_autoForwardDelay = std::max(s->value(), 0.1f);
+    if (Toggle* t = skipAllToggle.Get()) TaleonGameGlobal::setting_skipAll = t->isOn();
     if (ResolutionSettingsActive()) {
         if (Toggle* t = fullscreenToggle.Get()) TaleonGameGlobal::setting_fullscreen = t->isOn();
         const ScreenInfo& screen = world().screen();

@@ -243,11 +243,20 @@ void TaleonDialogueController::UpdateDialogue() {
     if (curr >= static_cast<int32_t>(parts.size())) {
         curr = -1;
         parts.clear();
-        if (panel != nullptr) panel->SetActive(false);
         // The completion may start the next line at once: take it first.
         std::optional<Callback> done = std::move(callback);
         callback.reset();
         if (done) done->Invoke();
+        // A choice that follows the line at once keeps the line on screen
+        // (it is the question) until it is answered; a next line has opened
+        // the panel again. Otherwise the panel closes with the line.
+        const bool choiceShown = gui != nullptr && gui->buttonsDefs.has_value();
+        if (LineRunning()) return;
+        if (!choiceShown) {
+            if (panel != nullptr) panel->SetActive(false);
+        } else if (gui->dialogueTextHandler != nullptr) {
+            gui->dialogueTextHandler->Finish();  // the question is read whole
+        }
         return;
     }
     if (panel != nullptr) panel->SetActive(true);
@@ -304,6 +313,31 @@ bool TaleonDialogueController::FinishLine() {
     UpdateDialogue();  // past the last of no pages: the line's end
     return true;
 }
+
+void TaleonDialogueController::ShowQuestion(const std::string& name, const std::string& text,
+                                            const SpriteRef& portrait) {
+    TaleonGUI* gui = TaleonGUI::Instance;
+    GameObject* panel = gui != nullptr ? gui->dialoguePanel.Get() : nullptr;
+    if (panel == nullptr || LineRunning()) return;
+    const std::vector<DialoguePart> pages =
+        GenerateDialogueParts(std::string(TrimWhiteSpace(SubstituteVariables(name))), SubstituteVariables(text), false);
+    if (pages.empty()) return;
+    panel->SetActive(true);
+    if (GameObject* portraitObject = portraitGo.Get()) {
+        auto* image = portraitObject->GetComponent<Image>();
+        if (image != nullptr && portrait) image->sprite = portrait;
+        portraitObject->SetActive(image != nullptr && portrait);
+    }
+    if (gui->dialogueTextHandler != nullptr) {
+        gui->dialogueTextHandler->SetText(pages.back().text);
+        gui->dialogueTextHandler->Finish();
+    } else if (Text* t = gui->conversationText.Get()) {
+        t->text = pages.back().text;
+    }
+    if (Text* nameWidget = gui->conversationName.Get()) nameWidget->text = pages.back().name;
+}
+
+bool TaleonDialogueController::LineRunning() const { return curr >= 0 || _text.has_value() || callback.has_value(); }
 
 void TaleonDialogueController::ClearAll() {
     if (GameObject* portrait = portraitGo.Get()) portrait->SetActive(false);

@@ -99,6 +99,13 @@ public:
     // when no line is open (none was started, or its start found no panel).
     bool FinishLine();
     void SetDialogueAuto(bool on) { autoOn = on; }
+    // Shows the last page of a line, whole, as the question of the choice
+    // that follows it, when no line is open: the panel opens, no completion
+    // waits and a click on it advances nothing. The choice's answer closes
+    // it (TaleonGUI::HideQuestion).
+    void ShowQuestion(const std::string& name, const std::string& text, const SpriteRef& portrait);
+    // Whether a line is open: shown, or waiting to be paged.
+    bool LineRunning() const;
 
     // The text of the page on screen as handed to the text widget or the
     // typewriter; empty when no page is shown.

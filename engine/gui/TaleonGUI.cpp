@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "common/languages/GuiTexts.h"
 #include "common/languages/Languages.h"
 #include "common/loadsave/LoadSaveController.h"
+#include "common/loadsave/LoadSave_DateTimeReader.h"
 #include "engine/gui/IDialogueTextHandler.h"
 #include "engine/gui/LogTextUpdater.h"
 #include "engine/gui/TaleonDialogueController.h"
@@ -26,8 +28,16 @@ constexpr TaleonGUI::EntryPoint kEntryPoints[] = {
     {"StartNewGame", Arg::None},
     {"LoadGameFromSlot", Arg::Int},
     {"SaveGameToSlot", Arg::Int},
+    {"SaveGameToPageSlot", Arg::Int},
+    {"LoadGameFromPageSlot", Arg::Int},
+    {"NextSlotPage", Arg::None},
+    {"PreviousSlotPage", Arg::None},
     {"DeleteAllSaveData", Arg::None},
     {"QuitGame", Arg::None},
+    {"ReturnToMainMenu", Arg::None},
+    {"Confirm", Arg::Text},
+    {"ConfirmYes", Arg::None},
+    {"ConfirmNo", Arg::None},
     {"SetLanguage", Arg::Text},
     {"ShowPanel", Arg::Text},
     {"ShowPanelAdditive", Arg::Text},
@@ -125,6 +135,7 @@ void TaleonGUI::Update() {
     if (!filled_) {
         filled_ = true;
         FillSettingsWidgets();
+        ShowSlotPage(slotPage);
         ReziseUI(nullptr);
     }
     // A release over the GUI must not reach the stage or a click wait.
@@ -246,16 +257,118 @@ void TaleonGUI::SaveGameToSlot(int32_t slot) {
     if (LoadSaveController* saves = LoadSaveController::Instance()) saves->SaveToSlot(slot);
 }
 
+int32_t TaleonGUI::PageSlot(int32_t n) const { return slotsPerPage > 0 ? slotPage * slotsPerPage + n : n; }
+
+void TaleonGUI::ShowSlotPage(int32_t page) {
+    if (slotsPerPage <= 0) return;
+    slotPage = std::clamp(page, 0, kSlotPages - 1);
+    const std::optional<std::string>& active = Languages::Instance().ActiveLanguage();
+    auto translated = [&](const std::string& english) {
+        return (active ? BuiltInGuiText(*active, english) : std::nullopt).value_or(english);
+    };
+    std::vector<GameObject*> stack{&gameObject()};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        for (GameObject* child : o->children()) stack.push_back(child);
+        if (o->name == "Page" && o->parent() != nullptr && o->parent()->name == "Pages")
+            if (auto* label = o->GetComponent<Text>()) label->text = translated("Page " + std::to_string(slotPage + 1));
+        auto* reader = o->GetComponent<LoadSave_DateTimeReader>();
+        if (reader == nullptr || reader->slot < 1) continue;
+        reader->slot = slotPage * slotsPerPage + (reader->slot - 1) % slotsPerPage + 1;
+        reader->UpdateText();
+        if (GameObject* row = o->parent())
+            if (GameObject* caption = row->FindChild("Text"))
+                if (auto* text = caption->GetComponent<Text>())
+                    text->text = translated("Slot " + std::to_string(reader->slot));
+    }
+}
+
 void TaleonGUI::DeleteAllSaveData() {
     if (LoadSaveController* saves = LoadSaveController::Instance()) saves->DeleteAll();
 }
 
 void TaleonGUI::QuitGame() { world().RequestQuit(); }
 
+void TaleonGUI::ReturnToMainMenu() {
+    if (auto* ctrl = TaleonSceneController::Instance) ctrl->ReturnToMainMenu();
+}
+
+namespace {
+// The question Confirm asks before each operation it takes, in English (the
+// built-in GUI texts: a translation stands in for it through Languages_UIText
+// or the built-in table).
+const char* ConfirmQuestion(std::string_view operation) {
+    if (operation == "QuitGame") return "Quit the game?";
+    if (operation == "ReturnToMainMenu") return "Return to the main menu? What was not saved is lost.";
+    if (operation == "SaveGameToSlot") return "Overwrite this save?";
+    return nullptr;
+}
+}  // namespace
+
+void TaleonGUI::Confirm(const std::string& asked) {
+    // A slot of the page shown is asked about as the slot it is.
+    std::string operation = asked;
+    if (operation.rfind("SaveGameToPageSlot ", 0) == 0)
+        if (const auto n = numfmt::ParseInt32(operation.substr(operation.find(' ') + 1)))
+            operation = "SaveGameToSlot " + std::to_string(PageSlot(*n));
+    const size_t space = operation.find(' ');
+    const std::string name = operation.substr(0, space);
+    const std::optional<std::string> arg =
+        space == std::string::npos ? std::nullopt : std::optional<std::string>(operation.substr(space + 1));
+    const char* question = ConfirmQuestion(name);
+    if (question == nullptr) {
+        Log::Error("Confirm asks before QuitGame, ReturnToMainMenu or SaveGameToSlot N, not before \"" + operation +
+                   "\".");
+        return;
+    }
+    std::optional<int32_t> slot;
+    if (name == "SaveGameToSlot") {
+        slot = arg ? numfmt::ParseInt32(*arg) : std::nullopt;
+        if (!slot) {
+            Log::Error("Confirm: SaveGameToSlot takes a slot number, as in \"SaveGameToSlot 2\".");
+            return;
+        }
+    } else if (arg) {
+        Log::Error("Confirm: " + name + " takes no argument.");
+        return;
+    }
+    LoadSaveController* saves = LoadSaveController::Instance();
+    const bool nothingToLose = slot && (saves == nullptr || !saves->SlotHasData(*slot));
+    GameObject* panel = confirmPanel.Get();
+    if (panel == nullptr || nothingToLose) {
+        Call(name, arg);
+        return;
+    }
+    pendingConfirm_ = operation;
+    if (Text* t = confirmText.Get()) {
+        const std::optional<std::string>& active = Languages::Instance().ActiveLanguage();
+        const std::optional<std::string> translated = active ? BuiltInGuiText(*active, question) : std::nullopt;
+        t->text = translated.value_or(question);
+    }
+    panel->SetActive(true);
+}
+
+void TaleonGUI::ConfirmYes() {
+    const std::string operation = std::move(pendingConfirm_);
+    pendingConfirm_.clear();
+    if (GameObject* panel = confirmPanel.Get()) panel->SetActive(false);
+    if (operation.empty()) return;
+    const size_t space = operation.find(' ');
+    Call(operation.substr(0, space),
+         space == std::string::npos ? std::nullopt : std::optional<std::string>(operation.substr(space + 1)));
+}
+
+void TaleonGUI::ConfirmNo() {
+    pendingConfirm_.clear();
+    if (GameObject* panel = confirmPanel.Get()) panel->SetActive(false);
+}
+
 void TaleonGUI::SetLanguage(const std::string& lang) {
     chosenLanguage = lang;
     PreferenceStore::Current().SetString(kLanguageKey, lang);
     Languages::Instance().SetActiveLanguage(lang);
+    ShowSlotPage(slotPage);  // its captions in the new language
 }
 
 std::pair<float, float> TaleonGUI::ReziseUI(const SpriteRenderer* back) {
@@ -311,8 +424,16 @@ bool TaleonGUI::Call(std::string_view name, const std::optional<std::string>& ar
     if (name == "StartNewGame") StartNewGame();
     else if (name == "LoadGameFromSlot") LoadGameFromSlot(number);
     else if (name == "SaveGameToSlot") SaveGameToSlot(number);
+    else if (name == "SaveGameToPageSlot") SaveGameToSlot(PageSlot(number));
+    else if (name == "LoadGameFromPageSlot") LoadGameFromSlot(PageSlot(number));
+    else if (name == "NextSlotPage") ShowSlotPage(slotPage + 1);
+    else if (name == "PreviousSlotPage") ShowSlotPage(slotPage - 1);
     else if (name == "DeleteAllSaveData") DeleteAllSaveData();
     else if (name == "QuitGame") QuitGame();
+    else if (name == "ReturnToMainMenu") ReturnToMainMenu();
+    else if (name == "Confirm") Confirm(text);
+    else if (name == "ConfirmYes") ConfirmYes();
+    else if (name == "ConfirmNo") ConfirmNo();
     else if (name == "SetLanguage") SetLanguage(text);
     else if (name == "ShowPanel") ShowPanel(text);
     else if (name == "ShowPanelAdditive") ShowPanelAdditive(text);

@@ -61,11 +61,28 @@ public:
     Handle<Slider> mainVolumeSlider;
     Handle<Slider> sfxVolumeSlider;
     Handle<Slider> musicVolumeSlider;
+    Handle<Slider> textSpeedSlider;      // optional: characters a second
+    Handle<Slider> autoForwardSlider;    // optional: seconds a page in auto mode
+    Handle<Toggle> skipAllToggle;        // optional: on, skipping passes unseen lines too
+    // Save slots in pages: with slotsPerPage above 0 the save and load
+    // screens' buttons stand for slots page * slotsPerPage + 1 on (the
+    // PageSlot entry points), and their date labels and "Slot N" captions
+    // follow the page; a text named "Page" in an object named "Pages" shows
+    // "Page N".
+    int32_t slotsPerPage = 0;
+    int32_t slotPage = 0;  // 0-based
+    // Optional: the panel that asks before an operation that loses or
+    // overwrites something (Confirm), with the text that asks.
+    Handle<GameObject> confirmPanel;
+    Handle<Text> confirmText;
     Handle<GameObject> dialoguePanel;
     Handle<Text> conversationName;  // optional
     Handle<Text> conversationText;
     Handle<GameObject> responseButtonsPanel;
     std::vector<Handle<Button>> responseButtons = std::vector<Handle<Button>>(5);
+    // Optional: shows the whole seconds left of a timed choice while it
+    // waits; its object is hidden otherwise.
+    Handle<Text> choiceCountdown;
 
     // Made at creation: the dialogue controller on this object, and the page
     // sink found on the conversation text's object (the typewriter), if any.
@@ -139,9 +156,33 @@ public:
     // and loads it. A slot without data: nothing.
     void LoadGameFromSlot(int32_t slot);
     void SaveGameToSlot(int32_t slot);
+    // Slot `n` (from 1) of the page shown (see slotsPerPage).
+    int32_t PageSlot(int32_t n) const;
+    // Shows slot page `page` (0-based; none below 0, at most kSlotPages):
+    // every date label under the GUI takes its place's slot on that page,
+    // with the caption "Slot N" beside it.
+    void ShowSlotPage(int32_t page);
+    static constexpr int32_t kSlotPages = 50;
     // Erases every save and the stored settings (the whole store).
     void DeleteAllSaveData();
     void QuitGame();
+    // Ends the game in progress without saving it: the running action stops,
+    // the stage is cleared and the menu comes back with its music, as at the
+    // end of the story. Nothing when no game is in progress.
+    void ReturnToMainMenu();
+    // Asks before running `operation` ("Name" or "Name argument", an entry
+    // point of its own: QuitGame, ReturnToMainMenu, SaveGameToSlot N, or
+    // SaveGameToPageSlot N, asked as the slot it stands for now): the
+    // confirm panel shows over the screen with the question for it, and
+    // ConfirmYes runs it, ConfirmNo drops it. Without a confirm panel it runs
+    // at once; so does a save to a slot that holds nothing (nothing is
+    // overwritten). Any other operation, or an argument that does not fit,
+    // is refused with an error and nothing is asked.
+    void Confirm(const std::string& operation);
+    void ConfirmYes();
+    void ConfirmNo();
+    // The operation waiting on the confirm panel; empty when none is.
+    const std::string& pendingConfirm() const { return pendingConfirm_; }
     // Makes `lang` the active language and stores the choice ("Language"
     // in the preference store), which the GUI's creation in the next run
     // takes up again.
@@ -172,8 +213,12 @@ public:
     // Choices.
     // Shows one response button per definition, in order, labelled with its
     // localised, substituted text (the button's "Text" child), and waits.
+    // The line just before it stays in the dialogue panel (the question)
+    // while the choice waits.
     // `defaultButtonIdx` (0-based, -1 for none) is chosen by itself after
-    // `buttonsTimeout` seconds; an index beyond the definitions logs a
+    // `buttonsTimeout` seconds, and is marked: a child named "Default" of
+    // each response button shows on the default one only. The countdown
+    // (choiceCountdown) shows the seconds left; an index beyond the definitions logs a
     // warning and runs no timeout.
     void ShowButtons(const std::vector<TaleonButtonDef>& defs, int32_t defaultButtonIdx, float buttonsTimeout,
                      Callback callback);
@@ -190,6 +235,9 @@ public:
     void HideButtons();
     // Sets the dialogue controller's auto mode to the toggle's state.
     void ToggleDialogueAuto(const Toggle* toggle);
+    // Closes the dialogue panel kept open for a choice's question, unless a
+    // line is open in it now.
+    void HideQuestion();
 
     // Runs entry point `name` as a widget would: `arg` is its argument as
     // text, `sender` the widget that calls (a toggle for Toggle entry
@@ -215,8 +263,12 @@ private:
     void ShowResolutionLabel(int32_t width, int32_t height);
     // The choice timeout's share of the GUI's frame (after the pointer check).
     void TickButtonsTimeout();
+    // Shows the countdown and the default button's mark as the choice on
+    // screen has them (none once it is gone).
+    void ShowChoiceTimeout();
     bool filled_ = false;  // the settings widgets were filled (first frame)
     bool resolutionStepped_ = false;  // a resolution step since the last apply
+    std::string pendingConfirm_;      // see Confirm
 };
 
 }  // namespace taleon

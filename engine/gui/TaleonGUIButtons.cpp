@@ -1,4 +1,6 @@
 // The GUI's choice buttons: showing a choice, its timeout and the choice.
+#include <cmath>
+
 #include "common/languages/Languages.h"
 #include "engine/gui/TaleonDialogueController.h"
 #include "engine/gui/TaleonGUI.h"
@@ -47,6 +49,19 @@ void TaleonGUI::ShowButtons(const std::vector<TaleonButtonDef>& defs, int32_t de
         const std::string caption = Languages::Instance().GetString(defs[i].langId_text, defs[i].text);
         text->text = ctrl != nullptr ? ctrl->ParseTextForVariables(caption) : caption;
     }
+    ShowChoiceTimeout();
+}
+
+void TaleonGUI::ShowChoiceTimeout() {
+    const bool timed = buttonsDefs.has_value() && buttonsTimer > 0 && defaultButton >= 0;
+    for (size_t i = 0; i < responseButtons.size(); ++i)
+        if (Button* button = responseButtons[i].Get())
+            if (GameObject* mark = button->gameObject().FindChild("Default"))
+                mark->SetActive(buttonsDefs.has_value() && static_cast<int32_t>(i) == defaultButton);
+    if (Text* countdown = choiceCountdown.Get()) {
+        countdown->gameObject().SetActive(timed);
+        if (timed) countdown->text = std::to_string(static_cast<int>(std::ceil(buttonsTimer)));
+    }
 }
 
 void TaleonGUI::TickButtonsTimeout() {
@@ -54,6 +69,7 @@ void TaleonGUI::TickButtonsTimeout() {
     if (buttonsTimer > 0 && defaultButton >= 0 && !ScreenOpen()) {
         buttonsTimer -= world().deltaTime();
         if (buttonsTimer <= 0) OnResponseButton(defaultButton + 1);
+        else ShowChoiceTimeout();
     }
 }
 
@@ -72,8 +88,10 @@ void TaleonGUI::OnResponseButton(int32_t id) {
             previousPanel = {};
         }
     }
+    HideQuestion();
     const std::vector<TaleonActionOptDef> actions = std::move((*buttonsDefs)[static_cast<size_t>(i)].actions);
     buttonsDefs.reset();
+    ShowChoiceTimeout();
 
     // Every variable operation comes first, also those listed after a jump.
     TaleonSceneController* ctrl = TaleonSceneController::Instance;
@@ -101,12 +119,20 @@ void TaleonGUI::OnResponseButton(int32_t id) {
     if (ctrl != nullptr) ctrl->Goto(jump->goOpt, jump->s_opt1, jump->s_opt2);
 }
 
+void TaleonGUI::HideQuestion() {
+    const TaleonDialogueController* dialogue = dialogueController.Get();
+    if (dialogue != nullptr && dialogue->LineRunning()) return;
+    if (GameObject* panel = dialoguePanel.Get()) panel->SetActive(false);
+}
+
 void TaleonGUI::HideButtons() {
     if (GameObject* panel = responseButtonsPanel.Get()) panel->SetActive(false);
+    if (buttonsDefs) HideQuestion();
     buttonsDefs.reset();
     buttonsCallback.reset();
     buttonsTimer = 0;
     defaultButton = -1;
+    ShowChoiceTimeout();
 }
 
 void TaleonGUI::ToggleDialogueAuto(const Toggle* toggle) {

@@ -72,6 +72,8 @@ public:
     static bool setting_skipAll;
     static float setting_textSpeed;
     static float setting_autoForwardDelay;
+    // The pace the settings screen shows while the game's own is in force.
+    static constexpr float kDefaultTextSpeed = 30;
 
     // One pooled sound player and the channel it last played under.
     struct SoundInfo {

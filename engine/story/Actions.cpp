@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "common/languages/Languages.h"
 #include "engine/gui/TaleonDialogueController.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/host/TaleonGameGlobal.h"
@@ -141,8 +142,27 @@ void TA_Branch::Run() {
 }
 
 void TA_Buttons::Run() {
-    if (TaleonGUI* gui = TaleonGUI::Instance)
-        gui->ShowButtons(buttons, timeoutOpt, timeoutTime, Callback::FromClosure([this] { OnButton(); }));
+    TaleonGUI* gui = TaleonGUI::Instance;
+    if (gui == nullptr) return;
+    // The line just before the choice is its question. Played on, it is on
+    // screen still; resumed here (a load), it is shown again. The actions
+    // between the two finish at once; a label, a jump or a wait in between
+    // means the line need not have been what led here.
+    const GameObject* panel = gui->dialoguePanel.Get();
+    TaleonDialogueController* dialogue = gui->dialogueController.Get();
+    const TA_Dialogue* line = nullptr;
+    for (const TaleonAction* a = prev; a != nullptr && line == nullptr; a = a->prev) {
+        if (dynamic_cast<const TA_Label*>(a) || dynamic_cast<const TA_Goto*>(a) || dynamic_cast<const TA_Branch*>(a) ||
+            dynamic_cast<const TA_Wait*>(a) || dynamic_cast<const TA_Buttons*>(a) || dynamic_cast<const TA_Hotspots*>(a))
+            break;
+        line = dynamic_cast<const TA_Dialogue*>(a);
+    }
+    if (line != nullptr && dialogue != nullptr && panel != nullptr && !panel->activeInHierarchy()) {
+        const Languages& languages = Languages::Instance();
+        dialogue->ShowQuestion(languages.GetString(line->langId_characterName, line->characterName),
+                               languages.GetString(line->langId_text, line->text), line->portrait);
+    }
+    gui->ShowButtons(buttons, timeoutOpt, timeoutTime, Callback::FromClosure([this] { OnButton(); }));
     if (auto* c = Ctrl(); c != nullptr && c->IsRunning(*this)) c->Checkpoint();
 }
 

@@ -317,6 +317,15 @@ void TaleonSceneController::RunNextSceneImpl(bool tail) {
     EndOfStory();
 }
 
+void TaleonSceneController::ReturnToMainMenu() {
+    if (activeSceneIdx < 0) return;
+    if (auto* host = TaleonGameGlobal::Instance) host->StopMusic(zelEasing());
+    StopEverythingRunning();
+    ClearScenes(true);
+    activeSceneIdx = -1;
+    EndOfStory();
+}
+
 void TaleonSceneController::EndOfStory() {
     Log::Info("Reached end of game.");
     if (auto* host = TaleonGameGlobal::Instance) host->StartMenuMusic();

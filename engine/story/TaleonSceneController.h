@@ -104,6 +104,11 @@ public:
     // Clears the stage (see the steps in the .cpp). With `forced`, the scene
     // objects are hidden whatever the asset's gameObjectsToo says.
     void ClearScenes(bool forced);
+    // Ends the game in progress without saving: the running action and its
+    // timers stop, the stage is cleared and the story stands at no scene;
+    // then the menu comes back as at the end of the story (menu music, the
+    // panels of the menu). Nothing when no scene is running.
+    void ReturnToMainMenu();
     // Runs the scene after the active one, or ends the story after the last.
     void RunNextScene();
     // Runs scene `sceneIdx` from action `actionIdx` (-1: from its first);

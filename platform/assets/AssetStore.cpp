@@ -79,6 +79,24 @@ SpriteRef AssetStore::LoadSprite(std::string_view relative, const SpriteOptions&
     return sprite;
 }
 
+SpriteRef AssetStore::AddImage(const std::string& name, ImagePixels image, const SpriteOptions& options,
+                               std::string& error) {
+    if (image.width <= 0 || image.height <= 0 || image.width > kMaxImageSide || image.height > kMaxImageSide ||
+        image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4) {
+        error = "the image '" + name + "' has no pixels or is too large to show";
+        return nullptr;
+    }
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = name;
+    sprite->path = name;
+    sprite->pixelWidth = image.width;
+    sprite->pixelHeight = image.height;
+    sprite->pixelsPerUnit = options.pixelsPerUnit > 0 ? options.pixelsPerUnit : 100;
+    sprite->pivot = options.pivot;
+    pixels_[name] = std::make_shared<const ImagePixels>(std::move(image));
+    return sprite;
+}
+
 std::shared_ptr<const ImagePixels> AssetStore::LoadPixels(const Sprite& sprite, std::string& error) {
     if (auto it = pixels_.find(sprite.path); it != pixels_.end()) return it->second;
     auto pixels = DecodePixels(sprite, error);

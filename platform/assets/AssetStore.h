@@ -62,6 +62,12 @@ public:
     // the file) when no decoder is installed, the decoder fails, or the
     // decoded size differs from the size the header gave.
     std::shared_ptr<const ImagePixels> LoadPixels(const Sprite& sprite, std::string& error);
+    // An image made while the game plays (a save's picture of the frame), as
+    // a sprite whose pixels are `image`'s: LoadPixels gives them as they are.
+    // `name` must differ from every image path and every earlier name (a
+    // drawing presenter keeps its texture by it). nullptr and `error` when
+    // the image holds no pixels or is past the size limits.
+    SpriteRef AddImage(const std::string& name, ImagePixels image, const SpriteOptions& options, std::string& error);
     // Decodes the image file of every sprite loaded so far, one file at a
     // time, and keeps none of the pixels (a game's images together may be
     // more than memory holds). Returns, in path order, the error LoadPixels

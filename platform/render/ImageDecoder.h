@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace taleon {
@@ -26,6 +27,8 @@ public:
     // the caller adds it) and leaves `out` as it was. Must not crash or read
     // out of bounds on a damaged file.
     virtual bool Decode(const std::filesystem::path& file, ImagePixels& out, std::string& error) = 0;
+    // The same for an image file's bytes held in memory.
+    virtual bool DecodeBytes(std::string_view bytes, ImagePixels& out, std::string& error) = 0;
 };
 
 }  // namespace taleon

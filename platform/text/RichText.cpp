@@ -176,4 +176,11 @@ bool RichTextReader::Next(Character& out) {
     return false;
 }
 
+std::string ShownText(std::string_view text, bool richText) {
+    RichTextReader reader(text, richText, TextStyle{});
+    std::string out;
+    for (RichTextReader::Character c; reader.Next(c);) utf8::Append(out, c.code == '\n' ? U' ' : c.code);
+    return out;
+}
+
 }  // namespace taleon

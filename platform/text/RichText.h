@@ -6,6 +6,7 @@
 // open hold to the end of the text.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,11 @@ bool ParseColor(std::string_view text, Color& color);
 // Font sizes of texts and of <size> tags are kept within these pixels.
 inline constexpr float kMinFontSize = 1;
 inline constexpr float kMaxFontSize = 500;
+
+// The characters a text shows, its markup left out (with `richText`) and
+// each line break read as a space: the text as a screen reader or a
+// terminal says it.
+std::string ShownText(std::string_view text, bool richText);
 
 // Walks a text and gives its shown characters one by one, with their place
 // in the raw text and the style they are drawn in. Characters are counted as

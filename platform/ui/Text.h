@@ -27,6 +27,11 @@ public:
     HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
     VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
     Color color{50.0f / 255, 50.0f / 255, 50.0f / 255, 1};
+    // A caption that must show whole (a button's, whose text a translation
+    // makes longer): the font shrinks, down to half of fontSize, until the
+    // whole text fits the box it is laid out in (Layout). Fit measures at
+    // fontSize as it stands.
+    bool bestFit = false;
 
     std::string_view KindName() const override { return "Text"; }
 
@@ -60,6 +65,7 @@ public:
     // size changes; the reference is valid until the next call.
     const TextLayoutResult& Layout(float width, float height) {
         TextSettings settings = Settings();
+        if (bestFit) settings.fontSize = BestFitSize(width, height);
         if (!cache_ || cache_->text != text || cache_->width != width || cache_->height != height ||
             cache_->settings != settings) {
             cache_.reset();
@@ -70,6 +76,9 @@ public:
     }
 
 private:
+    // The largest size from fontSize down to half of it, in steps of a
+    // twentieth, at which the whole text fits the box.
+    float BestFitSize(float width, float height) const;
     struct Cached {
         std::string text;
         TextSettings settings;
@@ -87,5 +96,10 @@ private:
     };
     Cache cache_;
 };
+
+// The texts shown under `object` (its active descendants' enabled text
+// widgets, markup left out), in tree order, joined by spaces: a widget's
+// caption as a terminal lists it or a reader says it.
+std::string CaptionOf(const GameObject& object);
 
 }  // namespace taleon

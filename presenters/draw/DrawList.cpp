@@ -44,20 +44,18 @@ void Collect(const GameObject& object, const std::vector<GameObject*>& children,
         if (child->activeSelf()) Collect(*child, child->children(), out, sequence);
 }
 
-// How a widget's own image shows its state. A light image darkens under
-// the pointer and more while pressed; a dark one (which could hardly get
-// darker) lightens towards white instead.
-enum class WidgetLook { Normal, Hover, Pressed, Disabled };
-constexpr float kHoverShade = 0.9f;
-constexpr float kPressedShade = 0.72f;
-constexpr float kHoverLighten = 0.12f;
-constexpr float kPressedLighten = 0.25f;
+constexpr float kHoverShade = 0.8f;
+constexpr float kPressedShade = 0.62f;
+constexpr float kHoverLighten = 0.22f;
+constexpr float kPressedLighten = 0.4f;
 constexpr float kDisabledShade = 0.72f;
 constexpr float kDisabledAlpha = 0.5f;
 
-Color Tinted(Color c, WidgetLook look) {
-    if (look == WidgetLook::Normal) return c;
-    const bool dark = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b < 0.5f;
+}  // namespace
+
+bool IsDark(const Color& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b < 0.5f; }
+
+Color LookColor(const Color& c, WidgetLook look, bool dark) {
     auto shade = [&c](float f) { return Color{c.r * f, c.g * f, c.b * f, c.a}; };
     auto lighten = [&c](float f) { return Color{c.r + (1 - c.r) * f, c.g + (1 - c.g) * f, c.b + (1 - c.b) * f, c.a}; };
     switch (look) {
@@ -72,6 +70,9 @@ Color Tinted(Color c, WidgetLook look) {
     }
     return c;
 }
+
+namespace {
+
 // The caret of a focused input field: on for half of each second.
 constexpr double kCaretPeriod = 1.0;
 constexpr float kCaretWidth = 2;
@@ -80,13 +81,18 @@ struct UiWalk {
     DrawList& out;
     float screenHeight;
     double time;
+    std::span<const GameObject* const> leftOut;
 
     // Lower-left-origin screen rectangle to draw space.
     PixelRect ToDraw(const Rect& r) const { return {r.x, screenHeight - r.y - r.height, r.width, r.height}; }
 
     void Image(const taleon::Image& image, const PixelRect& rect, float alpha, WidgetLook look) {
         DrawItem item;
-        item.color = Tinted(image.color, look);
+        // A picture shows hover and press on its own pixels (the renderer's
+        // part); a fill, and a picture that takes no input, by its colour.
+        const bool byPixels = image.sprite && (look == WidgetLook::Hover || look == WidgetLook::Pressed);
+        item.color = byPixels ? image.color : LookColor(image.color, look, IsDark(image.color));
+        if (byPixels) item.look = look;
         item.color.a *= alpha;
         if (item.color.a <= 0 || rect.width <= 0 || rect.height <= 0) return;
         item.dest = rect;
@@ -131,6 +137,7 @@ struct UiWalk {
 
     void Walk(GameObject& object, const Rect& parentRect, float scale, float parentAlpha, bool parentInteractable) {
         if (!object.activeSelf()) return;
+        if (std::find(leftOut.begin(), leftOut.end(), &object) != leftOut.end()) return;
         Rect rect = parentRect;
         float alpha = parentAlpha;
         bool interactable = parentInteractable;
@@ -213,7 +220,7 @@ int SortingLayerRank(const std::string& layerName) {
     return kOtherLayers;  // ordered by name among themselves in BuildDrawList
 }
 
-void BuildDrawList(World& world, DrawList& out) {
+void BuildDrawList(World& world, DrawList& out, std::span<const GameObject* const> leftOut) {
     const ScreenInfo& screen = world.screen();
     out.width = screen.width;
     out.height = screen.height;
@@ -261,7 +268,7 @@ void BuildDrawList(World& world, DrawList& out) {
     for (GameObject* root : world.Roots()) CollectCanvases(*root, canvases);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    UiWalk walk{out, static_cast<float>(screen.height), world.time()};
+    UiWalk walk{out, static_cast<float>(screen.height), world.time(), leftOut};
     for (Canvas* canvas : canvases) {
         GameObject& root = canvas->gameObject();
         const Rect rect = canvas->ScreenRect();

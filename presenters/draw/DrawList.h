@@ -5,6 +5,7 @@
 // player all paint from it, and comparing two lists tells a presenter whether
 // anything on screen changed.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,18 @@ struct PixelRect {
     constexpr bool operator==(const PixelRect&) const = default;
 };
 
+// How a widget's own image shows its state: under the pointer a light
+// image darkens and a dark one (which could hardly get darker) lightens
+// towards white, more so while pressed; one that takes no input is dimmed
+// and half transparent.
+enum class WidgetLook : std::uint8_t { Normal, Hover, Pressed, Disabled };
+
+// Whether a colour reads as dark (its luma below one half).
+bool IsDark(const Color& c);
+// Colour `c` of a widget's image (a plain fill's colour, or a pixel of its
+// picture) in state `look`, lightened when `dark`, else darkened.
+Color LookColor(const Color& c, WidgetLook look, bool dark);
+
 struct DrawItem {
     enum class Kind : std::uint8_t {
         Image,  // the sprite's whole image stretched over `dest`
@@ -35,6 +48,11 @@ struct DrawItem {
     Color color = Color::White();  // tint and alpha (Image) or the fill colour
     bool flipX = false;
     bool flipY = false;
+    // Kind::Image of a widget under the pointer or pressed: the renderer
+    // shows the state on the picture's own pixels (LookColor, dark or light
+    // as the picture is on average), since a tint could only darken it and
+    // a dark picture would hardly change. Fills carry their look in `color`.
+    WidgetLook look = WidgetLook::Normal;
     // Kind::Glyph: the font face (alive as long as the process: faces are
     // kept by the font library), the glyph in it, the size in pixels per
     // em, and the styles the renderer makes itself (FontStyle bits).
@@ -69,9 +87,9 @@ int SortingLayerRank(const std::string& layerName);
 //   sprite), the glyphs of texts as their layout places them (laid out in
 //   canvas units, as the pager measures them, then scaled by the canvas
 //   scale: see Text.h), the caret of a focused input field; faded by the canvas groups above them. The image
-//   of a button, toggle, slider or input field shows its state: while the
-//   pointer is over it a light image darkens and a dark one lightens, more
-//   so while pressed; dimmed and half transparent when it takes no input.
-void BuildDrawList(World& world, DrawList& out);
+//   of a button, toggle, slider or input field shows its state (WidgetLook).
+// UI objects in `leftOut` are not drawn, nor anything under them (a picture
+// of the frame without the screen over it).
+void BuildDrawList(World& world, DrawList& out, std::span<const GameObject* const> leftOut = {});
 
 }  // namespace taleon

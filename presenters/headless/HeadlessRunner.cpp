@@ -516,6 +516,7 @@ int HeadlessRunner::Run(const std::filesystem::path& game, const std::vector<Scr
     // orderly end (the script's end, quit, a command that fails) flushes it.
     GameSession session;
     if (!OpenSession(session, game, options.ForSession(), err_)) return 1;
+    if (options.opened) options.opened(session.world());
     ScriptRun run{session, out_, options.dt, {}, options.shot};
     for (const ScriptCommand& c : commands) {
         if (session.quitRequested()) break;

@@ -92,6 +92,10 @@ struct RunOptions {
     // Called at each `shot NAME` with the world as the last frame left it;
     // without one a shot does nothing (`taleon run` passes over shots).
     std::function<void(World& world, const std::string& name)> shot;
+    // Called once the game has opened, before the script's first command:
+    // a presenter that draws sets up what it keeps for the run (the frame
+    // pictures of the saves).
+    std::function<void(World& world)> opened;
     // The process ends with the run (see SessionOptions::endsProcess).
     bool endsProcess = false;
     // Any error or warning the game logs fails the run (status 1), once the

@@ -5,6 +5,7 @@
 
 #include "content/GameProject.h"
 #include "presenters/draw/DrawList.h"
+#include "presenters/sdl/FrameThumbnail.h"
 #include "presenters/sdl/SdlRenderer.h"
 
 namespace taleon {
@@ -21,7 +22,10 @@ int RenderShots(const std::filesystem::path& game, const std::vector<ScriptComma
     std::unique_ptr<OffscreenCanvas> canvas;
     DrawList list;
     bool failed = false;
+    // Each save keeps a picture of the frame, drawn as the shots are.
+    std::shared_ptr<FrameThumbnail> thumbnails;
     options.shot = [&](World& world, const std::string& name) {
+        if (thumbnails) thumbnails->ShowSlotPictures();
         BuildDrawList(world, list);
         if (!canvas) {
             AssetStore* assets = GameProject::Assets();
@@ -41,6 +45,9 @@ int RenderShots(const std::filesystem::path& game, const std::vector<ScriptComma
             return;
         }
         out << "shot: " << file.string() << '\n';
+    };
+    options.opened = [&](World& world) {
+        if (AssetStore* assets = GameProject::Assets()) thumbnails = FrameThumbnail::Install(world, *assets);
     };
     HeadlessRunner runner(out, err);
     const int status = runner.Run(game, commands, options);

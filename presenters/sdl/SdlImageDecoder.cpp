@@ -8,9 +8,21 @@
 namespace taleon {
 
 bool SdlImageDecoder::Decode(const std::filesystem::path& file, ImagePixels& out, std::string& error) {
+    return DecodeFrom(SDL_RWFromFile(file.string().c_str(), "rb"), out, error);
+}
+
+bool SdlImageDecoder::DecodeBytes(std::string_view bytes, ImagePixels& out, std::string& error) {
+    return DecodeFrom(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), out, error);
+}
+
+bool SdlImageDecoder::DecodeFrom(SDL_RWops* source, ImagePixels& out, std::string& error) {
     // The error of an earlier call must not pass for this one's.
     SDL_ClearError();
-    SDL_Surface* loaded = IMG_Load(file.string().c_str());
+    if (source == nullptr) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_Surface* loaded = IMG_Load_RW(source, 1);
     if (loaded == nullptr) {
         error = IMG_GetError();
         // SDL_image fails some damaged files (a GIF frame of no pixels)

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -41,6 +42,30 @@ void Mirror(SDL_Surface& surface, bool horizontal, bool vertical) {
 }
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+// Shows a widget's state on the pixels of an ARGB8888 surface: all of them
+// lightened when the picture is dark on average (over its visible pixels),
+// else all darkened, so that its parts keep their contrast among them.
+void ApplyLook(SDL_Surface& surface, WidgetLook look) {
+    auto row = [&surface](int y) {
+        return reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface.pixels) + y * surface.pitch);
+    };
+    double weighted = 0, weight = 0;
+    for (int y = 0; y < surface.h; ++y)
+        for (int x = 0; x < surface.w; ++x) {
+            const Uint32 p = row(y)[x];
+            const double a = (p >> 24) / 255.0;
+            weighted += a * (0.299 * ((p >> 16) & 0xFF) + 0.587 * ((p >> 8) & 0xFF) + 0.114 * (p & 0xFF)) / 255.0;
+            weight += a;
+        }
+    const bool dark = weight <= 0 || weighted / weight < 0.5;
+    for (int y = 0; y < surface.h; ++y)
+        for (Uint32* p = row(y); p != row(y) + surface.w; ++p) {
+            const Color c{((*p >> 16) & 0xFF) / 255.0f, ((*p >> 8) & 0xFF) / 255.0f, (*p & 0xFF) / 255.0f, 1};
+            const Color l = LookColor(c, look, dark);
+            *p = (*p & 0xFF000000u) | (Uint32{Channel(l.r)} << 16) | (Uint32{Channel(l.g)} << 8) | Channel(l.b);
+        }
+}
 
 // A rectangle of whole pixels, in doubles: a rectangle drawn may lie far
 // beyond what an int holds (a sprite scaled up a thousandfold).
@@ -172,9 +197,9 @@ void PaintPart(SDL_Renderer* renderer, AssetStore& assets, const DrawItem& item,
 
 // Blends a colour over the pixels of an ARGB8888 surface that a fill of the
 // software renderer covers.
-void BlendFill(SDL_Surface& surface, const SDL_FRect& rect, const Color& color) {
+void BlendFill(SDL_Surface& surface, const SDL_FRect& rect, const Color& color, const SDL_FPoint& scale) {
     const Uint32 a = Channel(color.a);
-    const auto box = WholePixels(rect, {1, 1}, 1);
+    const auto box = WholePixels(rect, scale, 1);
     if (a == 0 || !box) return;
     const auto on = OnCanvas(*box, surface.w, surface.h);
     if (!on) return;
@@ -249,10 +274,11 @@ const SdlRenderer::GlyphImage& SdlRenderer::GlyphFor(const DrawItem& item) {
     return glyphs_.emplace(key, image).first->second;
 }
 
-SDL_Texture* SdlRenderer::TextureFor(const Sprite& sprite, int flip) {
+SDL_Texture* SdlRenderer::TextureFor(const Sprite& sprite, int flip, WidgetLook look) {
     // A mirrored image is kept as a texture of its own: the software
     // renderer mirrors through a slow general path on every copy.
-    const std::string key = flip == 0 ? sprite.path : sprite.path + '\0' + static_cast<char>('0' + flip);
+    std::string key = flip == 0 ? sprite.path : sprite.path + '\0' + static_cast<char>('0' + flip);
+    if (look != WidgetLook::Normal) key += std::string("\0L", 2) + static_cast<char>('0' + static_cast<int>(look));
     if (auto it = textures_.find(key); it != textures_.end()) return it->second;
     SDL_Texture* texture = nullptr;
     bool opaque = false;
@@ -276,6 +302,7 @@ SDL_Texture* SdlRenderer::TextureFor(const Sprite& sprite, int flip) {
         if (rgba) SDL_FreeSurface(rgba);
         if (surface != nullptr) {
             if (flip != 0) Mirror(*surface, (flip & SDL_FLIP_HORIZONTAL) != 0, (flip & SDL_FLIP_VERTICAL) != 0);
+            if (look != WidgetLook::Normal) ApplyLook(*surface, look);
             opaque = IsOpaque(*surface);
             texture = SDL_CreateTextureFromSurface(renderer_, surface);
             SDL_FreeSurface(surface);
@@ -315,10 +342,8 @@ void SdlRenderer::Paint(const DrawList& list) {
     // to the canvas here, in output pixels as that renderer places them.
     SDL_FPoint scale{1, 1};
     int outWidth = 0, outHeight = 0;
-    if (software_) {
-        SDL_RenderGetScale(renderer_, &scale.x, &scale.y);
-        SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
-    }
+    SDL_RenderGetScale(renderer_, &scale.x, &scale.y);
+    if (software_) SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
     for (const DrawItem& item : list.items) {
         SDL_FRect dest{item.dest.x, item.dest.y, item.dest.width, item.dest.height};
         if (item.kind == DrawItem::Kind::Fill) {
@@ -328,7 +353,7 @@ void SdlRenderer::Paint(const DrawList& list) {
                 // a general path; on a memory surface it is blended here, in
                 // order after what the renderer has drawn so far.
                 SDL_RenderFlush(renderer_);
-                BlendFill(*target_, dest, item.color);
+                BlendFill(*target_, dest, item.color, scale);
                 continue;
             }
             if (software_) {
@@ -365,7 +390,7 @@ void SdlRenderer::Paint(const DrawList& list) {
         }
         if (item.sprite == nullptr) continue;
         const int flip = (item.flipX ? SDL_FLIP_HORIZONTAL : 0) | (item.flipY ? SDL_FLIP_VERTICAL : 0);
-        SDL_Texture* texture = TextureFor(*item.sprite, flip);
+        SDL_Texture* texture = TextureFor(*item.sprite, flip, item.look);
         if (texture == nullptr) continue;
         const Uint8 alpha = Channel(item.color.a);
         const SDL_BlendMode blend = alpha == 255 && opaqueTextures_[texture] ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
@@ -423,10 +448,15 @@ void OffscreenCanvas::Make(int width, int height) {
     painter_->SetTargetSurface(surface_);
 }
 
-void OffscreenCanvas::Paint(const DrawList& list) {
-    if (surface_ == nullptr || surface_->w != std::max(list.width, 1) || surface_->h != std::max(list.height, 1))
-        Make(list.width, list.height);
+void OffscreenCanvas::Paint(const DrawList& list) { PaintScaled(list, list.width, list.height); }
+
+void OffscreenCanvas::PaintScaled(const DrawList& list, int width, int height) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (surface_ == nullptr || surface_->w != width || surface_->h != height) Make(width, height);
     if (painter_ == nullptr) return;
+    SDL_RenderSetScale(renderer_, static_cast<float>(width) / static_cast<float>(std::max(list.width, 1)),
+                       static_cast<float>(height) / static_cast<float>(std::max(list.height, 1)));
     painter_->Paint(list);
     SDL_RenderFlush(renderer_);
     // A frame is opaque. The software renderer blends a translucent image
@@ -440,38 +470,64 @@ void OffscreenCanvas::Paint(const DrawList& list) {
 }
 
 bool OffscreenCanvas::SavePng(const std::filesystem::path& file, std::string& error) const {
+    // Encoded in memory, then written as the project's files are: a link or
+    // a file someone left at the name is replaced, never written through.
+    std::string png;
+    if (!EncodePng(png, error)) {
+        error = file.string() + ": cannot write the PNG file: " + error;
+        return false;
+    }
+    return WriteFileAtomically(file, png, error);
+}
+
+bool OffscreenCanvas::EncodePng(std::string& png, std::string& error, int compression) const {
     if (surface_ == nullptr) {
         error = error_;
         return false;
     }
-    // Encoded in memory, then written as the project's files are: a link or
-    // a file someone left at the name is replaced, never written through.
-    std::string png;
-    SDL_RWops* sink = SDL_AllocRW();
-    if (sink == nullptr) {
-        error = file.string() + ": cannot write the PNG file: " + SDL_GetError();
+    png.clear();
+    png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = writer != nullptr ? png_create_info_struct(writer) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&writer, nullptr);
+        error = "no memory to encode a PNG picture";
         return false;
     }
-    sink->type = SDL_RWOPS_UNKNOWN;
-    sink->hidden.unknown.data1 = &png;
-    sink->size = [](SDL_RWops*) -> Sint64 { return -1; };
-    sink->seek = [](SDL_RWops* rw, Sint64, int) -> Sint64 {
-        return static_cast<Sint64>(static_cast<std::string*>(rw->hidden.unknown.data1)->size());
-    };
-    sink->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-    sink->write = [](SDL_RWops* rw, const void* data, size_t size, size_t count) -> size_t {
-        static_cast<std::string*>(rw->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
-        return count;
-    };
-    sink->close = [](SDL_RWops* rw) -> int {
-        SDL_FreeRW(rw);
-        return 0;
-    };
-    if (IMG_SavePNG_RW(surface_, sink, 1) != 0) {
-        error = file.string() + ": cannot write the PNG file: " + IMG_GetError();
+    // libpng reports a failure by a jump back here; nothing below owns
+    // anything but the writer and the row, freed on both ways out.
+    std::vector<png_byte> row(static_cast<size_t>(surface_->w) * 3);
+    if (setjmp(png_jmpbuf(writer))) {
+        png_destroy_write_struct(&writer, &info);
+        error = "the PNG picture could not be encoded";
         return false;
     }
-    return WriteFileAtomically(file, png, error);
+    png_set_write_fn(
+        writer, &png,
+        [](png_structp w, png_bytep data, png_size_t size) {
+            static_cast<std::string*>(png_get_io_ptr(w))->append(reinterpret_cast<const char*>(data), size);
+        },
+        [](png_structp) {});
+    png_set_compression_level(writer, std::clamp(compression, 0, 9));
+    // Fast pictures (a save's) are not filtered: filtering costs more time
+    // than it saves bytes at a low compression level.
+    if (compression < 3) png_set_filter(writer, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_IHDR(writer, info, static_cast<png_uint_32>(surface_->w), static_cast<png_uint_32>(surface_->h), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(writer, info);
+    // A frame is opaque (Paint makes it so): its pixels are written as RGB.
+    for (int y = 0; y < surface_->h; ++y) {
+        const auto* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch);
+        for (int x = 0; x < surface_->w; ++x) {
+            const Uint32 p = src[x];
+            row[static_cast<size_t>(x) * 3] = static_cast<png_byte>(p >> 16);
+            row[static_cast<size_t>(x) * 3 + 1] = static_cast<png_byte>(p >> 8);
+            row[static_cast<size_t>(x) * 3 + 2] = static_cast<png_byte>(p);
+        }
+        png_write_row(writer, row.data());
+    }
+    png_write_end(writer, nullptr);
+    png_destroy_write_struct(&writer, &info);
+    return true;
 }
 
 int OffscreenCanvas::width() const { return surface_ ? surface_->w : 0; }

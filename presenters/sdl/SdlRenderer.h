@@ -47,8 +47,9 @@ public:
     size_t GlyphCount() const { return glyphs_.size(); }
 
 private:
-    // The sprite's texture, mirrored as `flip` (SDL_RendererFlip bits) asks.
-    SDL_Texture* TextureFor(const Sprite& sprite, int flip);
+    // The sprite's texture, mirrored as `flip` (SDL_RendererFlip bits) asks,
+    // its pixels in a widget's `look` (made once per look it is shown in).
+    SDL_Texture* TextureFor(const Sprite& sprite, int flip, WidgetLook look = WidgetLook::Normal);
     struct GlyphKey {
         const FontFace* face;
         std::uint32_t glyph;
@@ -100,6 +101,13 @@ public:
     // Paints the list, opaque (every pixel's alpha is 255); the canvas takes
     // the list's size first when it differs.
     void Paint(const DrawList& list);
+    // Paints the list scaled to `width` x `height` pixels (the canvas takes
+    // that size first when it differs): a picture of the frame made smaller.
+    void PaintScaled(const DrawList& list, int width, int height);
+    // The canvas as the bytes of a PNG file (RGB: a painted canvas is
+    // opaque), zlib's `compression` level from 0 (none, fastest) to 9;
+    // false and `error` on failure.
+    bool EncodePng(std::string& png, std::string& error, int compression = 6) const;
     // Writes the canvas as the PNG file `file`, replacing it whole as
     // WriteFileAtomically does (a link at that name is replaced, never
     // written through); false and `error` on failure.

@@ -15,7 +15,9 @@
 #include "content/GameProject.h"
 #include "presenters/common/GameSession.h"
 #include "presenters/sdl/SdlAudio.h"
+#include "presenters/sdl/FrameThumbnail.h"
 #include "presenters/sdl/SdlRenderer.h"
+#include "presenters/sdl/SelfVoicing.h"
 
 namespace taleon {
 
@@ -211,6 +213,11 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
         if (!audio->ok()) err << "warning: no sound: " << audio->error() << '\n';
     }
 
+    // Each save keeps a picture of the frame, drawn as the window draws it.
+    const std::shared_ptr<FrameThumbnail> thumbnails = FrameThumbnail::Install(world, *assets);
+    // V reads the game aloud (off until pressed; again turns it off).
+    SelfVoicing voice;
+
     DrawList list, shown;
     bool repaint = true;
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -237,6 +244,8 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
                 if (event.type == SDL_TEXTINPUT) field->Type(event.text.text);
                 if (event.type == SDL_KEYUP && (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER))
                     field->EndEdit();
+            } else if (event.type == SDL_KEYUP && event.key.keysym.sym == SDLK_v) {
+                voice.Toggle(audio && audio->ok());
             }
         }
         // Text input (and the input method's window, placed under the field)
@@ -282,6 +291,8 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
         }
 
         if (audio) audio->Mirror(world);
+        voice.Step(world);
+        if (thumbnails) thumbnails->ShowSlotPictures();
         BuildDrawList(world, list);
         // Nothing on screen changed: nothing is painted or presented.
         if (repaint || list != shown) {

@@ -32,7 +32,11 @@
 #include "presenters/draw/DrawList.h"
 #include "content/GameProject.h"
 #include "engine/gui/TaleonGUI.h"
+#include "engine/stage/Hotspots.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/render/Camera.h"
 #include "presenters/common/GameSession.h"
+#include "presenters/sdl/FrameThumbnail.h"
 #include "presenters/sdl/SdlRenderer.h"
 
 namespace taleon {
@@ -43,57 +47,97 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr size_t kLogLines = 4;
 
 // What the UI shows, as lines of text: the texts in tree order, and the
-// widgets that take input as numbered choices (a button by its caption).
+// things a player can press as choices, each with the key that presses it.
+// The story's choices (the response buttons, the hotspots and clickable
+// objects on the stage) go by 1-9, in their order; the screen's Back (or
+// Close, or the No of a question) by 0; every other widget by a letter, in tree order, so that the
+// menu's keys stay as they are when a choice comes and goes.
 struct UiView {
     struct Choice {
         std::string label;
         Vector2 centre;      // screen pixels, origin lower-left: where a click goes
         std::string name;    // the widget's object name ("Save", "Load", ...)
-        bool operator==(const Choice&) const = default;
+        char key = 0;        // 0: reached by Tab and Enter only
+        bool story = false;  // a response button, hotspot or clickable object
+        Handle<Slider> slider;  // a slider: its key selects it, the arrows step it
+        bool operator==(const Choice& o) const {
+            return label == o.label && centre == o.centre && name == o.name && key == o.key;
+        }
     };
     std::vector<std::string> texts;
-    std::vector<Choice> choices;
+    std::vector<Choice> choices;  // story choices first, then the widgets
     bool operator==(const UiView&) const = default;
 };
 
+// The letters that press widgets: every letter but those the terminal keeps
+// for itself (l load, q quit, s save) and those the game's own keys use
+// (h hides the interface, v reads aloud).
+constexpr std::string_view kWidgetKeys = "abcdefgijkmnoprtuwxyz";
+
 // The shown characters of a text, markup left out.
-std::string PlainText(const Text& text) {
-    RichTextReader reader(text.text, text.supportRichText, TextStyle{});
-    std::string out;
-    for (RichTextReader::Character c; reader.Next(c);) utf8::Append(out, c.code == '\n' ? U' ' : c.code);
-    return out;
+std::string PlainText(const Text& text) { return ShownText(text.text, text.supportRichText); }
+
+const Selectable* TakesInput(const GameObject& object) {
+    const auto* s = object.GetComponent<Selectable>();
+    return s != nullptr && s->enabled() && s->IsInteractable() ? s : nullptr;
 }
 
-// The captions under a widget, joined.
-std::string Caption(const GameObject& object) {
-    std::string out;
+// A settings row: an object without an image of its own that holds one or
+// two widgets and one or two texts beside them (a name, a value). Its texts
+// name its widgets ("Volume", "Resolution: 1024x768") and are not listed
+// apart. Empty for any other object.
+std::string RowLabel(const GameObject& object) {
+    if (object.GetComponent<taleon::Image>() != nullptr) return {};
+    int widgets = 0;
+    std::vector<std::string> texts;
     for (const GameObject* child : object.children()) {
         if (!child->activeSelf()) continue;
-        if (const auto* t = child->GetComponent<Text>(); t && t->enabled() && !t->text.empty())
-            out += (out.empty() ? "" : " ") + PlainText(*t);
-        const std::string below = Caption(*child);
-        if (!below.empty()) out += (out.empty() ? "" : " ") + below;
+        if (TakesInput(*child) != nullptr) ++widgets;
+        else if (const auto* t = child->GetComponent<Text>(); t && t->enabled() && !t->text.empty())
+            texts.push_back(PlainText(*t));
     }
-    return out;
+    if (widgets < 1 || widgets > 2 || texts.empty() || texts.size() > 2) return {};
+    return texts.size() == 1 ? texts[0] : texts[0] + ": " + texts[1];
 }
 
-void CollectUi(const GameObject& object, float alpha, UiView& view) {
+// A slider's value as a player reads it: a share of a 0 to 1 range in per
+// cent, else the number as the slider holds it (whole, or with one decimal).
+std::string SliderValue(const Slider& slider) {
+    if (slider.minValue == 0 && slider.maxValue == 1)
+        return std::to_string(static_cast<int>(std::lround(slider.value() * 100))) + "%";
+    if (slider.wholeNumbers) return std::to_string(static_cast<int>(std::lround(slider.value())));
+    const long tenths = std::lround(slider.value() * 10);
+    return std::to_string(tenths / 10) + "." + std::to_string(std::labs(tenths % 10));
+}
+
+bool IsResponseButton(const GameObject& object) {
+    const TaleonGUI* gui = TaleonGUI::Instance;
+    if (gui == nullptr) return false;
+    for (const Handle<Button>& b : gui->responseButtons)
+        if (b.Get() != nullptr && &b->gameObject() == &object) return true;
+    return false;
+}
+
+void CollectUi(const GameObject& object, float alpha, const std::string& rowLabel, UiView& view) {
     if (!object.activeSelf()) return;
     if (const auto* group = object.GetComponent<CanvasGroup>())
         alpha = (group->ignoreParentGroups ? 1.0f : alpha) * group->alpha;
     if (alpha <= 0) return;
-    const auto* selectable = object.GetComponent<Selectable>();
-    if (selectable != nullptr && selectable->enabled() && selectable->IsInteractable()) {
+    if (const Selectable* selectable = TakesInput(object)) {
         UiView::Choice choice;
         choice.name = object.name;
-        choice.label = Caption(object);
-        if (choice.label.empty()) choice.label = object.name;
+        choice.story = IsResponseButton(object);
+        const std::string caption = CaptionOf(object);
+        const auto* slider = dynamic_cast<const Slider*>(selectable);
+        if (!rowLabel.empty()) choice.label = rowLabel + (caption.empty() ? "" : " " + caption);
+        else choice.label = caption.empty() ? object.name : caption;
         if (const auto* toggle = dynamic_cast<const Toggle*>(selectable))
             choice.label = std::string(toggle->isOn() ? "[x] " : "[ ] ") + choice.label;
-        if (const auto* slider = dynamic_cast<const Slider*>(selectable)) {
+        if (slider != nullptr) {
             const int filled = static_cast<int>(std::lround(slider->NormalizedValue() * 10));
-            choice.label += " [" + std::string(static_cast<size_t>(filled), '#') +
+            choice.label += ": " + SliderValue(*slider) + " [" + std::string(static_cast<size_t>(filled), '#') +
                             std::string(static_cast<size_t>(10 - filled), '-') + "]";
+            choice.slider = const_cast<Slider*>(slider);
         }
         if (const auto* rt = object.GetComponent<RectTransform>()) {
             const Rect r = rt->ScreenRect();
@@ -102,27 +146,94 @@ void CollectUi(const GameObject& object, float alpha, UiView& view) {
         view.choices.push_back(std::move(choice));
         return;  // its caption is in the label
     }
-    if (const auto* t = object.GetComponent<Text>(); t && t->enabled() && !t->text.empty()) {
-        std::string plain = PlainText(*t);
-        if (!plain.empty()) view.texts.push_back(std::move(plain));
+    const std::string row = RowLabel(object);
+    if (row.empty())
+        if (const auto* t = object.GetComponent<Text>(); t && t->enabled() && !t->text.empty()) {
+            std::string plain = PlainText(*t);
+            if (!plain.empty()) view.texts.push_back(std::move(plain));
+        }
+    for (const GameObject* child : object.children()) {
+        if (!row.empty() && TakesInput(*child) == nullptr && child->GetComponent<Text>() != nullptr) continue;
+        CollectUi(*child, alpha, row, view);
     }
-    for (const GameObject* child : object.children()) CollectUi(*child, alpha, view);
+}
+
+// The hotspots and clickable objects on the stage, as choices clicked where
+// the camera shows the middle of their box: those a click there reaches
+// (the topmost collider, no UI in front). Each is named by the label it
+// jumps to, else by its object.
+void CollectStage(World& world, UiView& view) {
+    const Camera& camera = Camera::Main(world);
+    ColliderPointer2D& colliders = ColliderPointer2D::Of(world);
+    std::function<void(GameObject&)> walk = [&](GameObject& o) {
+        if (!o.activeSelf()) return;
+        const auto* hotspot = o.GetComponent<TaleonHotspotObj>();
+        const auto* clickable = o.GetComponent<TaleonClickObj>();
+        const auto* box = o.GetComponent<BoxCollider2D>();
+        if ((hotspot != nullptr || clickable != nullptr) && box != nullptr && box->enabled()) {
+            const Rect r = box->WorldRect();
+            const Vector2 middle{r.x + r.width / 2, r.y + r.height / 2};
+            const Vector2 screen = camera.WorldToScreenPoint({middle.x, middle.y, 0});
+            if (colliders.HitTest(middle) == box && EventSystem::Of(world).HandlerAt(screen) == nullptr) {
+                UiView::Choice choice;
+                choice.name = o.name;
+                choice.story = true;
+                choice.centre = screen;
+                choice.label = o.name;
+                const std::vector<TaleonActionOptDef>* actions =
+                    clickable != nullptr ? &clickable->actions : hotspot->hs ? &hotspot->hs->actions : nullptr;
+                if (actions != nullptr)
+                    for (const TaleonActionOptDef& a : *actions)
+                        if (a.act == Action::Goto && !a.s_opt2.empty()) {
+                            choice.label = a.s_opt2;
+                            break;
+                        }
+                view.choices.push_back(std::move(choice));
+            }
+        }
+        for (GameObject* child : o.children()) walk(*child);
+    };
+    for (GameObject* root : world.Roots()) walk(*root);
+}
+
+// Whether `name` is one of these names, in any case.
+bool NamedOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+    for (std::string_view wanted : names)
+        if (name.size() == wanted.size() && std::equal(name.begin(), name.end(), wanted.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            }))
+            return true;
+    return false;
 }
 
 UiView ReadUi(World& world) {
     UiView view;
-    for (const GameObject* root : world.Roots()) {
-        std::vector<const GameObject*> stack{root};
+    for (GameObject* root : world.Roots()) {
         // Canvases are found wherever they are; their trees are read whole.
         std::function<void(const GameObject&)> find = [&](const GameObject& o) {
             if (!o.activeSelf()) return;
             if (const auto* c = o.GetComponent<Canvas>(); c && c->enabled()) {
-                for (const GameObject* child : o.children()) CollectUi(*child, 1, view);
+                for (const GameObject* child : o.children()) CollectUi(*child, 1, {}, view);
                 return;
             }
             for (const GameObject* child : o.children()) find(*child);
         };
         find(*root);
+    }
+    CollectStage(world, view);
+    // The story's choices first, then the widgets, each in their order.
+    std::stable_partition(view.choices.begin(), view.choices.end(), [](const UiView::Choice& c) { return c.story; });
+    size_t numbers = 0, letters = 0;
+    bool back = false;
+    for (UiView::Choice& c : view.choices) {
+        if (c.story) {
+            c.key = numbers < 9 ? static_cast<char>('1' + numbers++) : 0;
+        } else if (!back && NamedOneOf(c.name, {"back", "close", "no"})) {
+            c.key = '0';
+            back = true;
+        } else {
+            c.key = letters < kWidgetKeys.size() ? kWidgetKeys[letters++] : 0;
+        }
     }
     return view;
 }
@@ -171,14 +282,18 @@ std::string KeyName(int key) {
 // case), else -1.
 int ChoiceNamed(const std::vector<UiView::Choice>& choices, std::initializer_list<std::string_view> names) {
     for (std::string_view wanted : names)
-        for (size_t i = 0; i < choices.size(); ++i) {
-            const std::string& name = choices[i].name;
-            if (name.size() == wanted.size() &&
-                std::equal(name.begin(), name.end(), wanted.begin(), [](char a, char b) {
-                    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-                }))
-                return static_cast<int>(i);
-        }
+        for (size_t i = 0; i < choices.size(); ++i)
+            if (NamedOneOf(choices[i].name, {wanted})) return static_cast<int>(i);
+    return -1;
+}
+
+// The index of the shown choice pressed by `key` (a digit or a letter, any
+// case), else -1.
+int ChoiceKeyed(const std::vector<UiView::Choice>& choices, int key) {
+    if (key <= 0 || key >= 127) return -1;
+    const char wanted = static_cast<char>(std::tolower(key));
+    for (size_t i = 0; i < choices.size(); ++i)
+        if (choices[i].key == wanted) return static_cast<int>(i);
     return -1;
 }
 
@@ -404,6 +519,8 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
     Curses curses;
     StderrCapture stderrLines;
     OffscreenCanvas image(world.screen().width, world.screen().height, *assets);
+    // Each save keeps a picture of the frame, drawn as the picture above is.
+    const std::shared_ptr<FrameThumbnail> thumbnails = FrameThumbnail::Install(world, *assets);
     TextArt art;
     DrawList list, shown;
     UiView ui, shownUi;
@@ -467,9 +584,24 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
                 if (selected >= 0 && selected < choices) pressChoice(selected);
                 else if (DialogueShown()) press("space");
                 else if (EventSystem::Of(world).HandlerAt(middle) == nullptr) ClickAt(input, middle);
-            } else if (key >= '0' && key <= '9') {
-                // The choice of that number (0 is the tenth), clicked where it is.
-                pressChoice(key == '0' ? 9 : key - '1');
+            } else if (const int n = ChoiceKeyed(shownUi.choices, key); n >= 0) {
+                // The choice of that key, clicked where it is; a slider is
+                // moved to instead, for the arrows to step.
+                if (shownUi.choices[static_cast<size_t>(n)].slider) {
+                    selected = n;
+                    relayout = true;
+                } else {
+                    pressChoice(n);
+                }
+            } else if ((name == "left" || name == "right") && selected >= 0 && selected < choices &&
+                       shownUi.choices[static_cast<size_t>(selected)].slider) {
+                // A tenth of the slider's range a step (one at least for whole numbers).
+                Slider* slider = shownUi.choices[static_cast<size_t>(selected)].slider.Get();
+                if (slider != nullptr) {
+                    float step = (slider->maxValue - slider->minValue) / 10;
+                    if (slider->wholeNumbers) step = std::max(1.0f, std::round(step));
+                    slider->SetValue(slider->value() + (name == "left" ? -step : step));
+                }
             } else if (name == "tab" || name == "down" || key == KEY_BTAB || name == "up") {
                 if (choices > 0) {
                     const int step = key == KEY_BTAB || name == "up" ? choices - 1 : 1;
@@ -478,7 +610,7 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
                 }
             } else if (name == "escape" || name == "backspace") {
                 // Back out of the screen shown, by its own button.
-                pressChoice(ChoiceNamed(shownUi.choices, {"back", "close"}));
+                pressChoice(ChoiceNamed(shownUi.choices, {"back", "close", "no"}));
             } else if (name == "s" || name == "l") {
                 // The save or load screen: the shown widget of that name.
                 pressChoice(ChoiceNamed(shownUi.choices, {name == "s" ? "save" : "load"}));
@@ -492,6 +624,7 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
         if (session.quitRequested()) return 0;
         stderrLines.Read(keep);
 
+        if (thumbnails) thumbnails->ShowSlotPictures();
         BuildDrawList(world, list);
         // Text drawn into text art is a smear of symbols: the texts are
         // written as text under the picture instead (sixels show them).
@@ -521,13 +654,14 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
                 rest.remove_prefix(piece.size());
             }
         }
-        // The first ten choices go by their numbers (0 for the tenth), the
-        // rest by Tab and Enter.
+        // Each choice by its key; one without a key by Tab and Enter.
         std::vector<std::string> entries;
         const size_t column = width / 2;
         for (size_t i = 0; i < ui.choices.size(); ++i) {
-            const std::string number = i < 9 ? std::to_string(i + 1) : i == 9 ? "0" : " ";
-            entries.emplace_back(utf8::Prefix(number + ". " + ui.choices[i].label, column - 1));
+            const UiView::Choice& c = ui.choices[i];
+            std::string entry = std::string(1, c.key != 0 ? c.key : ' ') + ". " + c.label;
+            if (c.slider && static_cast<int>(i) == selected) entry += " <- ->";
+            entries.emplace_back(utf8::Prefix(entry, column - 1));
         }
         const int choiceRows = static_cast<int>((entries.size() + 1) / 2);
         const int textRows = static_cast<int>(lines.size() + kLogLines) + choiceRows + 1;
@@ -559,8 +693,8 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
         const size_t first = log.size() > kLogLines ? log.size() - kLogLines : 0;
         for (size_t i = first; i < log.size(); ++i) Line(y++, 1, log[i], COLS - 2, A_DIM);
         // Within 80 columns.
-        Line(LINES - 1, 0, "space/enter: next  0-9: choose  tab: move  esc: back  s: save  l: load  q: quit", COLS - 1,
-             A_REVERSE);
+        Line(LINES - 1, 0, "space/enter: next  1-9,a-z: choose  0/esc: back  tab: move  s: save  l: load  q: quit",
+             COLS - 1, A_REVERSE);
         refresh();
         art.Flush();
         std::swap(list, shown);

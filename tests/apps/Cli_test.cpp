@@ -302,11 +302,11 @@ TEST(TaleonRun, PointerCommandsOnObjectsThatCannotTakeThemFailTheScriptAtTheirLi
               // At 0 the fill is empty and the handle stands at the start.
               "object: GUI/Settings/SfxVolume/Slider {\"active\":true,\"children\":["
               "{\"active\":true,\"image\":{\"raycastTarget\":false,\"sprite\":null},\"name\":\"Fill\","
-              "\"rect\":[438.099,314.718,0.0,27.713]},"
+              "\"rect\":[438.099,408.018,0.0,22.17]},"
               "{\"active\":true,\"image\":{\"raycastTarget\":false,\"sprite\":null},\"name\":\"Handle\","
-              "\"rect\":[431.633,309.175,12.933,38.798]}],"
+              "\"rect\":[431.633,402.475,12.933,33.255]}],"
               "\"image\":{\"raycastTarget\":true,"
-              "\"sprite\":null},\"name\":\"Slider\",\"rect\":[438.099,314.718,397.217,27.713],\"slider\":{"
+              "\"sprite\":null},\"name\":\"Slider\",\"rect\":[438.099,408.018,397.217,22.17],\"slider\":{"
               "\"interactable\":true,\"value\":0.0}}\n");
 }
 
@@ -506,15 +506,17 @@ expect New Game
     const std::vector<std::pair<std::string, std::string>> failing = {
         {"expect Nope", "expect: \"Nope\" is not shown; shown: the line \"Good morning.\" (Ann), the panels "
                         "DialoguePanel, InGameMenu"},
-        {"advance until choice max 1\nchoose 3", "choose: no choice 3 is shown; shown: no line, the choices \"To the "
-                                                 "hall\", \"Stay\", the panels InGameMenu, ResponseButtons"},
-        {"advance\nchoose Nowhere", "choose: no choice \"Nowhere\" is shown; shown: no line, the choices \"To the "
-                                    "hall\", \"Stay\", the panels InGameMenu, ResponseButtons"},
+        {"advance until choice max 1\nchoose 3", "choose: no choice 3 is shown; shown: the line \"Shall we go?\" (Ann), the "
+                                                 "choices \"To the hall\", \"Stay\", the panels DialoguePanel, "
+                                                 "InGameMenu, ResponseButtons"},
+        {"advance\nchoose Nowhere", "choose: no choice \"Nowhere\" is shown; shown: the line \"Shall we go?\" "
+                                    "(Ann), the choices \"To the hall\", \"Stay\", the panels DialoguePanel, "
+                                    "InGameMenu, ResponseButtons"},
         {"advance\nchoose 2\nexpect-var went hall", "expect-var: the variable \"went\" holds no value"},
         {"advance\nchoose 1\nexpect-var went home", "expect-var: the variable \"went\" holds \"hall\", not \"home\""},
-        {"advance until line Zebra max 2", "advance: reached no line with \"Zebra\" within 2 seconds; shown: no "
-                                           "line, the choices \"To the hall\", \"Stay\", the panels InGameMenu, "
-                                           "ResponseButtons"},
+        {"advance until line Zebra max 2", "advance: reached no line with \"Zebra\" within 2 seconds; shown: the "
+                                           "line \"Shall we go?\" (Ann), the choices \"To the hall\", \"Stay\", "
+                                           "the panels DialoguePanel, InGameMenu, ResponseButtons"},
         {"expect-panel Settings", "expect-panel: the panel \"Settings\" is not shown; shown: the line \"Good "
                                   "morning.\" (Ann), the panels DialoguePanel, InGameMenu"},
         {"expect-panel Nope", "expect-panel: the GUI has no panel named \"Nope\""},

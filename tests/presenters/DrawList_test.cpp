@@ -66,14 +66,14 @@ TEST_F(TwoButtons, UnderThePointerALightImageDarkensAndADarkOneLightens) {
     // WHEN the pointer rests on each THEN that one changes, the other not.
     Frame({100, 50}, false);
     std::tie(l, d) = Fills();
-    EXPECT_TRUE(near(l, 0.81f) && near(d, 0.2f)) << l.r << " " << d.r;
+    EXPECT_TRUE(near(l, 0.72f) && near(d, 0.2f)) << l.r << " " << d.r;
     Frame({300, 50}, false);
     std::tie(l, d) = Fills();
-    EXPECT_TRUE(near(l, 0.9f) && near(d, 0.296f)) << l.r << " " << d.r;
+    EXPECT_TRUE(near(l, 0.9f) && near(d, 0.376f)) << l.r << " " << d.r;
     // WHEN it is pressed THEN the change is stronger.
     Frame({300, 50}, true);
     std::tie(l, d) = Fills();
-    EXPECT_TRUE(near(d, 0.4f)) << d.r;
+    EXPECT_TRUE(near(d, 0.52f)) << d.r;
     // WHEN a button takes no input THEN it is dimmed and half transparent.
     Frame({300, 50}, false);
     light->interactable = false;

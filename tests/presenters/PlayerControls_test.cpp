@@ -124,12 +124,12 @@ TEST(PlayerControls, RollbackRestoresLinesAndChoicesAndAChoiceCanBeMadeAgain) {
     };
     const Expect expected[] = {
         {"Three.", false, {{"x", "2"}, {"c", "Left"}}, 3},
-        {"-", true, {{"x", "2"}}, 2},
+        {"Two.", true, {{"x", "2"}}, 2},  // the line before a choice stays: its question
         {"Two.", false, {{"x", "1"}}, 2},
         {"One.", false, nlohmann::json::object(), 1},
         {"One.", false, nlohmann::json::object(), 1},
         {"Two.", false, {{"x", "1"}}, 2},
-        {"-", true, {{"x", "2"}}, 2},
+        {"Two.", true, {{"x", "2"}}, 2},
         {"Three.", false, {{"x", "2"}, {"c", "Right"}}, 3},
     };
     for (size_t i = 0; i < states.size(); ++i) {
@@ -209,12 +209,12 @@ TEST(PlayerControls, ArrowsMoveBetweenButtonsAndReturnPressesTheOneMovedTo) {
 }
 
 TEST(PlayerControls, WithNoScreenOpenTheArrowsReachTheHotspotsAndReturnClicksThem) {
-    // GIVEN the room example: the in-game menu's five buttons at the top,
+    // GIVEN the room example: the in-game menu's seven buttons at the top,
     // then the door and the drawer (hotspots), then the lantern
     testing::TempDir dir;
     const std::string script = "call StartNewGame\nseconds 2\n" + [] {
         std::string keys;
-        for (int i = 0; i < 7; ++i) keys += "key right\nframes 1\n";
+        for (int i = 0; i < 9; ++i) keys += "key right\nframes 1\n";
         return keys;
     }() + "dump\nkey return\nseconds 0.6\ndump\n";
     std::vector<ScriptCommand> commands;
@@ -230,7 +230,7 @@ TEST(PlayerControls, WithNoScreenOpenTheArrowsReachTheHotspotsAndReturnClicksThe
     for (std::string line; std::getline(in, line);)
         if (line.starts_with("state: ")) states.push_back(nlohmann::json::parse(line.substr(7)));
     ASSERT_EQ(states.size(), 2u);
-    // THEN the seventh is the drawer, shown as the pointer shows it, and return searches it
+    // THEN the ninth is the drawer, shown as the pointer shows it, and return searches it
     EXPECT_EQ(states[0]["hotspots"][0]["hotspots"][1]["hover"], true);
     EXPECT_EQ(states[0]["variables"]["found"], "0");
     EXPECT_EQ(states[1]["variables"]["found"], "1");

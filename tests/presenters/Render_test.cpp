@@ -3,11 +3,14 @@
 // errors.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
+#include "platform/store/PreferenceStore.h"
 #include "tests/support/Image.h"
 #include "tests/support/RunTaleon.h"
 #include "tests/support/TempDir.h"
@@ -126,7 +129,7 @@ TEST(TaleonRender, PaintsTheUiOverTheStage) {
     // The button (412..612 x 354..414 from the top): white, a shade darker
     // under the pointer.
     EXPECT_LE(Distance(idle.At(500, 405), {255, 255, 255}), 3);
-    EXPECT_LE(Distance(hover.At(500, 405), {230, 230, 230}), 4);
+    EXPECT_LE(Distance(hover.At(500, 405), {204, 204, 204}), 4);
     // Its caption: dark grey pixels in its upper-left corner only.
     size_t caption = 0, strayGrey = 0;
     for (int y = 354; y < 414; ++y)
@@ -143,6 +146,40 @@ TEST(TaleonRender, PaintsTheUiOverTheStage) {
     EXPECT_LE(Distance(idle.At(500, 700), {under.r / 2, under.g / 2, under.b / 2 + 64}), 8);
     // The faded square does not show.
     EXPECT_GT(Distance(idle.At(60, 60), {255, 0, 0}), 100);
+}
+
+// A button under the pointer looks different enough to be seen, whatever
+// its image: a plain white rectangle, and the demo's dark picture drawn
+// untinted (which darkening could hardly change). The contrast is the mean
+// change of luma over the button's rectangle between the two frames.
+TEST(TaleonRender, AButtonUnderThePointerVisiblyChanges) {
+    struct Case {
+        const char* game;
+        int x, y, width, height;  // the button, from the lower-left corner, as the dump gives it
+    };
+    const Case cases[] = {
+        {"tests/fixtures/render-ui", 412, 354, 200, 60},
+        {"examples/demo", 362, 424, 300, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.game);
+        testing::TempDir dir;
+        const auto script = dir.path() / "hover.script";
+        std::ofstream(script) << "frames 2\nshot idle\npointer " << c.x + c.width / 2 << ' ' << c.y + c.height / 2
+                              << "\nframes 2\nshot hover\n";
+        const auto r = Render(kSource / c.game, script, dir);
+        ASSERT_EQ(r.status, 0) << r.output;
+        const Image idle = LoadImage(dir.path() / "out/idle.png"), hover = LoadImage(dir.path() / "out/hover.png");
+        ASSERT_FALSE(idle.empty());
+        ASSERT_FALSE(hover.empty());
+        auto luma = [](Rgba p) { return 0.299 * p.r + 0.587 * p.g + 0.114 * p.b; };
+        double change = 0;
+        const int top = idle.height - c.y - c.height;
+        for (int y = top; y < top + c.height; ++y)
+            for (int x = c.x; x < c.x + c.width; ++x) change += std::abs(luma(hover.At(x, y)) - luma(idle.At(x, y)));
+        change /= c.width * c.height;
+        EXPECT_GE(change, 20.0) << "mean change of luma under the pointer";
+    }
 }
 
 // Things drawn far larger than the screen, or far off it, one case a
@@ -231,6 +268,142 @@ TEST(TaleonRender, ExamplesLookAsRecorded) {
             EXPECT_LE(testing::DifferingShare(LoadImage(entry.path()), expected, 8), 0.002) << entry.path();
         }
         EXPECT_GT(shots, 0u) << "the example's script takes no shot";
+    }
+}
+
+// A save made while pictures are drawn keeps one of the frame, drawn by the
+// renderer at 160 pixels wide: the game under the save screen it was made
+// from. The slot loads the same in a run that draws nothing, as the load
+// run recorded after a save without a picture.
+TEST(TaleonRender, ASaveKeepsAPictureOfTheFrameAndLoadsTheSameWithoutOne) {
+    const auto demo = kSource / "examples/demo";
+    testing::TempDir dir;
+    const auto r = Render(demo, demo / "save.script", dir);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const auto saves = RunTaleon("saves " + demo.string() + " --store " + (dir.path() / "store.sqlite").string());
+    ASSERT_EQ(saves.status, 0) << saves.output;
+    // The picture, read back from the store as the slot keeps it.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() / "store.sqlite").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* query = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = '2.thumbnail'", -1, &query, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+    const std::string base64(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    std::string png;
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (size_t i = 0; i + 3 < base64.size(); i += 4) {
+        unsigned v = 0;
+        int pad = 0;
+        for (int k = 0; k < 4; ++k) {
+            const char c = base64[i + static_cast<size_t>(k)];
+            pad += c == '=';
+            v = (v << 6) | (c == '=' ? 0u : static_cast<unsigned>(alphabet.find(c)));
+        }
+        for (int k = 0; k < 3 - pad; ++k) png += static_cast<char>((v >> (16 - 8 * k)) & 0xFF);
+    }
+    const auto file = dir.path() / "thumbnail.png";
+    std::ofstream(file, std::ios::binary) << png;
+    const Image picture = LoadImage(file);
+    ASSERT_EQ(picture.width, 160);
+    ASSERT_EQ(picture.height, 120);
+    // The keeper's room, not the save screen: the screen's dark panel
+    // covers the middle of the frame (a mean luma of about 50 there), where
+    // the room's wall is lit (about 100).
+    double luma = 0;
+    for (int y = 20; y < 80; ++y)
+        for (int x = 40; x < 120; ++x) {
+            const Rgba p = picture.At(x, y);
+            luma += 0.299 * p.r + 0.587 * p.g + 0.114 * p.b;
+        }
+    luma /= 60 * 80;
+    EXPECT_GT(luma, 80.0) << "mean luma of the middle of the picture";
+    // Loadable both ways: the load run on this store is the recorded one.
+    const auto loaded = RunTaleon("run " + demo.string() + " --script " + (demo / "load.script").string() +
+                                  " --store " + (dir.path() / "store.sqlite").string());
+    EXPECT_EQ(loaded.status, 0);
+    EXPECT_EQ(loaded.output, testing::ReadFile(demo / "load.expected"));
+}
+
+// The built-in GUI's load screen shows a saved slot's picture at the left
+// of its button, and none on an empty slot: there, the button's own colour.
+TEST(TaleonRender, TheLoadScreenShowsEachSavedSlotsPicture) {
+    const auto room = kSource / "examples/room";
+    testing::TempDir dir;
+    const auto script = dir.path() / "slots.script";
+    std::ofstream(script) << "frames 2\nclick-on GUI/MainMenu/NewGame\nframes 60\ncall SaveGameToSlot 1\n"
+                             "click-on GUI/InGameMenu/Load\nframes 2\nshot load\ndump GUI/Load/Slot1\n";
+    const auto r = Render(room, script, dir);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const Image load = LoadImage(dir.path() / "out/load.png");
+    ASSERT_FALSE(load.empty());
+    // The first two slots' left ends, from the dump's rectangle of Slot 1.
+    const auto rect = nlohmann::json::parse(r.output.substr(r.output.find('{')))["rect"];
+    const int x = static_cast<int>(rect[0].get<double>()) + 20;
+    const int top = load.height - static_cast<int>(rect[1].get<double>() + rect[3].get<double>());
+    const int height = static_cast<int>(rect[3].get<double>());
+    auto spread = [&](int y0) {  // how much the colours of the area differ among them
+        int lo = 255, hi = 0;
+        for (int y = y0 + height / 4; y < y0 + 3 * height / 4; ++y)
+            for (int dx = 0; dx < 30; ++dx) {
+                const Rgba p = load.At(x + dx, y);
+                lo = std::min(lo, p.r + p.g + p.b);
+                hi = std::max(hi, p.r + p.g + p.b);
+            }
+        return hi - lo;
+    };
+    const int slotPitch = static_cast<int>(height * 1.17);  // the slots stand 70 canvas units apart, 60 high
+    EXPECT_GT(spread(top), 60) << "a picture of the room on slot 1";
+    EXPECT_LT(spread(top + slotPitch), 20) << "the plain button of slot 2";
+}
+
+// The demo at 640x480 shows the same page as at its design size, only
+// smaller: the line is cut into the same pages, and its menu, its settings
+// screen and the line each match the design-size frame scaled down but for
+// the edges of glyphs, which are drawn at their own size.
+TEST(TaleonRender, TheDemoAtASmallerWindowShowsTheSamePage) {
+    const auto demo = kSource / "examples/demo";
+    const auto script = kSource / "tests/fixtures/render/demo-pages.script";
+    std::vector<Image> frames[2];
+    nlohmann::json dialogue[2];
+    for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{640, 480}}) {
+        testing::TempDir dir;
+        {
+            std::string error;
+            auto store = PreferenceStore::Open(dir.path() / "store.sqlite", error);
+            ASSERT_TRUE(store) << error;
+            store->SetInt("ScreenWidth", width);
+            store->SetInt("ScreenHeight", height);
+            ASSERT_TRUE(store->Save());
+        }
+        const auto r = Render(demo, script, dir);
+        ASSERT_EQ(r.status, 0) << r.output;
+        const size_t state = r.output.rfind("state: ");
+        ASSERT_NE(state, std::string::npos) << r.output;
+        dialogue[width == 640] = nlohmann::json::parse(r.output.substr(state + 7, r.output.find('\n', state) - state - 7))["dialogue"];
+        for (const char* shot : {"menu", "settings", "line"}) {
+            frames[width == 640].push_back(LoadImage(dir.path() / "out" / (std::string(shot) + ".png")));
+            ASSERT_EQ(frames[width == 640].back().width, width) << shot;
+        }
+    }
+    EXPECT_EQ(dialogue[1], dialogue[0]);
+    EXPECT_GT(dialogue[0]["pages"], 0);
+    for (size_t i = 0; i < frames[0].size(); ++i) {
+        SCOPED_TRACE(i);
+        // The design-size frame scaled to 640x480, smoothly.
+        const Image& big = frames[0][i];
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(big.rgba.data()), big.width,
+                                                               big.height, 32, big.width * 4, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_EQ(SDL_SoftStretchLinear(from, nullptr, to, nullptr), 0) << SDL_GetError();
+        Image small{640, 480, {}};
+        small.rgba.resize(640 * 480 * 4);
+        for (int y = 0; y < 480; ++y)
+            std::memcpy(small.rgba.data() + y * 640 * 4, static_cast<const std::uint8_t*>(to->pixels) + y * to->pitch, 640 * 4);
+        SDL_FreeSurface(from);
+        SDL_FreeSurface(to);
+        EXPECT_LE(testing::DifferingShare(frames[1][i], small, 40), 0.05);
     }
 }
 

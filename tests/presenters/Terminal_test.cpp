@@ -85,19 +85,31 @@ private:
 };
 
 // The fixture has no GUI of its own: the default one shows its main menu,
-// whose buttons are listed by number; 1 is "New Game".
-TEST(TerminalPlayer, ListsTheMenuAndPressesAButtonByItsNumber) {
+// whose buttons are listed by letter; a is "New Game".
+TEST(TerminalPlayer, ListsTheMenuAndPressesAButtonByItsKey) {
     SKIP_WITHOUT_TMUX();
     testing::TempDir dir;
     TmuxPlayer player(kSource / "tests/fixtures/render", dir);
     const std::string menu = player.WaitFor("New Game");
-    ASSERT_NE(menu.find("1. New Game"), std::string::npos) << menu;
+    ASSERT_NE(menu.find("a. New Game"), std::string::npos) << menu;
     EXPECT_EQ(menu.find("log: on stage"), std::string::npos) << menu;
-    player.Keys("1");
+    player.Keys("a");
     // The story starts: its log line shows, and the menu has gone.
     const std::string playing = player.WaitFor("log: on stage");
     EXPECT_NE(playing.find("log: on stage"), std::string::npos) << playing;
     EXPECT_EQ(playing.find("New Game"), std::string::npos) << playing;
+    // Main menu asks first; Esc answers no, and the game goes on.
+    player.Keys("f");
+    const std::string asked = player.WaitFor("0. No");
+    EXPECT_NE(asked.find("Return to the main menu?"), std::string::npos) << asked;
+    player.Keys("Escape");
+    std::string declined = player.Screen();
+    for (int wait = 0; wait < 40 && declined.find("0. No") != std::string::npos; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        declined = player.Screen();
+    }
+    EXPECT_EQ(declined.find("0. No"), std::string::npos) << declined;
+    EXPECT_EQ(declined.find("New Game"), std::string::npos) << declined;
     // The save screen by its key.
     const std::string save = (player.Keys("s"), player.WaitFor("Slot 1"));
     EXPECT_NE(save.find("Slot 1"), std::string::npos) << save;
@@ -111,8 +123,8 @@ TEST(TerminalPlayer, ShowsTheSpeakerThePageAndTheChoicesByNumber) {
     SKIP_WITHOUT_TMUX();
     testing::TempDir dir;
     TmuxPlayer player(kSource / "examples/dialogue", dir);
-    player.WaitFor("1. New Game");
-    player.Keys("1");
+    player.WaitFor("a. New Game");
+    player.Keys("a");
     const std::string line = player.WaitFor("captain's word.");
     EXPECT_NE(line.find(" Guard\n"), std::string::npos) << line;
     EXPECT_NE(line.find("Halt! Your name is Mira"), std::string::npos) << line;
@@ -126,6 +138,10 @@ TEST(TerminalPlayer, ShowsTheSpeakerThePageAndTheChoicesByNumber) {
     EXPECT_NE(screen.find("1. Show him the ring"), std::string::npos) << screen;
     EXPECT_NE(screen.find("2. Wait in silence"), std::string::npos) << screen;
     EXPECT_NE(screen.find("3. Walk away"), std::string::npos) << screen;
+    // The menu keeps its keys while the choice shows, as before it came.
+    EXPECT_NE(line.find("a. Log"), std::string::npos) << line;
+    EXPECT_NE(screen.find("a. Log"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("b. Save"), std::string::npos) << screen;
     player.Keys("q");
     EXPECT_EQ(player.ExitStatus(), 0);
 }
@@ -136,12 +152,12 @@ TEST(TerminalPlayer, EnterGoesOnWithoutPressingTheButtonInTheMiddle) {
     SKIP_WITHOUT_TMUX();
     testing::TempDir dir;
     TmuxPlayer player(kSource / "examples/demo", dir);
-    player.WaitFor("1. New Game");
+    player.WaitFor("a. New Game");
     player.Keys("Enter");
     const std::string menu = player.WaitFor("Slot 1", 2);
     EXPECT_EQ(menu.find("Slot 1"), std::string::npos) << menu;
-    EXPECT_NE(menu.find("1. New Game"), std::string::npos) << menu;
-    player.Keys("1");
+    EXPECT_NE(menu.find("a. New Game"), std::string::npos) << menu;
+    player.Keys("a");
     player.WaitFor("The early boat");
     std::string screen;
     for (int press = 0; press < 4 && screen.find("Morning!") == std::string::npos; ++press) {
@@ -153,23 +169,71 @@ TEST(TerminalPlayer, EnterGoesOnWithoutPressingTheButtonInTheMiddle) {
     EXPECT_EQ(player.ExitStatus(), 0);
 }
 
-// The settings screen has ten choices: its Back is the tenth, pressed by
-// 0, and the keys a player tries to leave a screen by go back as well.
+// The settings screen's Back is 0 however many controls it has, and the
+// keys a player tries to leave a screen by go back as well.
 TEST(TerminalPlayer, LeavesTheSettingsScreenByEachKeyForBack) {
     SKIP_WITHOUT_TMUX();
     testing::TempDir dir;
     TmuxPlayer player(kSource / "tests/fixtures/render", dir);
-    player.WaitFor("1. New Game");
+    player.WaitFor("a. New Game");
     // Tab moves to a choice (Shift+Tab backwards, from the last), Enter presses it.
-    for (const char* keys : {"0", "Escape", "BSpace", "BTab Enter", "Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Enter"}) {
-        player.Keys("3");
+    const std::string fourteenTabs = "Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Enter";
+    for (const std::string& keys : {std::string("0"), std::string("Escape"), std::string("BSpace"),
+                                   std::string("BTab Enter"), fourteenTabs}) {
+        player.Keys("c");
         const std::string settings = player.WaitFor("0. Back");
-        ASSERT_NE(settings.find("9. Apply"), std::string::npos) << keys << "\n" << settings;
+        ASSERT_NE(settings.find("o. Apply"), std::string::npos) << keys << "\n" << settings;
         player.Keys(keys);
-        const std::string menu = player.WaitFor("1. New Game");
-        EXPECT_NE(menu.find("1. New Game"), std::string::npos) << keys << "\n" << menu;
+        const std::string menu = player.WaitFor("a. New Game");
+        EXPECT_NE(menu.find("a. New Game"), std::string::npos) << keys << "\n" << menu;
         EXPECT_EQ(menu.find("Apply"), std::string::npos) << keys << "\n" << menu;
     }
+    player.Keys("q");
+    EXPECT_EQ(player.ExitStatus(), 0);
+}
+
+// Each settings control reads with its name and value; a slider's key moves
+// to it and the arrows step it by a tenth of its range.
+TEST(TerminalPlayer, LabelsTheSettingsWithTheirValuesAndStepsTheSliders) {
+    SKIP_WITHOUT_TMUX();
+    testing::TempDir dir;
+    TmuxPlayer player(kSource / "tests/fixtures/render", dir);
+    player.WaitFor("a. New Game");
+    player.Keys("c");
+    const std::string settings = player.WaitFor("0. Back");
+    for (const char* label : {"a. Resolution: 1024x768 <", "b. Resolution: 1024x768 >", "c. Quality: High <",
+                              "e. [ ] Full screen", "f. Volume: 100% [##########]", "j. Text speed: 30 [###",
+                              "k. Auto-forward: 1.0 [#", "m. [ ] Skip all text", "n. Language Change"})
+        EXPECT_NE(settings.find(label), std::string::npos) << label << "\n" << settings;
+    player.Keys("f");
+    player.Keys("Left");
+    player.Keys("Left");
+    const std::string stepped = player.WaitFor("Volume: 80%");
+    EXPECT_NE(stepped.find("f. Volume: 80% [########--]"), std::string::npos) << stepped;
+    player.Keys("j");
+    player.Keys("Right");
+    const std::string faster = player.WaitFor("Text speed: 40");
+    EXPECT_NE(faster.find("j. Text speed: 40"), std::string::npos) << faster;
+    player.Keys("q");
+    EXPECT_EQ(player.ExitStatus(), 0);
+}
+
+// The room's hotspots and its clickable lantern are choices by number,
+// named by the label each jumps to (else by its object), and pressing one
+// clicks it; the menu's letters follow them.
+TEST(TerminalPlayer, ListsTheHotspotsAndClickableObjectsAsNumberedChoices) {
+    SKIP_WITHOUT_TMUX();
+    testing::TempDir dir;
+    TmuxPlayer player(kSource / "examples/room", dir);
+    player.WaitFor("a. New Game");
+    player.Keys("a");
+    const std::string room = player.WaitFor("3. Hotspot 2");
+    EXPECT_NE(room.find("1. Lantern"), std::string::npos) << room;
+    EXPECT_NE(room.find("2. Leave"), std::string::npos) << room;
+    EXPECT_NE(room.find("a. Log"), std::string::npos) << room;
+    player.Keys("3");
+    const std::string searched = player.WaitFor("log: You search the drawer.");
+    EXPECT_NE(searched.find("log: You search the drawer. [ found = 1 ]"), std::string::npos) << searched;
     player.Keys("q");
     EXPECT_EQ(player.ExitStatus(), 0);
 }
@@ -189,8 +253,8 @@ TEST(TerminalPlayer, EveryKeyFinishesAWaitForAnyButton) {
                                     R"(, { "type": "TA_Wait", "opt": "Forever" } ] } ] },
       "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })");
     TmuxPlayer player(dir / "game", dir);
-    player.WaitFor("1. New Game");
-    player.Keys("1");
+    player.WaitFor("a. New Game");
+    player.Keys("a");
     ASSERT_NE(player.WaitFor("log: ready").find("log: ready"), std::string::npos) << player.Screen();
     for (const char* key : keys) {
         player.Keys(key);
@@ -219,8 +283,8 @@ TEST(TerminalPlayer, ShowsWhatTheLibrariesSayAsLogLines) {
       "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_", "children": [
         { "name": "Block", "components": [ { "type": "SpriteRenderer", "sprite": "images/damaged.png" } ] } ] } ] })");
     TmuxPlayer player(dir / "game", dir);
-    player.WaitFor("1. New Game");
-    player.Keys("1");
+    player.WaitFor("a. New Game");
+    player.Keys("a");
     const std::string screen = player.WaitFor("libpng warning");
     EXPECT_NE(screen.find("\n libpng warning: tEXt: CRC error"), std::string::npos) << screen;
     player.Keys("q");
@@ -238,8 +302,8 @@ TEST(TerminalPlayer, PlaysWithLittleAddressSpace) {
     SKIP_WITHOUT_TMUX();
     testing::TempDir dir;
     TmuxPlayer player(kSource / "examples/demo", dir, "ulimit -v 350000; ");
-    player.WaitFor("1. New Game");
-    player.Keys("1");
+    player.WaitFor("a. New Game");
+    player.Keys("a");
     // Page by page to the first choice: a picture drawn for each.
     std::string screen;
     for (int press = 0; press < 20 && screen.find("What is the keeper like?") == std::string::npos; ++press) {
@@ -270,10 +334,10 @@ TEST(TerminalPlayer, PlaysAtItsOwnSizeWhenTheStoredScreenIsTooLargeToDraw) {
         ASSERT_TRUE(store->Save(error)) << error;
     }
     TmuxPlayer player(kSource / "tests/fixtures/render", dir, "ulimit -v 1000000; ");
-    const std::string menu = player.WaitFor("1. New Game");
+    const std::string menu = player.WaitFor("a. New Game");
     EXPECT_EQ(menu.find("the picture cannot be drawn"), std::string::npos) << menu;
     EXPECT_NE(menu.find("▅"), std::string::npos) << menu;  // the stage, in block symbols
-    player.Keys("1");
+    player.Keys("a");
     const std::string playing = player.WaitFor("log: on stage");
     EXPECT_NE(playing.find("log: on stage"), std::string::npos) << playing;
     player.Keys("q");

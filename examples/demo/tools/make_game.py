@@ -611,6 +611,7 @@ def caption(en, fr, ja, size=24, context="Menu"):
 
 def button(name, rect, en, fr, ja, calls, size=24, translate=True):
     child = caption(en, fr, ja, size) if translate else {"name": "Text", "components": [stretch(), text_comp(en, size)]}
+    child["components"][1]["bestFit"] = True  # a longer translation shrinks instead of being cut
     return {"name": name, "components": [
         rect, {"type": "Image", "sprite": "images/ui/button.png"}, {"type": "Button", "onClick": calls}],
         "children": [child]}
@@ -641,11 +642,14 @@ def slots(kind):
     out = []
     for i in range(1, 7):
         y = 190 - (i - 1) * 70
-        entry = call("LoadGameFromSlot" if kind == "Load" else "SaveGameToSlot", i)
+        entry = call("LoadGameFromPageSlot", i) if kind == "Load" else call("Confirm", f"SaveGameToPageSlot {i}")
         out.append({"name": f"Slot{i}", "components": [
             place(0, y, 560, 58), {"type": "Image", "sprite": "images/ui/slot.png"},
             {"type": "Button", "onClick": [entry]}], "children": [
-            label_obj("Text", stretch(24, 0, 300, 0), f"Slot {i}", f"Emplacement {i}", f"スロット {i}", 24,
+            {"name": "Picture", "active": False, "components": [
+                place(6, 0, 72, 54, (0, 0.5)) | {"pivot": [0, 0.5]},
+                {"type": "Image", "raycastTarget": False, "preserveAspect": True}]},
+            label_obj("Text", stretch(96, 0, 300, 0), f"Slot {i}", f"Emplacement {i}", f"スロット {i}", 24,
                       align="MiddleLeft", context="Save slots"),
             {"name": "Date", "components": [stretch(270, 0, 24, 0),
                                             text_comp("—", 22, align="MiddleRight", color=GOLD),
@@ -671,14 +675,27 @@ def stepper(name, y, en, fr, ja, dec, inc):
     ]}
 
 
-def volume(name, y, en, fr, ja):
+def pages(y):
+    """The < and > that turn the slot pages, and the page shown between them."""
+    def arrow(name, x, turn, text):
+        return {"name": name, "components": [place(x, 0, 48, 48), {"type": "Image", "sprite": "images/ui/round.png"},
+                                             {"type": "Button", "onClick": [call(turn)]}],
+                "children": [{"name": "Text", "components": [stretch(), text_comp(text, 26, "Bold")]}]}
+    return {"name": "Pages", "components": [place(0, y, 320, 48)], "children": [
+        arrow("Previous", -120, "PreviousSlotPage", "<"),
+        {"name": "Page", "components": [place(0, 0, 180, 48), text_comp("Page 1", 22, color=GOLD)]},
+        arrow("Next", 120, "NextSlotPage", ">")]}
+
+
+def volume(name, y, en, fr, ja, low=0, high=1, value=1, whole=False):
     return {"name": name, "components": [place(0, y, 620, 40)], "children": [
         label_obj("Label", {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 1], "pivot": [0, 0.5],
                             "offsetMin": [0, 0], "offsetMax": [230, 0]}, en, fr, ja, 24, align="MiddleLeft",
                   context="Settings"),
         {"name": "Slider", "components": [stretch(270, 8, 0, 8),
                                           {"type": "Image", "sprite": "images/ui/slider_track.png"},
-                                          {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 1,
+                                          {"type": "Slider", "minValue": low, "maxValue": high, "value": value,
+                                           "wholeNumbers": whole,
                                            "fillRect": f"GUI/Settings/{name}/Slider/Fill",
                                            "handleRect": f"GUI/Settings/{name}/Slider/Handle"}],
          # The fill runs from the left end to the value; the handle sits on it.
@@ -738,7 +755,7 @@ def gui():
     ]}
     ingame = {"name": "InGameMenu", "components": [
         {"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
-         "position": [-12, -12], "size": [600, 44]},
+         "position": [-12, -12], "size": [840, 44]},
         {"type": "AutoPanelVisibility", "option": "VisibleDuringGameScenes"}], "children": [
         button("Log", place(54, 0, 108, 42, (0, 0.5)), "Log", "Journal", "履歴",
                [call("ShowPanelAdditive", "Log")], 20),
@@ -753,11 +770,14 @@ def gui():
             {"name": "On", "components": [stretch(), {"type": "Image", "sprite": "images/ui/button_on.png",
                                                       "raycastTarget": False}]},
             caption("Auto", "Auto", "オート", 20)]},
+        button("MainMenu", place(654, 0, 108, 42, (0, 0.5)), "Main menu", "Menu", "タイトルへ",
+               [call("Confirm", "ReturnToMainMenu")], 20),
+        button("Quit", place(774, 0, 108, 42, (0, 0.5)), "Quit", "Quitter", "終了", [call("Confirm", "QuitGame")], 20),
     ]}
     settings = screen("Settings", ("Settings", "Réglages", "設定"), [
-        stepper("Resolution", 175, "Resolution", "Résolution", "解像度", "DecreaseResolution", "IncreaseResolution"),
-        stepper("Quality", 115, "Quality", "Qualité", "画質", "DecreaseQuality", "IncreaseQuality"),
-        {"name": "Fullscreen", "components": [place(0, 55, 620, 48)], "children": [
+        stepper("Resolution", 225, "Resolution", "Résolution", "解像度", "DecreaseResolution", "IncreaseResolution"),
+        stepper("Quality", 177, "Quality", "Qualité", "画質", "DecreaseQuality", "IncreaseQuality"),
+        {"name": "Fullscreen", "components": [place(0, 129, 620, 48)], "children": [
             label_obj("Label", {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 1],
                                 "pivot": [0, 0.5], "offsetMin": [0, 0], "offsetMax": [230, 0]},
                       "Full screen", "Plein écran", "フルスクリーン", 24, align="MiddleLeft", context="Settings"),
@@ -768,14 +788,35 @@ def gui():
              "children": [{"name": "Checkmark", "components": [
                  stretch(), {"type": "Image", "sprite": "images/ui/toggle_check.png", "raycastTarget": False}]}]},
         ]},
-        volume("MainVolume", -5, "Volume", "Volume", "音量"),
-        volume("SfxVolume", -60, "Sounds", "Sons", "効果音"),
-        volume("MusicVolume", -115, "Music", "Musique", "音楽"),
-        button("Apply", place(-130, -220, 220, 52), "Apply", "Appliquer", "適用", [call("ApplySettings")]),
-        {**back_button(-220), "components": [place(130, -220, 220, 52),
+        volume("MainVolume", 81, "Volume", "Volume", "音量"),
+        volume("SfxVolume", 33, "Sounds", "Sons", "効果音"),
+        volume("MusicVolume", -15, "Music", "Musique", "音楽"),
+        volume("TextSpeed", -63, "Text speed", "Vitesse du texte", "文字速度", 5, 100, 30, True),
+        volume("AutoForward", -111, "Auto-forward", "Avance auto", "オート待ち時間", 0.5, 10, 2.5),
+        {"name": "SkipAll", "components": [place(0, -159, 620, 48)], "children": [
+            label_obj("Label", {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 1],
+                                "pivot": [0, 0.5], "offsetMin": [0, 0], "offsetMax": [230, 0]},
+                      "Skip all text", "Passer tout le texte", "未読もスキップ", 24, align="MiddleLeft",
+                      context="Settings"),
+            {"name": "Toggle", "components": [place(294, 0, 44, 44, (0, 0.5)),
+                                              {"type": "Image", "sprite": "images/ui/toggle_box.png"},
+                                              {"type": "Toggle", "isOn": False,
+                                               "graphic": "GUI/Settings/SkipAll/Toggle/Checkmark"}],
+             "children": [{"name": "Checkmark", "components": [
+                 stretch(), {"type": "Image", "sprite": "images/ui/toggle_check.png", "raycastTarget": False}]}]},
+        ]},
+        button("Apply", place(-130, -232, 220, 52), "Apply", "Appliquer", "適用", [call("ApplySettings")]),
+        {**back_button(-232), "components": [place(130, -232, 220, 52),
                                              {"type": "Image", "sprite": "images/ui/button.png"},
                                              {"type": "Button", "onClick": [call("HideActiveAndShowPreviousPanel")]}]},
-    ], board=(760, 560))
+    ], board=(760, 640), title_gap=42)
+    confirm = {"name": "Confirm", "components": [stretch(), {"type": "Image", "color": DIM}], "children": [
+        {"name": "Board", "components": [place(0, 0, 600, 260), {"type": "Image", "sprite": "images/ui/board.png"}],
+         "children": [
+             {"name": "Question", "components": [stretch(40, 100, 40, 30), text_comp("", 26)]},
+             button("Yes", place(-120, -75, 200, 52), "Yes", "Oui", "はい", [call("ConfirmYes")]),
+             button("No", place(120, -75, 200, 52), "No", "Non", "いいえ", [call("ConfirmNo")]),
+         ]}]}
     language = screen("Language", ("Language", "Langue", "言語"), [
         button("English", place(0, 110, 300, 60), "English", "", "", [call("SetLanguage", "default")], 26, False),
         button("French", place(0, 35, 300, 60), "Français", "", "", [call("SetLanguage", "fr")], 26, False),
@@ -814,6 +855,9 @@ def gui():
          "fullscreenToggle": "GUI/Settings/Fullscreen/Toggle",
          "mainVolumeSlider": "GUI/Settings/MainVolume/Slider", "sfxVolumeSlider": "GUI/Settings/SfxVolume/Slider",
          "musicVolumeSlider": "GUI/Settings/MusicVolume/Slider",
+         "textSpeedSlider": "GUI/Settings/TextSpeed/Slider", "autoForwardSlider": "GUI/Settings/AutoForward/Slider",
+         "skipAllToggle": "GUI/Settings/SkipAll/Toggle",
+         "confirmPanel": "GUI/Confirm", "confirmText": "GUI/Confirm/Board/Question", "slotsPerPage": 6,
          "dialoguePanel": "GUI/DialoguePanel", "conversationName": "GUI/DialoguePanel/Name",
          "conversationText": "GUI/DialoguePanel/Text", "responseButtonsPanel": "GUI/ResponseButtons",
          "responseButtons": [f"GUI/ResponseButtons/Button{i}" for i in range(1, 6)]}],
@@ -822,11 +866,11 @@ def gui():
             {"name": "ResponseButtons", "components": [stretch(0, 200, 0, 0)], "children": response_buttons()},
             countdown,
             # Their titles sit higher, clear of the first slot's frame.
-            screen("Load", ("Load a game", "Charger une partie", "ロード"), slots("Load") + [back_button(-235)],
-                   board=(680, 580), title_gap=38),
-            screen("Save", ("Save the game", "Sauvegarder", "セーブ"), slots("Save") + [back_button(-235)],
-                   board=(680, 580), title_gap=38),
-            settings, language, log, ingame,
+            screen("Load", ("Load a game", "Charger une partie", "ロード"),
+                   slots("Load") + [pages(-214), back_button(-264)], board=(680, 592), title_gap=38),
+            screen("Save", ("Save the game", "Sauvegarder", "セーブ"),
+                   slots("Save") + [pages(-214), back_button(-264)], board=(680, 592), title_gap=38),
+            settings, language, log, ingame, confirm,
         ]}
 
 

@@ -148,7 +148,7 @@ TEST_F(LanguagesTest, UITextsFollowTheLanguageAndKeepTheirLastText) {
     Languages::Instance().SetActiveLanguage("fr");
     GameObject& object = world.CreateObject("Title");
     auto& text = object.AddComponent<Text>();
-    text.text = "Yes";
+    text.text = "Yes, sir";  // no text of the built-in GUI
     object.SetActive(false);
     auto& ui = object.AddComponent<Languages_UIText>();
     ui.Reset();
@@ -174,6 +174,48 @@ TEST_F(LanguagesTest, UITextsFollowTheLanguageAndKeepTheirLastText) {
 
     world.DestroyImmediate(object);
     Languages::Instance().SetActiveLanguage("fr");  // the dead component's listener is skipped
+}
+
+// A GUI text the game does not translate reads in the runtime's own
+// translation of it, in each language the runtime ships, by code or name;
+// the game's own translation comes first, and a text the story changed is
+// left alone.
+TEST_F(LanguagesTest, UITextsOfTheBuiltInGuiReadInTheRuntimesTranslation) {
+    const struct {
+        const char* language;
+        const char* settings;
+        const char* slot;
+    } cases[] = {
+        {"fr", "Paramètres", "Emplacement 3"}, {"de", "Einstellungen", "Platz 3"}, {"es", "Ajustes", "Ranura 3"},
+        {"ja", "設定", "スロット 3"},          {"zh-CN", "设置", "存档 3"},       {"ko", "설정", "슬롯 3"},
+        {"Russian", "Настройки", "Слот 3"},    {"xx", "Settings", "Slot 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        Write(game / "Resources/Languages" / c.language / "strings.json", R"j({"strings": [{"id": 1, "str": "x"}]})j");
+        World world;
+        auto caption = [&](const char* text) -> Text& {
+            GameObject& object = world.CreateObject(text);
+            auto& t = object.AddComponent<Text>();
+            t.text = text;
+            object.SetActive(false);
+            object.AddComponent<Languages_UIText>().Reset();
+            object.SetActive(true);
+            return t;
+        };
+        Text& settings = caption("Settings");
+        Text& slot = caption("Slot 3");
+        Text& own = caption("Back");
+        own.gameObject().GetComponent<Languages_UIText>()->langId_text = 1;
+        Languages::Instance().SetActiveLanguage(c.language);
+        EXPECT_EQ(settings.text, c.settings);
+        EXPECT_EQ(slot.text, c.slot);
+        EXPECT_EQ(own.text, "x");
+        slot.text = "Chapter 2";  // the story's text
+        Languages::Instance().SetActiveLanguage("default");
+        EXPECT_EQ(settings.text, "Settings");
+        EXPECT_EQ(slot.text, "Chapter 2");
+    }
 }
 
 TEST(LanguagesAsset, GetStringIdHandsOutFreshIds) {

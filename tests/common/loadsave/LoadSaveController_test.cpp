@@ -81,6 +81,34 @@ TEST_F(LoadSaveControllerTest, SaveWritesTheDateThenListenersThenFlushes) {
     EXPECT_FALSE(store.HasPendingChanges());
 }
 
+// A save keeps the thumbnail source's picture beside the slot, any bytes
+// (every byte value, a zero among them), in lengths that fill base64's
+// groups and not; a source that gives none removes an older picture; a
+// stored picture that is not base64 reads as none.
+TEST_F(LoadSaveControllerTest, ASaveKeepsThePictureOfTheFrameBesideTheSlot) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    for (const std::string& picture : {all, all + "x", all + "xy", std::string("\x89PNG\0", 5)}) {
+        controller->thumbnailSource = [&picture] { return picture; };
+        controller->SaveToSlot(4);
+        EXPECT_EQ(controller->ThumbnailForSlot(4), picture);
+    }
+    EXPECT_EQ(controller->ThumbnailForSlot(5), "");
+    controller->thumbnailSource = [] { return std::string(); };
+    controller->SaveToSlot(4);
+    EXPECT_FALSE(store.HasKey(LoadSaveController::SlotThumbnailKey(4)));
+    EXPECT_EQ(controller->ThumbnailForSlot(4), "");
+    for (const char* damaged : {"abc", "ab=c", "a===", "ab\ncd=="}) {
+        store.SetString("4.thumbnail", damaged);
+        EXPECT_EQ(controller->ThumbnailForSlot(4), "") << damaged;
+    }
+    // Without a source a save leaves what the slot's key holds alone.
+    controller->thumbnailSource = nullptr;
+    store.SetString("4.thumbnail", "QUJD");
+    controller->SaveToSlot(4);
+    EXPECT_EQ(controller->ThumbnailForSlot(4), "ABC");
+}
+
 TEST_F(LoadSaveControllerTest, ASlotWithoutListenersStillHasData) {
     controller->SaveToSlot(7);
     EXPECT_TRUE(controller->SlotHasData(7));

@@ -82,6 +82,43 @@ TEST(ChoiceButtons, EachButtonClickedChoosesTheOptionItShows) {
     }
 }
 
+// The line just before a choice is its question: it stays in the dialogue
+// panel while the choice waits, and goes with the answer unless a line
+// follows. A line not followed by a choice closes the panel as before.
+TEST(ChoiceButtons, TheQuestionStaysOnScreenWhileItsChoiceWaits) {
+    const std::string question = R"({ "type": "TA_Dialogue", "characterName": "Ann", "text": "Left or right?" },)";
+    const std::string choice = Choice({Button("Left", SetVar("c", "1"))});
+    struct Case {
+        const char* what;
+        std::string actions;
+        bool visibleAfterLine;    // once the question's page is done
+        bool visibleAfterChoice;  // once the choice is answered
+    };
+    const Case cases[] = {
+        {"a choice, then nothing", question + choice, true, false},
+        {"a choice, then a line", question + choice + R"(, { "type": "TA_Dialogue", "text": "Then left." })", true, true},
+        {"no choice", question + Console("next"), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChoiceGame g(c.actions);
+        g.Frame(2);
+        g.Release("space");  // the line shows whole
+        g.Frame(2);
+        g.Release("space");  // and is done
+        g.Frame(2);
+        const nlohmann::json line = g.session->Dump()["dialogue"];
+        EXPECT_EQ(line["visible"], c.visibleAfterLine);
+        if (c.visibleAfterLine) {
+            EXPECT_EQ(line["speaker"], "Ann");
+            EXPECT_EQ(line["text"], "Left or right?");
+            g.gui().OnResponseButton(1);
+            g.Frame(2);
+        }
+        EXPECT_EQ(g.session->Dump()["dialogue"]["visible"], c.visibleAfterChoice);
+    }
+}
+
 TEST(ChoiceButtons, AJumpComesAfterEveryOperationAndSkipsTheCallback) {
     ChoiceGame g(Choice({Button("Run", Jump("end") + "," + SetVar("x", "7") + "," + Jump("never"))}) + "," +
                  Console("skipped") + R"(, { "type": "TA_Label", "labelName": "end" },)" + Console("at end"));
@@ -111,6 +148,38 @@ TEST(ChoiceButtons, TheTimeoutChoosesTheDefaultButtonAndAClickCancelsIt) {
         g.Frame(300);
         EXPECT_EQ(g.Var("c"), "-");
         EXPECT_EQ(g.Buttons()["timeLeft"], 0.0);
+    }
+}
+
+// A timed choice shows its seconds left, counting down, and marks the
+// button it takes by itself; one without a timeout shows neither, and both
+// go with the answer.
+TEST(ChoiceButtons, ATimedChoiceCountsDownAndMarksItsDefaultButton) {
+    const std::vector<std::string> three = {Button("A", SetVar("c", "1")), Button("B", SetVar("c", "2")),
+                                            Button("C", SetVar("c", "3"))};
+    auto marked = [](ChoiceGame& g) {
+        std::vector<bool> out;
+        for (int i = 0; i < 3; ++i) out.push_back(g.gui().responseButtons[static_cast<size_t>(i)]->gameObject().FindChild("Default")->activeSelf());
+        return out;
+    };
+    {
+        ChoiceGame g(Choice(three, 1, 3) + "," + Console("chosen"));
+        const Text& countdown = *g.gui().choiceCountdown;
+        EXPECT_TRUE(countdown.gameObject().activeSelf());
+        EXPECT_EQ(countdown.text, "3");
+        EXPECT_EQ(marked(g), (std::vector<bool>{false, true, false}));
+        g.Frame(90);
+        EXPECT_EQ(countdown.text, "2");
+        g.Frame(60);
+        EXPECT_EQ(countdown.text, "1");
+        g.gui().OnResponseButton(1);
+        EXPECT_FALSE(countdown.gameObject().activeSelf());
+        EXPECT_EQ(marked(g), (std::vector<bool>{false, false, false}));
+    }
+    {
+        ChoiceGame g(Choice(three));
+        EXPECT_FALSE(g.gui().choiceCountdown->gameObject().activeSelf());
+        EXPECT_EQ(marked(g), (std::vector<bool>{false, false, false}));
     }
 }
 

@@ -118,6 +118,42 @@ TEST(SettingsScreen, AppliedSettingsAreStoredAndComeBackAtTheNextStart) {
     EXPECT_FLOAT_EQ(again.gui().musicVolumeSlider->value(), 0);
 }
 
+// The reading settings on the default GUI's screen: the game's own pace
+// and the story's auto speed at a first start, then what was applied
+// (stored under TextSpeed, AutoForwardDelay and SkipAll) at the next; a
+// stored value that is no speed (0, negative) is the game's own again.
+TEST(SettingsScreen, TheReadingSettingsAreStoredAndComeBackAtTheNextStart) {
+    testing::TempDir dir;
+    {
+        Start s(dir, "\"autoDialogueSpeed\": 4");
+        EXPECT_FLOAT_EQ(s.gui().textSpeedSlider->value(), TaleonGameGlobal::kDefaultTextSpeed);
+        EXPECT_FLOAT_EQ(s.gui().autoForwardSlider->value(), 4);
+        EXPECT_FALSE(s.gui().skipAllToggle->isOn());
+        s.gui().textSpeedSlider->SetValue(80);
+        s.gui().autoForwardSlider->SetValue(1.5f);
+        s.gui().skipAllToggle->SetIsOn(true);
+        EXPECT_FLOAT_EQ(TaleonGameGlobal::setting_textSpeed, 0);  // not yet applied: the game's own
+        s.gui().ApplySettings();
+        EXPECT_FLOAT_EQ(TaleonGameGlobal::setting_textSpeed, 80);
+    }
+    {
+        Start again(dir, "\"autoDialogueSpeed\": 4");
+        EXPECT_FLOAT_EQ(again.store->GetFloat("TextSpeed", -1), 80);
+        EXPECT_FLOAT_EQ(again.store->GetFloat("AutoForwardDelay", -1), 1.5f);
+        EXPECT_EQ(again.store->GetInt("SkipAll", -1), 1);
+        EXPECT_FLOAT_EQ(again.gui().textSpeedSlider->value(), 80);
+        EXPECT_FLOAT_EQ(again.gui().autoForwardSlider->value(), 1.5f);
+        EXPECT_TRUE(again.gui().skipAllToggle->isOn());
+        again.store->SetFloat("TextSpeed", 0);
+        again.store->SetFloat("AutoForwardDelay", -2);
+    }
+    Start damaged(dir, "\"autoDialogueSpeed\": 4");
+    EXPECT_FLOAT_EQ(TaleonGameGlobal::setting_textSpeed, 0);
+    EXPECT_FLOAT_EQ(TaleonGameGlobal::setting_autoForwardDelay, 0);
+    EXPECT_FLOAT_EQ(damaged.gui().textSpeedSlider->value(), TaleonGameGlobal::kDefaultTextSpeed);
+    EXPECT_FLOAT_EQ(damaged.gui().autoForwardSlider->value(), 4);
+}
+
 TEST(SettingsScreen, WithoutResolutionSettingsTheScreenIsNeverTouched) {
     testing::TempDir dir;
     Start s(dir, "\"resolutionSettingsActive\": false");

@@ -929,6 +929,42 @@ bool InTheGame() {
 // that ran before the restore reaches the game after it.
 // Plays `script` on `game`, capturing and restoring as told above; returns
 // how many captures were checked.
+// The values of a preference store, each of its kind, to fill another with.
+struct StoreCopy {
+    struct Entry {
+        std::string key;
+        int kind;  // 0 text, 1 whole number, 2 number
+        std::string text;
+        std::int32_t whole = 0;
+        float number = 0;
+    };
+    std::vector<Entry> entries;
+    StoreCopy() = default;
+    explicit StoreCopy(const PreferenceStore& from) {
+        for (const std::string& key : from.Keys()) {
+            Entry e{key, 0, {}};
+            const std::string none = "\x01none";
+            if (std::string t = from.GetString(key, none); t != none) {
+                e.text = std::move(t);
+            } else if (from.GetInt(key, 1) == from.GetInt(key, 2)) {
+                e.kind = 1;
+                e.whole = from.GetInt(key);
+            } else {
+                e.kind = 2;
+                e.number = from.GetFloat(key);
+            }
+            entries.push_back(std::move(e));
+        }
+    }
+    void Into(PreferenceStore& to) const {
+        for (const Entry& e : entries) {
+            if (e.kind == 0) to.SetString(e.key, e.text);
+            else if (e.kind == 1) to.SetInt(e.key, e.whole);
+            else to.SetFloat(e.key, e.number);
+        }
+    }
+};
+
 int CheckRestoresAlong(const std::filesystem::path& game, const std::string& script, const std::string& name) {
     int checked = 0;
     std::vector<ScriptCommand> commands;
@@ -942,6 +978,7 @@ int CheckRestoresAlong(const std::filesystem::path& game, const std::string& scr
         InputState input;  // the pointer stays where the script left it
         nlohmann::ordered_json restorable;
         std::vector<std::string> rest;  // the lines logged from that command on
+        StoreCopy stored;               // the preference store at the capture
     };
     std::vector<Capture> captures;
     std::vector<std::vector<std::string>> logged;  // by command
@@ -952,7 +989,7 @@ int CheckRestoresAlong(const std::filesystem::path& game, const std::string& scr
         ScriptRun script{*run.session, out, 1.0f / 60.0f, {}, {}};
         for (size_t k = 0; k < commands.size() && !run.session->quitRequested(); ++k) {
             if (k % 4 == 0 && InTheGame()) {
-                captures.push_back({k, *run.session->Capture(), script.input, RestorableState(run), {}});
+                captures.push_back({k, *run.session->Capture(), script.input, RestorableState(run), {}, StoreCopy(store)});
                 run.session->Restore(captures.back().state);
             }
             run.log->Clear();
@@ -966,6 +1003,12 @@ int CheckRestoresAlong(const std::filesystem::path& game, const std::string& scr
             c.rest.insert(c.rest.end(), logged[k].begin(), logged[k].end());
     for (const Capture& c : captures) {
         SCOPED_TRACE("restored before line " + std::to_string(commands[c.command].line));
+        // The store as it was at the capture: the slots the running run
+        // saved after it are not there (a save over one would ask first),
+        // the settings applied before it are.
+        PreferenceStore freshStore;
+        c.stored.Into(freshStore);
+        ScopedPreferenceStore useFresh(freshStore);
         ExampleRun fresh(game);
         // The language is the player's setting, not the game's.
         if (const auto& language = c.restorable["language"]; language.is_string())

@@ -236,6 +236,9 @@ public:
         out.rgba.assign(static_cast<size_t>(width * height * 4), 0x80);
         return true;
     }
+    bool DecodeBytes(std::string_view, ImagePixels& out, std::string& error) override {
+        return Decode({}, out, error);
+    }
 };
 
 TEST(AssetStoreImageTest, SpritesCarrySizeFromTheHeaderAndPixelsComeOnlyFromADecoder) {
