@@ -1075,3 +1075,106 @@ TEST(PlayState, ARestoreReplacesTheLinesSeenAndGivesTheCapturedValueBack) {
 
 }  // namespace
 }  // namespace taleon
+
+namespace taleon {
+namespace {
+
+// Slots saved by an earlier build must keep loading. Each example's run
+// scripts are played, and at a few of their commands (while a game is in
+// progress) the game is saved; the slot's keys, as the store held them, and
+// the state of the game as it was saved are recorded in
+// tests/fixtures/slots/<game>-<script>.json. A fresh session that finds
+// those keys in its store loads each slot to the recorded state.
+// TALEON_UPDATE_SLOTS=1 records them anew: only for a change meant to alter
+// what a slot holds, since a slot of a player's disk is never recorded anew.
+constexpr int kSlotsPerScript = 4;
+
+std::filesystem::path SlotFixture(const std::filesystem::path& script) {
+    return std::filesystem::path(TALEON_SOURCE_DIR) / "tests/fixtures/slots" /
+           (script.parent_path().filename().string() + "-" + script.stem().string() + ".json");
+}
+
+// Every key of the current store (the slots and the player's settings),
+// with its kind.
+nlohmann::ordered_json StoreKeys() {
+    nlohmann::ordered_json keys = nlohmann::ordered_json::object();
+    const PreferenceStore& store = PreferenceStore::Current();
+    for (const std::string& key : store.Keys()) {
+        const std::string none = "\x01";
+        if (const std::string text = store.GetString(key, none); text != none) keys[key] = {{"text", text}};
+        else if (store.GetInt(key, 0) == store.GetInt(key, 1)) keys[key] = {{"int", store.GetInt(key, 0)}};
+        else keys[key] = {{"float", store.GetFloat(key, 0)}};
+    }
+    return keys;
+}
+
+nlohmann::ordered_json RecordSlots(const std::filesystem::path& game, const std::filesystem::path& scriptFile) {
+    std::ifstream in(scriptFile);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    EXPECT_TRUE(ParseRunScript(text, scriptFile.string(), commands, error)) << error;
+    PreferenceStore store;
+    ScopedPreferenceStore use(store);
+    nlohmann::ordered_json slots = nlohmann::ordered_json::array();
+    ExampleRun run(game);
+    std::ostringstream out;
+    ScriptRun script{*run.session, out, 1.0f / 60.0f, {}, {}};
+    for (size_t k = 0; k < commands.size() && !run.session->quitRequested(); ++k) {
+        if (k % 5 == 4 && InTheGame() && slots.size() < kSlotsPerScript) {
+            const int32_t slot = 90 + static_cast<int32_t>(slots.size());
+            run.Call("SaveGameToSlot", std::to_string(slot));
+            slots.push_back({{"slot", slot}, {"state", RestorableState(run)}});
+        }
+        commands[k].command->run(script, commands[k]);
+    }
+    return {{"store", StoreKeys()}, {"slots", slots}};
+}
+
+std::vector<std::filesystem::path> ExampleScripts() {
+    std::vector<std::filesystem::path> scripts;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TALEON_SOURCE_DIR) / "examples"))
+        for (const auto& file : std::filesystem::directory_iterator(entry.path()))
+            if (file.path().extension() == ".script") scripts.push_back(file.path());
+    std::sort(scripts.begin(), scripts.end());
+    return scripts;
+}
+
+TEST(SavedGame, SlotsSavedByAnEarlierBuildLoadToTheStateTheyWereSavedFrom) {
+    const bool update = std::getenv("TALEON_UPDATE_SLOTS") != nullptr;
+    int loaded = 0;
+    for (const std::filesystem::path& scriptFile : ExampleScripts()) {
+        SCOPED_TRACE(scriptFile.string());
+        const std::filesystem::path game = scriptFile.parent_path();
+        const std::filesystem::path fixture = SlotFixture(scriptFile);
+        if (update) {
+            std::filesystem::create_directories(fixture.parent_path());
+            std::ofstream(fixture) << RecordSlots(game, scriptFile).dump(1) << "\n";
+        }
+        std::ifstream in(fixture);
+        ASSERT_TRUE(in) << "no recorded slots: " << fixture << " (TALEON_UPDATE_SLOTS=1 records them)";
+        const nlohmann::ordered_json recording = nlohmann::ordered_json::parse(in);
+        for (const auto& recorded : recording["slots"]) {
+            const int32_t slot = recorded["slot"].get<int32_t>();
+            SCOPED_TRACE("slot " + std::to_string(slot));
+            PreferenceStore store;
+            ScopedPreferenceStore use(store);
+            for (const auto& [key, value] : recording["store"].items()) {
+                if (value.contains("text")) store.SetString(key, value["text"].get<std::string>());
+                else if (value.contains("int")) store.SetInt(key, value["int"].get<int32_t>());
+                else store.SetFloat(key, value["float"].get<float>());
+            }
+            ExampleRun fresh(game);
+            // The language is the player's setting, not the slot's.
+            if (const auto& language = recorded["state"]["language"]; language.is_string())
+                fresh.Call("SetLanguage", language.get<std::string>());
+            fresh.Call("LoadGameFromSlot", std::to_string(slot));
+            EXPECT_EQ(RestorableState(fresh), recorded["state"]);
+            ++loaded;
+        }
+    }
+    EXPECT_GT(loaded, 0);
+}
+
+}  // namespace
+}  // namespace taleon
