@@ -1,7 +1,10 @@
 #pragma once
 // The sink a dialogue page is handed to when something other than the
 // conversation text widget draws it (the typewriter).
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace taleon {
 
@@ -12,6 +15,13 @@ public:
     virtual void SetText(const std::string& text) = 0;
     // Empties the text.
     virtual void Clear() = 0;
+    // How far the page on show is drawn, for a copy of the running game
+    // (PlayMoment): the bytes of it shown and the seconds to the next step;
+    // none (the default) when the page is shown whole at once.
+    virtual std::optional<std::pair<size_t, float>> Revealed() const { return std::nullopt; }
+    // Puts that back on the page just handed over by SetText; a count past
+    // the page shows it whole.
+    virtual void SetRevealed(size_t /*bytes*/, float /*timer*/) {}
 };
 
 }  // namespace taleon

@@ -171,6 +171,9 @@ public:
     void HideButtons();
     // Sets the dialogue controller's auto mode to the toggle's state.
     void ToggleDialogueAuto(const Toggle* toggle);
+    // Sets the dialogue's auto mode as a restored game had it, and every
+    // toggle that calls ToggleDialogueAuto shows it (without calling).
+    void SetDialogueAuto(bool on);
 
     // Runs entry point `name` as a widget would: `arg` is its argument as
     // text, `sender` the widget that calls (a toggle for Toggle entry

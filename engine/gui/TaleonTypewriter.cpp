@@ -1,5 +1,7 @@
 #include "engine/gui/TaleonTypewriter.h"
 
+#include <algorithm>
+
 #include "platform/text/Utf8.h"
 
 namespace taleon {
@@ -15,6 +17,15 @@ void TaleonTypewriter::SetText(const std::string& text) {
 
 void TaleonTypewriter::Clear() {
     if (Text* target = targetUIText.Get()) target->text.clear();
+}
+
+void TaleonTypewriter::SetRevealed(size_t bytes, float stepTimer) {
+    byteIdx_ = std::min(bytes, origText.size());
+    const std::string_view shown = std::string_view(origText).substr(0, byteIdx_);
+    idx = static_cast<int32_t>(utf8::Length(shown));
+    if (Text* target = targetUIText.Get()) target->text.assign(shown);
+    timer = stepTimer;
+    runEffect = byteIdx_ < origText.size();
 }
 
 void TaleonTypewriter::Reset() {

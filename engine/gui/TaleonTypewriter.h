@@ -28,6 +28,8 @@ public:
     // Empties the widget; a reveal in progress goes on appending the rest of
     // its text to the emptied widget.
     void Clear() override;
+    std::optional<std::pair<size_t, float>> Revealed() const override { return std::pair{byteIdx_, timer}; }
+    void SetRevealed(size_t bytes, float timer) override;
 
     // What attaching the component at authoring time does: without a target,
     // the text widget on the same object becomes it.

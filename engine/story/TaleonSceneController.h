@@ -388,6 +388,8 @@ private:
     // Restore; with `joinSeen` (a load) the state's log joins the lines
     // seen instead of replacing them, and the random source is kept.
     void RestoreImpl(const PlayState& state, bool joinSeen);
+    PlayMoment CaptureMoment() const;
+    void RestoreMoment(const PlayMoment& moment);
     std::string seenText_;
     size_t seenWrittenLines_ = 0;
     uint64_t seenWrittenGeneration_ = 0;

@@ -657,7 +657,8 @@ struct ExampleRun {
     // the music's position and fade volume and which of the two players
     // holds it (only what plays counts), and panels the story shows that
     // the GUI does not remember.
-    nlohmann::ordered_json Restorable() {
+    // With `inWait` the line on screen and a choice's time left are kept.
+    nlohmann::ordered_json Restorable(bool inWait = false) {
         nlohmann::ordered_json d = session->Dump();
         for (const char* key : {"frame", "sounds", "slots"}) d.erase(key);
         std::vector<std::string> playing;
@@ -676,8 +677,10 @@ struct ExampleRun {
         // The line on screen starts again from its first page (built late in
         // the next frame; the "action" key says which line), a timed choice
         // counts down again, and an image caught fading comes back at its end.
-        for (const char* key : {"page", "pages", "shown", "speaker", "text"}) d["dialogue"].erase(key);
-        d["buttons"].erase("timeLeft");
+        if (!inWait) {
+            for (const char* key : {"page", "pages", "shown", "speaker", "text"}) d["dialogue"].erase(key);
+            d["buttons"].erase("timeLeft");
+        }
         // An animation plays again from its start; an object caught moving
         // comes back where its move ends.
         for (auto& object : d["objects"]) {
@@ -897,8 +900,10 @@ namespace {
 // which follows the input, not the game.
 // The auto-advance toggle is a widget of the GUI: the state holds the
 // dialogue's mode, the toggle shows what the player last clicked.
-nlohmann::ordered_json RestorableState(ExampleRun& run) {
-    nlohmann::ordered_json d = run.Restorable();
+// With `inWait`, also where the running action stands in its wait, which
+// a capture holds and a save does not.
+nlohmann::ordered_json RestorableState(ExampleRun& run, bool inWait = false) {
+    nlohmann::ordered_json d = run.Restorable(inWait);
     d["dialogue"].erase("auto");
     for (auto& overlay : d["hotspots"])
         for (auto& spot : overlay["hotspots"]) {
@@ -908,25 +913,36 @@ nlohmann::ordered_json RestorableState(ExampleRun& run) {
     return d;
 }
 
-// A game is in progress, no menu is open over it (the menus the player
-// walks through are the GUI's, not the game's) and no music fades into
-// other music (a restore, as a load, starts the new music at once).
+// A game is in progress, no menu is open over it (the menus and panels the
+// player opens, as the log, are the GUI's, not the game's: a panel open
+// that the GUI does not remember, other than the running line's and the
+// running choice's) and no music fades into other music (a restore, as a
+// load, starts the new music at once).
 bool InTheGame() {
     const TaleonGameGlobal* host = TaleonGameGlobal::Instance;
     const bool crossFading = host != nullptr && (host->musicTweener[0].IsActive() || host->musicTweener[1].IsActive());
-    return TaleonSceneController::Instance->GameInProgress() && TaleonGUI::Instance != nullptr &&
-           !TaleonGUI::Instance->activePanel && !crossFading;
+    const TaleonGUI* gui = TaleonGUI::Instance;
+    if (!TaleonSceneController::Instance->GameInProgress() || gui == nullptr || gui->activePanel || crossFading)
+        return false;
+    for (const GameObject* panel : gui->gameObject().children())
+        if (panel->activeSelf() && panel->GetComponent<AutoPanelVisibility>() == nullptr &&
+            panel != gui->dialoguePanel.Get() && panel != gui->responseButtonsPanel.Get() && gui->panels.Find(panel->name))
+            return false;
+    return true;
 }
 
-// Each example's run script, captured before several of its commands while
-// a game is in progress and restored there at once. A fresh session
-// restored from the value has the state of the running one (as a load
-// restores it: see Restorable), its capture is the same value, and playing
-// the rest of the script in it (restoring at the same places) logs the same
-// lines and ends in the same state as the running one: nothing of the game
-// that ran before the restore reaches the game after it.
-// Plays `script` on `game`, capturing and restoring as told above; returns
-// how many captures were checked.
+// Each example's run script, captured before each of its commands while a
+// game is in progress. A fresh session restored from the value has the state
+// of the running game at that command (as a load restores it, see
+// Restorable, and besides where the running action stands in its wait: the
+// page on screen, how much of it is revealed, a choice's time left), its
+// capture is the same value, and playing the rest of the script in it logs
+// the same lines at the same commands and has the same state at the
+// script's dumps and at its end as the run that was never restored: nothing
+// of the game that ran before reaches the restored one, and nothing the
+// value leaves out changes how the game goes on.
+// Plays `script` on `game` and checks as told above; returns how many
+// captures were checked.
 int CheckRestoresAlong(const std::filesystem::path& game, const std::string& script, const std::string& name) {
     int checked = 0;
     std::vector<ScriptCommand> commands;
@@ -939,29 +955,30 @@ int CheckRestoresAlong(const std::filesystem::path& game, const std::string& scr
         PlayState state;
         InputState input;  // the pointer stays where the script left it
         nlohmann::ordered_json restorable;
-        std::vector<std::string> rest;  // the lines logged from that command on
     };
     std::vector<Capture> captures;
     std::vector<std::vector<std::string>> logged;  // by command
-    nlohmann::ordered_json atEnd;
+    std::map<size_t, nlohmann::ordered_json> dumped;  // after each dump command and the last
     {
         ExampleRun run(game);
         std::ostringstream out;
         ScriptRun script{*run.session, out, 1.0f / 60.0f, {}, {}};
+        // A line on screen as the language changes stays in the language it
+        // was shown in, which the value does not hold (a restore shows it
+        // in the language chosen): no capture until the next action.
+        std::optional<StoryPosition> shownInOtherLanguage;
         for (size_t k = 0; k < commands.size() && !run.session->quitRequested(); ++k) {
-            if (k % 4 == 0 && InTheGame()) {
-                captures.push_back({k, *run.session->Capture(), script.input, RestorableState(run), {}});
-                run.session->Restore(captures.back().state);
-            }
+            const StoryPosition at = TaleonSceneController::Instance->RunningPosition();
+            if (shownInOtherLanguage && !(*shownInOtherLanguage == at)) shownInOtherLanguage.reset();
+            if (InTheGame() && !shownInOtherLanguage)
+                captures.push_back({k, *run.session->Capture(), script.input, RestorableState(run, true)});
+            if (commands[k].name() == "call" && commands[k].text == "SetLanguage") shownInOtherLanguage = at;
             run.log->Clear();
             commands[k].command->run(script, commands[k]);
             logged.push_back(run.log->Messages());
+            if (commands[k].name() == "dump" || k + 1 == commands.size()) dumped[k] = RestorableState(run, true);
         }
-        atEnd = RestorableState(run);
     }
-    for (Capture& c : captures)
-        for (size_t k = c.command; k < logged.size(); ++k)
-            c.rest.insert(c.rest.end(), logged[k].begin(), logged[k].end());
     for (const Capture& c : captures) {
         SCOPED_TRACE("restored before line " + std::to_string(commands[c.command].line));
         ExampleRun fresh(game);
@@ -969,53 +986,96 @@ int CheckRestoresAlong(const std::filesystem::path& game, const std::string& scr
         if (const auto& language = c.restorable["language"]; language.is_string())
             fresh.Call("SetLanguage", language.get<std::string>());
         EXPECT_TRUE(fresh.session->Restore(c.state));
-        EXPECT_EQ(RestorableState(fresh), c.restorable);
+        EXPECT_EQ(RestorableState(fresh, true), c.restorable);
         EXPECT_EQ(*fresh.session->Capture(), c.state);
         std::ostringstream out;
         ScriptRun script{*fresh.session, out, 1.0f / 60.0f, c.input, {}};
-        std::vector<std::string> rest;
-        for (size_t k = c.command; k < commands.size() && !fresh.session->quitRequested(); ++k) {
-            if (k > c.command && k % 4 == 0 && InTheGame())
-                fresh.session->Restore(*fresh.session->Capture());
+        for (size_t k = c.command; k < logged.size() && !fresh.session->quitRequested(); ++k) {
             fresh.log->Clear();
             commands[k].command->run(script, commands[k]);
-            const auto lines = fresh.log->Messages();
-            rest.insert(rest.end(), lines.begin(), lines.end());
+            EXPECT_EQ(fresh.log->Messages(), logged[k]) << "line " << commands[k].line;
+            if (auto it = dumped.find(k); it != dumped.end()) {
+                EXPECT_EQ(RestorableState(fresh, true), it->second) << "line " << commands[k].line;
+            }
         }
-        EXPECT_EQ(rest, c.rest);
-        EXPECT_EQ(RestorableState(fresh), atEnd);
         ++checked;
+        if (::testing::Test::HasFailure()) break;  // one restore that goes astray tells it
     }
     return checked;
 }
 
-TEST(PlayStateRoundTrip, ARestoredRunHasTheSameStateAndGoesOnAsTheRunningOne) {
-    int checked = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TALEON_SOURCE_DIR) / "examples")) {
-        for (const auto& file : std::filesystem::directory_iterator(entry.path())) {
-            if (file.path().extension() != ".script") continue;
-            SCOPED_TRACE(file.path().string());
-            std::ifstream in(file.path());
-            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            checked += CheckRestoresAlong(entry.path(), text, file.path().string());
-        }
+// Every run script of the examples, in name order.
+std::vector<std::filesystem::path> ExampleScripts() {
+    std::vector<std::filesystem::path> scripts;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TALEON_SOURCE_DIR) / "examples"))
+        for (const auto& file : std::filesystem::directory_iterator(entry.path()))
+            if (file.path().extension() == ".script") scripts.push_back(file.path());
+    std::sort(scripts.begin(), scripts.end());
+    return scripts;
+}
+
+// One script of an example game (a test each, so that they run side by side).
+class PlayStateRoundTrip : public ::testing::TestWithParam<std::filesystem::path> {};
+
+TEST_P(PlayStateRoundTrip, ARestoredRunHasTheSameStateAndGoesOnAsTheRunningOne) {
+    std::ifstream in(GetParam());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const int checked = CheckRestoresAlong(GetParam().parent_path(), text, GetParam().string());
+    // The load script starts on the slots another run left; played alone it
+    // reaches no game.
+    if (GetParam().stem() != "load") {
+        EXPECT_GT(checked, 0);
     }
-    // A generated story that draws from the random source between waits:
-    // what it logs after a restore depends on the source coming back too.
-    std::string actions = R"({ "type": "TA_Label", "labelName": "Again" })";
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, PlayStateRoundTrip, ::testing::ValuesIn(ExampleScripts()),
+                         [](const ::testing::TestParamInfo<std::filesystem::path>& info) {
+                             return info.param.parent_path().filename().string() + "_" + info.param.stem().string();
+                         });
+
+// Generated stories that stand in a wait at most frames: a story that draws
+// from the random source between waits of several lengths (what it logs
+// after a restore depends on the source and the countdown coming back), and
+// lines paged by the player between timed choices that run out by
+// themselves (the page on screen and the choice's time left).
+TEST(PlayStateRoundTripGenerated, ARestoredRunGoesOnAsTheRunningOne) {
+    std::string dice = R"({ "type": "TA_Label", "labelName": "Again" })";
     for (int i = 0; i < 6; ++i)
-        actions += R"(, { "type": "TA_Variable", "varName": "roll", "opt": "Random", "value": "1", "value2": "1000" })"
-                   R"(, { "type": "TA_Console", "message": "Rolled", "opt": "Variable", "varName": "roll" })"
-                   R"(, { "type": "TA_Wait", "opt": "Seconds", "waitTime": 0.)" + std::to_string(i + 1) + " }";
-    actions += R"(, { "type": "TA_Goto", "gotoOpt": "Label", "labelName": "Again" })";
-    testing::TempDir dir;
-    dir.Write("game.json", "{ \"story\": " + Story({{"Dice", actions}}) + ", \"objects\": " + testing::kStandardObjects + " }");
-    std::string script = "call StartNewGame\n";
-    for (int i = 0; i < 40; ++i) script += "seconds 0.15\n";
-    const int generated = CheckRestoresAlong(dir.path(), script, "dice.script");
-    EXPECT_GT(generated, 0);
-    checked += generated;
-    EXPECT_GT(checked, 0);
+        dice += R"(, { "type": "TA_Variable", "varName": "roll", "opt": "Random", "value": "1", "value2": "1000" })"
+                R"(, { "type": "TA_Console", "message": "Rolled", "opt": "Variable", "varName": "roll" })"
+                R"(, { "type": "TA_Wait", "opt": "Seconds", "waitTime": 0.)" + std::to_string(i + 1) + " }";
+    dice += R"(, { "type": "TA_Goto", "gotoOpt": "Label", "labelName": "Again" })";
+    std::string talk = R"({ "type": "TA_Label", "labelName": "Again" })";
+    for (int i = 0; i < 3; ++i)
+        talk += R"(, { "type": "TA_Dialogue", "characterName": "Ann", "text": "Line )" + std::to_string(i) +
+                R"( of the talk, long enough to be read for a while before the player goes on." })"
+                R"(, { "type": "TA_Buttons", "timeoutOpt": 1, "timeoutTime": 0.)" + std::to_string(5 + i) +
+                R"(, "buttons": [ { "text": "Left", "actions": [] }, { "text": "Right", "actions": [] } ] })"
+                R"(, { "type": "TA_Console", "message": "Chosen )" + std::to_string(i) + R"(" })";
+    talk += R"(, { "type": "TA_Goto", "gotoOpt": "Label", "labelName": "Again" })";
+    const struct {
+        const char* name;
+        std::string actions;
+        std::string script;
+    } stories[] = {
+        {"dice", dice, [] {
+             std::string script = "call StartNewGame\n";
+             for (int i = 0; i < 40; ++i) script += "seconds 0.15\n";
+             return script;
+         }()},
+        {"talk", talk, [] {
+             std::string script = "call StartNewGame\n";
+             for (int i = 0; i < 12; ++i) script += "seconds 0.2\nkey space\nframes 3\nseconds 0.25\n";
+             return script;
+         }()},
+    };
+    for (const auto& story : stories) {
+        SCOPED_TRACE(story.name);
+        testing::TempDir dir;
+        dir.Write("game.json", "{ \"story\": " + Story({{story.name, story.actions}}) +
+                                   ", \"objects\": " + testing::kStandardObjects + " }");
+        EXPECT_GT(CheckRestoresAlong(dir.path(), story.script, std::string(story.name) + ".script"), 0);
+    }
 }
 
 }  // namespace
@@ -1064,6 +1124,8 @@ TEST(PlayState, ARestoreReplacesTheLinesSeenAndGivesTheCapturedValueBack) {
         [](PlayState& p) { p.seenElsewhere.push_back({1, 0}); },
         [](PlayState& p) { p.music = {}; },
         [](PlayState& p) { p.random->engine.discard(1); },
+        [](PlayState& p) { p.moment->countdown = 0.5f; },
+        [](PlayState& p) { p.moment->reveal = std::pair<size_t, float>{3, 0.1f}; },
     };
     for (const auto& change : changes) {
         PlayState other = captured;
@@ -1131,14 +1193,6 @@ nlohmann::ordered_json RecordSlots(const std::filesystem::path& game, const std:
     return {{"store", StoreKeys()}, {"slots", slots}};
 }
 
-std::vector<std::filesystem::path> ExampleScripts() {
-    std::vector<std::filesystem::path> scripts;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TALEON_SOURCE_DIR) / "examples"))
-        for (const auto& file : std::filesystem::directory_iterator(entry.path()))
-            if (file.path().extension() == ".script") scripts.push_back(file.path());
-    std::sort(scripts.begin(), scripts.end());
-    return scripts;
-}
 
 TEST(SavedGame, SlotsSavedByAnEarlierBuildLoadToTheStateTheyWereSavedFrom) {
     const bool update = std::getenv("TALEON_UPDATE_SLOTS") != nullptr;
