@@ -33,9 +33,16 @@ public:
     static inline const std::array<char, 1> SPLIT_GROUP{'\x1D'};
     static inline const std::array<char, 1> SPLIT_FILE{'\x1C'};
 
-    // The controller made by the latest Create, or nullptr when none was made
-    // or its object has been destroyed since.
+    // The controller made by the latest Create (or made the instance since
+    // with MakeInstance), or nullptr when none was made, its object has been
+    // destroyed since or another world is the current one.
     static LoadSaveController* Instance();
+    // Makes `controller` the Instance again: a game session entering its own
+    // world while several live in one process.
+    static void MakeInstance(LoadSaveController& controller) {
+        instance_ = &controller;
+        instanceWorld_ = &controller.world();
+    }
 
     // Makes a scene object "[LoadSaveController]" in the current world with a
     // controller that owns `provider`, makes it the Instance and calls

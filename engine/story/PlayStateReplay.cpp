@@ -52,7 +52,7 @@ PlayState TaleonSceneController::CaptureImpl(bool whole) const {
     if (whole) {
         s.seenLines = dialogueSeen.Positions();
         s.seenElsewhere = dialogueSeen.Elsewhere();
-        s.random = Random::State();
+        s.random = world().random().State();
     }
     if (const TaleonGUI* gui = TaleonGUI::Instance)
         if (const TaleonDialogueController* dialogue = gui->dialogueController.Get()) s.dialogueAuto = dialogue->autoOn;
@@ -138,7 +138,7 @@ void TaleonSceneController::RestoreImpl(const PlayState& state, bool joinSeen) {
     RestoreCharacters(state.characters);
 
     // The resumed action draws from the random source as it did.
-    if (state.random) Random::SetState(*state.random);
+    if (state.random) world().random().SetState(*state.random);
     // The resumed line pages on by itself as it did.
     if (TaleonGUI* gui = TaleonGUI::Instance) gui->SetDialogueAuto(state.dialogueAuto);
     // Resume the story as in normal play; nothing more is cleared.

@@ -82,10 +82,10 @@ void TaleonSceneController::PerformOperationOnVariable(const std::string& varNam
             // A "." in either bound makes it a decimal range.
             if (operand.find('.') != std::string::npos || upper.find('.') != std::string::npos)
                 result = DecimalText(
-                    Random::RangeInclusive(numfmt::DecimalOrZero(operand), numfmt::DecimalOrZero(upper)));
+                    world().random().RangeInclusive(numfmt::DecimalOrZero(operand), numfmt::DecimalOrZero(upper)));
             else
                 result = std::to_string(
-                    Random::RangeInclusive(numfmt::IntegerOrZero(operand), numfmt::IntegerOrZero(upper)));
+                    world().random().RangeInclusive(numfmt::IntegerOrZero(operand), numfmt::IntegerOrZero(upper)));
             break;
         }
         default: result = *current; break;

@@ -16,7 +16,6 @@
 #include "engine/story/TaleonSceneController.h"
 #include "game/AdsStateDump.h"
 #include "platform/core/Log.h"
-#include "platform/core/Random.h"
 #include "platform/text/NumberFormat.h"
 
 namespace taleon {
@@ -63,16 +62,36 @@ const std::vector<SessionCall>& CallTable() {
 }  // namespace
 
 std::optional<PlayState> GameSession::Capture() const {
-    if (TaleonSceneController* ctrl = TaleonSceneController::Instance; ctrl != nullptr && world_ != nullptr)
-        return ctrl->Capture();
+    if (world_ == nullptr) return std::nullopt;
+    const Entered in = Enter();
+    if (TaleonSceneController* runner = runner_.Get()) return runner->Capture();
     return std::nullopt;
 }
 
 bool GameSession::Restore(const PlayState& state) {
-    TaleonSceneController* ctrl = TaleonSceneController::Instance;
-    if (ctrl == nullptr || world_ == nullptr || ctrl->asset() == nullptr) return false;
-    ctrl->Restore(state);
+    if (world_ == nullptr) return false;
+    const Entered in = Enter();
+    TaleonSceneController* runner = runner_.Get();
+    if (runner == nullptr || runner->asset() == nullptr) return false;
+    runner->Restore(state);
     return true;
+}
+
+GameSession::Entered::Entered(const GameSession& session)
+    : world_(World::MakeCurrent(session.world_ ? session.world_.get() : World::Current())),
+      store_(session.store_ ? PreferenceStore::Install(session.store_.get()) : nullptr) {
+    if (session.world_ == nullptr) return;
+    // The instances are only set, never cleared here: each component clears
+    // its own as its object goes.
+    if (auto* runner = session.runner_.Get()) TaleonSceneController::Instance = runner;
+    if (auto* gui = session.gui_.Get()) TaleonGUI::Instance = gui;
+    if (auto* host = session.host_.Get()) TaleonGameGlobal::Instance = host;
+    if (auto* saves = session.saves_.Get()) LoadSaveController::MakeInstance(*saves);
+}
+
+GameSession::Entered::~Entered() {
+    if (store_ != nullptr) PreferenceStore::Install(store_);
+    World::MakeCurrent(world_);
 }
 
 GameSession::GameSession() {
@@ -163,12 +182,21 @@ bool GameSession::Open(const std::filesystem::path& game, const SessionOptions& 
             };
         }
     }
-    if (options.seed) Random::Seed(*options.seed);
     endsProcess_ = options.endsProcess;
     world_ = std::make_unique<World>();
+    World* const entered = World::MakeCurrent(world_.get());  // as Enter, before there is anything to enter
+    if (options.seed) world_->random().Seed(*options.seed);
     if (options.screen) world_->screen() = *options.screen;
     load.titleOut = &title_;
-    if (!GameProject::Load(game, *world_, problems_, load)) return false;
+    const bool good = GameProject::Load(game, *world_, problems_, load);
+    // The instances the load's objects made are this session's.
+    auto own = [this](auto* instance) { return instance != nullptr && &instance->world() == world_.get() ? instance : nullptr; };
+    runner_ = own(TaleonSceneController::Instance);
+    gui_ = own(TaleonGUI::Instance);
+    host_ = own(TaleonGameGlobal::Instance);
+    saves_ = own(LoadSaveController::Instance());
+    World::MakeCurrent(entered);
+    if (!good) return false;
     loaded_ = true;
     Step(options.firstFrameDt, InputState{});
     return true;
@@ -188,6 +216,7 @@ bool OpenSession(GameSession& session, const std::filesystem::path& game, const 
 
 void GameSession::Step(float dt, InputState input) {
     if (world_->quitRequested()) return;
+    const Entered in = Enter();
     world_->input() = std::move(input);
     world_->Step(dt);
 }
@@ -227,6 +256,7 @@ bool GameSession::CheckCall(std::string_view name, const std::optional<std::stri
 bool GameSession::Call(std::string_view name, const std::optional<std::string>& argument, std::string& error) {
     if (!CheckCall(name, argument, error)) return false;
     const SessionCall* call = FindCall(name);
+    const Entered in = Enter();
     call->run(*this, call->name, argument);
     return true;
 }

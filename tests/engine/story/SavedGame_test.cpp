@@ -1099,7 +1099,7 @@ TEST(PlayState, ARestoreReplacesTheLinesSeenAndGivesTheCapturedValueBack) {
     line.actionIdx = 1;
     seen.push_back(line);
     const PlayState captured = *s.g.session->Capture();
-    const int32_t nextPick = Random::RangeInclusive(0, 1'000'000);
+    const int32_t nextPick = s.g.session->random().RangeInclusive(0, 1'000'000);
 
     line.sceneIdx = 1;
     line.actionIdx = 0;
@@ -1116,7 +1116,7 @@ TEST(PlayState, ARestoreReplacesTheLinesSeenAndGivesTheCapturedValueBack) {
     const PlayState again = *s.g.session->Capture();
     EXPECT_EQ(again, captured);
     EXPECT_EQ(std::hash<PlayState>{}(again), std::hash<PlayState>{}(captured));
-    EXPECT_EQ(Random::RangeInclusive(0, 1'000'000), nextPick);
+    EXPECT_EQ(s.g.session->random().RangeInclusive(0, 1'000'000), nextPick);
 
     const std::function<void(PlayState&)> changes[] = {
         [](PlayState& p) { p.variables[0].second = "11"; },
