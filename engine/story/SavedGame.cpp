@@ -274,7 +274,9 @@ nlohmann::ordered_json SlotToJson(LoadSaveProviderBase& p, int32_t slot, const T
 
 using namespace savedgame;
 
-const std::string& TaleonSceneController::SeenLinesSaveData() {
+// The seen lines as a save writes them: a cache of the record, kept here
+// with the slot layout it is written in.
+const std::string& PlayRecord::SeenLinesSaveData() {
     const auto& lines = dialogueSeen.lines();
     if (dialogueSeen.generation() != seenWrittenGeneration_ || lines.size() < seenWrittenLines_) {
         seenText_.clear();
