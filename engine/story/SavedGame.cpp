@@ -292,7 +292,7 @@ const std::string& PlayRecord::SeenLinesSaveData() {
     // record: a load refuses a longer value, and the oldest lines are the
     // ones the dialogue log has long cut anyway.
     if (seenText_.size() > kMaxValueBytes) {
-        const size_t cut = seenText_.find('\x1E', seenText_.size() - kMaxValueBytes - 1) + 1;
+        const size_t cut = seenText_.find(LoadSaveController::SEP_RECORD, seenText_.size() - kMaxValueBytes - 1) + 1;
         seenText_.erase(0, cut);
     }
     return seenText_;
