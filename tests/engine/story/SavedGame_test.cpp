@@ -1222,6 +1222,11 @@ TEST(SavedGame, SlotsSavedByAnEarlierBuildLoadToTheStateTheyWereSavedFrom) {
             // The language is the player's setting, not the slot's.
             if (const auto& language = recorded["state"]["language"]; language.is_string())
                 fresh.Call("SetLanguage", language.get<std::string>());
+            // The story's fingerprint is still the one the slot was saved with.
+            EXPECT_EQ(savedgame::CheckSlot(LoadSaveController::Instance()->provider(), slot,
+                                           *TaleonSceneController::Instance->asset())
+                          .verdict,
+                      savedgame::SlotCheck::Verdict::Same);
             fresh.Call("LoadGameFromSlot", std::to_string(slot));
             EXPECT_EQ(RestorableState(fresh), recorded["state"]);
             ++loaded;
