@@ -148,10 +148,8 @@ int CheckCommand(const std::string& game, bool json, std::optional<int32_t> maxP
     std::vector<taleon::LoadProblem> problems;
     taleon::LoadOptions options;
     options.reportUnknownFields = true;
-    options.createHost = false;
     std::unique_ptr<taleon::TaleonDataAsset> story;
-    options.storyOut = &story;
-    bool ok = taleon::GameProject::Load(game, world, problems, options);
+    bool ok = taleon::GameProject::LoadStory(game, world, problems, story, options);
     if (ok) {
         // What loads but would never end once started.
         if (story)
