@@ -97,36 +97,30 @@ GameSession::Entered::~Entered() {
 GameSession::GameSession() {
     // Each key of the dump comes from the subsystem that owns that state.
     dump_.Add("frame", [](World& world) { return world.frameCount(); });
-    dump_.Add("scene", [](World&) { return SceneStateDump(); });
-    dump_.Add("sceneName", [](World&) { return SceneNameStateDump(); });
-    dump_.Add("action", [](World&) { return ActionStateDump(); });
-    dump_.Add("background", [](World&) { return BackgroundStateDump(); });
-    dump_.Add("characters", [](World&) { return CharactersStateDump(); });
-    dump_.Add("variables", [](World&) { return VariablesStateDump(); });
-    dump_.Add("switches", [](World&) { return SwitchesStateDump(); });
-    dump_.Add("music", [](World&) { return MusicStateDump(); });
-    dump_.Add("sounds", [](World&) { return SoundsStateDump(); });
-    dump_.Add("slots", [](World&) { return SlotsStateDump(); });
-    dump_.Add("ads", [](World&) { return AdsStateDump(); });
-    dump_.Add("hotspots", [](World&) {
-        const TaleonSceneController* ctrl = TaleonSceneController::Instance;
-        return ctrl != nullptr ? HotspotsStateDump(*ctrl) : nlohmann::ordered_json::array();
-    });
-    dump_.Add("objects", [](World&) {
-        const TaleonSceneController* ctrl = TaleonSceneController::Instance;
-        return ctrl != nullptr ? ObjectsStateDump(*ctrl) : nlohmann::ordered_json::array();
-    });
+    dump_.Add("scene", &SceneStateDump);
+    dump_.Add("sceneName", &SceneNameStateDump);
+    dump_.Add("action", &ActionStateDump);
+    dump_.Add("background", &BackgroundStateDump);
+    dump_.Add("characters", &CharactersStateDump);
+    dump_.Add("variables", &VariablesStateDump);
+    dump_.Add("switches", &SwitchesStateDump);
+    dump_.Add("music", &MusicStateDump);
+    dump_.Add("sounds", &SoundsStateDump);
+    dump_.Add("slots", &SlotsStateDump);
+    dump_.Add("ads", [](World& world) { return AdsStateDump(world); });
+    dump_.Add("hotspots", &HotspotsStateDump);
+    dump_.Add("objects", &ObjectsStateDump);
     dump_.Add("language", [this](World&) {
         // The GUI knows every language choice, clicked or called.
         const std::optional<std::string>& chosen =
             TaleonGUI::Instance != nullptr ? TaleonGUI::Instance->chosenLanguage : language_;
         return chosen ? nlohmann::ordered_json(*chosen) : nlohmann::ordered_json(nullptr);
     });
-    dump_.Add("panels", [](World&) { return PanelsStateDump(); });
-    dump_.Add("settings", [](World& world) { return SettingsStateDump(world); });
-    dump_.Add("dialogue", [](World&) { return DialogueStateDump(); });
-    dump_.Add("buttons", [](World&) { return ButtonsStateDump(); });
-    dump_.Add("log", [](World&) { return LogStateDump(); });
+    dump_.Add("panels", &PanelsStateDump);
+    dump_.Add("settings", &SettingsStateDump);
+    dump_.Add("dialogue", &DialogueStateDump);
+    dump_.Add("buttons", &ButtonsStateDump);
+    dump_.Add("log", &LogStateDump);
 }
 
 bool GameSession::FlushStore() {

@@ -473,7 +473,7 @@ TEST(GameProjectLoad, TheAdScriptTakesItsUnitAndTheSimulatedSdkItsDelay) {
     g.dt = 0.25f;
     g.Frame(3);
     EXPECT_TRUE(script->interstitial->IsLoaded());
-    EXPECT_EQ(AdsStateDump()["shown"], 1);
+    EXPECT_EQ(AdsStateDump(*g.world)["shown"], 1);
 }
 
 }  // namespace
