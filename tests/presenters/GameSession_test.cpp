@@ -1,6 +1,11 @@
 // Game sessions: several in one process, each with its own game.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "common/loadsave/LoadSaveController.h"
@@ -83,6 +88,34 @@ TEST(GameSession, TwoSessionsInOneProcessEachKeepTheirOwnGame) {
     auto storeB = PreferenceStore::Open(stores.path() / "b.sqlite", error);
     ASSERT_NE(storeB, nullptr) << error;
     EXPECT_FALSE(storeB->HasKey("3.scn"));
+}
+
+// A state dump section is a function of the world in the header of the
+// subsystem whose state it dumps ("...StateDump(World& world);"), and the
+// session adds each once: one written and not added is not in the dump.
+TEST(GameSession, EveryDumpSectionIsInTheDump) {
+    const std::filesystem::path root = TALEON_SOURCE_DIR;
+    auto text = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    };
+    const std::regex section(R"(\n\s*nlohmann::(?:ordered_)?json (\w+StateDump)\(World& world\);)");
+    std::set<std::string> sections;
+    for (const char* folder : {"common", "engine", "game", "platform", "presenters"})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+            if (entry.path().extension() != ".h") continue;
+            const std::string header = text(entry.path());
+            for (auto it = std::sregex_iterator(header.begin(), header.end(), section); it != std::sregex_iterator(); ++it)
+                sections.insert((*it)[1]);
+        }
+    ASSERT_FALSE(sections.empty());
+    const std::string session = text(root / "presenters/common/GameSession.cpp");
+    for (const std::string& name : sections)
+        EXPECT_TRUE(session.find("&" + name + ")") != std::string::npos ||
+                    session.find(name + "(world)") != std::string::npos)
+            << name << " is not added in the GameSession constructor";
 }
 
 }  // namespace
