@@ -1,7 +1,8 @@
 #pragma once
 // The running state of a game as one plain value: what a save slot holds
 // and what a save leaves out but a copy of the running game needs (the seen
-// lines of other games, the random source). TaleonSceneController::Capture
+// lines of other games, the random source, where the running action stands
+// in its wait). TaleonSceneController::Capture
 // reads it from the running game and Restore plays it back; the slot codec
 // (SlotCodec.h) turns it into the keys of a save slot and back.
 //
