@@ -64,9 +64,7 @@ LoadedStory::LoadedStory(int lines, bool translated) : folder(lines) {
     std::vector<LoadProblem> problems;
     LoadOptions options;
     options.reportUnknownFields = true;
-    options.createHost = false;
-    options.storyOut = &story;
-    ok = GameProject::Load(folder.folder(), world, problems, options) && story;
+    ok = GameProject::LoadStory(folder.folder(), world, problems, story, options) && story;
     if (ok && translated) {
         // Each line's text takes the string id of its translation.
         int32_t id = 0;

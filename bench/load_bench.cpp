@@ -113,11 +113,8 @@ std::unique_ptr<Loaded> Load(const std::filesystem::path& folder, bool check, bo
     std::vector<LoadProblem> problems;
     LoadOptions options;
     options.reportUnknownFields = reportUnknownFields;
-    if (check) {
-        options.createHost = false;
-        options.storyOut = &l->story;
-    }
-    l->ok = GameProject::Load(folder, *l->world, problems, options);
+    l->ok = check ? GameProject::LoadStory(folder, *l->world, problems, l->story, options)
+                  : GameProject::Load(folder, *l->world, problems, options);
     return l;
 }
 

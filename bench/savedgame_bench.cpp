@@ -151,7 +151,7 @@ void BM_SlotAndDumpManyVariables(benchmark::State& state) {
     saves.SaveToSlot(2);
     for (auto _ : state) {
         benchmark::DoNotOptimize(savedgame::SlotToJson(saves.provider(), 2, c.asset()));
-        benchmark::DoNotOptimize(VariablesStateDump());
+        benchmark::DoNotOptimize(VariablesStateDump(c.world()));
     }
     state.counters["variables"] = static_cast<double>(state.range(0));
 }

@@ -202,6 +202,13 @@ std::string GameProject::GameId(const std::filesystem::path& folder) {
     return IdOrFolderName(id, folder);
 }
 
+bool GameProject::LoadStory(const std::filesystem::path& folder, World& world, std::vector<LoadProblem>& problems,
+                            std::unique_ptr<TaleonDataAsset>& story, LoadOptions options) {
+    options.createHost = false;
+    options.storyOut = &story;
+    return Load(folder, world, problems, options);
+}
+
 bool GameProject::Load(const std::filesystem::path& folder, World& world, std::vector<LoadProblem>& problems,
                        const LoadOptions& options) {
     const std::string file = "game.json";

@@ -92,6 +92,12 @@ public:
     // has started and the world must be discarded.
     static bool Load(const std::filesystem::path& folder, World& world, std::vector<LoadProblem>& problems,
                      const LoadOptions& options = {});
+    // The load of the tools that read the story and start nothing (check,
+    // the text check, the strings export): Load without a host, the story
+    // into `story` (none when the game has no story). `options` gives the
+    // rest (createHost and storyOut are set here). The same result as Load.
+    static bool LoadStory(const std::filesystem::path& folder, World& world, std::vector<LoadProblem>& problems,
+                          std::unique_ptr<TaleonDataAsset>& story, LoadOptions options = {});
 
     // The game's identifier (the "id" key, else the folder name): names the
     // game's data folder. Reads the file for it; a load gives the same

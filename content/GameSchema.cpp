@@ -332,6 +332,13 @@ void AddEnum(Json& defs) {
                   {"oneOf", Json::array({Json{{"enum", names}}, number})}};
 }
 
+// The definition of the enumeration of a field, when it is one: the
+// schema lists exactly the enumerations the field lists use.
+template <class M>
+void AddEnumOf(Json& defs, const M&) {
+    if constexpr (std::is_enum_v<M>) AddEnum<M>(defs);
+}
+
 // A number as the schema writes it: whole numbers without a fraction.
 Json Number(double value) {
     if (value == std::floor(value) && std::abs(value) < 1e15) return static_cast<std::int64_t>(value);
@@ -428,6 +435,7 @@ void AddRecord(Json& defs, const std::string& name) {
     Json properties = Json::object();
     ForEachActionField<T>([&](const auto& field) {
         properties[std::string(field.name)] = FieldSchema(field, initial.*field.member);
+        AddEnumOf(defs, initial.*field.member);
     });
     defs[name] = {{"type", "object"}, {"additionalProperties", false}, {"properties", std::move(properties)}};
 }
@@ -440,6 +448,7 @@ void AddAction(Json& defs, Json& choices) {
     Json properties = {{"type", {{"const", type}}}};
     const auto add = [&](const auto& field) {
         properties[std::string(field.name)] = FieldSchema(field, initial.*field.member);
+        AddEnumOf(defs, initial.*field.member);
     };
     ForEachField(TaleonAction::BaseFields(), add);
     ForEachField(T::Fields(), add);
@@ -490,24 +499,6 @@ void AddComponents(Json& defs) {
 nlohmann::ordered_json GameSchema() {
     Json doc = Json::parse(kTop);
     Json defs = Json::object();
-    AddEnum<TaleonSceneSortOrder>(defs);
-    AddEnum<TaleonSceneLocation>(defs);
-    AddEnum<TaleonSceneSide>(defs);
-    AddEnum<TaleonWidthAdapt>(defs);
-    AddEnum<TaleonViewOption>(defs);
-    AddEnum<TaleonEnableOption>(defs);
-    AddEnum<TaleonTargetObject>(defs);
-    AddEnum<TaleonGotoOption>(defs);
-    AddEnum<TaleonVarOperation>(defs);
-    AddEnum<TaleonSwitchOperation>(defs);
-    AddEnum<TaleonConditionCheck>(defs);
-    AddEnum<TaleonVarCondition>(defs);
-    AddEnum<TaleonSwitchCondition>(defs);
-    AddEnum<TaleonConditionCombine>(defs);
-    AddEnum<ConsoleVarOpt>(defs);
-    AddEnum<WaitOption>(defs);
-    AddEnum<Action>(defs);
-    AddEnum<zel2DScaleType>(defs);
     const Json records = Json::parse(kRecords);
     for (const auto& [key, value] : records.items()) defs[key] = value;
     // The ease curves by name, from the tween layer's own list.

@@ -34,10 +34,8 @@ bool ExportStrings(const std::filesystem::path& gameFolder, const std::filesyste
     std::vector<LoadProblem> problems;
     std::unique_ptr<TaleonDataAsset> story;
     LoadOptions options;
-    options.createHost = false;
     options.defaultGui = false;  // its texts are not the game's until it is exported into the game
-    options.storyOut = &story;
-    if (!GameProject::Load(gameFolder, world, problems, options)) {
+    if (!GameProject::LoadStory(gameFolder, world, problems, story, options)) {
         for (const auto& p : problems)
             if (!p.warning) {
                 error = p.ToString();

@@ -264,11 +264,9 @@ TextCheckResult CheckGameTexts(const std::filesystem::path& folder, const TextCh
     std::unique_ptr<TaleonDataAsset> story;
     LoadOptions load;
     load.reportUnknownFields = true;
-    load.createHost = false;
-    load.storyOut = &story;
     {
         LogCapture quiet;  // the GUI's own start-up lines are not the check's
-        result.loaded = GameProject::Load(folder, world, result.loadProblems, load);
+        result.loaded = GameProject::LoadStory(folder, world, result.loadProblems, story, load);
     }
     if (!result.loaded || !story) return result;
     result.problems = CheckTexts(folder, world, *story, options, &result.linesChecked);

@@ -47,10 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<LoadProblem> problems;
     LoadOptions options;
     options.reportUnknownFields = true;
-    options.createHost = false;
     std::unique_ptr<TaleonDataAsset> story;
-    options.storyOut = &story;
-    const bool ok = GameProject::Load(Folder(), world, problems, options);
+    const bool ok = GameProject::LoadStory(Folder(), world, problems, story, options);
     bool anyError = false;
     for (const auto& p : problems) {
         Check(!p.file.empty() && !p.message.empty());

@@ -18,7 +18,7 @@ nlohmann::json AdsStateDump(const SimulatedAdsSdk& sdk) {
             {"shown", shown}};
 }
 
-nlohmann::json AdsStateDump() {
+nlohmann::json AdsStateDump(World&) {
     if (const SimulatedAdsSdk* sdk = SimulatedAdsSdk::Installed()) return AdsStateDump(*sdk);
     return nullptr;
 }

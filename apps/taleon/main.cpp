@@ -191,12 +191,10 @@ int CheckCommand(const std::string& game, bool json, bool strict, std::optional<
     std::vector<taleon::LoadProblem> problems;
     taleon::LoadOptions options;
     options.reportUnknownFields = true;
-    options.createHost = false;
     std::unique_ptr<taleon::TaleonDataAsset> story;
-    options.storyOut = &story;
     taleon::StoryPlaces places;
     options.placesOut = &places;
-    bool ok = taleon::GameProject::Load(game, world, problems, options);
+    bool ok = taleon::GameProject::LoadStory(game, world, problems, story, options);
     const bool loaded = ok;
     if (ok) {
         // What loads but would never end once started.

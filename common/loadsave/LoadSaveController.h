@@ -3,7 +3,6 @@
 // asks the save listeners to write the slot's content; a load asks the load
 // listeners to read it back. The controller also forwards typed reads and
 // writes to its provider.
-#include <array>
 #include <cassert>
 #include <cstdint>
 #include <functional>
@@ -25,18 +24,21 @@ class LoadSaveController final : public Component {
 public:
     // Information separators that pack lists into one stored text. They are
     // never escaped: a text that contains one cannot be told from structure.
-    static inline const std::string SEP_UNIT = "\x1F";    // fields of one record
-    static inline const std::string SEP_RECORD = "\x1E";  // records of one value
-    static inline const std::string SEP_GROUP = "\x1D";   // unused here
-    static inline const std::string SEP_FILE = "\x1C";    // unused here
-    static inline const std::array<char, 1> SPLIT_UNIT{'\x1F'};
-    static inline const std::array<char, 1> SPLIT_RECORD{'\x1E'};
-    static inline const std::array<char, 1> SPLIT_GROUP{'\x1D'};
-    static inline const std::array<char, 1> SPLIT_FILE{'\x1C'};
+    static constexpr char SEP_UNIT = '\x1F';    // fields of one record
+    static constexpr char SEP_RECORD = '\x1E';  // records of one value
+    static constexpr char SEP_GROUP = '\x1D';   // unused here
+    static constexpr char SEP_FILE = '\x1C';    // unused here
 
-    // The controller made by the latest Create, or nullptr when none was made
-    // or its object has been destroyed since.
+    // The controller made by the latest Create (or made the instance since
+    // with MakeInstance), or nullptr when none was made, its object has been
+    // destroyed since or another world is the current one.
     static LoadSaveController* Instance();
+    // Makes `controller` the Instance again: a game session entering its own
+    // world while several live in one process.
+    static void MakeInstance(LoadSaveController& controller) {
+        instance_ = &controller;
+        instanceWorld_ = &controller.world();
+    }
 
     // Makes a scene object "[LoadSaveController]" in the current world with a
     // controller that owns `provider`, makes it the Instance and calls

@@ -8,7 +8,7 @@
 
 namespace taleon {
 
-nlohmann::json SlotsStateDump() {
+nlohmann::json SlotsStateDump(World&) {
     static constexpr std::string_view kDateKey = ".savedate";
     std::vector<int32_t> found;
     for (const std::string& key : PreferenceStore::Current().SavedKeys()) {

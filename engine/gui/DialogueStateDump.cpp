@@ -16,7 +16,7 @@ double Round3(double v) { return std::round(v * 1000.0) / 1000.0; }
 bool Visible(const Handle<GameObject>& o) { return o && o->activeInHierarchy(); }
 }  // namespace
 
-nlohmann::json DialogueStateDump() {
+nlohmann::json DialogueStateDump(World&) {
     const TaleonGUI* gui = TaleonGUI::Instance;
     if (gui == nullptr) return nullptr;
     const TaleonDialogueController* d = gui->dialogueController.Get();
@@ -37,7 +37,7 @@ nlohmann::json DialogueStateDump() {
     return out;
 }
 
-nlohmann::json ButtonsStateDump() {
+nlohmann::json ButtonsStateDump(World&) {
     const TaleonGUI* gui = TaleonGUI::Instance;
     if (gui == nullptr) return nullptr;
     nlohmann::json captions = nlohmann::json::array();
@@ -56,7 +56,7 @@ nlohmann::json ButtonsStateDump() {
             {"timeLeft", Round3(std::max(0.0f, gui->buttonsTimer))}};
 }
 
-nlohmann::json LogStateDump() {
+nlohmann::json LogStateDump(World&) {
     const TaleonSceneController* ctrl = TaleonSceneController::Instance;
     if (ctrl == nullptr) return nullptr;
     nlohmann::json last = nlohmann::json::array();

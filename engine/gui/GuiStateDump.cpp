@@ -17,7 +17,7 @@ nlohmann::json NameOf(const Handle<GameObject>& h) {
 }
 }  // namespace
 
-nlohmann::json PanelsStateDump() {
+nlohmann::json PanelsStateDump(World&) {
     const TaleonGUI* gui = TaleonGUI::Instance;
     if (gui == nullptr) return nullptr;
     nlohmann::json visible = nlohmann::json::object();

@@ -9,7 +9,7 @@ namespace taleon {
 
 // {"active": name or null, "previous": name or null, "visible": {name:
 // bool}} over the registered panels; null without a GUI.
-nlohmann::json PanelsStateDump();
+nlohmann::json PanelsStateDump(World& world);
 // The seven settings ("mainVolume", "sfxVolume", "musicVolume" rounded to 3
 // decimals, "fullscreen", "width", "height", "quality") and the settings
 // screen's selection ("selectedResolution" as "WxH", "selectedQuality" by

@@ -1,7 +1,10 @@
 #pragma once
 // The sink a dialogue page is handed to when something other than the
 // conversation text widget draws it (the typewriter).
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace taleon {
 
@@ -16,6 +19,13 @@ public:
     virtual bool Revealing() const { return false; }
     // Shows the rest of the page at once (a press while it reveals).
     virtual void Finish() {}
+    // How far the page on show is drawn, for a copy of the running game
+    // (PlayMoment): the bytes of it shown and the seconds to the next step;
+    // none (the default) when the page is shown whole at once.
+    virtual std::optional<std::pair<size_t, float>> Revealed() const { return std::nullopt; }
+    // Puts that back on the page just handed over by SetText; a count past
+    // the page shows it whole.
+    virtual void SetRevealed(size_t /*bytes*/, float /*timer*/) {}
 };
 
 }  // namespace taleon

@@ -1,5 +1,6 @@
 #include "engine/gui/TaleonDialogueController.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "common/values/Conversion.h"
@@ -233,6 +234,19 @@ void TaleonDialogueController::_StartDialogue() {
         if (TaleonGUI* gui = TaleonGUI::Instance; gui != nullptr && gui->dialogueTextHandler != nullptr)
             gui->dialogueTextHandler->Finish();
     showWhole = false;
+}
+
+void TaleonDialogueController::ResumeLine(int32_t page, float autoLeft,
+                                          const std::optional<std::pair<size_t, float>>& reveal) {
+    if (page < 0 || !_text) return;
+    const std::string text = std::move(*_text);
+    _text.reset();
+    parts = GenerateDialogueParts(_name.value_or(""), text, true);
+    curr = std::max(std::min(page, static_cast<int32_t>(parts.size()) - 1), 0) - 1;  // UpdateDialogue steps on
+    UpdateDialogue();
+    timer = autoLeft;
+    if (TaleonGUI* gui = TaleonGUI::Instance; gui != nullptr && gui->dialogueTextHandler != nullptr && reveal)
+        gui->dialogueTextHandler->SetRevealed(reveal->first, reveal->second);
 }
 
 void TaleonDialogueController::UpdateDialogue() {

@@ -106,6 +106,13 @@ public:
     void ShowQuestion(const std::string& name, const std::string& text, const SpriteRef& portrait);
     // Whether a line is open: shown, or waiting to be paged.
     bool LineRunning() const;
+    // Puts the running line back where a copy of the running game took it
+    // (PlayMoment): its pages are cut now rather than late in the frame, page
+    // `page` is shown (the last one when the line has fewer), auto mode
+    // turns it in `autoLeft` seconds and the typewriter stands at `reveal`.
+    // Nothing for a page below 0 (the line is cut late in the frame as
+    // usual) or without a line waiting to be cut.
+    void ResumeLine(int32_t page, float autoLeft, const std::optional<std::pair<size_t, float>>& reveal);
 
     // The text of the page on screen as handed to the text widget or the
     // typewriter; empty when no page is shown.

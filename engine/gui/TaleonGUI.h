@@ -238,6 +238,9 @@ public:
     // Closes the dialogue panel kept open for a choice's question, unless a
     // line is open in it now.
     void HideQuestion();
+    // Sets the dialogue's auto mode as a restored game had it, and every
+    // toggle that calls ToggleDialogueAuto shows it (without calling).
+    void SetDialogueAuto(bool on);
 
     // Runs entry point `name` as a widget would: `arg` is its argument as
     // text, `sender` the widget that calls (a toggle for Toggle entry

@@ -140,4 +140,20 @@ void TaleonGUI::ToggleDialogueAuto(const Toggle* toggle) {
     if (TaleonDialogueController* dialogue = dialogueController.Get()) dialogue->SetDialogueAuto(toggle->isOn());
 }
 
+namespace {
+
+void ShowOnAutoToggles(GameObject& object, bool on) {
+    if (auto* toggle = object.GetComponent<Toggle>())
+        for (const UiCall& call : toggle->onValueChanged)
+            if (call.call == "ToggleDialogueAuto") toggle->SetIsOnWithoutNotify(on);
+    for (GameObject* child : object.children()) ShowOnAutoToggles(*child, on);
+}
+
+}  // namespace
+
+void TaleonGUI::SetDialogueAuto(bool on) {
+    if (TaleonDialogueController* dialogue = dialogueController.Get()) dialogue->SetDialogueAuto(on);
+    ShowOnAutoToggles(gameObject(), on);
+}
+
 }  // namespace taleon

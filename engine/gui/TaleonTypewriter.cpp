@@ -4,6 +4,8 @@
 
 #include "engine/host/TaleonGameGlobal.h"
 #include "platform/text/RichText.h"
+#include <algorithm>
+
 #include "platform/text/Utf8.h"
 
 namespace taleon {
@@ -34,6 +36,15 @@ void TaleonTypewriter::Finish() {
     idx += static_cast<int32_t>(utf8::Length(text.substr(from)));
     byteIdx_ = text.size();
     runEffect = false;
+}
+
+void TaleonTypewriter::SetRevealed(size_t bytes, float stepTimer) {
+    byteIdx_ = std::min(bytes, origText.size());
+    const std::string_view shown = std::string_view(origText).substr(0, byteIdx_);
+    idx = static_cast<int32_t>(utf8::Length(shown));
+    if (Text* target = targetUIText.Get()) target->text.assign(shown);
+    timer = stepTimer;
+    runEffect = byteIdx_ < origText.size();
 }
 
 void TaleonTypewriter::Reset() {

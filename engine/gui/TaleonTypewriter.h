@@ -37,6 +37,8 @@ public:
     bool Revealing() const override { return runEffect; }
     // The rest of the text at once; nothing when no reveal runs.
     void Finish() override;
+    std::optional<std::pair<size_t, float>> Revealed() const override { return std::pair{byteIdx_, timer}; }
+    void SetRevealed(size_t bytes, float timer) override;
 
     // What attaching the component at authoring time does: without a target,
     // the text widget on the same object becomes it.

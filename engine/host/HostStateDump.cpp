@@ -16,7 +16,7 @@ double Rounded(double value) { return std::round(value * 1000.0) / 1000.0; }
 
 }  // namespace
 
-nlohmann::json MusicStateDump() {
+nlohmann::json MusicStateDump(World&) {
     nlohmann::json music = nlohmann::json::array();
     if (const TaleonGameGlobal* host = TaleonGameGlobal::Instance)
         for (const auto& player : host->musicSources)
@@ -30,7 +30,7 @@ nlohmann::json MusicStateDump() {
     return music;
 }
 
-nlohmann::json SoundsStateDump() {
+nlohmann::json SoundsStateDump(World&) {
     nlohmann::json sounds = nlohmann::json::array();
     if (const TaleonGameGlobal* host = TaleonGameGlobal::Instance)
         for (const auto& info : host->soundSources)

@@ -4,10 +4,12 @@
 
 namespace taleon {
 
+class World;
+
 // Both music players: [{"clip", "volume", "muted", "looping", "playing",
 // "position"}], volume and position rounded to 3 decimals; [] without a host.
-nlohmann::json MusicStateDump();
+nlohmann::json MusicStateDump(World& world);
 // Every pooled sound player: [{"channel", "clip", "playing"}].
-nlohmann::json SoundsStateDump();
+nlohmann::json SoundsStateDump(World& world);
 
 }  // namespace taleon

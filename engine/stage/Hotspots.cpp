@@ -49,20 +49,20 @@ struct ReferenceFrame {
 
 }  // namespace
 
-void TaleonSceneController::RemoveHotspotsOverlay(int32_t overlayIdent) {
+void TaleonStage::RemoveHotspotsOverlay(int32_t overlayIdent) {
     HotspotOverlayInfo* info = hotspots.Find(overlayIdent);
     if (info == nullptr) return;
     // Queued to the end of the frame: the click being handled may belong to
     // one of its hotspots.
-    if (GameObject* o = info->obj.Get()) world().Destroy(*o);
+    if (GameObject* o = info->obj.Get()) stageWorld().Destroy(*o);
     hotspots.Erase(overlayIdent);
 }
 
-void TaleonSceneController::RemoveAllHotspotsOverlays() {
+void TaleonStage::RemoveAllHotspotsOverlays() {
     for (const int32_t ident : hotspots.Keys()) RemoveHotspotsOverlay(ident);
 }
 
-void TaleonSceneController::WithdrawHotspotWait(const TaleonAction& ac) {
+void TaleonStage::WithdrawHotspotWait(const TaleonAction& ac) {
     hotspots.ForEach([&](const int32_t&, HotspotOverlayInfo& info) {
         if (info.waiter != &ac) return;
         info.waiting = false;
@@ -203,7 +203,7 @@ void TaleonSceneController::OnHotspotClick(int32_t overlayIdent, const TaleonHot
     if (!jumped && waiting && callback) callback.Invoke();
 }
 
-bool TaleonSceneController::WaitsForHotspotClick() const {
+bool TaleonStage::WaitsForHotspotClick() const {
     bool waits = false;
     hotspots.ForEach([&](const int32_t&, const HotspotOverlayInfo& info) { waits = waits || info.waiting; });
     return waits;

@@ -136,7 +136,7 @@ void TaleonSceneController::PlayAnimation(TA_Animation& ac) {
 
 // The root object of the character in the table (one that is leaving is no
 // longer there).
-GameObject* TaleonSceneController::CharacterObject(const std::string& name) const {
+GameObject* TaleonStage::CharacterObject(const std::string& name) const {
     const CharacterInfo* chara = characters.Find(name);
     return chara != nullptr ? chara->go.Get() : nullptr;
 }

@@ -19,7 +19,10 @@ double Round(double v) { return std::round(v * 1000.0) / 1000.0; }
 
 }  // namespace
 
-nlohmann::ordered_json HotspotsStateDump(const TaleonSceneController& ctrl) {
+nlohmann::ordered_json HotspotsStateDump(World&) {
+    const TaleonSceneController* runner = TaleonSceneController::Instance;
+    if (runner == nullptr) return nlohmann::ordered_json::array();
+    const TaleonSceneController& ctrl = *runner;
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
     World& world = ctrl.world();
     const Camera& camera = Camera::Main(world);
@@ -46,7 +49,10 @@ nlohmann::ordered_json HotspotsStateDump(const TaleonSceneController& ctrl) {
     return out;
 }
 
-nlohmann::ordered_json ObjectsStateDump(const TaleonSceneController& ctrl) {
+nlohmann::ordered_json ObjectsStateDump(World&) {
+    const TaleonSceneController* runner = TaleonSceneController::Instance;
+    if (runner == nullptr) return nlohmann::ordered_json::array();
+    const TaleonSceneController& ctrl = *runner;
     struct Entry {
         Handle<GameObject> target;
         std::optional<std::string> character;

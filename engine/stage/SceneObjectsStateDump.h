@@ -5,6 +5,8 @@
 
 namespace taleon {
 
+class World;
+
 class TaleonSceneController;
 
 // The shown overlays in table order (the order they were shown in, an
@@ -12,7 +14,7 @@ class TaleonSceneController;
 // {"ident", "name", "autoDisable", "waiting", "hotspots": [...]}, each hotspot
 // {"name", "rect": [x, y, width, height] (screen pixels, origin lower-left),
 //  "hover": the pointer is over it, "hoverImage": its hover image shows}.
-nlohmann::ordered_json HotspotsStateDump(const TaleonSceneController& ctrl);
+nlohmann::ordered_json HotspotsStateDump(World& world);
 
 // Every object the story changed, in the order of its first change (image,
 // text, animation and move changes in that order within one action list),
@@ -22,6 +24,6 @@ nlohmann::ordered_json HotspotsStateDump(const TaleonSceneController& ctrl);
 // and "animationTime" (normalised) with an Animator, "position": [x, y]
 // (world units)}. A character's animation is an entry {"character": name,
 // "changedBy": {"animation": [scene, action]}}.
-nlohmann::ordered_json ObjectsStateDump(const TaleonSceneController& ctrl);
+nlohmann::ordered_json ObjectsStateDump(World& world);
 
 }  // namespace taleon

@@ -45,7 +45,7 @@ nlohmann::ordered_json Character(const CharacterInfo& c, const char* state) {
 
 }  // namespace
 
-nlohmann::ordered_json BackgroundStateDump() {
+nlohmann::ordered_json BackgroundStateDump(World&) {
     const TaleonSceneController* found = TaleonSceneController::Instance;
     if (found == nullptr) return nullptr;
     const TaleonSceneController& ctrl = *found;
@@ -54,7 +54,7 @@ nlohmann::ordered_json BackgroundStateDump() {
             {"fading", ctrl.backgroundFadeTween.IsActive()}};
 }
 
-nlohmann::ordered_json CharactersStateDump() {
+nlohmann::ordered_json CharactersStateDump(World&) {
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
     const TaleonSceneController* found = TaleonSceneController::Instance;
     if (found == nullptr) return out;

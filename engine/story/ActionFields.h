@@ -114,6 +114,9 @@ void CopyFields(const T& from, T& to) {
     CopyFields(T::Fields(), from, to);
 }
 
+template <class T>
+void AddFieldTexts(const auto& fields, const T& object, auto& sink, bool named);
+
 namespace detail {
 
 template <class>
@@ -161,30 +164,8 @@ void AddValueText(auto& sink, const V& v) {
     } else if constexpr (requires { v.x; v.y; }) {
         AddValueText(sink, v.x);
         AddValueText(sink, v.y);
-    } else if constexpr (requires { v.text; v.langId_text; v.actions; }) {  // TaleonButtonDef
-        AddValueText(sink, v.text);
-        AddValueText(sink, v.langId_text);
-        AddValueText(sink, v.actions);
-    } else if constexpr (requires { v.act; v.s_opt1; }) {  // TaleonActionOptDef
-        AddValueText(sink, v.act);
-        AddValueText(sink, v.s_opt1);
-        AddValueText(sink, v.s_opt2);
-        AddValueText(sink, v.s_opt3);
-        AddValueText(sink, v.goOpt);
-        AddValueText(sink, v.varOpt);
-        AddValueText(sink, v.swOpt);
-    } else if constexpr (requires { v.conditions; v.sceneName; }) {  // TaleonBranchDef
-        AddValueText(sink, v.goOpt);
-        AddValueText(sink, v.sceneName);
-        AddValueText(sink, v.labelName);
-        AddValueText(sink, v.conditions);
-    } else if constexpr (requires { v.chectType; v.opt1; }) {  // TaleonConditionDef
-        AddValueText(sink, v.chectType);
-        AddValueText(sink, v.varOpt);
-        AddValueText(sink, v.swOpt);
-        AddValueText(sink, v.opt1);
-        AddValueText(sink, v.opt2);
-        AddValueText(sink, v.combine);
+    } else if constexpr (requires { V::Fields(); }) {  // a record of the story (a button, a branch...)
+        AddFieldTexts(V::Fields(), v, sink, false);
     } else if constexpr (requires { v.sprite; v.offs; v.size; }) {  // an authoring cache entry
         AddValueText(sink, v.sprite);
         AddValueText(sink, v.offs);

@@ -54,7 +54,7 @@ void TaleonSceneController::SetBackground(TA_ChangeBackground& ac) {
     UpdateEdgeOffset();
 }
 
-void TaleonSceneController::StopBackgroundFade() {
+void TaleonStage::StopBackgroundFade() {
     const bool fading = backgroundFadeTween.IsActive();
     if (fading) backgroundFadeTween.Kill(false);
     backgroundFadeTween = TweenHandle();

@@ -116,7 +116,7 @@ void SortByX(std::vector<CharacterInfo*>& row) {
 
 }  // namespace
 
-float TaleonSceneController::UsableHalfWidth() const {
+float TaleonStage::UsableHalfWidth() const {
     const Camera* camera = cam.Get();
     if (camera == nullptr) return 0;
     return camera->orthographicSize * camera->aspect() - edgeOffs;
@@ -158,7 +158,7 @@ void TaleonSceneController::EnterCharacter(TA_CharaEnter& ac) {
                            ac.enterFrom, move.time, move.ease);
 }
 
-void TaleonSceneController::PlaceEnteringCharacter(CharacterInfo& chara, Vector3 target, bool atOnce,
+void TaleonStage::PlaceEnteringCharacter(CharacterInfo& chara, Vector3 target, bool atOnce,
                                                    TaleonSceneSide from, float time, int32_t ease) {
     GameObject* clone = chara.go.Get();
     if (clone == nullptr) return;
@@ -171,7 +171,7 @@ void TaleonSceneController::PlaceEnteringCharacter(CharacterInfo& chara, Vector3
     chara.enterSlide = chara.moveTween;
 }
 
-bool TaleonSceneController::DeferCharacterEntry(CharacterInfo& chara, Vector3 offs, TaleonSceneLocation location,
+bool TaleonStage::DeferCharacterEntry(CharacterInfo& chara, Vector3 offs, TaleonSceneLocation location,
                                                 const TA_CharaEnter& ac) {
     PendingRowLayout& p = pendingRow_;
     if (!p.active || layoutDepth_ == 0) return false;
@@ -225,7 +225,7 @@ bool TaleonSceneController::DeferCharacterEntry(CharacterInfo& chara, Vector3 of
     return true;
 }
 
-void TaleonSceneController::StartPendingRow(const std::vector<CharacterInfo*>& row, const CharacterInfo& newest,
+void TaleonStage::StartPendingRow(const std::vector<CharacterInfo*>& row, const CharacterInfo& newest,
                                             size_t at) {
     if (layoutDepth_ == 0 || row.size() < 2) return;
     PendingRowLayout& p = pendingRow_;
@@ -244,7 +244,7 @@ void TaleonSceneController::StartPendingRow(const std::vector<CharacterInfo*>& r
     p.newestAt = at;
 }
 
-void TaleonSceneController::FlushCharacterLayout() {
+void TaleonStage::FlushCharacterLayout() {
     PendingRowLayout& p = pendingRow_;
     if (!p.active) return;
     PendingRowLayout taken = std::move(p);
@@ -278,7 +278,7 @@ void TaleonSceneController::FlushCharacterLayout() {
                            taken.moveTime, taken.moveEase);
 }
 
-void TaleonSceneController::SetCharacterSortOrder(const std::string& charaName, TaleonSceneSortOrder opt,
+void TaleonStage::SetCharacterSortOrder(const std::string& charaName, TaleonSceneSortOrder opt,
                                                   int32_t order) {
     CharacterInfo* chara = characters.Find(charaName);
     if (chara == nullptr) {
@@ -332,7 +332,7 @@ void TaleonSceneController::SetCharacterPose(TA_CharaPose& ac) {
     SetCharacterPose(*chara, ac.poseName, loading ? nullptr : ac.fadeEasing.get());
 }
 
-void TaleonSceneController::SetCharacterPose(CharacterInfo& chara, const std::string& poseName,
+void TaleonStage::SetCharacterPose(CharacterInfo& chara, const std::string& poseName,
                                              const zelEasing* fade) {
     GameObject* root = chara.go.Get();
     if (root == nullptr) return;
@@ -370,7 +370,7 @@ void TaleonSceneController::SetCharacterPose(CharacterInfo& chara, const std::st
         if (const auto* padding = s->gameObject().GetComponent<SpritePadding>()) chara.padding = padding->padding;
 }
 
-Vector3 TaleonSceneController::AdjustCharacterPositions(CharacterInfo& newChara, Vector3 offs,
+Vector3 TaleonStage::AdjustCharacterPositions(CharacterInfo& newChara, Vector3 offs,
                                                         TaleonSceneLocation location, Vector2 customPos) {
     newChara.pos = offs;
     const float w = UsableHalfWidth();
@@ -453,7 +453,7 @@ Vector3 TaleonSceneController::AdjustCharacterPositions(CharacterInfo& newChara,
     return newChara.pos;
 }
 
-void TaleonSceneController::AdjustCharacterPositions() {
+void TaleonStage::AdjustCharacterPositions() {
     FlushCharacterLayout();
     if (characters.empty()) return;
     ++rowLayouts;
@@ -471,10 +471,10 @@ void TaleonSceneController::AdjustCharacterPositions() {
     StartLayoutMoves(row, nullptr, loading);
 }
 
-Vector3 TaleonSceneController::CalculateSceneSidePosition(Vector3 pos, const SpriteRenderer* sprite,
+Vector3 TaleonStage::CalculateSceneSidePosition(Vector3 pos, const SpriteRenderer* sprite,
                                                           TaleonSceneSide sideOpt) const {
     const Camera* camera = cam.Get();
-    const ScreenInfo& screen = world().screen();
+    const ScreenInfo& screen = stageWorld().screen();
     const float o = camera != nullptr ? camera->orthographicSize : 0;
     const float v = screen.height > 0 ? o / static_cast<float>(screen.height) * static_cast<float>(screen.width) : 0;
     float hx = 0, hy = 0;
@@ -531,11 +531,11 @@ void TaleonSceneController::ExitCharacter(const std::string& characterName, Tale
     if (go != nullptr) leavingCharacters.push_back(std::move(chara));
 }
 
-void TaleonSceneController::RemoveAllCharacters() {
+void TaleonStage::RemoveAllCharacters() {
     FlushCharacterLayout();
     sortRangeBatch_ = 0;
     characters.ForEach([&](const std::string&, CharacterInfo& c) {
-        if (GameObject* go = c.go.Get()) world().Destroy(*go);
+        if (GameObject* go = c.go.Get()) stageWorld().Destroy(*go);
     });
     characters.Clear();
 }

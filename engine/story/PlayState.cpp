@@ -67,6 +67,21 @@ size_t HashOf(const PlayState& s) {
         std::mt19937 copy = s.random->engine;
         for (int i = 0; i < 4; ++i) m.Word(copy());
     }
+    m.Word(s.moment.has_value());
+    if (const auto& t = s.moment) {
+        // -0 seconds equal 0; every NaN differs from all, so hashes as anything.
+        auto seconds = [&](float v) { m.Word(std::bit_cast<uint32_t>(v == 0 ? 0.0f : v)); };
+        m.Word(t->countdown.has_value());
+        if (t->countdown) seconds(*t->countdown);
+        m.Word(static_cast<uint32_t>(t->page));
+        seconds(t->autoLeft);
+        m.Word(t->reveal.has_value());
+        if (t->reveal) {
+            m.Word(t->reveal->first);
+            seconds(t->reveal->second);
+        }
+        seconds(t->choiceLeft);
+    }
     return static_cast<size_t>(m.h);
 }
 

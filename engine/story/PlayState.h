@@ -1,7 +1,8 @@
 #pragma once
 // The running state of a game as one plain value: what a save slot holds
 // and what a save leaves out but a copy of the running game needs (the seen
-// lines of other games, the random source). TaleonSceneController::Capture
+// lines of other games, the random source, where the running action stands
+// in its wait). TaleonSceneController::Capture
 // reads it from the running game and Restore plays it back; the slot codec
 // (SlotCodec.h) turns it into the keys of a save slot and back.
 //
@@ -66,6 +67,25 @@ struct PlayCharacter {
     bool operator==(const PlayCharacter&) const = default;
 };
 
+// Where the running action stands inside its wait, at the frame the state
+// was taken: what a copy of the running game needs to go on frame for frame
+// as the game it copies. A save does not hold it: a load starts the action
+// again (its wait, its line from the first page, its choice's timeout).
+struct PlayMoment {
+    // Seconds left on the running action's countdown; none: not counting.
+    std::optional<float> countdown;
+    // The running line's page on screen (-1: not paged yet, which the next
+    // frame does), the seconds before auto mode turns it, and how much of
+    // it the typewriter has revealed (bytes of the page, seconds to its
+    // next step; none: no typewriter, the page is shown whole).
+    int32_t page = -1;
+    float autoLeft = 0;
+    std::optional<std::pair<size_t, float>> reveal;
+    // Seconds left before a timed choice takes its default button (0: none).
+    float choiceLeft = 0;
+    bool operator==(const PlayMoment&) const = default;
+};
+
 struct PlayState {
     // The active scene and the action to run again (-1: from the scene's top).
     StoryPosition position{0, -1};
@@ -94,6 +114,8 @@ struct PlayState {
     bool dialogueAuto = false;
     // The random source; none (a state read from a slot) leaves it as it is.
     HeapOptional<RandomState> random;
+    // None (a state read from a slot) starts the running action again.
+    std::optional<PlayMoment> moment;
 
     bool operator==(const PlayState&) const = default;
 };

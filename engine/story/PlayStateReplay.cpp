@@ -1,5 +1,6 @@
 // The play state as a value: read from the running game, and played back
 // into it (the load of a saved game is a decode and this).
+#include "engine/gui/IDialogueTextHandler.h"
 #include "engine/gui/TaleonDialogueController.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/host/TaleonGameGlobal.h"
@@ -30,7 +31,7 @@ void TaleonSceneController::RestoreKeepingSeenLines(const PlayState& state) {
 PlayState TaleonSceneController::CaptureWithoutSeenLines() {
     FlushCharacterLayout();
     PlayState s = CaptureImpl(false);
-    s.random = Random::State();
+    s.random = world().random().State();
     return s;
 }
 
@@ -69,11 +70,38 @@ PlayState TaleonSceneController::CaptureImpl(bool whole) const {
     if (whole) {
         s.seenLines = dialogueSeen.Positions();
         s.seenElsewhere = dialogueSeen.Elsewhere();
-        s.random = Random::State();
+        s.random = world().random().State();
     }
     if (const TaleonGUI* gui = TaleonGUI::Instance)
         if (const TaleonDialogueController* dialogue = gui->dialogueController.Get()) s.dialogueAuto = dialogue->autoOn;
+    if (whole) s.moment = CaptureMoment();
     return s;
+}
+
+PlayMoment TaleonSceneController::CaptureMoment() const {
+    PlayMoment m;
+    if (RunningAction() != nullptr && cursor_.timerActive) m.countdown = cursor_.timer;
+    if (const TaleonGUI* gui = TaleonGUI::Instance) {
+        if (const TaleonDialogueController* dialogue = gui->dialogueController.Get(); dialogue && dialogue->curr >= 0) {
+            m.page = dialogue->curr;
+            m.autoLeft = dialogue->timer;
+            if (gui->dialogueTextHandler != nullptr) m.reveal = gui->dialogueTextHandler->Revealed();
+        }
+        m.choiceLeft = gui->buttonsTimer;
+    }
+    return m;
+}
+
+void TaleonSceneController::RestoreMoment(const PlayMoment& m) {
+    if (RunningAction() != nullptr) {
+        cursor_.timerActive = m.countdown.has_value();
+        cursor_.timer = m.countdown.value_or(0);
+    }
+    if (TaleonGUI* gui = TaleonGUI::Instance) {
+        if (TaleonDialogueController* dialogue = gui->dialogueController.Get())
+            dialogue->ResumeLine(m.page, m.autoLeft, m.reveal);
+        gui->buttonsTimer = m.choiceLeft;
+    }
 }
 
 void TaleonSceneController::StopEverythingRunning() {
@@ -128,10 +156,9 @@ void TaleonSceneController::RestoreImpl(const PlayState& state, SeenOnRestore se
     RestoreCharacters(state.characters);
 
     // The resumed action draws from the random source as it did.
-    if (state.random) Random::SetState(*state.random);
+    if (state.random) world().random().SetState(*state.random);
     // The resumed line pages on by itself as it did.
-    if (TaleonGUI* gui = TaleonGUI::Instance)
-        if (TaleonDialogueController* dialogue = gui->dialogueController.Get()) dialogue->SetDialogueAuto(state.dialogueAuto);
+    if (TaleonGUI* gui = TaleonGUI::Instance) gui->SetDialogueAuto(state.dialogueAuto);
     // Resume the story as in normal play; nothing more is cleared.
     loading = false;
     RunScene(activeSceneIdx, state.position.actionIdx, true);
@@ -196,6 +223,8 @@ void TaleonSceneController::RestoreImpl(const PlayState& state, SeenOnRestore se
                               "Error while restoring Object Move actions. You need to clean the saved data before "
                               "testing again.");
     loading = false;
+    // The resumed action stands where it stood in its wait.
+    if (state.moment) RestoreMoment(*state.moment);
 }
 
 template <class A>

@@ -274,7 +274,9 @@ nlohmann::ordered_json SlotToJson(LoadSaveProviderBase& p, int32_t slot, const T
 
 using namespace savedgame;
 
-const std::string& TaleonSceneController::SeenLinesSaveData() {
+// The seen lines as a save writes them: a cache of the record, kept here
+// with the slot layout it is written in.
+const std::string& PlayRecord::SeenLinesSaveData() {
     const auto& lines = dialogueSeen.lines();
     if (dialogueSeen.generation() != seenWrittenGeneration_ || lines.size() < seenWrittenLines_) {
         seenText_.clear();
@@ -290,7 +292,7 @@ const std::string& TaleonSceneController::SeenLinesSaveData() {
     // record: a load refuses a longer value, and the oldest lines are the
     // ones the dialogue log has long cut anyway.
     if (seenText_.size() > kMaxValueBytes) {
-        const size_t cut = seenText_.find('\x1E', seenText_.size() - kMaxValueBytes - 1) + 1;
+        const size_t cut = seenText_.find(LoadSaveController::SEP_RECORD, seenText_.size() - kMaxValueBytes - 1) + 1;
         seenText_.erase(0, cut);
     }
     return seenText_;

@@ -26,6 +26,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/loadsave/LoadSaveController.h"
+
 namespace taleon {
 
 class LoadSaveProviderBase;
@@ -83,14 +85,14 @@ void ForEachRecord(std::string_view text, F&& visit) {
     std::array<std::string_view, Fields> record;
     size_t start = 0;
     while (start < text.size()) {
-        size_t end = text.find('\x1E', start);
+        size_t end = text.find(LoadSaveController::SEP_RECORD, start);
         if (end == std::string_view::npos) end = text.size();
         const std::string_view piece = text.substr(start, end - start);
         start = end + 1;
         if (piece.empty()) continue;
         size_t count = 0, from = 0;
         for (;;) {
-            const size_t at = piece.find('\x1F', from);
+            const size_t at = piece.find(LoadSaveController::SEP_UNIT, from);
             if (count == Fields) {
                 count = Fields + 1;  // one field too many
                 break;

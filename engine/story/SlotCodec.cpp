@@ -15,8 +15,8 @@ namespace savedgame {
 
 namespace {
 
-constexpr char kUnit = '\x1F';
-constexpr char kRecord = '\x1E';
+constexpr char kUnit = LoadSaveController::SEP_UNIT;
+constexpr char kRecord = LoadSaveController::SEP_RECORD;
 
 void AppendInt(std::string& out, int32_t value) {
     char buffer[12];

@@ -18,17 +18,17 @@ const TaleonScene* RunningScene() {
 
 }  // namespace
 
-nlohmann::ordered_json SceneStateDump() {
+nlohmann::ordered_json SceneStateDump(World&) {
     const TaleonSceneController* ctrl = TaleonSceneController::Instance;
     return ctrl != nullptr ? ctrl->activeSceneIdx : -1;
 }
 
-nlohmann::ordered_json SceneNameStateDump() {
+nlohmann::ordered_json SceneNameStateDump(World&) {
     const TaleonScene* scene = RunningScene();
     return scene != nullptr ? nlohmann::ordered_json(scene->name) : nlohmann::ordered_json(nullptr);
 }
 
-nlohmann::ordered_json ActionStateDump() {
+nlohmann::ordered_json ActionStateDump(World&) {
     const TaleonSceneController* ctrl = TaleonSceneController::Instance;
     const TaleonAction* running = ctrl != nullptr ? ctrl->RunningAction() : nullptr;
     if (running == nullptr) return nullptr;
@@ -42,7 +42,7 @@ void AppendNewKey(nlohmann::ordered_json& object, std::string key, nlohmann::ord
     static_cast<nlohmann::ordered_json::object_t::Container&>(pairs).emplace_back(std::move(key), std::move(value));
 }
 
-nlohmann::ordered_json VariablesStateDump() {
+nlohmann::ordered_json VariablesStateDump(World&) {
     nlohmann::ordered_json variables = nlohmann::ordered_json::object();
     if (const TaleonSceneController* ctrl = TaleonSceneController::Instance)
         ctrl->variables.ForEach(
@@ -50,7 +50,7 @@ nlohmann::ordered_json VariablesStateDump() {
     return variables;
 }
 
-nlohmann::ordered_json SwitchesStateDump() {
+nlohmann::ordered_json SwitchesStateDump(World&) {
     nlohmann::ordered_json switches = nlohmann::ordered_json::object();
     if (const TaleonSceneController* ctrl = TaleonSceneController::Instance)
         ctrl->switches.ForEach([&](const std::string& name, bool on) { AppendNewKey(switches, name, on); });

@@ -4,16 +4,18 @@
 
 namespace taleon {
 
+class World;
+
 // The index of the running scene, -1 when none.
-nlohmann::ordered_json SceneStateDump();
+nlohmann::ordered_json SceneStateDump(World& world);
 // The running scene's name; null when no scene runs.
-nlohmann::ordered_json SceneNameStateDump();
+nlohmann::ordered_json SceneNameStateDump(World& world);
 // {"index", "label"} of the running action; null when none runs.
-nlohmann::ordered_json ActionStateDump();
+nlohmann::ordered_json ActionStateDump(World& world);
 // Every variable as a text, and every switch, in table order (the order a
 // saved game writes them in).
-nlohmann::ordered_json VariablesStateDump();
-nlohmann::ordered_json SwitchesStateDump();
+nlohmann::ordered_json VariablesStateDump(World& world);
+nlohmann::ordered_json SwitchesStateDump(World& world);
 
 // Appends `key` with `value` at the end of the ordered object `object`, the
 // caller knowing that `key` is not in it yet (the names of one table):

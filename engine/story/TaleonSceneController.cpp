@@ -19,6 +19,7 @@ TaleonDataAsset* TaleonSceneController::asset() const {
 void TaleonSceneController::Awake() {
     Instance = this;
     cursor_.world = &world();
+    stageWorld_ = &world();
     gameObject().DontDestroyOnLoad();
     activeSceneIdx = -1;
     cam = &Camera::Main(world());
@@ -82,13 +83,7 @@ void TaleonSceneController::OnDestroy() {
 
 void TaleonSceneController::StartNewGame() {
     if (onNewGame) onNewGame();
-    musicSetSceneIdx = musicSetActionIdx = -1;
-    backSetSceneIdx = backSetActionIdx = -1;
-    simSceneIdx = simActionIdx = -1;
-    textActionChanges.clear();
-    imageActionChanges.clear();
-    animActionChanges.clear();
-    moveActionChanges.clear();
+    ForgetStagePositions();
     if (TaleonGUI* gui = TaleonGUI::Instance) gui->ResetPanels(true);
     ClearScenes(true);
     RunScene(0, -1, false);
@@ -225,7 +220,11 @@ bool TaleonSceneController::DeferNextScene() {
 }
 
 void TaleonSceneController::RunAction(TaleonAction& first) {
-    const CharacterLayoutBatch layoutBatch(*this);  // the row is laid out as the outermost loop ends
+    // The row is laid out as the outermost loop ends. Opened and closed by
+    // hand rather than by a batch object, which would keep the stage's
+    // address in a register through the loop (a hand-over is a few
+    // nanoseconds: one register less is felt).
+    OpenLayoutBatch();
     HandOverLoop loop;
     loop.outer = cursor_.loop;
     cursor_.loop = &loop;
@@ -265,6 +264,7 @@ void TaleonSceneController::RunAction(TaleonAction& first) {
         loop.inTail = false;
     }
     cursor_.loop = loop.outer;
+    CloseLayoutBatch();
 }
 
 void TaleonSceneController::LeaveAction(const TaleonAction& ac) {
@@ -341,14 +341,6 @@ void TaleonSceneController::RecordSource(int32_t& sceneIdx, int32_t& actionIdx) 
     const StoryPosition at = RunningPosition();
     sceneIdx = at.sceneIdx;
     actionIdx = at.actionIdx;
-}
-
-std::string TaleonSceneController::ApplyVariableIndirection(const std::string& name) const {
-    if (name.empty() || name[0] != '@') return name;
-    const std::string variable = name.substr(1);
-    if (const std::string* value = variables.Find(variable)) return *value;
-    Log::Error("Could not find Variable: " + variable);
-    return name;
 }
 
 bool TaleonSceneController::Goto(TaleonGotoOption opt, const std::string& sceneName, const std::string& labelName) {

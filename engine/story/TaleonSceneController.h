@@ -1,14 +1,20 @@
 #pragma once
-// The scene runner: the run-time singleton that owns the play state (active
-// scene, the running action and its countdown in its cursor, variables,
-// switches, stage state), runs the actions, starts a new game, clears the
-// stage, runs scenes, jumps to labels and scenes, performs the action lists of
-// buttons and hotspots and calls custom-script operations by name.
-//
-// The operations are spread over several files of this folder, one per
-// subsystem: TaleonSceneController.cpp (creation, frame tick, running and
-// jumping, music), Variables.cpp, Background.cpp and Characters.cpp (the
-// stage, on the helpers of engine/stage), and those of the later subsystems.
+// The scene runner: the run-time singleton that runs the story. It is three
+// parts, each with its own state:
+// - the flow (this class): the active scene, the running action and its
+//   countdown in its cursor, the hand-over loops; it starts a new game,
+//   clears the stage, runs scenes, jumps to labels and scenes, performs the
+//   action lists of buttons and hotspots and calls custom-script operations
+//   by name (TaleonSceneController.cpp, Variables.cpp for branching);
+// - the play-state record (PlayRecord.h): the variable store and its
+//   listeners, the positions that last set each part of the stage, the seen
+//   lines (Variables.cpp; the seen lines' save cache in SavedGame.cpp);
+// - the stage (TaleonStage.h): its objects and tweens and the operations on
+//   them alone (Characters.cpp, Background.cpp, engine/stage/Hotspots.cpp).
+// The operations the story's actions call on the stage are the runner's,
+// since they also record what set each part: Background.cpp, Characters.cpp,
+// engine/stage/SceneObjects.cpp and Hotspots.cpp. Capture and restore are in
+// PlayStateReplay.cpp, the save and load in SavedGame.cpp.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -16,15 +22,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/stage/CharacterInfo.h"
 #include "engine/story/Actions.h"
+#include "engine/story/PlayRecord.h"
 #include "engine/story/PlayState.h"
 #include "engine/story/RunnerCursor.h"
-#include "platform/core/Delegate.h"
-#include "platform/core/OrderedMap.h"
+#include "engine/story/TaleonStage.h"
 #include "platform/core/World.h"
-#include "platform/render/Camera.h"
-#include "platform/render/Sprite.h"
 
 namespace taleon {
 
@@ -32,68 +35,14 @@ namespace savedgame {
 struct StoryFingerprint;
 }
 
-// A hotspot overlay on show: the runner's record of it, kept under the
-// overlay's ident until a disable action, an auto-disabling click or a stage
-// clear removes it.
-struct HotspotOverlayInfo {
-    // The overlay shown, in the story asset (which outlives every record).
-    const TaleonHotspotsOverlay* overlay = nullptr;
-    Handle<GameObject> obj;  // the overlay's object; holds one child per hotspot
-    bool autoDisable = true;  // a click on a hotspot removes the overlay
-    // A TA_Hotspots waits for a click on this overlay. Cleared once the wait
-    // is over (the callback ran, a click jumped elsewhere, the story left the
-    // action), so that an action is never finished twice by later clicks.
-    bool waiting = false;
-    Callback callback;  // finishes the waiting action
-    // The action waiting (only compared, never called through): the one whose
-    // wait is withdrawn when the story leaves it.
-    const TaleonAction* waiter = nullptr;
-};
-
-class TaleonSceneController final : public Component {
+class TaleonSceneController final : public Component, public PlayRecord, public TaleonStage {
 public:
-    // Markers of variable references in shown text.
-    static const std::array<std::string, 4> VarInTextHelper;
-    // The singleton: set at creation, cleared when destroyed.
+    // The singleton: set at creation, cleared when destroyed (and set again
+    // by the game session whose operation runs).
     static TaleonSceneController* Instance;
 
     int32_t activeSceneIdx = -1;
-    OrderedMap<std::string, std::string> variables;
-    OrderedMap<std::string, bool> switches;
-    OrderedMap<std::string, std::vector<Delegate<const std::string&>>> variableLinks;
-    OrderedMap<std::string, std::vector<Delegate<bool>>> switcheLinks;
-    Handle<Camera> cam;
     Handle<GameObject> customScriptsObject;
-    Handle<GameObject> gameObjectsRoot;
-    // The stage's two background layers: 0 the current image, 1 the
-    // incoming one (active only while it fades in over the current).
-    std::array<Handle<SpriteRenderer>, 2> background;
-    std::array<Handle<SpriteToScreenScaler>, 2> backgroundScaler;
-    TweenHandle backgroundFadeTween;  // the incoming layer's fade-in, while it runs
-    // Width of the strip at each side of the view outside the usable stage
-    // (world units).
-    float edgeOffs = 0;
-    Handle<GameObject> charactersRoot;
-    // The characters on stage by name, in table order (entry order, freed
-    // places reused most recent first).
-    OrderedMap<std::string, CharacterInfo> characters;
-    // Characters that have left the table but whose objects still fade or
-    // slide out until their delayed destroy; only the state dump reads it.
-    std::vector<CharacterInfo> leavingCharacters;
-    Handle<GameObject> hotspotsRoot;
-    bool loading = false;
-    int32_t simSceneIdx = -1, simActionIdx = -1;
-    int32_t backSetSceneIdx = -1, backSetActionIdx = -1;
-    int32_t musicSetSceneIdx = -1, musicSetActionIdx = -1;
-    std::vector<ObjectSaveData> textActionChanges, imageActionChanges, animActionChanges, moveActionChanges;
-    // The fade or move that the last SetImage or MoveObject started on each
-    // target, while it may run: the next change of the same target stops it
-    // where it is, so the last change wins (also over a move from before a
-    // load). Not saved.
-    OrderedMap<Handle<GameObject>, TweenHandle> imageTweens, moveTweens;
-    SeenLines dialogueSeen;
-    // Shown hotspot overlays by ident, in the order they were shown.
-    OrderedMap<int32_t, HotspotOverlayInfo> hotspots;
 
     // The story asset held by the host (nullptr without a host).
     TaleonDataAsset* asset() const;
@@ -158,9 +107,8 @@ public:
     // leading "@" names a variable holding it) on the custom-scripts object.
     void CallFunction(const std::string& functionName);
 
-    // Variables, switches and branching. Variables hold texts, switches
-    // on/off states; both come into being on their first operation and keep
-    // the order in which their names were first added.
+    // Branching and the variable operation that draws from the game's
+    // random source (the rest of the variable store is the record's).
     //
     // Tries the branches in order and jumps (Goto) with the first whose
     // conditions hold; true when that jump started an action. False when no
@@ -173,41 +121,6 @@ public:
     // listeners in order with the new value, also when it did not change.
     void PerformOperationOnVariable(const std::string& varName, const std::string& value, const std::string& value2,
                                     TaleonVarOperation opt);
-    // Applies `opt` to switch `varName` (made off when missing), then calls
-    // the switch's listeners in order with the resulting state.
-    void PerformOperationOnSwitch(const std::string& varName, TaleonSwitchOperation opt);
-    // True and the value when the variable exists; `value` is left
-    // untouched otherwise.
-    bool TryGetVariableValue(const std::string& name, std::string& value) const;
-    // True and the state when the switch exists; `value` is left untouched
-    // otherwise.
-    bool TryGetSwitchState(const std::string& name, bool& value) const;
-    // Registers `onValueChange` for changes of variable `name`: an equal
-    // listener (the same operation bound to the same object) is removed
-    // first, so it is called once and moves to the end of the order. When
-    // the variable exists the listener is called at once with its value. A
-    // listener whose object has been destroyed is never called. An empty
-    // name logs an error and links nothing.
-    void LinkToVariable(const std::string& name, const Delegate<const std::string&>& onValueChange);
-    // Removes an equal listener of `name`; nothing when there is none.
-    void UnlinkFromVariable(const std::string& name, const Delegate<const std::string&>& onValueChange);
-    // As LinkToVariable and UnlinkFromVariable, for switches.
-    void LinkToSwitch(const std::string& name, const Delegate<bool>& onValueChange);
-    void UnlinkFromSwitch(const std::string& name, const Delegate<bool>& onValueChange);
-    // `text` with each reference "_name_" replaced by the value of variable
-    // `name`. A reference opens at the start of the text or after a space
-    // and closes with an underscore before a line feed, before a space or at
-    // the end of the text; the space before and the space or line feed after
-    // stay. A reference to a missing variable logs an error and stays as it
-    // is. Inserted values are not searched again. Linear in the length of
-    // the text and of the inserted values.
-    std::string ParseTextForVariables(const std::string& text) const;
-    // Calls `read(name)` for each variable that `text` refers to, in the
-    // order ParseTextForVariables reads them; `read` says whether the
-    // variable holds a value (the walk goes on after a reference to one that
-    // holds none differently). For the tools that read a story without
-    // running it.
-    static void ReadVariableReferences(const std::string& text, const std::function<bool(const std::string&)>& read);
 
     // Music.
     void StartMusic(TA_StartMusic& ac);
@@ -232,34 +145,7 @@ public:
     void ExitCharacter(const std::string& characterName, TaleonSceneSide exitTo, const zelEasing& moveEasing,
                        const zelEasing& fadeEasing);
     void SetCharacterPose(TA_CharaPose& ac);
-    // Puts the character in front of (Front) or behind (Back) every other,
-    // or at `order` × 10 (Custom); children get the order + their depth.
-    void SetCharacterSortOrder(const std::string& charaName, TaleonSceneSortOrder opt, int32_t order);
-    // While a batch is open (the story's hand-over loop, a load's replay),
-    // a run of entries that each spread the whole row defers placing the
-    // row: `pos` and the objects' places and slides are brought to what one
-    // layout per entry leaves by FlushCharacterLayout, which every operation
-    // of the runner that reads or changes the row calls first, and the
-    // outermost batch calls as it closes. Outside a batch every entry is
-    // placed at once.
-    void FlushCharacterLayout();
-    class CharacterLayoutBatch {
-    public:
-        explicit CharacterLayoutBatch(TaleonSceneController& ctrl) : ctrl_(ctrl) {
-            if (ctrl_.layoutDepth_++ == 0) ++ctrl_.layoutSerial_;
-        }
-        ~CharacterLayoutBatch() {
-            if (--ctrl_.layoutDepth_ == 0) ctrl_.FlushCharacterLayout();
-        }
-        CharacterLayoutBatch(const CharacterLayoutBatch&) = delete;
-        CharacterLayoutBatch& operator=(const CharacterLayoutBatch&) = delete;
-
-    private:
-        TaleonSceneController& ctrl_;
-    };
-    // Passes over the whole row made so far: one per entry or background
-    // change that lays the row out, one or two as a deferred run is applied.
-    int64_t rowLayouts = 0;
+    using TaleonStage::SetCharacterPose;  // of a character on stage, by name of its pose
 
     // Scene objects (engine/stage/SceneObjects.cpp). Each logs an error and
     // changes nothing when its target is missing or lacks the component it
@@ -286,11 +172,6 @@ public:
     // callback of an earlier action is dropped); without `ac.wait` that is
     // a warning.
     void SetHotspotsOverlay(TA_Hotspots& ac, Callback callback);
-    // Ends the wait of `ac` on any shown overlay: its callback is dropped and
-    // clicks no longer finish it. The overlays stay shown.
-    void WithdrawHotspotWait(const TaleonAction& ac);
-    // Whether the story waits for a click on a shown hotspot overlay.
-    bool WaitsForHotspotClick() const;
     void ShowDialogue(TA_Dialogue& ac, Callback callback);
 
     // The jumps of the goto and branch actions, made as the last step of
@@ -372,7 +253,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    RunnerCursor cursor_;
+    // On a cache line of its own: every hand-over reads and writes it.
+    alignas(64) RunnerCursor cursor_;
     // Makes `ac` the running action and runs it (an inactive one is passed
     // over with Done at once).
     //
@@ -432,10 +314,6 @@ private:
     savedgame::StoryFingerprint StoryPrint();
     std::pair<uint64_t, uint64_t> storyPrint_{};  // structure, content
     bool storyPrintKnown_ = false;
-    // The ".seendlg" value of `dialogueSeen`, kept between saves: the list
-    // only grows between two saves unless it is replaced, so a save writes
-    // the lines seen since the last one.
-    const std::string& SeenLinesSaveData();
     // Capture, without the seen lines and the random source when a save
     // asks (it writes the lines from its own cache, and no random source).
     PlayState CaptureImpl(bool whole) const;
@@ -444,76 +322,27 @@ private:
     // random source when the state holds none), or is not read (Keep).
     enum class SeenOnRestore { Replace, Join, Keep };
     void RestoreImpl(const PlayState& state, SeenOnRestore seen);
-    std::string seenText_;
+    PlayMoment CaptureMoment() const;
+    void RestoreMoment(const PlayMoment& moment);
     // The lines read (LineReadBefore), as read from the store and added
     // since, and their store value, appended to as lines are added.
     void LoadReadLines();
     std::unordered_set<uint64_t> readLines_;
     std::string readText_;
     bool readLinesLoaded_ = false, readLinesDirty_ = false;
-    size_t seenWrittenLines_ = 0;
-    uint64_t seenWrittenGeneration_ = 0;
     // The story position that a stage change records: the replayed one while
     // loading, else the running action's.
     void RecordSource(int32_t& sceneIdx, int32_t& actionIdx) const;
     // Stage internals (Background.cpp, Characters.cpp).
     void OnBackgroundFadeComplete();
-    // Drops a background fade still running without its completion: the
-    // incoming image goes, the current one is opaque again (the current
-    // layer's visibility is left as it is). Nothing without a fade.
-    void StopBackgroundFade();
     void UpdateEdgeOffset();
-    // Shows pose `poseName` of `chara`; `fade` null switches at once.
-    void SetCharacterPose(CharacterInfo& chara, const std::string& poseName, const zelEasing* fade);
-    // Lays out the row with the newly entered `newChara` (already in the
-    // table) and returns its place; the others slide aside.
-    Vector3 AdjustCharacterPositions(CharacterInfo& newChara, Vector3 offs, TaleonSceneLocation location,
-                                     Vector2 customPos);
-    // Spreads the row when it no longer fits the usable width.
-    void AdjustCharacterPositions();
-    // Puts the entering `chara` at `target`, or just off screen on side
-    // `from` with a slide to `target` of `time` seconds.
-    void PlaceEnteringCharacter(CharacterInfo& chara, Vector3 target, bool atOnce, TaleonSceneSide from, float time,
-                                int32_t ease);
-    // Takes the entry of `chara` (already in the table) into the pending
-    // row without placing anyone, when its layout is certain to spread a row
-    // sorted as the pending one; false (nothing changed) otherwise.
-    bool DeferCharacterEntry(CharacterInfo& chara, Vector3 offs, TaleonSceneLocation location, const TA_CharaEnter& ac);
-    // After a layout made at once: starts the pending row when it spread
-    // every character on stage inside a batch.
-    void StartPendingRow(const std::vector<CharacterInfo*>& row, const CharacterInfo& newest, size_t at);
-    PendingRowLayout pendingRow_;
-    // The least and greatest sort order on stage (0 included), kept inside
-    // the batch of serial `sortRangeBatch_` only (0: none): outside one the
-    // orders may be set directly.
-    int32_t sortLo_ = 0, sortHi_ = 0;
-    uint64_t sortRangeBatch_ = 0;
-    // The layout batches open on this runner, and the serial of the
-    // outermost one open or last open (the runner's, not the process's: two
-    // games in one process do not share them).
-    int layoutDepth_ = 0;
-    uint64_t layoutSerial_ = 0;
-    // The place just off screen on side `sideOpt` for a sprite at `pos`.
-    Vector3 CalculateSceneSidePosition(Vector3 pos, const SpriteRenderer* sprite, TaleonSceneSide sideOpt) const;
-    // Half the usable stage width (world units).
-    float UsableHalfWidth() const;
-    // Destroys every character object and empties the table.
-    void RemoveAllCharacters();
-    // Replaces an "@name" by the value of variable `name` (logs when missing).
-    std::string ApplyVariableIndirection(const std::string& name) const;
     // Points the change-list entry of `target` (or, for a character, of
     // `charaName`) at the action being run or replayed, adding the entry
     // when the key is new.
     void RecordChange(std::vector<ObjectSaveData>& list, const Handle<GameObject>& target,
                       const std::optional<std::string>& charaName);
-    // The root object of the character on stage under `name`, or nullptr.
-    GameObject* CharacterObject(const std::string& name) const;
     // The click handler of every hotspot object.
     void OnHotspotClick(int32_t overlayIdent, const TaleonHotspot* hs);
-    // Destroys an overlay's object and forgets it.
-    void RemoveHotspotsOverlay(int32_t overlayIdent);
-    // Removes every shown overlay (a stage clear).
-    void RemoveAllHotspotsOverlays();
 };
 
 }  // namespace taleon

@@ -1,6 +1,7 @@
-// Variables, switches and branching: the operations on the scene runner's
-// two stores, their change listeners, variable references in shown text and
-// the conditions of branch actions.
+// Variables, switches and branching: the play-state record's two stores,
+// their change listeners and variable references in shown text, the
+// runner's operation on a variable (it may draw from the game's random
+// source) and the conditions of branch actions.
 #include <algorithm>
 #include <string_view>
 #include <utility>
@@ -12,7 +13,7 @@
 
 namespace taleon {
 
-const std::array<std::string, 4> TaleonSceneController::VarInTextHelper = {" _", "_ ", "_\n", "_"};
+const std::array<std::string, 4> PlayRecord::VarInTextHelper = {" _", "_ ", "_\n", "_"};
 
 namespace {
 
@@ -82,10 +83,10 @@ void TaleonSceneController::PerformOperationOnVariable(const std::string& varNam
             // A "." in either bound makes it a decimal range.
             if (operand.find('.') != std::string::npos || upper.find('.') != std::string::npos)
                 result = DecimalText(
-                    Random::RangeInclusive(numfmt::DecimalOrZero(operand), numfmt::DecimalOrZero(upper)));
+                    world().random().RangeInclusive(numfmt::DecimalOrZero(operand), numfmt::DecimalOrZero(upper)));
             else
                 result = std::to_string(
-                    Random::RangeInclusive(numfmt::IntegerOrZero(operand), numfmt::IntegerOrZero(upper)));
+                    world().random().RangeInclusive(numfmt::IntegerOrZero(operand), numfmt::IntegerOrZero(upper)));
             break;
         }
         default: result = *current; break;
@@ -100,14 +101,14 @@ void TaleonSceneController::PerformOperationOnVariable(const std::string& varNam
     InvokeEach(*links, result);
 }
 
-bool TaleonSceneController::TryGetVariableValue(const std::string& name, std::string& value) const {
+bool PlayRecord::TryGetVariableValue(const std::string& name, std::string& value) const {
     const std::string* stored = variables.Find(name);
     if (stored == nullptr) return false;
     value = *stored;
     return true;
 }
 
-void TaleonSceneController::LinkToVariable(const std::string& name,
+void PlayRecord::LinkToVariable(const std::string& name,
                                            const Delegate<const std::string&>& onValueChange) {
     if (name.empty()) {
         Log::Error("The Variable name must be set to create a link with it.");
@@ -122,14 +123,22 @@ void TaleonSceneController::LinkToVariable(const std::string& name,
     }
 }
 
-void TaleonSceneController::UnlinkFromVariable(const std::string& name,
+void PlayRecord::UnlinkFromVariable(const std::string& name,
                                                const Delegate<const std::string&>& onValueChange) {
     if (auto* links = variableLinks.Find(name)) std::erase(*links, onValueChange);
 }
 
+std::string PlayRecord::ApplyVariableIndirection(const std::string& name) const {
+    if (name.empty() || name[0] != '@') return name;
+    const std::string variable = name.substr(1);
+    if (const std::string* value = variables.Find(variable)) return *value;
+    Log::Error("Could not find Variable: " + variable);
+    return name;
+}
+
 // ---------------------------------------------------------------- switches
 
-void TaleonSceneController::PerformOperationOnSwitch(const std::string& varName, TaleonSwitchOperation opt) {
+void PlayRecord::PerformOperationOnSwitch(const std::string& varName, TaleonSwitchOperation opt) {
     bool* state = switches.Find(varName);
     if (state == nullptr) {
         const std::string name = varName;  // see PerformOperationOnVariable
@@ -144,14 +153,14 @@ void TaleonSceneController::PerformOperationOnSwitch(const std::string& varName,
     if (const auto* links = switcheLinks.Find(varName)) InvokeEach(*links, *state);
 }
 
-bool TaleonSceneController::TryGetSwitchState(const std::string& name, bool& value) const {
+bool PlayRecord::TryGetSwitchState(const std::string& name, bool& value) const {
     const bool* stored = switches.Find(name);
     if (stored == nullptr) return false;
     value = *stored;
     return true;
 }
 
-void TaleonSceneController::LinkToSwitch(const std::string& name, const Delegate<bool>& onValueChange) {
+void PlayRecord::LinkToSwitch(const std::string& name, const Delegate<bool>& onValueChange) {
     if (name.empty()) {
         Log::Error("The Switch name must be set to create a link with it.");
         return;
@@ -162,7 +171,7 @@ void TaleonSceneController::LinkToSwitch(const std::string& name, const Delegate
     if (const bool* stored = switches.Find(name)) onValueChange.Invoke(*stored);
 }
 
-void TaleonSceneController::UnlinkFromSwitch(const std::string& name, const Delegate<bool>& onValueChange) {
+void PlayRecord::UnlinkFromSwitch(const std::string& name, const Delegate<bool>& onValueChange) {
     if (auto* links = switcheLinks.Find(name)) std::erase(*links, onValueChange);
 }
 
@@ -175,7 +184,7 @@ namespace {
 // none, which `missing(name)` is told of).
 template <class Find, class Missing>
 std::string SubstituteReferences(const std::string& text, const Find& find, const Missing& missing) {
-    const auto& VarInTextHelper = TaleonSceneController::VarInTextHelper;
+    const auto& VarInTextHelper = PlayRecord::VarInTextHelper;
     if (text.empty()) return std::string();
     constexpr size_t npos = std::string::npos;
     const size_t n = text.size();
@@ -233,13 +242,13 @@ std::string SubstituteReferences(const std::string& text, const Find& find, cons
 
 }  // namespace
 
-std::string TaleonSceneController::ParseTextForVariables(const std::string& text) const {
+std::string PlayRecord::ParseTextForVariables(const std::string& text) const {
     return SubstituteReferences(
         text, [&](const std::string& name) { return variables.Find(name); },
         [](const std::string& name) { Log::Error("The variable is not defined: " + name); });
 }
 
-void TaleonSceneController::ReadVariableReferences(const std::string& text,
+void PlayRecord::ReadVariableReferences(const std::string& text,
                                                     const std::function<bool(const std::string&)>& read) {
     static const std::string kSome;
     SubstituteReferences(
@@ -299,6 +308,18 @@ bool TaleonSceneController::DoBranchImpl(const std::vector<TaleonBranchDef>& bra
         if (result) return GotoImpl(branch.goOpt, branch.sceneName, branch.labelName, tail);
     }
     return false;
+}
+
+// ---------------------------------------------------------------- record
+
+void PlayRecord::ForgetStagePositions() {
+    musicSetSceneIdx = musicSetActionIdx = -1;
+    backSetSceneIdx = backSetActionIdx = -1;
+    simSceneIdx = simActionIdx = -1;
+    textActionChanges.clear();
+    imageActionChanges.clear();
+    animActionChanges.clear();
+    moveActionChanges.clear();
 }
 
 }  // namespace taleon

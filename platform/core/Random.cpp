@@ -8,11 +8,6 @@
 namespace taleon {
 namespace {
 
-std::mt19937& Source() {
-    static std::mt19937 source{std::random_device{}()};
-    return source;
-}
-
 Random::Chooser& TheChooser() {
     static Random::Chooser chooser;
     return chooser;
@@ -22,11 +17,7 @@ Random::Chooser& TheChooser() {
 
 void Random::SetChooser(Chooser chooser) { TheChooser() = std::move(chooser); }
 
-void Random::Seed(std::uint32_t seed) { Source().seed(seed); }
-
-RandomState Random::State() { return {Source()}; }
-
-void Random::SetState(const RandomState& state) { Source() = state.engine; }
+Random::Random() : engine_(std::random_device{}()) {}
 
 std::int32_t Random::RangeInclusive(std::int32_t min, std::int32_t max) {
     if (max < min) std::swap(min, max);
@@ -36,10 +27,10 @@ std::int32_t Random::RangeInclusive(std::int32_t min, std::int32_t max) {
     // likely (the raw outputs beyond the last whole multiple are redrawn).
     const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min) + 1;
     constexpr std::uint64_t kOutputs = std::uint64_t{1} << 32;
-    std::uint64_t x = Source()();
+    std::uint64_t x = engine_();
     if (span != kOutputs) {
         const std::uint64_t limit = kOutputs - kOutputs % span;
-        while (x >= limit) x = Source()();
+        while (x >= limit) x = engine_();
         x %= span;
     }
     return static_cast<std::int32_t>(static_cast<std::int64_t>(min) + static_cast<std::int64_t>(x));
@@ -48,7 +39,7 @@ std::int32_t Random::RangeInclusive(std::int32_t min, std::int32_t max) {
 float Random::RangeInclusive(float min, float max) {
     if (max < min) std::swap(min, max);
     // A fraction in [0, 1] with both ends reachable.
-    const double u = static_cast<double>(Source()()) / 4294967295.0;
+    const double u = static_cast<double>(engine_()) / 4294967295.0;
     const double lo = min, hi = max;
     double value = lo + (hi - lo) * u;
     if (std::isnan(value)) return static_cast<float>(value);

@@ -1,10 +1,12 @@
 #pragma once
-// The engine's one random source. Every random pick of the runtime draws
-// from it, so a run seeded with the same number makes the same picks again
+// A random source: each world has its own (World::random()), so that each
+// running game draws from its own and two games in one process do not
+// share picks. Every random pick of the runtime draws from its world's
+// source, so a run seeded with the same number makes the same picks again
 // (headless runs and tests seed it; otherwise it starts from the system's
 // entropy source). Picks are computed here from the raw 32-bit outputs of a
 // Mersenne Twister, never through the standard library's distributions,
-// whose results differ between library versions. Main thread only.
+// whose results differ between library versions.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -21,16 +23,19 @@ struct RandomState {
 
 class Random {
 public:
+    // Starts from the system's entropy source.
+    Random();
+
     // The state the next pick starts from, and putting one back.
-    static RandomState State();
-    static void SetState(const RandomState& state);
+    RandomState State() const { return {engine_}; }
+    void SetState(const RandomState& state) { engine_ = state.engine; }
 
     // Restarts the sequence from `seed`.
-    static void Seed(std::uint32_t seed);
+    void Seed(std::uint32_t seed) { engine_.seed(seed); }
 
     // A uniformly distributed integer between `min` and `max`, both
     // included; the bounds may come in either order.
-    static std::int32_t RangeInclusive(std::int32_t min, std::int32_t max);
+    std::int32_t RangeInclusive(std::int32_t min, std::int32_t max);
 
     // Tools that walk every outcome (the route explorer) pick whole numbers
     // themselves: while a chooser is set, RangeInclusive(int32_t) asks it
@@ -44,7 +49,10 @@ public:
     // A uniformly distributed value between `min` and `max`, both included;
     // the bounds may come in either order. With a bound that is not finite
     // the result is that of the arithmetic (an infinity or NaN).
-    static float RangeInclusive(float min, float max);
+    float RangeInclusive(float min, float max);
+
+private:
+    std::mt19937 engine_;
 };
 
 }  // namespace taleon

@@ -212,14 +212,27 @@ bool GameObject::SendMessage(std::string_view op) {
 
 // ---------------------------------------------------------------- World
 
-World::World() : previous_(gCurrent) {
+namespace {
+
+// The worlds alive, in the order they were made.
+std::vector<World*>& LiveWorlds() {
+    static std::vector<World*> worlds;
+    return worlds;
+}
+
+}  // namespace
+
+World::World() {
     static std::uint64_t lastSerial = 0;
     serial_ = ++lastSerial;
     slots_.emplace_back();  // slot 0 is never used: a zero index means none
+    LiveWorlds().push_back(this);
     gCurrent = this;
 }
 
 World::~World() {
+    World* const other = gCurrent != this ? gCurrent : nullptr;
+    gCurrent = this;  // its own handles resolve in it while it tears down
     // Tear down every object; callbacks may still resolve handles meanwhile.
     for (GameObject* root : Roots()) DestroyImmediate(*root);
     while (!owned_.empty()) {
@@ -230,10 +243,14 @@ World::~World() {
             --ownedGaps_;
         }
     }
-    if (gCurrent == this) gCurrent = previous_;
+    auto& live = LiveWorlds();
+    live.erase(std::find(live.begin(), live.end(), this));
+    gCurrent = other != nullptr ? other : live.empty() ? nullptr : live.back();
 }
 
 World* World::Current() { return gCurrent; }
+
+World* World::MakeCurrent(World* world) { return std::exchange(gCurrent, world); }
 
 ObjectId World::ReserveId() {
     std::uint32_t index;

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "platform/core/Handle.h"
+#include "platform/core/Random.h"
 #include "platform/input/Input.h"
 #include "platform/math/Vector.h"
 
@@ -276,9 +277,14 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The world that handles resolve against (the most recently made one
-    // that still lives).
+    // The world that handles resolve against: the most recently made one
+    // that still lives, unless MakeCurrent chose another. A world being
+    // destroyed is the current one while it tears down.
     static World* Current();
+    // Makes `world` (a live world, or nullptr) the current one and returns
+    // the one that was: a game session enters its own world this way when
+    // several live in one process.
+    static World* MakeCurrent(World* world);
 
     // Creates an active object, as a root or under `parent`.
     GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
@@ -355,6 +361,9 @@ public:
 
     ScreenInfo& screen() { return screen_; }
     const ScreenInfo& screen() const { return screen_; }
+    // The random source of this world's game: every pick of its story
+    // draws from it.
+    Random& random() { return random_; }
 
     void RequestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -416,12 +425,12 @@ private:
     InputState input_;
     std::function<bool()> pointerOverUI_;
     ScreenInfo screen_;
+    Random random_;
     float deltaTime_ = 0;
     double time_ = 0;
     std::int64_t frameCount_ = 0;
     std::uint64_t serial_ = 0;
     bool quitRequested_ = false;
-    World* previous_ = nullptr;
 };
 
 template <class T>

@@ -17,7 +17,6 @@
 #include "engine/story/TaleonSceneController.h"
 #include "game/AdsStateDump.h"
 #include "platform/core/Log.h"
-#include "platform/core/Random.h"
 #include "platform/text/NumberFormat.h"
 
 namespace taleon {
@@ -64,52 +63,66 @@ const std::vector<SessionCall>& CallTable() {
 }  // namespace
 
 std::optional<PlayState> GameSession::Capture() const {
-    if (TaleonSceneController* ctrl = TaleonSceneController::Instance; ctrl != nullptr && world_ != nullptr)
-        return ctrl->Capture();
+    if (world_ == nullptr) return std::nullopt;
+    const Entered in = Enter();
+    if (TaleonSceneController* runner = runner_.Get()) return runner->Capture();
     return std::nullopt;
 }
 
 bool GameSession::Restore(const PlayState& state) {
-    TaleonSceneController* ctrl = TaleonSceneController::Instance;
-    if (ctrl == nullptr || world_ == nullptr || ctrl->asset() == nullptr) return false;
+    if (world_ == nullptr) return false;
+    const Entered in = Enter();
+    TaleonSceneController* runner = runner_.Get();
+    if (runner == nullptr || runner->asset() == nullptr) return false;
     controls_.ForgetFocus();
-    ctrl->Restore(state);
+    runner->Restore(state);
     return true;
+}
+
+GameSession::Entered::Entered(const GameSession& session)
+    : world_(World::MakeCurrent(session.world_ ? session.world_.get() : World::Current())),
+      store_(session.store_ ? PreferenceStore::Install(session.store_.get()) : nullptr) {
+    if (session.world_ == nullptr) return;
+    // The instances are only set, never cleared here: each component clears
+    // its own as its object goes.
+    if (auto* runner = session.runner_.Get()) TaleonSceneController::Instance = runner;
+    if (auto* gui = session.gui_.Get()) TaleonGUI::Instance = gui;
+    if (auto* host = session.host_.Get()) TaleonGameGlobal::Instance = host;
+    if (auto* saves = session.saves_.Get()) LoadSaveController::MakeInstance(*saves);
+}
+
+GameSession::Entered::~Entered() {
+    if (store_ != nullptr) PreferenceStore::Install(store_);
+    World::MakeCurrent(world_);
 }
 
 GameSession::GameSession() {
     // Each key of the dump comes from the subsystem that owns that state.
     dump_.Add("frame", [](World& world) { return world.frameCount(); });
-    dump_.Add("scene", [](World&) { return SceneStateDump(); });
-    dump_.Add("sceneName", [](World&) { return SceneNameStateDump(); });
-    dump_.Add("action", [](World&) { return ActionStateDump(); });
-    dump_.Add("background", [](World&) { return BackgroundStateDump(); });
-    dump_.Add("characters", [](World&) { return CharactersStateDump(); });
-    dump_.Add("variables", [](World&) { return VariablesStateDump(); });
-    dump_.Add("switches", [](World&) { return SwitchesStateDump(); });
-    dump_.Add("music", [](World&) { return MusicStateDump(); });
-    dump_.Add("sounds", [](World&) { return SoundsStateDump(); });
-    dump_.Add("slots", [](World&) { return SlotsStateDump(); });
-    dump_.Add("ads", [](World&) { return AdsStateDump(); });
-    dump_.Add("hotspots", [](World&) {
-        const TaleonSceneController* ctrl = TaleonSceneController::Instance;
-        return ctrl != nullptr ? HotspotsStateDump(*ctrl) : nlohmann::ordered_json::array();
-    });
-    dump_.Add("objects", [](World&) {
-        const TaleonSceneController* ctrl = TaleonSceneController::Instance;
-        return ctrl != nullptr ? ObjectsStateDump(*ctrl) : nlohmann::ordered_json::array();
-    });
+    dump_.Add("scene", &SceneStateDump);
+    dump_.Add("sceneName", &SceneNameStateDump);
+    dump_.Add("action", &ActionStateDump);
+    dump_.Add("background", &BackgroundStateDump);
+    dump_.Add("characters", &CharactersStateDump);
+    dump_.Add("variables", &VariablesStateDump);
+    dump_.Add("switches", &SwitchesStateDump);
+    dump_.Add("music", &MusicStateDump);
+    dump_.Add("sounds", &SoundsStateDump);
+    dump_.Add("slots", &SlotsStateDump);
+    dump_.Add("ads", [](World& world) { return AdsStateDump(world); });
+    dump_.Add("hotspots", &HotspotsStateDump);
+    dump_.Add("objects", &ObjectsStateDump);
     dump_.Add("language", [this](World&) {
         // The GUI knows every language choice, clicked or called.
         const std::optional<std::string>& chosen =
             TaleonGUI::Instance != nullptr ? TaleonGUI::Instance->chosenLanguage : language_;
         return chosen ? nlohmann::ordered_json(*chosen) : nlohmann::ordered_json(nullptr);
     });
-    dump_.Add("panels", [](World&) { return PanelsStateDump(); });
-    dump_.Add("settings", [](World& world) { return SettingsStateDump(world); });
-    dump_.Add("dialogue", [](World&) { return DialogueStateDump(); });
-    dump_.Add("buttons", [](World&) { return ButtonsStateDump(); });
-    dump_.Add("log", [](World&) { return LogStateDump(); });
+    dump_.Add("panels", &PanelsStateDump);
+    dump_.Add("settings", &SettingsStateDump);
+    dump_.Add("dialogue", &DialogueStateDump);
+    dump_.Add("buttons", &ButtonsStateDump);
+    dump_.Add("log", &LogStateDump);
     dump_.Add("reading", [this](World&) {
         const TaleonDialogueController* dialogue =
             TaleonGUI::Instance != nullptr ? TaleonGUI::Instance->dialogueController.Get() : nullptr;
@@ -172,12 +185,21 @@ bool GameSession::Open(const std::filesystem::path& game, const SessionOptions& 
             };
         }
     }
-    if (options.seed) Random::Seed(*options.seed);
     endsProcess_ = options.endsProcess;
     world_ = std::make_unique<World>();
+    World* const entered = World::MakeCurrent(world_.get());  // as Enter, before there is anything to enter
+    if (options.seed) world_->random().Seed(*options.seed);
     if (options.screen) world_->screen() = *options.screen;
     load.titleOut = &title_;
-    if (!GameProject::Load(game, *world_, problems_, load)) return false;
+    const bool good = GameProject::Load(game, *world_, problems_, load);
+    // The instances the load's objects made are this session's.
+    auto own = [this](auto* instance) { return instance != nullptr && &instance->world() == world_.get() ? instance : nullptr; };
+    runner_ = own(TaleonSceneController::Instance);
+    gui_ = own(TaleonGUI::Instance);
+    host_ = own(TaleonGameGlobal::Instance);
+    saves_ = own(LoadSaveController::Instance());
+    World::MakeCurrent(entered);
+    if (!good) return false;
     loaded_ = true;
     Step(options.firstFrameDt, InputState{});
     controls_.Attach(*world_);
@@ -198,6 +220,7 @@ bool OpenSession(GameSession& session, const std::filesystem::path& game, const 
 
 void GameSession::Step(float dt, InputState input) {
     if (world_->quitRequested()) return;
+    const Entered in = Enter();
     controls_.BeforeFrame(*world_, input);
     world_->input() = std::move(input);
     world_->Step(dt);
@@ -238,6 +261,7 @@ bool GameSession::CheckCall(std::string_view name, const std::optional<std::stri
 bool GameSession::Call(std::string_view name, const std::optional<std::string>& argument, std::string& error) {
     if (!CheckCall(name, argument, error)) return false;
     const SessionCall* call = FindCall(name);
+    const Entered in = Enter();
     call->run(*this, call->name, argument);
     return true;
 }

@@ -31,8 +31,8 @@ struct SessionOptions {
     // Keep the store that is installed now (tests that install their own)
     // instead of opening one.
     bool keepInstalledStore = false;
-    // Seeds the random source (the same seed, the same picks); without one
-    // the source goes on from where it is.
+    // Seeds the game's random source (the same seed, the same picks);
+    // without one it starts from the system's entropy source.
     std::optional<std::uint32_t> seed;
     // The length of the game's first frame, seconds.
     float firstFrameDt = 1.0f / 60.0f;
@@ -60,6 +60,19 @@ struct SessionCall {
     void (*run)(GameSession& session, std::string_view name, const std::optional<std::string>& argument) = nullptr;
 };
 
+class LoadSaveController;
+class TaleonGameGlobal;
+class TaleonGUI;
+class TaleonSceneController;
+
+// Several sessions may live in one process; each operation of one enters
+// its game first: its world becomes the current one, its store the one in
+// use and its story runner, GUI, host and save controller the instances the
+// system's own code reaches (TaleonSceneController::Instance, ...). What
+// those instances keep stays in the session's own world. Still shared by
+// the process: the language tables and the chosen language
+// (Languages::Instance), and the store installed while a session's own
+// operations are not running.
 class GameSession {
 public:
     // Registers the standard dump sections; nothing is opened yet.
@@ -97,6 +110,8 @@ public:
     // The world of the game; valid once Open has been called, until the
     // session goes.
     World& world() { return *world_; }
+    // The game's random source (its world's): every pick of the story.
+    Random& random() { return world_->random(); }
 
     // Runs one frame of `dt` seconds with `input` as its input snapshot.
     // Nothing runs once the game has asked to quit.
@@ -137,7 +152,10 @@ public:
     // The state dump's sections; presenters and tests may add their own.
     StateDump& dumpSections() { return dump_; }
     // The state of the running game as one JSON object, keys sorted.
-    nlohmann::ordered_json Dump() { return dump_.Build(*world_); }
+    nlohmann::ordered_json Dump() {
+        const Entered in = Enter();
+        return dump_.Build(*world_);
+    }
 
     // The language last chosen with the SetLanguage call (none: the default).
     const std::optional<std::string>& chosenLanguage() const { return language_; }
@@ -154,6 +172,25 @@ private:
     StateDump dump_;
     std::optional<std::string> language_;
     PlayerControls controls_;
+    // What Enter makes current; found once the game has loaded.
+    Handle<TaleonSceneController> runner_;
+    Handle<TaleonGUI> gui_;
+    Handle<TaleonGameGlobal> host_;
+    Handle<LoadSaveController> saves_;
+    // Makes this session's game the current one until the result goes (the
+    // world and the store that were current come back then).
+    class Entered {
+    public:
+        explicit Entered(const GameSession& session);
+        ~Entered();
+        Entered(const Entered&) = delete;
+        Entered& operator=(const Entered&) = delete;
+
+    private:
+        World* world_;
+        PreferenceStore* store_;
+    };
+    Entered Enter() const { return Entered(*this); }
 };
 
 // Opens `session` for `game` as every presenter does; false after writing

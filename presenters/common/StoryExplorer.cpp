@@ -112,11 +112,9 @@ struct ProblemRecord {
 
 // The random source's state after seeding it with `seed`.
 RandomState SeededState(uint32_t seed) {
-    const RandomState kept = Random::State();
-    Random::Seed(seed);
-    RandomState out = Random::State();
-    Random::SetState(kept);
-    return out;
+    Random source;
+    source.Seed(seed);
+    return source.State();
 }
 
 class Walker {
@@ -472,7 +470,7 @@ std::optional<Work> Walker::Walk(uint32_t id, Stop stop) {
         return Work{id, 0, 0, false};
     }
     Pending& p = pending_[id];
-    p.random = SharedRandom(Random::State());  // as the capture took it
+    p.random = SharedRandom(session_.random().State());  // as the capture took it
     p.options = std::move(stop.options);
     p.left = p.options.size() - 1;
     for (size_t i = p.options.size() - 1; i >= 1; --i) stack_.push_back({id, static_cast<uint32_t>(i), 0, true});
@@ -520,7 +518,7 @@ ExploreReport Walker::Run() {
         ended_ = false;
         collecting_ = true;
     };
-    Random::Seed(options_.seed);
+    session_.random().Seed(options_.seed);
     // The menu is the first state: its one way on starts a new game.
     menuVariables_ = ctrl_->variables;
     menuSwitches_ = ctrl_->switches;
@@ -545,8 +543,8 @@ ExploreReport Walker::Run() {
             if (next->draws > 0) seeded = SeededState(0x9E3779B9u * static_cast<uint32_t>(next->draws) + 1u);
             if (next->node == 0) {
                 // The new game starts from there, or from where the first one did.
-                if (seeded) Random::SetState(*seeded);
-                else if (const auto& random = pending_.at(0).random) Random::SetState(*random);
+                if (seeded) session_.random().SetState(*seeded);
+                else if (const auto& random = pending_.at(0).random) session_.random().SetState(*random);
             } else {
                 PlayState state = *nodes_[next->node].key;
                 if (seeded) state.random = *seeded;
@@ -571,7 +569,7 @@ ExploreReport Walker::Run() {
         } else {
             option = std::move(liveOption_);
         }
-        const RandomState randomBefore = Random::State();
+        const RandomState randomBefore = session_.random().State();
         begin({work.node, work.option, work.draws, work.picks});
         forced_ = picks_[work.picks];
         pickLog_.clear();
@@ -588,7 +586,7 @@ ExploreReport Walker::Run() {
         ++steps_;
         if (!taken) Record(true, "the option '" + labels_[option.label] + "' could not be taken again after going back");
         // A step that drew random numbers is taken with other seeds too.
-        if (work.draws == 0 && work.picks == 0 && tries > 1 && Random::State() != randomBefore) {
+        if (work.draws == 0 && work.picks == 0 && tries > 1 && session_.random().State() != randomBefore) {
             Pending& p = KeepToGoBack(work, option, randomBefore);
             p.left += static_cast<size_t>(tries - 1);
             for (int32_t t = tries - 1; t >= 1; --t) stack_.push_back({work.node, work.option, t, true, 0});

@@ -66,7 +66,7 @@ std::string Joined(const std::vector<std::string>& args, size_t from = 0) {
 // What the player sees of the story now, read as the state dump reads it.
 struct Shown {
     nlohmann::json dialogue, buttons, panels;
-    static Shown Now() { return {DialogueStateDump(), ButtonsStateDump(), PanelsStateDump()}; }
+    static Shown Now(World& w) { return {DialogueStateDump(w), ButtonsStateDump(w), PanelsStateDump(w)}; }
     bool LineShown() const { return dialogue.is_object() && dialogue["text"].is_string(); }
     std::string Line() const { return LineShown() ? dialogue["text"].get<std::string>() : std::string(); }
     std::vector<std::string> Captions() const {
@@ -172,7 +172,7 @@ void RunAdvance(ScriptRun& run, const ScriptCommand& c) {
     };
     const auto frames = static_cast<std::int64_t>(std::ceil(c.number / run.dt - 1e-6));
     for (std::int64_t i = 0;; ++i) {
-        const Shown shown = Shown::Now();
+        const Shown shown = Shown::Now(run.session.world());
         if (holds(shown)) return;
         if (i >= frames || run.session.quitRequested()) {
             const std::string what = c.text.empty()        ? "choice, wait or end"
@@ -190,7 +190,7 @@ void RunAdvance(ScriptRun& run, const ScriptCommand& c) {
 }
 
 void RunChoose(ScriptRun& run, const ScriptCommand& c) {
-    const Shown shown = Shown::Now();
+    const Shown shown = Shown::Now(run.session.world());
     const TaleonGUI* gui = TaleonGUI::Instance;
     // The visible buttons in order, as the dump lists their captions.
     std::vector<const Button*> buttons;
@@ -403,7 +403,7 @@ constexpr RunScriptCommand kCommands[] = {
          return std::string();
      },
      [](ScriptRun& run, const ScriptCommand& c) {
-         const Shown shown = Shown::Now();
+         const Shown shown = Shown::Now(run.session.world());
          if (shown.Line().find(c.text) != std::string::npos) return;
          for (const std::string& caption : shown.Captions())
              if (caption.find(c.text) != std::string::npos) return;
@@ -430,7 +430,7 @@ constexpr RunScriptCommand kCommands[] = {
      }},
     {"expect-panel", [](const std::vector<std::string>& args, ScriptCommand& c) { return OneName(args, c, "expect-panel"); },
      [](ScriptRun& run, const ScriptCommand& c) {
-         const Shown shown = Shown::Now();
+         const Shown shown = Shown::Now(run.session.world());
          if (!shown.panels.is_object() || !shown.panels["visible"].contains(c.text)) {
              run.Fail("expect-panel: the GUI has no panel named \"" + c.text + "\"");
              return;

@@ -108,9 +108,7 @@ TEST(GameProjectLoad, EveryActionTypeLoadsByItsNameWithTheBaseFields) {
     dir.Write("game.json", R"({ "story": )" + Story({{"All", actions}}) + " }");
     LoadOptions options;
     options.reportUnknownFields = true;
-    options.createHost = false;
-    options.storyOut = &story;
-    ASSERT_TRUE(GameProject::Load(dir.path(), world, problems, options));
+    ASSERT_TRUE(GameProject::LoadStory(dir.path(), world, problems, story, options));
     ASSERT_TRUE(story);
     const auto& loaded = story->scenes.at(0)->actions;
     ASSERT_EQ(loaded.size(), types.size());
@@ -414,13 +412,11 @@ TEST(GameProjectLoad, ALongStoryKeepsEveryTextWhileTheDocumentsStringsGo) {
     std::unique_ptr<TaleonDataAsset> story;
     std::string id;
     LoadOptions options;
-    options.createHost = false;
-    options.storyOut = &story;
     options.beforeStart = [&](const std::string& gameId) {
         id = gameId;
         return true;
     };
-    ASSERT_TRUE(GameProject::Load(dir.path(), world, problems, options)) << problems.front().ToString();
+    ASSERT_TRUE(GameProject::LoadStory(dir.path(), world, problems, story, options)) << problems.front().ToString();
     EXPECT_EQ(id, "lamp-keeper");
     ASSERT_TRUE(story);
     ASSERT_EQ(story->scenes.size(), 4u);
@@ -477,7 +473,7 @@ TEST(GameProjectLoad, TheAdScriptTakesItsUnitAndTheSimulatedSdkItsDelay) {
     g.dt = 0.25f;
     g.Frame(3);
     EXPECT_TRUE(script->interstitial->IsLoaded());
-    EXPECT_EQ(AdsStateDump()["shown"], 1);
+    EXPECT_EQ(AdsStateDump(*g.world)["shown"], 1);
 }
 
 }  // namespace

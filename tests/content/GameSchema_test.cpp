@@ -24,6 +24,33 @@ TEST(GameSchema, TheCheckedInSchemaIsTheGeneratedOne) {
     EXPECT_EQ(text.str(), GameSchemaText()) << "regenerate it: taleon schema -o docs/game.schema.json";
 }
 
+// The enumerations are those the field lists use, each defined once with
+// its member names: every reference in the schema has its definition, and
+// every enumeration defined is referred to.
+TEST(GameSchema, EveryReferenceHasItsDefinition) {
+    const auto schema = GameSchema();
+    std::set<std::string> referred;
+    std::function<void(const nlohmann::ordered_json&)> walk = [&](const nlohmann::ordered_json& j) {
+        if (j.is_object()) {
+            if (auto it = j.find("$ref"); it != j.end() && it->is_string()) {
+                const std::string ref = it->get<std::string>();
+                EXPECT_EQ(ref.rfind("#/$defs/", 0), 0u) << ref;
+                referred.insert(ref.substr(8));
+            }
+            for (const auto& [key, value] : j.items()) walk(value);
+        } else if (j.is_array()) {
+            for (const auto& item : j) walk(item);
+        }
+    };
+    walk(schema);
+    for (const std::string& name : referred) EXPECT_TRUE(schema["$defs"].contains(name)) << name << " is not defined";
+    for (const auto& [name, def] : schema["$defs"].items()) {
+        if (def.value("description", "").ends_with(": a member name, or its number")) {
+            EXPECT_TRUE(referred.count(name)) << "the enumeration " << name << " is defined but not used";
+        }
+    }
+}
+
 TEST(GameSchema, DefaultsAndNamesComeFromTheClasses) {
     const auto schema = GameSchema();
     const auto& defs = schema["$defs"];

@@ -69,7 +69,7 @@ TEST_F(AdmobTest, EnablingLoadsOneAdWithTheDefaultRequestAndShowsItInTheFirstFra
     EXPECT_FALSE(sdk->ShowRequests()[0].shown);
     EXPECT_TRUE(sdk->ShowRequests()[1].shown);
     EXPECT_FALSE(IsRoutineRunning(script.showAdCoroutine));
-    EXPECT_EQ(AdsStateDump(),
+    EXPECT_EQ(AdsStateDump(world),
               (nlohmann::json{{"created", 1}, {"loaded", 1}, {"failed", 0}, {"showRequests", 2}, {"shown", 1}}));
 }
 
@@ -143,7 +143,7 @@ TEST_F(AdmobTest, AnAdThatFailsToLoadIsAskedEveryFrameUntilTheScriptIsDisabled) 
     script.SetEnabled(false);
     Frames(5);
     EXPECT_EQ(sdk->ShowRequests().size(), 20u);
-    EXPECT_EQ(AdsStateDump(),
+    EXPECT_EQ(AdsStateDump(world),
               (nlohmann::json{{"created", 1}, {"loaded", 0}, {"failed", 1}, {"showRequests", 20}, {"shown", 0}}));
 }
 

@@ -62,8 +62,8 @@ TEST_F(LoadSaveControllerTest, CreateMakesTheInstanceOnItsOwnObject) {
     EXPECT_EQ(controller->gameObject().name, "[LoadSaveController]");
     EXPECT_FALSE(controller->gameObject().survivesSceneLoad());
     EXPECT_EQ(calls, std::vector<std::string>{"load"});
-    EXPECT_EQ(LoadSaveController::SEP_UNIT, "\x1F");
-    EXPECT_EQ(LoadSaveController::SPLIT_RECORD[0], '\x1E');
+    EXPECT_EQ(LoadSaveController::SEP_UNIT, '\x1F');
+    EXPECT_EQ(LoadSaveController::SEP_RECORD, '\x1E');
 }
 
 TEST_F(LoadSaveControllerTest, SaveWritesTheDateThenListenersThenFlushes) {

@@ -248,3 +248,67 @@ TEST(SceneCopy, CopiesTheChainAndLinksIt) {
 
 }  // namespace
 }  // namespace taleon
+
+namespace taleon {
+namespace {
+
+// What the story's fingerprint hashes of a value (detail::AddValueText).
+struct FingerprintTexts {
+    std::vector<std::string> texts;
+    void Add(std::string_view text) { texts.emplace_back(text); }
+};
+
+// Changes `v` to another value of its type; false for a type changed here
+// in no simple way (an object, an image, a clip).
+template <class V>
+bool ChangeValue(V& v) {
+    if constexpr (std::is_same_v<V, std::string>) v += "x";
+    else if constexpr (std::is_same_v<V, bool>) v = !v;
+    else if constexpr (std::is_enum_v<V>) v = static_cast<V>(static_cast<long long>(v) + 1);
+    else if constexpr (std::is_arithmetic_v<V>) v = static_cast<V>(v + 1);
+    else if constexpr (requires { v.emplace_back(); }) v.emplace_back();
+    else if constexpr (requires { v.reset(); v.emplace(); }) {
+        if (v) v.reset();
+        else v.emplace();
+    } else return false;
+    return true;
+}
+
+// Each field of T's list that playing reads, changed alone, changes what
+// the fingerprint hashes; returns how many fields were changed.
+template <class T>
+int CheckEveryFieldIsHashed() {
+    int changed = 0;
+    std::apply(
+        [&](const auto&... field) {
+            (
+                [&](const auto& f) {
+                    if (f.copy == FieldCopy::Kept || f.form == FieldForm::Ignored || f.authoring) return;
+                    T base, other;
+                    if (!ChangeValue(other.*f.member)) return;
+                    FingerprintTexts a, b;
+                    detail::AddValueText(a, base);
+                    detail::AddValueText(b, other);
+                    EXPECT_NE(a.texts, b.texts) << typeid(T).name() << "::" << f.name << " is not in the fingerprint";
+                    ++changed;
+                }(field),
+                ...);
+        },
+        T::Fields());
+    return changed;
+}
+
+// The records inside actions (a button, its action list, a branch and its
+// conditions) are hashed through their own field lists: a field added to
+// one is in the fingerprint with nothing else written; so are the actions'
+// own fields.
+TEST(StoryFingerprintFields, EveryFieldThatPlayingReadsIsHashed) {
+    EXPECT_GT(CheckEveryFieldIsHashed<TaleonActionOptDef>(), 0);
+    EXPECT_GT(CheckEveryFieldIsHashed<TaleonButtonDef>(), 0);
+    EXPECT_GT(CheckEveryFieldIsHashed<TaleonConditionDef>(), 0);
+    EXPECT_GT(CheckEveryFieldIsHashed<TaleonBranchDef>(), 0);
+    ActionTypes::ForEach([&]<class T>() { CheckEveryFieldIsHashed<T>(); });
+}
+
+}  // namespace
+}  // namespace taleon

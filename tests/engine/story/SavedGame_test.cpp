@@ -657,7 +657,8 @@ struct ExampleRun {
     // the music's position and fade volume and which of the two players
     // holds it (only what plays counts), and panels the story shows that
     // the GUI does not remember.
-    nlohmann::ordered_json Restorable() {
+    // With `inWait` the line on screen and a choice's time left are kept.
+    nlohmann::ordered_json Restorable(bool inWait = false) {
         nlohmann::ordered_json d = session->Dump();
         for (const char* key : {"frame", "sounds", "slots"}) d.erase(key);
         std::vector<std::string> playing;
@@ -676,8 +677,10 @@ struct ExampleRun {
         // The line on screen starts again from its first page (built late in
         // the next frame; the "action" key says which line), a timed choice
         // counts down again, and an image caught fading comes back at its end.
-        for (const char* key : {"page", "pages", "shown", "speaker", "text"}) d["dialogue"].erase(key);
-        d["buttons"].erase("timeLeft");
+        if (!inWait) {
+            for (const char* key : {"page", "pages", "shown", "speaker", "text"}) d["dialogue"].erase(key);
+            d["buttons"].erase("timeLeft");
+        }
         // An animation plays again from its start; an object caught moving
         // comes back where its move ends.
         for (auto& object : d["objects"]) {
@@ -897,8 +900,10 @@ namespace {
 // which follows the input, not the game.
 // The auto-advance toggle is a widget of the GUI: the state holds the
 // dialogue's mode, the toggle shows what the player last clicked.
-nlohmann::ordered_json RestorableState(ExampleRun& run) {
-    nlohmann::ordered_json d = run.Restorable();
+// With `inWait`, also where the running action stands in its wait, which
+// a capture holds and a save does not.
+nlohmann::ordered_json RestorableState(ExampleRun& run, bool inWait = false) {
+    nlohmann::ordered_json d = run.Restorable(inWait);
     d["dialogue"].erase("auto");
     // The rollback history is the session's, which a restore does not take.
     d["reading"].erase("rollback");
@@ -910,25 +915,24 @@ nlohmann::ordered_json RestorableState(ExampleRun& run) {
     return d;
 }
 
-// A game is in progress, no menu is open over it (the menus the player
-// walks through are the GUI's, not the game's) and no music fades into
-// other music (a restore, as a load, starts the new music at once).
+// A game is in progress, no menu is open over it (the menus and panels the
+// player opens, as the log, are the GUI's, not the game's: a panel open
+// that the GUI does not remember, other than the running line's and the
+// running choice's) and no music fades into other music (a restore, as a
+// load, starts the new music at once).
 bool InTheGame() {
     const TaleonGameGlobal* host = TaleonGameGlobal::Instance;
     const bool crossFading = host != nullptr && (host->musicTweener[0].IsActive() || host->musicTweener[1].IsActive());
-    return TaleonSceneController::Instance->GameInProgress() && TaleonGUI::Instance != nullptr &&
-           !TaleonGUI::Instance->activePanel && !crossFading;
+    const TaleonGUI* gui = TaleonGUI::Instance;
+    if (!TaleonSceneController::Instance->GameInProgress() || gui == nullptr || gui->activePanel || crossFading)
+        return false;
+    for (const GameObject* panel : gui->gameObject().children())
+        if (panel->activeSelf() && panel->GetComponent<AutoPanelVisibility>() == nullptr &&
+            panel != gui->dialoguePanel.Get() && panel != gui->responseButtonsPanel.Get() && gui->panels.Find(panel->name))
+            return false;
+    return true;
 }
 
-// Each example's run script, captured before several of its commands while
-// a game is in progress and restored there at once. A fresh session
-// restored from the value has the state of the running one (as a load
-// restores it: see Restorable), its capture is the same value, and playing
-// the rest of the script in it (restoring at the same places) logs the same
-// lines and ends in the same state as the running one: nothing of the game
-// that ran before the restore reaches the game after it.
-// Plays `script` on `game`, capturing and restoring as told above; returns
-// how many captures were checked.
 // The values of a preference store, each of its kind, to fill another with.
 struct StoreCopy {
     struct Entry {
@@ -965,6 +969,18 @@ struct StoreCopy {
     }
 };
 
+// Each example's run script, captured before each of its commands while a
+// game is in progress. A fresh session restored from the value has the state
+// of the running game at that command (as a load restores it, see
+// Restorable, and besides where the running action stands in its wait: the
+// page on screen, how much of it is revealed, a choice's time left), its
+// capture is the same value, and playing the rest of the script in it logs
+// the same lines at the same commands and has the same state at the
+// script's dumps and at its end as the run that was never restored: nothing
+// of the game that ran before reaches the restored one, and nothing the
+// value leaves out changes how the game goes on.
+// Plays `script` on `game` and checks as told above; returns how many
+// captures were checked.
 int CheckRestoresAlong(const std::filesystem::path& game, const std::string& script, const std::string& name) {
     int checked = 0;
     std::vector<ScriptCommand> commands;
@@ -977,30 +993,32 @@ int CheckRestoresAlong(const std::filesystem::path& game, const std::string& scr
         PlayState state;
         InputState input;  // the pointer stays where the script left it
         nlohmann::ordered_json restorable;
-        std::vector<std::string> rest;  // the lines logged from that command on
-        StoreCopy stored;               // the preference store at the capture
+        StoreCopy stored;  // the preference store at the capture
     };
     std::vector<Capture> captures;
     std::vector<std::vector<std::string>> logged;  // by command
-    nlohmann::ordered_json atEnd;
+    std::map<size_t, nlohmann::ordered_json> dumped;  // after each dump command and the last
     {
         ExampleRun run(game);
         std::ostringstream out;
         ScriptRun script{*run.session, out, 1.0f / 60.0f, {}, {}};
+        // A line on screen as the language changes stays in the language it
+        // was shown in, which the value does not hold (a restore shows it
+        // in the language chosen): no capture until the next action.
+        std::optional<StoryPosition> shownInOtherLanguage;
         for (size_t k = 0; k < commands.size() && !run.session->quitRequested(); ++k) {
-            if (k % 4 == 0 && InTheGame()) {
-                captures.push_back({k, *run.session->Capture(), script.input, RestorableState(run), {}, StoreCopy(store)});
-                run.session->Restore(captures.back().state);
-            }
+            const StoryPosition at = TaleonSceneController::Instance->RunningPosition();
+            if (shownInOtherLanguage && !(*shownInOtherLanguage == at)) shownInOtherLanguage.reset();
+            if (InTheGame() && !shownInOtherLanguage)
+                captures.push_back(
+                    {k, *run.session->Capture(), script.input, RestorableState(run, true), StoreCopy(store)});
+            if (commands[k].name() == "call" && commands[k].text == "SetLanguage") shownInOtherLanguage = at;
             run.log->Clear();
             commands[k].command->run(script, commands[k]);
             logged.push_back(run.log->Messages());
+            if (commands[k].name() == "dump" || k + 1 == commands.size()) dumped[k] = RestorableState(run, true);
         }
-        atEnd = RestorableState(run);
     }
-    for (Capture& c : captures)
-        for (size_t k = c.command; k < logged.size(); ++k)
-            c.rest.insert(c.rest.end(), logged[k].begin(), logged[k].end());
     for (const Capture& c : captures) {
         SCOPED_TRACE("restored before line " + std::to_string(commands[c.command].line));
         // The store as it was at the capture: the slots the running run
@@ -1014,58 +1032,101 @@ int CheckRestoresAlong(const std::filesystem::path& game, const std::string& scr
         if (const auto& language = c.restorable["language"]; language.is_string())
             fresh.Call("SetLanguage", language.get<std::string>());
         EXPECT_TRUE(fresh.session->Restore(c.state));
-        EXPECT_EQ(RestorableState(fresh), c.restorable);
+        EXPECT_EQ(RestorableState(fresh, true), c.restorable);
         EXPECT_EQ(*fresh.session->Capture(), c.state);
         std::ostringstream out;
         ScriptRun script{*fresh.session, out, 1.0f / 60.0f, c.input, {}};
-        std::vector<std::string> rest;
-        for (size_t k = c.command; k < commands.size() && !fresh.session->quitRequested(); ++k) {
-            if (k > c.command && k % 4 == 0 && InTheGame())
-                fresh.session->Restore(*fresh.session->Capture());
+        for (size_t k = c.command; k < logged.size() && !fresh.session->quitRequested(); ++k) {
             fresh.log->Clear();
             commands[k].command->run(script, commands[k]);
-            const auto lines = fresh.log->Messages();
-            rest.insert(rest.end(), lines.begin(), lines.end());
+            EXPECT_EQ(fresh.log->Messages(), logged[k]) << "line " << commands[k].line;
+            if (auto it = dumped.find(k); it != dumped.end()) {
+                EXPECT_EQ(RestorableState(fresh, true), it->second) << "line " << commands[k].line;
+            }
         }
-        EXPECT_EQ(rest, c.rest);
-        EXPECT_EQ(RestorableState(fresh), atEnd);
         ++checked;
+        if (::testing::Test::HasFailure()) break;  // one restore that goes astray tells it
     }
     return checked;
 }
 
-TEST(PlayStateRoundTrip, ARestoredRunHasTheSameStateAndGoesOnAsTheRunningOne) {
-    int checked = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TALEON_SOURCE_DIR) / "examples")) {
-        for (const auto& file : std::filesystem::directory_iterator(entry.path())) {
-            if (file.path().extension() != ".script") continue;
+// Every run script of the examples, in name order.
+std::vector<std::filesystem::path> ExampleScripts() {
+    std::vector<std::filesystem::path> scripts;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TALEON_SOURCE_DIR) / "examples"))
+        for (const auto& file : std::filesystem::directory_iterator(entry.path()))
             // The demo played with keys moves between buttons and hotspots
             // by key, which the session keeps beside the play state and a
             // restore forgets: a restore in the middle of a move goes on
             // from another place.
-            if (file.path().filename().string().starts_with("keys-")) continue;
-            SCOPED_TRACE(file.path().string());
-            std::ifstream in(file.path());
-            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            checked += CheckRestoresAlong(entry.path(), text, file.path().string());
-        }
+            if (file.path().extension() == ".script" && !file.path().filename().string().starts_with("keys-"))
+                scripts.push_back(file.path());
+    std::sort(scripts.begin(), scripts.end());
+    return scripts;
+}
+
+// One script of an example game (a test each, so that they run side by side).
+class PlayStateRoundTrip : public ::testing::TestWithParam<std::filesystem::path> {};
+
+TEST_P(PlayStateRoundTrip, ARestoredRunHasTheSameStateAndGoesOnAsTheRunningOne) {
+    std::ifstream in(GetParam());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const int checked = CheckRestoresAlong(GetParam().parent_path(), text, GetParam().string());
+    // The load script starts on the slots another run left; played alone it
+    // reaches no game.
+    if (GetParam().stem() != "load") {
+        EXPECT_GT(checked, 0);
     }
-    // A generated story that draws from the random source between waits:
-    // what it logs after a restore depends on the source coming back too.
-    std::string actions = R"({ "type": "TA_Label", "labelName": "Again" })";
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, PlayStateRoundTrip, ::testing::ValuesIn(ExampleScripts()),
+                         [](const ::testing::TestParamInfo<std::filesystem::path>& info) {
+                             return info.param.parent_path().filename().string() + "_" + info.param.stem().string();
+                         });
+
+// Generated stories that stand in a wait at most frames: a story that draws
+// from the random source between waits of several lengths (what it logs
+// after a restore depends on the source and the countdown coming back), and
+// lines paged by the player between timed choices that run out by
+// themselves (the page on screen and the choice's time left).
+TEST(PlayStateRoundTripGenerated, ARestoredRunGoesOnAsTheRunningOne) {
+    std::string dice = R"({ "type": "TA_Label", "labelName": "Again" })";
     for (int i = 0; i < 6; ++i)
-        actions += R"(, { "type": "TA_Variable", "varName": "roll", "opt": "Random", "value": "1", "value2": "1000" })"
-                   R"(, { "type": "TA_Console", "message": "Rolled", "opt": "Variable", "varName": "roll" })"
-                   R"(, { "type": "TA_Wait", "opt": "Seconds", "waitTime": 0.)" + std::to_string(i + 1) + " }";
-    actions += R"(, { "type": "TA_Goto", "gotoOpt": "Label", "labelName": "Again" })";
-    testing::TempDir dir;
-    dir.Write("game.json", "{ \"story\": " + Story({{"Dice", actions}}) + ", \"objects\": " + testing::kStandardObjects + " }");
-    std::string script = "call StartNewGame\n";
-    for (int i = 0; i < 40; ++i) script += "seconds 0.15\n";
-    const int generated = CheckRestoresAlong(dir.path(), script, "dice.script");
-    EXPECT_GT(generated, 0);
-    checked += generated;
-    EXPECT_GT(checked, 0);
+        dice += R"(, { "type": "TA_Variable", "varName": "roll", "opt": "Random", "value": "1", "value2": "1000" })"
+                R"(, { "type": "TA_Console", "message": "Rolled", "opt": "Variable", "varName": "roll" })"
+                R"(, { "type": "TA_Wait", "opt": "Seconds", "waitTime": 0.)" + std::to_string(i + 1) + " }";
+    dice += R"(, { "type": "TA_Goto", "gotoOpt": "Label", "labelName": "Again" })";
+    std::string talk = R"({ "type": "TA_Label", "labelName": "Again" })";
+    for (int i = 0; i < 3; ++i)
+        talk += R"(, { "type": "TA_Dialogue", "characterName": "Ann", "text": "Line )" + std::to_string(i) +
+                R"( of the talk, long enough to be read for a while before the player goes on." })"
+                R"(, { "type": "TA_Buttons", "timeoutOpt": 1, "timeoutTime": 0.)" + std::to_string(5 + i) +
+                R"(, "buttons": [ { "text": "Left", "actions": [] }, { "text": "Right", "actions": [] } ] })"
+                R"(, { "type": "TA_Console", "message": "Chosen )" + std::to_string(i) + R"(" })";
+    talk += R"(, { "type": "TA_Goto", "gotoOpt": "Label", "labelName": "Again" })";
+    const struct {
+        const char* name;
+        std::string actions;
+        std::string script;
+    } stories[] = {
+        {"dice", dice, [] {
+             std::string script = "call StartNewGame\n";
+             for (int i = 0; i < 40; ++i) script += "seconds 0.15\n";
+             return script;
+         }()},
+        {"talk", talk, [] {
+             std::string script = "call StartNewGame\n";
+             for (int i = 0; i < 12; ++i) script += "seconds 0.2\nkey space\nframes 3\nseconds 0.25\n";
+             return script;
+         }()},
+    };
+    for (const auto& story : stories) {
+        SCOPED_TRACE(story.name);
+        testing::TempDir dir;
+        dir.Write("game.json", "{ \"story\": " + Story({{story.name, story.actions}}) +
+                                   ", \"objects\": " + testing::kStandardObjects + " }");
+        EXPECT_GT(CheckRestoresAlong(dir.path(), story.script, std::string(story.name) + ".script"), 0);
+    }
 }
 
 }  // namespace
@@ -1089,7 +1150,7 @@ TEST(PlayState, ARestoreReplacesTheLinesSeenAndGivesTheCapturedValueBack) {
     line.actionIdx = 1;
     seen.push_back(line);
     const PlayState captured = *s.g.session->Capture();
-    const int32_t nextPick = Random::RangeInclusive(0, 1'000'000);
+    const int32_t nextPick = s.g.session->random().RangeInclusive(0, 1'000'000);
 
     line.sceneIdx = 1;
     line.actionIdx = 0;
@@ -1106,7 +1167,7 @@ TEST(PlayState, ARestoreReplacesTheLinesSeenAndGivesTheCapturedValueBack) {
     const PlayState again = *s.g.session->Capture();
     EXPECT_EQ(again, captured);
     EXPECT_EQ(std::hash<PlayState>{}(again), std::hash<PlayState>{}(captured));
-    EXPECT_EQ(Random::RangeInclusive(0, 1'000'000), nextPick);
+    EXPECT_EQ(s.g.session->random().RangeInclusive(0, 1'000'000), nextPick);
 
     const std::function<void(PlayState&)> changes[] = {
         [](PlayState& p) { p.variables[0].second = "11"; },
@@ -1114,6 +1175,8 @@ TEST(PlayState, ARestoreReplacesTheLinesSeenAndGivesTheCapturedValueBack) {
         [](PlayState& p) { p.seenElsewhere.push_back({1, 0}); },
         [](PlayState& p) { p.music = {}; },
         [](PlayState& p) { p.random->engine.discard(1); },
+        [](PlayState& p) { p.moment->countdown = 0.5f; },
+        [](PlayState& p) { p.moment->reveal = std::pair<size_t, float>{3, 0.1f}; },
     };
     for (const auto& change : changes) {
         PlayState other = captured;
@@ -1121,6 +1184,124 @@ TEST(PlayState, ARestoreReplacesTheLinesSeenAndGivesTheCapturedValueBack) {
         EXPECT_NE(other, captured);
         EXPECT_NE(std::hash<PlayState>{}(other), std::hash<PlayState>{}(captured));
     }
+}
+
+}  // namespace
+}  // namespace taleon
+
+namespace taleon {
+namespace {
+
+// Slots saved by an earlier build must keep loading. Each example's run
+// scripts are played, and at a few of their commands (while a game is in
+// progress) the game is saved; the slot's keys, as the store held them, and
+// the state of the game as it was saved are recorded in
+// tests/fixtures/slots/<game>-<script>.json. A fresh session that finds
+// those keys in its store loads each slot to the recorded state.
+// TALEON_UPDATE_SLOTS=1 records them anew: only for a change meant to alter
+// what a slot holds, since a slot of a player's disk is never recorded anew.
+constexpr int kSlotsPerScript = 4;
+
+std::filesystem::path SlotFixture(const std::filesystem::path& script) {
+    return std::filesystem::path(TALEON_SOURCE_DIR) / "tests/fixtures/slots" /
+           (script.parent_path().filename().string() + "-" + script.stem().string() + ".json");
+}
+
+// Every key of the current store (the slots and the player's settings),
+// with its kind.
+nlohmann::ordered_json StoreKeys() {
+    nlohmann::ordered_json keys = nlohmann::ordered_json::object();
+    const PreferenceStore& store = PreferenceStore::Current();
+    for (const std::string& key : store.Keys()) {
+        const std::string none = "\x01";
+        if (const std::string text = store.GetString(key, none); text != none) keys[key] = {{"text", text}};
+        else if (store.GetInt(key, 0) == store.GetInt(key, 1)) keys[key] = {{"int", store.GetInt(key, 0)}};
+        else keys[key] = {{"float", store.GetFloat(key, 0)}};
+    }
+    return keys;
+}
+
+nlohmann::ordered_json RecordSlots(const std::filesystem::path& game, const std::filesystem::path& scriptFile) {
+    std::ifstream in(scriptFile);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    EXPECT_TRUE(ParseRunScript(text, scriptFile.string(), commands, error)) << error;
+    PreferenceStore store;
+    ScopedPreferenceStore use(store);
+    nlohmann::ordered_json slots = nlohmann::ordered_json::array();
+    ExampleRun run(game);
+    std::ostringstream out;
+    ScriptRun script{*run.session, out, 1.0f / 60.0f, {}, {}};
+    for (size_t k = 0; k < commands.size() && !run.session->quitRequested(); ++k) {
+        if (k % 5 == 4 && InTheGame() && slots.size() < kSlotsPerScript) {
+            const int32_t slot = 90 + static_cast<int32_t>(slots.size());
+            run.Call("SaveGameToSlot", std::to_string(slot));
+            slots.push_back({{"slot", slot}, {"state", RestorableState(run)}});
+        }
+        commands[k].command->run(script, commands[k]);
+    }
+    return {{"store", StoreKeys()}, {"slots", slots}};
+}
+
+
+// `state` as far as `recorded` shows it: the members of its objects that
+// `recorded` has, at every depth (a later build dumps more, such as a new
+// setting or a new panel of the built-in GUI, which no old slot restores).
+nlohmann::ordered_json AsRecorded(const nlohmann::ordered_json& state, const nlohmann::ordered_json& recorded) {
+    if (!state.is_object() || !recorded.is_object()) return state;
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : recorded.items())
+        if (state.contains(key)) out[key] = AsRecorded(state[key], value);
+    return out;
+}
+
+TEST(SavedGame, SlotsSavedByAnEarlierBuildLoadToTheStateTheyWereSavedFrom) {
+    const bool update = std::getenv("TALEON_UPDATE_SLOTS") != nullptr;
+    int loaded = 0;
+    for (const std::filesystem::path& scriptFile : ExampleScripts()) {
+        SCOPED_TRACE(scriptFile.string());
+        const std::filesystem::path game = scriptFile.parent_path();
+        const std::filesystem::path fixture = SlotFixture(scriptFile);
+        if (update) {
+            std::filesystem::create_directories(fixture.parent_path());
+            std::ofstream(fixture) << RecordSlots(game, scriptFile).dump(1) << "\n";
+        }
+        std::ifstream in(fixture);
+        ASSERT_TRUE(in) << "no recorded slots: " << fixture << " (TALEON_UPDATE_SLOTS=1 records them)";
+        nlohmann::ordered_json recording = nlohmann::ordered_json::parse(in);
+        in.close();
+        // A change meant to change what a load shows (the question of a
+        // choice shown again) records the states again, keeping the slots as
+        // the earlier build saved them: TALEON_UPDATE_SLOT_STATES=1.
+        const bool updateStates = std::getenv("TALEON_UPDATE_SLOT_STATES") != nullptr;
+        for (auto& recorded : recording["slots"]) {
+            const int32_t slot = recorded["slot"].get<int32_t>();
+            SCOPED_TRACE("slot " + std::to_string(slot));
+            PreferenceStore store;
+            ScopedPreferenceStore use(store);
+            for (const auto& [key, value] : recording["store"].items()) {
+                if (value.contains("text")) store.SetString(key, value["text"].get<std::string>());
+                else if (value.contains("int")) store.SetInt(key, value["int"].get<int32_t>());
+                else store.SetFloat(key, value["float"].get<float>());
+            }
+            ExampleRun fresh(game);
+            // The language is the player's setting, not the slot's.
+            if (const auto& language = recorded["state"]["language"]; language.is_string())
+                fresh.Call("SetLanguage", language.get<std::string>());
+            // The story's fingerprint is still the one the slot was saved with.
+            EXPECT_EQ(savedgame::CheckSlot(LoadSaveController::Instance()->provider(), slot,
+                                           *TaleonSceneController::Instance->asset())
+                          .verdict,
+                      savedgame::SlotCheck::Verdict::Same);
+            fresh.Call("LoadGameFromSlot", std::to_string(slot));
+            if (updateStates) recorded["state"] = RestorableState(fresh);
+            EXPECT_EQ(AsRecorded(RestorableState(fresh), recorded["state"]), recorded["state"]);
+            ++loaded;
+        }
+        if (updateStates) std::ofstream(fixture) << recording.dump(1) << "\n";
+    }
+    EXPECT_GT(loaded, 0);
 }
 
 }  // namespace

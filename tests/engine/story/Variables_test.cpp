@@ -115,7 +115,7 @@ TEST(Variables, OperandsStartingWithAnAtNameAVariable) {
 TEST(Variables, RandomPicksWithinBothBoundsInEitherOrder) {
     auto g = Idle();
     auto& ctrl = g->ctrl();
-    Random::Seed(7);
+    g->world->random().Seed(7);
     auto draws = [&](const std::string& lo, const std::string& hi, int n) {
         std::vector<std::string> out;
         for (int i = 0; i < n; ++i) {
@@ -147,9 +147,9 @@ TEST(Variables, RandomPicksWithinBothBoundsInEitherOrder) {
     ctrl.variables["hi"] = "4";
     EXPECT_EQ(draws("@lo", "@hi", 1), Lines{"4"});
     // The same seed gives the same picks.
-    Random::Seed(99);
+    g->world->random().Seed(99);
     const auto first = draws("1", "1000", 20);
-    Random::Seed(99);
+    g->world->random().Seed(99);
     EXPECT_EQ(draws("1", "1000", 20), first);
 }
 
