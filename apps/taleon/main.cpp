@@ -20,6 +20,7 @@
 #include "common/languages/PoFile.h"
 #include "content/GameProject.h"
 #include "content/ScriptTable.h"
+#include "content/Convert.h"
 #include "content/GameSchema.h"
 #include "content/GuiExport.h"
 #include "content/StoryCheck.h"
@@ -361,6 +362,26 @@ int SavesCommand(const std::string& game, const std::string& store, std::optiona
     return 0;
 }
 
+int ConvertCommand(const std::string& game, const std::string& to, const std::string& out, bool force) {
+    const taleon::StoryFormat format = to == "json" ? taleon::StoryFormat::Json : taleon::StoryFormat::Script;
+    taleon::ConvertResult result;
+    std::vector<std::string> problems;
+    const bool ok = taleon::ConvertGame(game, format, out, force, result, problems);
+    for (const std::string& p : problems) std::cerr << "error: " << p << '\n';
+    if (!ok) return 1;
+    std::cout << "wrote " << out << ": the story as ";
+    if (format == taleon::StoryFormat::Json) {
+        std::cout << "game.json's \"story\"";
+    } else {
+        std::cout << result.storyFiles.size() - 1 << " story script" << (result.storyFiles.size() == 2 ? "" : "s");
+        for (size_t i = 1; i < result.storyFiles.size(); ++i) std::cout << (i == 1 ? " (" : ", ") << result.storyFiles[i];
+        std::cout << (result.storyFiles.size() > 1 ? ")" : "");
+    }
+    std::cout << ", and " << result.filesCopied << " other file" << (result.filesCopied == 1 ? "" : "s")
+              << " of the game copied\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -439,6 +460,18 @@ int main(int argc, char** argv) {
         gui->add_subcommand("export", "Copy the built-in default GUI into game.json, to restyle it");
     guiExport->add_option("game", guiGame, "Game folder")->required()->check(CLI::ExistingDirectory);
 
+    std::string convertGame, convertTo, convertOut;
+    bool convertForce = false;
+    CLI::App* convert = app.add_subcommand(
+        "convert", "Write a game with its story as story scripts (story/*.tale) or as game.json's \"story\"");
+    convert->add_option("game", convertGame, "Game folder")->required()->check(CLI::ExistingDirectory);
+    convert->add_option("--to", convertTo, "The story's form: script (story/*.tale files) or json (game.json)")
+        ->required()
+        ->check(CLI::IsMember({"script", "json"}));
+    convert->add_option("--out", convertOut, "Folder for the converted game (a whole game that plays); made when missing")
+        ->required();
+    convert->add_flag("--force", convertForce, "Write into a folder that is not empty (its files of the same names are replaced)");
+
     std::string schemaOut;
     CLI::App* schema = app.add_subcommand("schema", "Print the JSON Schema of game.json (for editors)");
     schema->add_option("-o,--output", schemaOut, "Write it to this file instead");
@@ -459,6 +492,7 @@ int main(int argc, char** argv) {
         if (*saves) return SavesCommand(savesGame, savesStore, savesShow);
         if (*schema) return SchemaCommand(schemaOut);
         if (*guiExport) return GuiExportCommand(guiGame);
+        if (*convert) return ConvertCommand(convertGame, convertTo, convertOut, convertForce);
         if (*exportCmd) return ExportCommand(exportGame, pot);
         if (*importCmd) return ImportCommand(importGame, language, po);
         if (*run) return RunCommand(game, script, dt, store, seed);
