@@ -342,7 +342,7 @@ void ScriptWriter::FindCast() {
                 cast_.push_back({"narrator", "", "", "", 0, p, ""});
             }
     for (const Speaker& s : speakers) {
-        if (s.name.empty()) continue;
+        if (s.name.empty() || s.id < 0) continue;  // an id a script cannot mark
         Cast c;
         c.speaker = s.name;
         c.stage = s.name;
@@ -604,7 +604,8 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
     bool ok = true;
     if (const auto* d = dynamic_cast<const TA_Dialogue*>(&a)) {
         const TA_Dialogue z;
-        if (!Writable(d->text) || !Writable(d->characterName) || !PlainSprite(d->portrait)) return false;
+        if (!Writable(d->text) || !Writable(d->characterName) || !PlainSprite(d->portrait) || d->langId_text < 0)
+            return false;
         if (d->clip && !Writable(d->clip->path)) return false;
         SpriteRef usual;
         if (d->characterName.empty()) {
@@ -672,7 +673,7 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
             s += " default " + std::to_string(c->timeoutOpt + 1);
         }
         for (const TaleonButtonDef& button : c->buttons) {
-            if (!Writable(button.text)) return false;
+            if (!Writable(button.text) || button.langId_text < 0) return false;
             std::vector<std::string> entries(button.actions.size());
             for (size_t e = 0; e < button.actions.size(); ++e)
                 if (!Entry(button.actions[e], true, entries[e])) return false;
