@@ -87,9 +87,10 @@ bool ConvertGame(const fs::path& game, StoryFormat format, const fs::path& out, 
             for (std::string& p : problems) p = (game / "game.json").string() + ": " + p;
             return false;
         }
+        // One script is found without being named; several are named in order.
         nlohmann::json names = nlohmann::json::array();
         for (const auto& s : scripts) names.push_back(s.name);
-        sets.push_back({{}, "storyScripts", names.dump()});
+        if (scripts.size() > 1) sets.push_back({{}, "storyScripts", names.dump()});
     } else {
         sets.push_back({{}, "story", storyJson});
     }

@@ -17,8 +17,8 @@ struct ConvertResult {
 // Writes the game at `game` into the folder `out` with its story in
 // `format`: the game's files are copied (the story files of the other form
 // left out), game.json is copied with its story member changed (for
-// scripts, without "story" and with "storyScripts" naming the scripts in
-// the order of the scenes; for JSON, with "story" and without
+// scripts, without "story" and, when there are several scripts, with
+// "storyScripts" naming them in the order of the scenes; for JSON, with "story" and without
 // "storyScripts"), every other byte of it as written, and the story is
 // written by the writers of StoryWriter.h. The written game is then loaded
 // and its story compared with the game's, field by field.

@@ -248,6 +248,10 @@ bool SplitColor(std::string_view speaker, std::string& color, std::string& name)
     return name.find('<') == std::string::npos && Writable(name);
 }
 
+// A story of at most this many actions is one file: a short game reads
+// best on one page.
+constexpr size_t kOneFileActions = 100;
+
 class ScriptWriter {
 public:
     explicit ScriptWriter(const TaleonDataAsset& story) : story_(story) {}
@@ -811,7 +815,7 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
         if (im->waitComplete) s += " wait";
     } else if (const auto* ut = dynamic_cast<const TA_UIText*>(&a)) {
         if (ut->target.Get() == nullptr || !Writable(ut->text)) return false;
-        s = "text " + ObjectText(ut->target) + " " + Word(ut->text);
+        s = "text " + ObjectText(ut->target) + " " + Quoted(ut->text);
     } else if (const auto* up = dynamic_cast<const TA_UIPanel*>(&a)) {
         if (!Writable(up->panelName)) return false;
         if (up->viewOpt == TaleonViewOption::Show) s = "show panel ";
@@ -887,6 +891,8 @@ std::string ScriptWriter::Scene(const TaleonScene& scene) {
         const TaleonAction& a = *scene.actions[i];
         const TaleonAction* next = i + 1 < scene.actions.size() ? scene.actions[i + 1].get() : nullptr;
         bool tookNext = false;
+        // A label starts a paragraph of its own.
+        if (i > 0 && dynamic_cast<const TA_Label*>(&a) != nullptr) out += "\n";
         if (Statement(a, next, "  ", out, tookNext)) {
             if (tookNext) ++i;
             continue;
@@ -900,22 +906,30 @@ std::string ScriptWriter::Scene(const TaleonScene& scene) {
 bool ScriptWriter::Write(std::vector<StoryScriptFile>& files, std::vector<std::string>& problems) {
     FindCast();
     std::vector<StoryScriptFile> out;
-    if (std::string declarations = Declarations(); !declarations.empty())
-        out.push_back({"story/game.tale", std::move(declarations)});
-    std::set<std::string> names{"game"};
-    for (const auto& scene : story_.scenes) {
-        std::string stem;
-        for (char c : scene->name) {
-            const auto u = static_cast<unsigned char>(c);
-            if (std::isalnum(u)) stem += static_cast<char>(std::tolower(u));
-            else if (!stem.empty() && stem.back() != '-') stem += '-';
+    const std::string declarations = Declarations();
+    size_t actions = 0;
+    for (const auto& scene : story_.scenes) actions += scene->actions.size();
+    if (actions <= kOneFileActions) {
+        std::string text = declarations;
+        for (const auto& scene : story_.scenes) text += (text.empty() ? "" : "\n") + Scene(*scene);
+        out.push_back({"story/story.tale", std::move(text)});
+    } else {
+        if (!declarations.empty()) out.push_back({"story/game.tale", declarations});
+        std::set<std::string> names{"game"};
+        for (const auto& scene : story_.scenes) {
+            std::string stem;
+            for (char c : scene->name) {
+                const auto u = static_cast<unsigned char>(c);
+                if (std::isalnum(u)) stem += static_cast<char>(std::tolower(u));
+                else if (c != '\'' && !stem.empty() && stem.back() != '-') stem += '-';
+            }
+            while (!stem.empty() && stem.back() == '-') stem.pop_back();
+            if (stem.empty()) stem = "scene";
+            std::string name = stem;
+            for (int n = 2; names.contains(name); ++n) name = stem + "-" + std::to_string(n);
+            names.insert(name);
+            out.push_back({"story/" + name + ".tale", Scene(*scene)});
         }
-        while (!stem.empty() && stem.back() == '-') stem.pop_back();
-        if (stem.empty()) stem = "scene";
-        std::string name = stem;
-        for (int n = 2; names.contains(name); ++n) name = stem + "-" + std::to_string(n);
-        names.insert(name);
-        out.push_back({"story/" + name + ".tale", Scene(*scene)});
     }
     if (!problems_.empty()) {
         problems.insert(problems.end(), problems_.begin(), problems_.end());

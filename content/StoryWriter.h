@@ -19,10 +19,12 @@ struct StoryScriptFile {
     std::string text;
 };
 
-// The story as scripts: one file a scene, named after it, in the order of
-// the scenes, after a file "story/game.tale" with the story settings that
-// differ from their defaults, the characters and the hotspot overlays
-// (when there is any of them). The characters are found in the story: one
+// The story as scripts: the story settings that differ from their
+// defaults, the characters and the hotspot overlays, then the scenes in
+// their order. A short story (up to a hundred actions) is one file,
+// "story/story.tale"; a longer one has the declarations in
+// "story/game.tale" (when there are any) and one file a scene, named
+// after it ("story/keepers-room.tale"), in the order of the scenes. The characters are found in the story: one
 // for each speaker of its lines (its name, colour and usual portrait) and
 // for each name a character enters, leaves or poses with (the template it
 // enters from); a line or a stage action is then written with the

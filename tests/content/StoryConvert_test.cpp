@@ -318,9 +318,8 @@ TEST(StoryConvert, RefusesWhatWouldOverwriteOrLose) {
     EXPECT_FALSE(fs::exists(dir / "game/converted"));
     EXPECT_FALSE(fs::exists(dir / "game/story"));
     EXPECT_EQ(ReadFile(dir / "full/keep.txt"), "mine");
-    EXPECT_EQ(ReadFile(dir / "new/deep/story/one.tale"), "scene One\n  \"Hello.\"\n");
-    EXPECT_EQ(nlohmann::json::parse(ReadFile(dir / "new/deep/game.json"))["storyScripts"],
-              nlohmann::json::array({"story/one.tale"}));
+    EXPECT_EQ(ReadFile(dir / "new/deep/story/story.tale"), "scene One\n  \"Hello.\"\n");
+    EXPECT_EQ(ReadFile(dir / "new/deep/game.json"), R"({ "objects": [ { "name": "_CustomScripts_" } ] })");
 
     // A text a script cannot hold: nothing is written, and the place is named.
     dir.Write("cr/game.json", R"({ "story": { "scenes": [ { "name": "One", "actions": [
@@ -369,8 +368,7 @@ TEST(ConvertCommand, SaysWhatItWroteAndRefusesABadForm) {
     auto r = testing::RunTaleon("convert " + game.string() + " --to script --out " + (dir / "out").string());
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output, "wrote " + (dir / "out").string() +
-                            ": the story as 2 story scripts (story/stairs.tale, story/top.tale), and 3 other files of "
-                            "the game copied\n");
+                            ": the story as 1 story script (story/story.tale), and 3 other files of the game copied\n");
     r = testing::RunTaleon("convert " + game.string() + " --to script --out " + (dir / "out").string());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("the folder is not empty (--force writes over the files it holds)"), std::string::npos);
