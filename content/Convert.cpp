@@ -88,9 +88,9 @@ bool ConvertGame(const fs::path& game, StoryFormat format, const fs::path& out, 
             return false;
         }
         // One script is found without being named; several are named in order.
-        nlohmann::json names = nlohmann::json::array();
-        for (const auto& s : scripts) names.push_back(s.name);
-        if (scripts.size() > 1) sets.push_back({{}, "storyScripts", names.dump()});
+        std::string names;
+        for (const auto& s : scripts) names += (names.empty() ? "" : ", ") + nlohmann::json(s.name).dump();
+        if (scripts.size() > 1) sets.push_back({{}, "storyScripts", "[" + names + "]"});
     } else {
         sets.push_back({{}, "story", storyJson});
     }
