@@ -386,14 +386,15 @@ int ConvertCommand(const std::string& game, const std::string& to, const std::st
 
 int main(int argc, char** argv) {
     std::set_terminate(OnTerminate);
-    CLI::App app{"taleon: plays visual-novel games made of story data"};
+    CLI::App app{"taleon: plays visual-novel games. A game is a folder: its story in story scripts\n"
+                 "(story/*.tale), its stage in game.json, its pictures and sounds beside them"};
     app.set_version_flag("--version", "taleon " TALEON_VERSION);
     app.require_subcommand(1);
 
     std::string game, script;
     float dt = 1.0f / 60.0f;
     CLI::App* run = app.add_subcommand("run", "Play a game headless under a script of input commands");
-    run->add_option("game", game, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
+    run->add_option("game", game, "Game folder (holding game.json and story/*.tale)")->required()->check(CLI::ExistingDirectory);
     run->add_option("--script", script, "Run script: one command a line (frames, seconds, click, call, dump, ...)")
         ->required();
     run->add_option("--dt", dt, "Seconds per frame")->check(CLI::PositiveNumber)->capture_default_str();
@@ -411,7 +412,7 @@ int main(int argc, char** argv) {
     std::string renderStore;
     CLI::App* render = app.add_subcommand(
         "render", "Play a game headless under a run script and write a PNG of the frame at each 'shot NAME'");
-    render->add_option("game", renderGame, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
+    render->add_option("game", renderGame, "Game folder (holding game.json and story/*.tale)")->required()->check(CLI::ExistingDirectory);
     render->add_option("--script", renderScript, "Run script, as for run, with 'shot NAME' lines")->required();
     render->add_option("--out", outDir, "Folder for the pictures (NAME.png); made when missing")->required();
     render->add_option("--dt", renderDt, "Seconds per frame")->check(CLI::PositiveNumber)->capture_default_str();
@@ -423,7 +424,7 @@ int main(int argc, char** argv) {
     bool playWindow = false, playTerminal = false;
     CLI::App* play = app.add_subcommand(
         "play", "Play a game: in a window when there is a display, else in the terminal");
-    play->add_option("game", playGame, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
+    play->add_option("game", playGame, "Game folder (holding game.json and story/*.tale)")->required()->check(CLI::ExistingDirectory);
     auto* windowFlag = play->add_flag("--window", playWindow, "Play in a window (SDL2)");
     play->add_flag("--terminal", playTerminal, "Play in the terminal (text art)")->excludes(windowFlag);
     play->add_option("--store", playStore, "Preference store file (saves and settings)");
@@ -431,7 +432,7 @@ int main(int argc, char** argv) {
 
     std::string checkGame;
     CLI::App* check = app.add_subcommand("check", "Load and validate a game project without running it");
-    check->add_option("game", checkGame, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
+    check->add_option("game", checkGame, "Game folder (holding game.json and story/*.tale)")->required()->check(CLI::ExistingDirectory);
     bool checkJson = false;
     std::optional<int32_t> maxPages;
     check->add_flag("--json", checkJson, "Print every problem as one line of JSON (for editors)");
@@ -484,6 +485,21 @@ int main(int argc, char** argv) {
                                              "$XDG_DATA_HOME or ~/.local/share");
     saves->add_option("--show", savesShow, "Print slot N decoded as JSON");
 
+    // The main help only: a subcommand's help keeps to its options.
+    app.footer(
+        "A story script (story/story.tale):\n"
+        "  character eli \"Eli\" portrait images/eli.png template Eli\n"
+        "  scene Shore\n"
+        "    background images/shore.jpg fade 1\n"
+        "    music audio/sea.ogg\n"
+        "    enter eli calm from left\n"
+        "    eli: The light has been out for three nights.\n"
+        "    choice\n"
+        "      \"Go up.\" -> scene Lighthouse\n"
+        "      \"Wait.\":\n"
+        "        set waited = yes\n"
+        "The tutorial: docs/tutorial.md; every statement: docs/story-scripts.md;\n"
+        "game.json and the actions: docs/game-projects.md.");
     CLI11_PARSE(app, argc, argv);
     // Every reader of outside data reports its own failures; this is the
     // last stop for what none of them could foresee (memory running out,

@@ -375,6 +375,10 @@ TEST(ConvertCommand, SaysWhatItWroteAndRefusesABadForm) {
     r = testing::RunTaleon("convert " + game.string() + " --to yaml --out " + (dir / "other").string());
     EXPECT_NE(r.status, 0);
     EXPECT_FALSE(fs::exists(dir / "other"));
+    // The help shows a story written as a script, and where the tutorial is.
+    r = testing::RunTaleon("--help");
+    EXPECT_NE(r.output.find("    eli: The light has been out for three nights.\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("docs/tutorial.md"), std::string::npos);
 }
 
 }  // namespace
