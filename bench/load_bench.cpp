@@ -18,16 +18,17 @@
 
 #include "LongStory.h"
 #include "content/GameProject.h"
+#include "engine/story/SavedGame.h"
 #include "engine/story/TaleonAction.h"
 #include "platform/core/Log.h"
 
 namespace taleon {
 namespace {
 
-const bench::LongStoryFolder& Story(int lines) {
-    static std::map<int, std::unique_ptr<bench::LongStoryFolder>> stories;
-    auto& s = stories[lines];
-    if (!s) s = std::make_unique<bench::LongStoryFolder>(lines);
+const bench::LongStoryFolder& Story(int lines, bench::StoryForm form = bench::StoryForm::Json) {
+    static std::map<std::pair<int, bench::StoryForm>, std::unique_ptr<bench::LongStoryFolder>> stories;
+    auto& s = stories[{lines, form}];
+    if (!s) s = std::make_unique<bench::LongStoryFolder>(lines, form);
     return *s;
 }
 
@@ -189,6 +190,49 @@ void BM_CheckLoadLongStory(benchmark::State& state) {
     Log::SetSink(previous);
 }
 
+// The load of the same long story written as a story script, against the
+// JSON load in the same run (each in a child process, in turn): the time of
+// the load of `run` and `play`, and the peak resident memory of the load
+// of `taleon check`. The two forms must give the same story (the saves'
+// fingerprint of it).
+void BM_LoadLongScriptStory(benchmark::State& state) {
+    const int lines = static_cast<int>(state.range(0));
+    const auto& script = Story(lines, bench::StoryForm::Script);
+    const auto& json = Story(lines);
+    const LogCapture quiet([](LogLevel, std::string_view) {});
+    {
+        auto a = Load(script.folder(), true, false);
+        const savedgame::StoryFingerprint fromScript = a->ok ? savedgame::FingerprintOf(*a->story) : savedgame::StoryFingerprint{};
+        a.reset();
+        auto b = Load(json.folder(), true, false);
+        const savedgame::StoryFingerprint fromJson = b->ok ? savedgame::FingerprintOf(*b->story) : savedgame::StoryFingerprint{};
+        if (fromScript.structure == 0 || fromScript.structure != fromJson.structure ||
+            fromScript.content != fromJson.content)
+            state.SkipWithError("the script and the JSON story differ");
+    }
+    for (auto _ : state) {
+        auto loaded = Load(script.folder(), false, false);
+        if (!loaded->ok) state.SkipWithError("the story did not load");
+        state.PauseTiming();
+        loaded.reset();
+        state.ResumeTiming();
+    }
+    const auto [load, jsonLoad] = Medians(
+        Rounds(lines), [&] { return Load(script.folder(), false, false); },
+        [&] { return Load(json.folder(), false, false); });
+    state.counters["loadMs"] = load.seconds * 1000;
+    state.counters["jsonLoadMs"] = jsonLoad.seconds * 1000;
+    state.counters["xJsonLoad"] = load.seconds / jsonLoad.seconds;
+    const auto [check, jsonCheck] = Medians(
+        Rounds(lines), [&] { return Load(script.folder(), true, true); },
+        [&] { return Load(json.folder(), true, true); });
+    state.counters["checkPeakMB"] = check.peakMb;
+    state.counters["jsonCheckPeakMB"] = jsonCheck.peakMb;
+    state.counters["xJsonCheckPeak"] = check.peakMb / jsonCheck.peakMb;
+    state.counters["fileMB"] = static_cast<double>(std::filesystem::file_size(script.file())) / (1024.0 * 1024.0);
+    state.counters["jsonFileMB"] = static_cast<double>(std::filesystem::file_size(json.file())) / (1024.0 * 1024.0);
+}
+
 // The game's id, read before the load to open its store.
 void BM_GameIdLongStory(benchmark::State& state) {
     const auto& story = Story(static_cast<int>(state.range(0)));
@@ -215,6 +259,7 @@ void BM_FreeLongStory(benchmark::State& state) {
 BENCHMARK(BM_ParseLongStory)->LINES;
 BENCHMARK(BM_LoadLongStory)->LINES;
 BENCHMARK(BM_CheckLoadLongStory)->LINES;
+BENCHMARK(BM_LoadLongScriptStory)->LINES;
 BENCHMARK(BM_GameIdLongStory)->LINES;
 BENCHMARK(BM_FreeLongStory)->LINES;
 #undef LINES

@@ -183,6 +183,9 @@ int CheckCommand(const std::string& game, bool json, std::optional<int32_t> maxP
         if (story) taleon::CheckStory(*story, places, problems);
         for (const auto& p : problems) ok = ok && p.warning;
     }
+    // Nothing below reports at an action's place: the memory the layout of
+    // the texts needs may have theirs.
+    places = {};
     std::vector<taleon::TextProblem> texts;
     if (ok && story) {
         taleon::TextCheckOptions textOptions;
