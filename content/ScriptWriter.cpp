@@ -119,11 +119,6 @@ std::string LineText(std::string_view s, int32_t id) {
     return out;
 }
 
-template <class T>
-bool SameAs(const T& value, const T& defaults) {
-    return IsDefault(value, defaults);
-}
-
 bool HasDefaultBase(const TaleonAction& a) {
     return a.name.empty() && a.id == 0 && a.active && a._expanded;
 }
@@ -774,13 +769,13 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
         const auto* line = dynamic_cast<const TA_Dialogue*>(next);
         const Cast* k = OnStage(p->characterName);
         std::string lineText;
-        bool dummy = false;
+        bool lineTookNext = false;
         if (line != nullptr && k != nullptr && k->speaker == line->characterName && k->nameId == line->langId_characterName &&
             p->fadeEasing->time == z.fadeEasing->time && p->fadeEasing->ease == z.fadeEasing->ease &&
             !p->waitComplete && !p->poseName.empty() &&
             p->poseName.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") ==
                 std::string::npos &&
-            Statement(*line, nullptr, indent, lineText, dummy) && lineText.starts_with(indent + k->shortName + ": ")) {
+            Statement(*line, nullptr, indent, lineText, lineTookNext) && lineText.starts_with(indent + k->shortName + ": ")) {
             out += indent + k->shortName + " " + p->poseName + lineText.substr(indent.size() + k->shortName.size());
             tookNext = true;
             return true;
