@@ -281,11 +281,19 @@ private:
         if (!Number(line, w, time, "the seconds")) return false;
         auto easing = std::make_shared<zelEasing>();
         easing->time = time;
-        if (w.Peek().kind == Kind::Word)
-            if (auto ease = EaseOf(w.Peek().text)) {
+        if (w.Peek().kind == Kind::Word) {
+            // A curve by its name or its number.
+            const std::string_view word = w.Peek().text;
+            int32_t number = -1;
+            const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), number);
+            if (auto ease = EaseOf(word)) {
                 easing->ease = *ease;
                 w.Next();
+            } else if (ec == std::errc() && end == word.data() + word.size() && number >= 0 && number < kEaseCount) {
+                easing->ease = number;
+                w.Next();
             }
+        }
         out = std::move(easing);
         return true;
     }
