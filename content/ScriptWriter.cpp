@@ -8,6 +8,7 @@
 #include <set>
 
 #include "content/StoryWriter.h"
+#include "content/detail/ScriptText.h"
 #include "content/detail/StoryWriting.h"
 #include "engine/story/Actions.h"
 #include "platform/tween/Ease.h"
@@ -21,19 +22,15 @@ using detail::NumberText;
 using detail::ValueKey;
 
 // Words a value cannot be written as bare: the reader takes them as the
-// words of a statement or of its options.
+// words of a statement, or of its options where a value may stand.
 bool IsReservedWord(std::string_view word) {
-    static const std::set<std::string_view, std::less<>> kWords{
-        "label",  "set",      "switch",  "if",      "elif",     "else",   "choice",  "wait",    "background",
-        "enter",  "exit",     "pose",    "music",   "sound",    "stop",   "image",   "text",    "show",
-        "hide",   "enable",   "disable", "animate", "move",     "hotspots", "run",   "log",     "do",
-        "scene",  "character", "overlay", "hotspot", "not",     "and",    "or",      "none",    "true",
-        "false",  "random",   "narrator", "narrator-off", "to", "in",     "as",      "at",      "from",
-        "fade",   "once",     "loop",    "balance", "template", "mirror", "offset",  "nowait",  "front",
-        "back",   "order",    "fit",     "ppu",     "pivot",    "alone",  "panel",   "keep",    "scale",
-        "off",    "on",       "toggle",  "var",     "click",    "key",    "forever", ".top",    ".end",
-        "timeout", "default", "voice",   "portrait", "color",   "x"};
-    return kWords.contains(word);
+    static const std::set<std::string_view, std::less<>> kOptionWords{
+        "none",   "true",  "false",   "random", "narrator", "to",     "in",       "as",     "at",     "from",
+        "fade",   "once",  "loop",    "balance", "template", "mirror", "offset",  "nowait", "front",  "back",
+        "order",  "fit",   "ppu",     "pivot",  "alone",    "panel",  "keep",     "scale",  "off",    "on",
+        "toggle", "var",   "click",   "key",    "forever",  ".top",   ".end",     "timeout", "default", "voice",
+        "portrait", "color", "x", "elif:", "else:"};
+    return detail::IsScriptKeyword(word) || kOptionWords.contains(word);
 }
 
 // Whether `s` reads back as itself written bare, as one word.
