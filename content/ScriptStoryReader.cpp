@@ -460,8 +460,10 @@ private:
         std::string fromScene;  // empty: a hotspot's, in whatever scene runs
         bool inScene;
     };
+    // The scenes and their labels are known from the first pass: a jump is
+    // checked where it is read.
     void NoteJump(size_t line, size_t at, const Target& t, bool inScene) {
-        jumps_.push_back({At(line, at), t, inScene ? sceneName_ : std::string(), inScene});
+        CheckJump({At(line, at), t, inScene ? sceneName_ : std::string(), inScene});
     }
 
     // `NAME OP VALUE [VALUE2]` of `set` into a variable operation.
@@ -583,6 +585,9 @@ private:
     void Setting(size_t line, ScriptWords& w, const ScriptToken& word);
     void ReadOverlay(size_t line, ScriptWords& w);
     void ReadScene(size_t line, ScriptWords& w);
+    void CheckJump(const Jump& j);
+    template <class Message>
+    void Warn(const Place& at, const Message& message);
     void CheckNames();
 
     template <class T>
@@ -608,7 +613,6 @@ private:
     TaleonScene* scene_ = nullptr;
     std::string sceneName_;
     std::unordered_map<std::string, std::vector<std::string>> labels_;  // of each scene, by its name
-    std::vector<Jump> jumps_;
     std::unordered_set<std::string> variablesSet_, switchesSet_;
     struct Use {
         Place at;
@@ -1789,45 +1793,47 @@ void ScriptReader::Do(size_t line, ScriptWords& w) {
 
 // ------------------------------------------------- names no line declares
 
-void ScriptReader::CheckNames() {
-    // A warning at `at`: its message (with a suggestion, which takes a walk
-    // over the known names) is made only when it is kept; else it is counted.
-    const auto warn = [&](const Place& at, const auto& message) {
-        if (Keeps()) Problem(at, message(), true);
-        else ++project_.moreWarnings;
-    };
-    std::vector<std::string_view> scenes;
-    for (const auto& [name, labels] : labels_) scenes.push_back(name);
-    for (const Jump& j : jumps_) {
-        const Target& t = j.target;
-        if (t.scene.starts_with('@') || t.label.starts_with('@')) continue;
-        if (t.opt == TaleonGotoOption::Scene && !labels_.contains(t.scene)) {
-            warn(j.at, [&] { return "no scene named " + Quoted(t.scene) + DidYouMean(t.scene, scenes); });
-            continue;
-        }
-        if (t.label.empty()) continue;
-        if (t.opt == TaleonGotoOption::Label && !j.inScene) {
-            // A hotspot's jump: to a label of whatever scene runs then.
-            bool anywhere = false;
-            for (const auto& [name, labels] : labels_)
-                anywhere = anywhere || std::find(labels.begin(), labels.end(), t.label) != labels.end();
-            if (anywhere) continue;
-            warn(j.at, [&] {
-                std::vector<std::string_view> all;
-                for (const auto& [name, labels] : labels_) all.insert(all.end(), labels.begin(), labels.end());
-                return "no scene has a label " + Quoted(t.label) + DidYouMean(t.label, all);
-            });
-            continue;
-        }
-        const std::string& scene = t.opt == TaleonGotoOption::Label ? j.fromScene : t.scene;
-        auto it = labels_.find(scene);
-        if (it == labels_.end() || std::find(it->second.begin(), it->second.end(), t.label) != it->second.end())
-            continue;
-        warn(j.at, [&] {
-            std::vector<std::string_view> known(it->second.begin(), it->second.end());
-            return "the scene " + Quoted(scene) + " has no label " + Quoted(t.label) + DidYouMean(t.label, known);
+// A warning at `at`: its message (with a suggestion, which takes a walk over
+// the known names) is made only when it is kept; else it is counted.
+template <class Message>
+void ScriptReader::Warn(const Place& at, const Message& message) {
+    if (Keeps()) Problem(at, message(), true);
+    else ++project_.moreWarnings;
+}
+
+void ScriptReader::CheckJump(const Jump& j) {
+    const Target& t = j.target;
+    if (t.scene.starts_with('@') || t.label.starts_with('@')) return;
+    if (t.opt == TaleonGotoOption::Scene && !labels_.contains(t.scene)) {
+        Warn(j.at, [&] {
+            std::vector<std::string_view> scenes;
+            for (const auto& [name, labels] : labels_) scenes.push_back(name);
+            return "no scene named " + Quoted(t.scene) + DidYouMean(t.scene, scenes);
         });
+        return;
     }
+    if (t.label.empty()) return;
+    if (t.opt == TaleonGotoOption::Label && !j.inScene) {
+        // A hotspot's jump: to a label of whatever scene runs then.
+        for (const auto& [name, labels] : labels_)
+            if (std::find(labels.begin(), labels.end(), t.label) != labels.end()) return;
+        Warn(j.at, [&] {
+            std::vector<std::string_view> all;
+            for (const auto& [name, labels] : labels_) all.insert(all.end(), labels.begin(), labels.end());
+            return "no scene has a label " + Quoted(t.label) + DidYouMean(t.label, all);
+        });
+        return;
+    }
+    const std::string& scene = t.opt == TaleonGotoOption::Label ? j.fromScene : t.scene;
+    auto it = labels_.find(scene);
+    if (it == labels_.end() || std::find(it->second.begin(), it->second.end(), t.label) != it->second.end()) return;
+    Warn(j.at, [&] {
+        std::vector<std::string_view> known(it->second.begin(), it->second.end());
+        return "the scene " + Quoted(scene) + " has no label " + Quoted(t.label) + DidYouMean(t.label, known);
+    });
+}
+
+void ScriptReader::CheckNames() {
     // A variable or a switch that nothing in the story sets, when one that
     // is set has a close name: most likely a slip.
     std::vector<std::string_view> variables(variablesSet_.begin(), variablesSet_.end());
@@ -1837,7 +1843,7 @@ void ScriptReader::CheckNames() {
         if (set.contains(u.name) || u.name.starts_with('@')) continue;
         const std::string close = ClosestName(u.name, u.isSwitch ? switches : variables);
         if (close.empty()) continue;
-        warn(u.at, [&] {
+        Warn(u.at, [&] {
             return std::string("no statement sets the ") + (u.isSwitch ? "switch " : "variable ") + Quoted(u.name) +
                    " (did you mean \"" + close + "\"?)";
         });

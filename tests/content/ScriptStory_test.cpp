@@ -437,7 +437,7 @@ TEST(StoryScripts, EveryProblemOfAFileIsReportedAndNothingLoads) {
     const auto counted = LoadScript(many);
     EXPECT_FALSE(counted->ok);
     ASSERT_EQ(counted->problems.size(), 101u);
-    EXPECT_EQ(counted->problems.back().message, "and 200 more problems (50 errors, 150 warnings) after the first 100");
+    EXPECT_EQ(counted->problems.back().message, "and 200 more problems (100 errors, 100 warnings) after the first 100");
 }
 
 TEST(StoryScripts, AStoryInGameJsonAndInScriptsIsWrittenTwice) {
