@@ -1762,4 +1762,6 @@ void ReadScriptStory(const StorySource& source, TaleonDataAsset& asset) { Script
 
 const StoryForm kScriptStoryForm{"story scripts (.tale)", &FindsScriptStory, &ReadScriptStory};
 
+bool IsScriptKeyword(std::string_view word) { return Keywords().contains(word); }
+
 }  // namespace taleon::detail

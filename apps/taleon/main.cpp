@@ -24,6 +24,7 @@
 #include "common/languages/PoFile.h"
 #include "content/GameProject.h"
 #include "content/ScriptTable.h"
+#include "content/Convert.h"
 #include "content/GameSchema.h"
 #include "content/GuiExport.h"
 #include "content/StoryCheck.h"
@@ -554,18 +555,39 @@ int SavesCommand(const std::string& game, const std::string& store, std::optiona
     return 0;
 }
 
+int ConvertCommand(const std::string& game, const std::string& to, const std::string& out, bool force) {
+    const taleon::StoryFormat format = to == "json" ? taleon::StoryFormat::Json : taleon::StoryFormat::Script;
+    taleon::ConvertResult result;
+    std::vector<std::string> problems;
+    const bool ok = taleon::ConvertGame(game, format, out, force, result, problems);
+    for (const std::string& p : problems) std::cerr << "error: " << p << '\n';
+    if (!ok) return 1;
+    std::cout << "wrote " << out << ": the story as ";
+    if (format == taleon::StoryFormat::Json) {
+        std::cout << "game.json's \"story\"";
+    } else {
+        std::cout << result.storyFiles.size() - 1 << " story script" << (result.storyFiles.size() == 2 ? "" : "s");
+        for (size_t i = 1; i < result.storyFiles.size(); ++i) std::cout << (i == 1 ? " (" : ", ") << result.storyFiles[i];
+        std::cout << (result.storyFiles.size() > 1 ? ")" : "");
+    }
+    std::cout << ", and " << result.filesCopied << " other file" << (result.filesCopied == 1 ? "" : "s")
+              << " of the game copied\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::set_terminate(OnTerminate);
-    CLI::App app{"taleon: plays visual-novel games made of story data"};
+    CLI::App app{"taleon: plays visual-novel games. A game is a folder: its story in story scripts\n"
+                 "(story/*.tale), its stage in game.json, its pictures and sounds beside them"};
     app.set_version_flag("--version", "taleon " TALEON_VERSION);
     app.require_subcommand(1);
 
     std::string game, script;
     float dt = 1.0f / 60.0f;
     CLI::App* run = app.add_subcommand("run", "Play a game headless under a script of input commands");
-    run->add_option("game", game, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
+    run->add_option("game", game, "Game folder (holding game.json and story/*.tale)")->required()->check(CLI::ExistingDirectory);
     run->add_option("--script", script, "Run script: one command a line (frames, seconds, click, call, dump, ...)")
         ->required();
     run->add_option("--dt", dt, "Seconds per frame")->check(CLI::PositiveNumber)->capture_default_str();
@@ -585,7 +607,7 @@ int main(int argc, char** argv) {
     std::string renderStore;
     CLI::App* render = app.add_subcommand(
         "render", "Play a game headless under a run script and write a PNG of the frame at each 'shot NAME'");
-    render->add_option("game", renderGame, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
+    render->add_option("game", renderGame, "Game folder (holding game.json and story/*.tale)")->required()->check(CLI::ExistingDirectory);
     render->add_option("--script", renderScript, "Run script, as for run, with 'shot NAME' lines")->required();
     render->add_option("--out", outDir, "Folder for the pictures (NAME.png); made when missing")->required();
     render->add_option("--dt", renderDt, "Seconds per frame")->check(CLI::PositiveNumber)->capture_default_str();
@@ -597,7 +619,7 @@ int main(int argc, char** argv) {
     bool playWindow = false, playTerminal = false;
     CLI::App* play = app.add_subcommand(
         "play", "Play a game: in a window when there is a display, else in the terminal");
-    play->add_option("game", playGame, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
+    play->add_option("game", playGame, "Game folder (holding game.json and story/*.tale)")->required()->check(CLI::ExistingDirectory);
     auto* windowFlag = play->add_flag("--window", playWindow, "Play in a window (SDL2)");
     play->add_flag("--terminal", playTerminal, "Play in the terminal (text art)")->excludes(windowFlag);
     play->add_option("--store", playStore, "Preference store file (saves and settings)");
@@ -625,7 +647,7 @@ int main(int argc, char** argv) {
 
     std::string checkGame;
     CLI::App* check = app.add_subcommand("check", "Load and validate a game project without running it");
-    check->add_option("game", checkGame, "Game folder (holding game.json)")->required()->check(CLI::ExistingDirectory);
+    check->add_option("game", checkGame, "Game folder (holding game.json and story/*.tale)")->required()->check(CLI::ExistingDirectory);
     bool checkJson = false;
     std::optional<int32_t> maxPages;
     check->add_flag("--json", checkJson,
@@ -679,6 +701,18 @@ int main(int argc, char** argv) {
         gui->add_subcommand("export", "Copy the built-in default GUI into game.json, to restyle it");
     guiExport->add_option("game", guiGame, "Game folder")->required()->check(CLI::ExistingDirectory);
 
+    std::string convertGame, convertTo, convertOut;
+    bool convertForce = false;
+    CLI::App* convert = app.add_subcommand(
+        "convert", "Write a game with its story as story scripts (story/*.tale) or as game.json's \"story\"");
+    convert->add_option("game", convertGame, "Game folder")->required()->check(CLI::ExistingDirectory);
+    convert->add_option("--to", convertTo, "The story's form: script (story/*.tale files) or json (game.json)")
+        ->required()
+        ->check(CLI::IsMember({"script", "json"}));
+    convert->add_option("--out", convertOut, "Folder for the converted game (a whole game that plays); made when missing")
+        ->required();
+    convert->add_flag("--force", convertForce, "Write into a folder that is not empty (its files of the same names are replaced)");
+
     std::string schemaOut;
     CLI::App* schema = app.add_subcommand("schema", "Print the JSON Schema of game.json (for editors)");
     schema->add_option("-o,--output", schemaOut, "Write it to this file instead");
@@ -691,6 +725,21 @@ int main(int argc, char** argv) {
                                              "$XDG_DATA_HOME or ~/.local/share");
     saves->add_option("--show", savesShow, "Print slot N decoded as JSON");
 
+    // The main help only: a subcommand's help keeps to its options.
+    app.footer(
+        "A story script (story/story.tale):\n"
+        "  character eli \"Eli\" portrait images/eli.png template Eli\n"
+        "  scene Shore\n"
+        "    background images/shore.jpg fade 1\n"
+        "    music audio/sea.ogg\n"
+        "    enter eli calm from left\n"
+        "    eli: The light has been out for three nights.\n"
+        "    choice\n"
+        "      \"Go up.\" -> scene Lighthouse\n"
+        "      \"Wait.\":\n"
+        "        set waited = yes\n"
+        "The tutorial: docs/tutorial.md; every statement: docs/story-scripts.md;\n"
+        "game.json and the actions: docs/game-projects.md.");
     CLI11_PARSE(app, argc, argv);
     // Every reader of outside data reports its own failures; this is the
     // last stop for what none of them could foresee (memory running out,
@@ -699,6 +748,7 @@ int main(int argc, char** argv) {
         if (*saves) return SavesCommand(savesGame, savesStore, savesShow);
         if (*schema) return SchemaCommand(schemaOut);
         if (*guiExport) return GuiExportCommand(guiGame);
+        if (*convert) return ConvertCommand(convertGame, convertTo, convertOut, convertForce);
         if (*exportCmd) return ExportCommand(exportGame, pot);
         if (*importCmd) return ImportCommand(importGame, language, po);
         if (*run) return RunCommand(game, script, dt, store, seed, runStrict);

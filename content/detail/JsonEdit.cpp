@@ -18,6 +18,7 @@ struct PathNode {
     std::map<size_t, PathNode> items;
     std::vector<const JsonMemberSet*> sets;
     std::vector<const JsonItemAppend*> appends;
+    std::vector<const JsonMemberRemove*> removes;
 };
 
 struct Edit {
@@ -38,7 +39,7 @@ public:
     std::optional<size_t> Value(size_t p, const PathNode& node, const std::string& where) {
         p = Space(p);
         const bool inArray = !node.items.empty() || !node.appends.empty();
-        const bool inObject = !node.keys.empty() || !node.sets.empty();
+        const bool inObject = !node.keys.empty() || !node.sets.empty() || !node.removes.empty();
         if (!inArray && !inObject) return Skip(p);
         if (p < s_.size() && s_[p] == '{' && !inArray) return Object(p, node, where);
         if (p < s_.size() && s_[p] == '[' && !inObject) return Array(p, node, where);
@@ -146,11 +147,20 @@ private:
         bool empty = true;
         std::vector<bool> found(node.sets.size(), false);
         std::vector<const std::string*> walked;  // keys of node.keys met
+        // Where the last member walked ends (kept or removed), and the start
+        // of a removed first member whose end is the next member's key.
+        size_t cut = open + 1;
+        std::optional<size_t> removedFirst;
         size_t p = open + 1;
         for (;;) {
             const size_t keyStart = Space(p);
             if (keyStart >= s_.size()) break;
+            if (removedFirst && s_[keyStart] != '}') {
+                edits_.push_back({*removedFirst, keyStart - *removedFirst, ""});
+                removedFirst.reset();
+            }
             if (s_[keyStart] == '}') {
+                if (removedFirst) edits_.push_back({*removedFirst, cut - *removedFirst, ""});
                 for (const auto& entry : node.keys)
                     if (std::find(walked.begin(), walked.end(), &entry.first) == walked.end()) {
                         error = Member(where, entry.first) + ": no such member";
@@ -187,6 +197,17 @@ private:
                 if (error.empty()) error = Member(where, key) + ": not JSON";
                 return std::nullopt;
             }
+            const bool removed = std::any_of(node.removes.begin(), node.removes.end(),
+                                             [&](const JsonMemberRemove* r) { return r->key == key; });
+            if (removed) {
+                if (empty) removedFirst = keyStart;
+                else edits_.push_back({cut, *valueEnd - cut, ""});
+                cut = *valueEnd;
+                p = Space(*valueEnd);
+                if (p < s_.size() && s_[p] == ',') ++p;
+                else if (p >= s_.size() || s_[p] != '}') break;
+                continue;
+            }
             for (size_t k = 0; k < node.sets.size(); ++k)
                 if (!found[k] && node.sets[k]->key == key) {
                     found[k] = true;
@@ -194,7 +215,7 @@ private:
                 }
             before = s_.substr(p, keyStart - p);
             colon = s_.substr(*keyEnd, valueStart - *keyEnd);
-            lastEnd = *valueEnd;
+            lastEnd = cut = *valueEnd;
             empty = false;
             p = Space(*valueEnd);
             if (p < s_.size() && s_[p] == ',') ++p;
@@ -308,7 +329,7 @@ private:
 namespace {
 
 bool Apply(std::string& text, const std::vector<JsonMemberSet>& sets, const std::vector<JsonItemAppend>& appends,
-           std::string& error) {
+           const std::vector<JsonMemberRemove>& removes, std::string& error) {
     PathNode root;
     auto place = [&](const JsonPath& path) {
         PathNode* node = &root;
@@ -320,6 +341,7 @@ bool Apply(std::string& text, const std::vector<JsonMemberSet>& sets, const std:
     };
     for (const JsonMemberSet& set : sets) place(set.object)->sets.push_back(&set);
     for (const JsonItemAppend& append : appends) place(append.array)->appends.push_back(&append);
+    for (const JsonMemberRemove& remove : removes) place(remove.object)->removes.push_back(&remove);
     std::vector<Edit> edits;
     Walker walker(text, edits);
     if (!walker.Value(0, root, "")) {
@@ -327,8 +349,11 @@ bool Apply(std::string& text, const std::vector<JsonMemberSet>& sets, const std:
         return false;
     }
     // Edits at one place keep the order they were made in: members added to
-    // one object follow each other as their sets did.
-    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.at < b.at; });
+    // one object follow each other as their sets did; an insertion goes
+    // before a removal that starts where it does.
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+        return a.at < b.at || (a.at == b.at && a.removed == 0 && b.removed != 0);
+    });
     std::string out;
     out.reserve(text.size() + 64 * edits.size());
     size_t copied = 0;
@@ -345,11 +370,16 @@ bool Apply(std::string& text, const std::vector<JsonMemberSet>& sets, const std:
 }  // namespace
 
 bool SetJsonMembers(std::string& text, const std::vector<JsonMemberSet>& sets, std::string& error) {
-    return Apply(text, sets, {}, error);
+    return Apply(text, sets, {}, {}, error);
+}
+
+bool EditJsonMembers(std::string& text, const std::vector<JsonMemberRemove>& removes,
+                     const std::vector<JsonMemberSet>& sets, std::string& error) {
+    return Apply(text, sets, {}, removes, error);
 }
 
 bool AppendJsonItems(std::string& text, const std::vector<JsonItemAppend>& appends, std::string& error) {
-    return Apply(text, {}, appends, error);
+    return Apply(text, {}, appends, {}, error);
 }
 
 }  // namespace taleon::detail

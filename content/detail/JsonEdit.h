@@ -31,6 +31,20 @@ struct JsonMemberSet {
 // text is not JSON where it is walked; `text` is then unchanged.
 bool SetJsonMembers(std::string& text, const std::vector<JsonMemberSet>& sets, std::string& error);
 
+// The member `key` of the object at `object` is to go, with the comma that
+// joins it to the member before it (to the one after it when it is the
+// first); a missing member is no error.
+struct JsonMemberRemove {
+    JsonPath object;
+    std::string key;
+};
+
+// `text` with every member removed and every member set (as
+// SetJsonMembers sets them, after the members that stay). False and
+// `error` as for SetJsonMembers; `text` is then unchanged.
+bool EditJsonMembers(std::string& text, const std::vector<JsonMemberRemove>& removes,
+                     const std::vector<JsonMemberSet>& sets, std::string& error);
+
 // The array at `array` is to end with `item` (JSON text laid out from the
 // first column, as a file of its own would be).
 struct JsonItemAppend {

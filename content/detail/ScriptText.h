@@ -117,4 +117,9 @@ std::string ClosestName(std::string_view name, const std::vector<std::string_vie
 // " (did you mean \"x\"?)" for the closest name, or "".
 std::string DidYouMean(std::string_view name, const std::vector<std::string_view>& known);
 
+// Whether `word` is a word the reader takes as a statement's (`set`, `if`,
+// `and`, ...): a character's short name may be none of them, and a value
+// that is one is written in quotes (ScriptStoryReader.cpp holds the list).
+bool IsScriptKeyword(std::string_view word);
+
 }  // namespace taleon::detail

@@ -492,9 +492,10 @@ TEST(GameProjectLoad, DamagedFilesAreReportedNeverCrash) {
     std::mt19937 random(1234);
     const std::string alphabet = "{}[]\":,0123456789-.eE truefalsnl\\/@_TA";
     int failed = 0;
-    // The demo's assets once; each round writes its own game.json beside them.
+    // The demo's assets and story scripts once; each round writes its own
+    // game.json beside them.
     testing::TempDir dir;
-    for (const char* assets : {"audio", "images", "Resources"})
+    for (const char* assets : {"audio", "images", "Resources", "story"})
         std::filesystem::copy(std::filesystem::path(TALEON_SOURCE_DIR) / "examples/demo" / assets, dir.path() / assets,
                               std::filesystem::copy_options::recursive);
     for (int round = 0; round < 300; ++round) {

@@ -503,10 +503,14 @@ void ExpectPlaysAsRecorded(const std::string& example) {
     const auto script = Load(dir);
     ASSERT_TRUE(script->ok) << script->Problems();
     const savedgame::StoryFingerprint fromScript = savedgame::FingerprintOf(*script->story);
+    // The example as it is written (game.json's story, or its own scripts).
     TempDir jsonDir;
     std::filesystem::copy_file(game / "game.json", jsonDir / "game.json");
+    if (std::filesystem::exists(game / "story"))
+        std::filesystem::copy(game / "story", jsonDir / "story", std::filesystem::copy_options::recursive);
     const auto jsonForm = Load(jsonDir);
     ASSERT_TRUE(jsonForm->ok) << jsonForm->Problems();
+    ASSERT_NE(jsonForm->story, nullptr);
     const savedgame::StoryFingerprint fromJson = savedgame::FingerprintOf(*jsonForm->story);
     EXPECT_EQ(fromScript.structure, fromJson.structure);
     EXPECT_EQ(fromScript.content, fromJson.content);
