@@ -306,6 +306,7 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
     }
     // The story, by the reader of the form the game's files hold it in.
     std::unique_ptr<TaleonDataAsset> asset = ReadGameStory({folder, r, top, options.placesOut});
+    const bool storyInScripts = asset && top["story"].error() != simdjson::SUCCESS;
 
     r.ReportHowManyMore();
     for (const auto& p : problems)
@@ -338,6 +339,11 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
 
     for (auto& [root, active] : roots)
         if (active) root->SetActive(true);
+    // A game whose story is in scripts may leave out the two roots the
+    // runner looks for (custom scripts, scene objects): they are made empty.
+    if (storyInScripts)
+        for (const char* name : {"_CustomScripts_", "_GameObjects_"})
+            if (world.Find(name) == nullptr) world.CreateObject(name);
 
     // The host object last: its creation steps find the objects above.
     GameObject& host = world.CreateObject("TaleonGameGlobal");

@@ -563,3 +563,22 @@ TEST(StoryScripts, CheckReportsAScriptGamesActionsAtTheirLines) {
 
 }  // namespace
 }  // namespace taleon
+
+namespace taleon {
+namespace {
+
+// A script game's game.json may hold nothing but its title: the roots the
+// runner looks for are made, and the game plays without an error.
+TEST(StoryScripts, AGameJsonWithoutObjectsPlays) {
+    testing::TempDir dir;
+    dir.Write("game.json", R"({ "title": "Bare" })");
+    dir.Write("story/s.tale", "scene S\n  \"Hello.\"\n");
+    dir.Write("run.script", "call StartNewGame\nadvance until line Hello\n");
+    const auto run = testing::RunTaleon("run " + dir.path().string() + " --script " + (dir / "run.script").string() +
+                                        " --store " + (dir / "store.sqlite").string());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output.find("error"), std::string::npos) << run.output;
+}
+
+}  // namespace
+}  // namespace taleon
