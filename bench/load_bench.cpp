@@ -18,6 +18,7 @@
 
 #include "LongStory.h"
 #include "content/GameProject.h"
+#include "engine/story/StoryIdentity.h"
 #include "engine/story/TaleonAction.h"
 #include "platform/core/Log.h"
 
@@ -189,6 +190,36 @@ void BM_CheckLoadLongStory(benchmark::State& state) {
     Log::SetSink(previous);
 }
 
+// The identities of every action, which the load gives (StoryIdentity.h):
+// the load as the player's runs make it against the same load without them,
+// in turn in this run (medians of child processes). `xWithout` is how much
+// longer the load takes with them.
+void BM_IdentitiesLongStory(benchmark::State& state) {
+    const int lines = static_cast<int>(state.range(0));
+    const auto& story = Story(lines);
+    const LogCapture quiet([](LogLevel, std::string_view) {});
+    auto loaded = Load(story.folder(), true, false);
+    if (!loaded->ok || !loaded->story) {
+        state.SkipWithError("the story did not load");
+        return;
+    }
+    // The walk alone, over a story read a while ago (its texts out of the cache).
+    for (auto _ : state) AssignIdentities(*loaded->story);
+    auto without = [&] {
+        auto l = std::make_unique<Loaded>();
+        std::vector<LoadProblem> problems;
+        LoadOptions options;
+        options.identities = false;
+        l->ok = GameProject::Load(story.folder(), *l->world, problems, options);
+        return l;
+    };
+    const auto [with, plain] = Medians(
+        Rounds(lines) * 2 + 1, [&] { return Load(story.folder(), false, false); }, without);
+    state.counters["loadMs"] = with.seconds * 1000;
+    state.counters["withoutMs"] = plain.seconds * 1000;
+    state.counters["xWithout"] = with.seconds / plain.seconds;
+}
+
 // The game's id, read before the load to open its store.
 void BM_GameIdLongStory(benchmark::State& state) {
     const auto& story = Story(static_cast<int>(state.range(0)));
@@ -215,6 +246,7 @@ void BM_FreeLongStory(benchmark::State& state) {
 BENCHMARK(BM_ParseLongStory)->LINES;
 BENCHMARK(BM_LoadLongStory)->LINES;
 BENCHMARK(BM_CheckLoadLongStory)->LINES;
+BENCHMARK(BM_IdentitiesLongStory)->LINES;
 BENCHMARK(BM_GameIdLongStory)->LINES;
 BENCHMARK(BM_FreeLongStory)->LINES;
 #undef LINES

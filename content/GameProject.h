@@ -60,6 +60,10 @@ struct LoadOptions {
     // Add the built-in default GUI when the project has no GUI root (an
     // object with a TaleonGUI component) of its own.
     bool defaultGui = true;
+    // Give every action its identity (StoryIdentity.h), which saves and
+    // translations find actions by. Off only where nothing asks for them
+    // (the load benchmark weighs them against a load without).
+    bool identities = true;
     // Without a host: where the story asset goes (tools that read the story).
     std::unique_ptr<class TaleonDataAsset>* storyOut = nullptr;
     // Where the name a window shows goes after a good read: the game's

@@ -357,6 +357,7 @@ int SavesCommand(const std::string& game, const std::string& store, std::optiona
         std::cout << ", action " << at["action"].get<int>();
         if (at.contains("label")) std::cout << " \"" << at["label"].get<std::string>() << '"';
         std::cout << "  " << (j.contains("story") ? j["story"].get<std::string>() : std::string("no story")) << '\n';
+        if (j.contains("relocation")) std::cout << "  " << j["relocation"].get<std::string>() << '\n';
     }
     return 0;
 }

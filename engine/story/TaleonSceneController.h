@@ -289,6 +289,10 @@ public:
     // (an error) and, with `warn`, the warning of an edited story; changes
     // nothing.
     bool CheckSlotBeforeLoad(int32_t slot, bool warn);
+    // What the save and load screens show after a slot's date: " (older
+    // version)" for a slot saved with another version of the story that
+    // loads, " (cannot be loaded)" for one a load refuses, else "".
+    std::string SlotNote(int32_t slot);
     // True while a scene runs an action (what a save can resume).
     bool GameInProgress() const;
     // The active scene and the index of the action it runs (-1 when none
@@ -389,6 +393,7 @@ private:
     // seen instead of replacing them, and the random source is kept.
     void RestoreImpl(const PlayState& state, bool joinSeen);
     std::string seenText_;
+    std::string seenIdsText_;  // the identities of the lines of seenText_, one a record
     size_t seenWrittenLines_ = 0;
     uint64_t seenWrittenGeneration_ = 0;
     // The story position that a stage change records: the replayed one while

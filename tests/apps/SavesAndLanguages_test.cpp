@@ -285,6 +285,47 @@ TEST(SavesCommand, ListsTheSlotsAndShowsOneDecoded) {
     kept ? setenv("XDG_DATA_HOME", kept->c_str(), 1) : unsetenv("XDG_DATA_HOME");
 }
 
+// A line said in a story that is edited later: two actions inserted above
+// it (a line and a wait, another kind than any the slot stores). The slot
+// finds its line again by its identity; the load and the listing say what
+// moved.
+TEST(SavesCommand, ASaveResumesOnItsLineAfterTwoLinesAreInsertedAbove) {
+    testing::TempDir dir;
+    const std::string lines = R"(
+        { "type": "TA_Dialogue", "characterName": "Eli", "text": "Line one." },
+        { "type": "TA_Dialogue", "characterName": "Eli", "text": "Line two." },
+        { "type": "TA_Dialogue", "characterName": "Eli", "text": "Line three." },
+        { "type": "TA_Dialogue", "characterName": "Eli", "text": "Line four." } ] } ] },
+      "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })";
+    const std::string head = R"({ "story": { "scenes": [ { "name": "Shore", "actions": [)";
+    dir.Write("game/game.json", head + lines);
+    dir.Write("save.script", "call StartNewGame\nseconds 2\nkey space\nseconds 2\nkey space\nseconds 2\n"
+                             "call SaveGameToSlot 1\n");
+    dir.Write("load.script", "call LoadGameFromSlot 1\nseconds 1\ndump\n");
+    const std::string game = (dir.path() / "game").string();
+    const std::string store = " --store " + (dir.path() / "s.sqlite").string();
+    int status = 0;
+    Capture("run " + game + store + " --script " + (dir.path() / "save.script").string(), status);
+    ASSERT_EQ(status, 0);
+    dir.Write("game/game.json", head + R"(
+        { "type": "TA_Dialogue", "characterName": "Eli", "text": "A new first line." },
+        { "type": "TA_Wait", "opt": "Seconds", "waitTime": 0.5 },)" + lines);
+
+    const std::string loaded = Capture("run " + game + store + " --script " + (dir.path() / "load.script").string(), status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(loaded.find("warning: Slot 1 was saved with another version of the story: found again by identity: the "
+                          "resume position (scene 0, action 2 -> action 4); seen lines: 3 found again, 0 lost."),
+              std::string::npos)
+        << loaded;
+    EXPECT_NE(loaded.find("\"text\":\"Line three.\""), std::string::npos) << loaded;
+
+    const std::string list = Capture("saves " + game + store, status);
+    EXPECT_NE(list.find("action 4 \":: Line three.\"  older version, found again by identity\n  found again by "
+                        "identity: the resume position (scene 0, action 2 -> action 4)"),
+              std::string::npos)
+        << list;
+}
+
 // Another program holds the store's write lock (longer than the 2 s the
 // store waits for it) while a run saves: the save is not on disk, and the
 // run says so in its log, its dump and its exit status.

@@ -1,0 +1,119 @@
+// The identities of a story's actions (StoryIdentity.h).
+#include "engine/story/StoryIdentity.h"
+
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/story/Actions.h"
+
+namespace taleon {
+
+namespace {
+
+// Takes an action's field texts into a hash (AddFieldTexts).
+struct HashSink final : FieldTextSink {
+    IdentityHasher& hasher;
+    explicit HashSink(IdentityHasher& h) : hasher(h) {}
+    void Add(std::string_view text) override { hasher.Add(text); }
+};
+
+// What the action says, for its identity: the string ids are left out, so
+// that handing ids to a game's texts (strings export) keeps its identities.
+void AddWhatItSays(const TaleonAction& ac, IdentityHasher& h) {
+    // The most common kind first.
+    if (typeid(ac) == typeid(TA_Dialogue)) {  // a final class: its type alone tells it
+        const auto* d = static_cast<const TA_Dialogue*>(&ac);
+        h.Add(uint64_t{1});  // the kind, in one step
+        h.Add(d->characterName);
+        h.Add(d->text);
+        return;
+    }
+    const std::string_view type = ac.TypeName();
+    if (type == TA_Buttons::kTypeName) {
+        h.Add(type);
+        for (const TaleonButtonDef& b : static_cast<const TA_Buttons&>(ac).buttons) h.Add(b.text);
+    } else if (type == TA_Label::kTypeName) {
+        h.Add(type);
+        h.Add(static_cast<const TA_Label&>(ac).labelName);
+    } else {
+        h.Add(type);
+        HashSink sink(h);
+        ac.AddFieldTexts(sink);
+    }
+}
+
+}  // namespace
+
+uint64_t SceneIdentity(std::string_view sceneName) {
+    IdentityHasher h;
+    h.Add(std::string_view("scene"));
+    h.Add(sceneName);
+    return h.Value() != 0 ? h.Value() : 1;
+}
+
+namespace {
+
+// How often each place-and-content has been seen so far: the counter that
+// tells the same action said twice under one label apart. Nearly every key
+// is seen once: a flat table of keys (open addressing over a power of two,
+// small enough to stay in the cache) answers those, and only a key seen
+// again goes to the map of counts. The load asks it once for every action.
+class RepeatCounter {
+public:
+    explicit RepeatCounter(size_t count) {
+        size_t capacity = 16;
+        while (capacity < count + count / 3) capacity *= 2;
+        keys_.assign(capacity, 0);
+        mask_ = capacity - 1;
+    }
+    // The times `key` was counted before, counting it once more.
+    uint32_t Next(uint64_t key) {
+        if (key == 0) key = 1;  // 0 marks a free place
+        for (size_t at = (key ^ (key >> 29)) & mask_;; at = (at + 1) & mask_) {
+            if (keys_[at] == key) return ++repeats_[key];
+            if (keys_[at] == 0) {
+                keys_[at] = key;
+                return 0;
+            }
+        }
+    }
+
+private:
+    std::vector<uint64_t> keys_;
+    std::unordered_map<uint64_t, uint32_t> repeats_;
+    size_t mask_ = 0;
+};
+
+}  // namespace
+
+void AssignIdentities(TaleonScene& scene) {
+    // Identities include the scene's name: repeats are counted within it.
+    RepeatCounter seen(scene.actions.size());
+    IdentityHasher where;
+    where.Add(scene.name);
+    IdentityHasher under = where;  // the scene, then the label above
+    for (const auto& ac : scene.actions) {
+        IdentityHasher h;
+        if (ac->id != 0) {
+            h.Add(std::string_view("#"));
+            h.Add(static_cast<uint64_t>(static_cast<uint32_t>(ac->id)));
+        } else {
+            if (ac->TypeName() == TA_Label::kTypeName) {
+                under = where;
+                under.Add(static_cast<const TA_Label&>(*ac).labelName);
+            }
+            h = under;
+            AddWhatItSays(*ac, h);
+        }
+        h.Add(static_cast<uint64_t>(seen.Next(h.Key())));
+        const uint64_t identity = h.Value();
+        ac->identity = identity != 0 ? identity : 1;
+    }
+}
+
+void AssignIdentities(TaleonDataAsset& story) {
+    for (const auto& scene : story.scenes) AssignIdentities(*scene);
+}
+
+}  // namespace taleon
