@@ -31,7 +31,8 @@ std::string ProblemPlace::ToString() const {
 }
 
 std::string LoadProblem::ToString() const {
-    if (location.line > 0) return file + ":" + location.ToString() + ": " + message;
+    if (location.line > 0)
+        return file + ":" + location.ToString() + ": " + message + (excerpt.empty() ? "" : "\n" + excerpt);
     return file + ": " + (location.empty() ? "" : location.path + ": ") + message;
 }
 
@@ -293,13 +294,13 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
         if (key == "id" || key == "title") {
             std::string s;
             r.Read(value, &f, s);
-        } else if (key != "story" && key != "templates" && key != "objects" && key != "$schema" &&
+        } else if (key != "story" && key != "storyScripts" && key != "templates" && key != "objects" && key != "$schema" &&
                    options.reportUnknownFields) {
             r.Problem(&f, "unknown field", true);
         }
     }
     // The story, by the reader of the form the game's files hold it in.
-    std::unique_ptr<TaleonDataAsset> asset = ReadGameStory({folder, r, top});
+    std::unique_ptr<TaleonDataAsset> asset = ReadGameStory({folder, r, top, options.placesOut});
     // Every form's story gets the same identities, from the model it built;
     // a reader may give a scene's as soon as it is read.
     if (asset && options.identities)

@@ -47,8 +47,11 @@ struct LoadProblem {
     // A closing "and N more problems" line: the errors and warnings it
     // stands for (it is no problem of its own).
     size_t moreErrors = 0, moreWarnings = 0;
+    // The line of the place and a caret under its column, on two lines
+    // (a script's problems); empty when there is none to show.
+    std::string excerpt{};
     // "game.json:12:5: message", "game.json: story.scenes[0]: message" or
-    // "game.json: message".
+    // "game.json: message"; then the excerpt on the lines after it.
     std::string ToString() const;
 };
 
@@ -66,6 +69,9 @@ struct LoadOptions {
     bool identities = true;
     // Without a host: where the story asset goes (tools that read the story).
     std::unique_ptr<class TaleonDataAsset>* storyOut = nullptr;
+    // Where the places each action of the story was written at go (the
+    // checks report at them); null when nobody asks.
+    struct StoryPlaces* placesOut = nullptr;
     // Where the name a window shows goes after a good read: the game's
     // "title", or its identifier (as GameId gives it) when it has no title
     // that is a string that is not empty.

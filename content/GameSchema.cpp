@@ -43,6 +43,13 @@ constexpr const char* kTop = R"json({
   "story": {
    "$ref": "#/$defs/story"
   },
+  "storyScripts": {
+   "type": "array",
+   "description": "the story's script files (docs/story-scripts.md), read in this order; every story/*.tale when absent",
+   "items": {
+    "type": "string"
+   }
+  },
   "objects": {
    "type": "array",
    "items": {

@@ -1,5 +1,8 @@
 #include "content/PoseCheck.h"
 
+#include "content/StoryPlaces.h"
+#include "content/detail/ScriptText.h"
+
 #include <map>
 #include <set>
 #include <typeinfo>
@@ -15,13 +18,16 @@ bool HasPose(const GameObject& templ, const std::string& pose) {
     return false;
 }
 
-std::string PosePath(size_t scene, size_t action) {
-    return "story.scenes[" + std::to_string(scene) + "].actions[" + std::to_string(action) + "].poseName";
+// " (did you mean ...)" for a pose of the template close to `pose`.
+std::string ClosePose(const GameObject& templ, const std::string& pose) {
+    std::vector<std::string_view> poses;
+    for (const GameObject* child : templ.children()) poses.push_back(child->name);
+    return detail::DidYouMean(pose, poses);
 }
 
 }  // namespace
 
-void CheckPoses(const TaleonDataAsset& story, const std::string& file, std::vector<LoadProblem>& problems) {
+void CheckPoses(const TaleonDataAsset& story, const StoryPlaces& places, std::vector<LoadProblem>& problems) {
     // Every template each character name enters with.
     std::map<std::string, std::set<const GameObject*>> templates;
     for (const auto& scene : story.scenes)
@@ -42,25 +48,27 @@ void CheckPoses(const TaleonDataAsset& story, const std::string& file, std::vect
                 const auto* enter = static_cast<const TA_CharaEnter*>(ac);
                 const GameObject* t = enter->characterFab.Get();
                 if (t != nullptr && !enter->poseName.empty() && !HasPose(*t, enter->poseName))
-                    problems.push_back({file, PosePath(s, a),
-                                        "the template \"" + t->name + "\" has no pose \"" + enter->poseName + "\"",
-                                        true});
+                    problems.push_back(places.Action(s, a,
+                                                     "the template \"" + t->name + "\" has no pose \"" +
+                                                         enter->poseName + "\"" + ClosePose(*t, enter->poseName),
+                                                     true, ".poseName"));
             } else if (typeid(*ac) == typeid(TA_CharaPose)) {
                 const auto* pose = static_cast<const TA_CharaPose*>(ac);
                 if (pose->poseName.empty()) continue;
                 auto it = templates.find(pose->characterName);
                 if (it == templates.end()) {
-                    problems.push_back({file, PosePath(s, a),
-                                        "no enter action brings on the character \"" + pose->characterName + "\"",
-                                        true});
+                    problems.push_back(places.Action(
+                        s, a, "no enter action brings on the character \"" + pose->characterName + "\"", true,
+                        ".poseName"));
                     continue;
                 }
                 for (const GameObject* t : it->second)
                     if (!HasPose(*t, pose->poseName))
-                        problems.push_back({file, PosePath(s, a),
-                                            "the template \"" + t->name + "\" of the character \"" +
-                                                pose->characterName + "\" has no pose \"" + pose->poseName + "\"",
-                                            true});
+                        problems.push_back(places.Action(s, a,
+                                                         "the template \"" + t->name + "\" of the character \"" +
+                                                             pose->characterName + "\" has no pose \"" +
+                                                             pose->poseName + "\"" + ClosePose(*t, pose->poseName),
+                                                         true, ".poseName"));
             }
         }
     }

@@ -1,5 +1,7 @@
 #include "content/StoryCheck.h"
 
+#include "content/StoryPlaces.h"
+
 #include <set>
 #include <string>
 #include <typeinfo>
@@ -15,12 +17,12 @@ namespace {
 
 struct Checker {
     const TaleonDataAsset& story;
-    const std::string& file;
+    const StoryPlaces& places;
     std::vector<LoadProblem>& problems;
-    std::string at;  // JSON path of the action being checked
+    size_t scene = 0, action = 0;  // the action being checked
 
     void Problem(std::string_view type, const std::string& message, bool warning = false) {
-        problems.push_back({file, at, std::string(type) + ": " + message, warning});
+        problems.push_back(places.Action(scene, action, std::string(type) + ": " + message, warning));
     }
     static std::string Quoted(const GameObject& o) { return "\"" + o.Path() + "\""; }
 
@@ -65,17 +67,15 @@ struct Checker {
 
 }  // namespace
 
-void CheckStory(const TaleonDataAsset& story, const std::string& file, std::vector<LoadProblem>& problems) {
-    Checker c{story, file, problems, {}};
+void CheckStory(const TaleonDataAsset& story, const StoryPlaces& places, std::vector<LoadProblem>& problems) {
+    Checker c{story, places, problems};
     std::set<int32_t> idents;
     for (size_t i = 0; i < story.hotspotOverlays.size(); ++i) {
         const auto& overlay = story.hotspotOverlays[i];
         if (!idents.insert(overlay.ident).second) {
-            c.at = "story.hotspotOverlays[" + std::to_string(i) + "]";
-            c.problems.push_back({file, c.at,
-                                  "the ident " + std::to_string(overlay.ident) +
-                                      " is taken by an earlier overlay, which is the one shown",
-                                  true});
+            c.problems.push_back(places.Overlay(
+                i, "the ident " + std::to_string(overlay.ident) + " is taken by an earlier overlay, which is the one shown",
+                true));
         }
     }
     for (size_t s = 0; s < story.scenes.size(); ++s) {
@@ -83,12 +83,12 @@ void CheckStory(const TaleonDataAsset& story, const std::string& file, std::vect
         for (size_t i = 0; i < actions.size(); ++i) {
             const TaleonAction* ac = actions[i].get();
             if (ac == nullptr) continue;
-            // The action classes are final, so the exact type tells; the
-            // path is only written for the kinds that are checked (most
+            // The action classes are final, so the exact type tells (most
             // actions of a long story are lines of dialogue).
             const std::type_info& type = typeid(*ac);
             const auto check = [&](const auto& action) {
-                c.at = "story.scenes[" + std::to_string(s) + "].actions[" + std::to_string(i) + "]";
+                c.scene = s;
+                c.action = i;
                 c.Check(action);
             };
             if (type == typeid(TA_Hotspots)) check(static_cast<const TA_Hotspots&>(*ac));

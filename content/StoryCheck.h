@@ -11,9 +11,11 @@
 namespace taleon {
 
 class TaleonDataAsset;
+struct StoryPlaces;
 
-// Appends one error per problem found, located by the JSON path of the
-// action ("story.scenes[0].actions[3]") or of the overlay, in `file`.
-void CheckStory(const TaleonDataAsset& story, const std::string& file, std::vector<LoadProblem>& problems);
+// Appends one error per problem found, located at the place `places` gives
+// the action or the overlay (a script's line, or the JSON path
+// "story.scenes[0].actions[3]" in game.json).
+void CheckStory(const TaleonDataAsset& story, const StoryPlaces& places, std::vector<LoadProblem>& problems);
 
 }  // namespace taleon

@@ -3,7 +3,7 @@
 namespace taleon::detail {
 
 std::span<const StoryForm* const> StoryForms() {
-    static const StoryForm* const kForms[] = {&kJsonStoryForm};
+    static const StoryForm* const kForms[] = {&kJsonStoryForm, &kScriptStoryForm};
     return kForms;
 }
 

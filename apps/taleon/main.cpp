@@ -23,6 +23,7 @@
 #include "content/GameSchema.h"
 #include "content/GuiExport.h"
 #include "content/StoryCheck.h"
+#include "content/StoryPlaces.h"
 #include "content/StringsExport.h"
 #include "common/loadsave/LoadSaveController.h"
 #include "common/loadsave/LoadSaveProvider.h"
@@ -151,17 +152,16 @@ int CheckCommand(const std::string& game, bool json, std::optional<int32_t> maxP
     options.createHost = false;
     std::unique_ptr<taleon::TaleonDataAsset> story;
     options.storyOut = &story;
+    taleon::StoryPlaces places;
+    options.placesOut = &places;
     bool ok = taleon::GameProject::Load(game, world, problems, options);
     if (ok) {
         // What loads but would never end once started.
         if (story)
             for (const auto& loop : taleon::FindLoopsWithoutWait(*story))
-                problems.push_back({"game.json",
-                                    "story.scenes[" + std::to_string(loop.sceneIdx) + "].actions[" +
-                                        std::to_string(loop.actionIdx) + "] (" +
-                                        std::string(story->scenes[loop.sceneIdx]->actions[loop.actionIdx]->TypeName()) +
-                                        ")",
-                                    "these actions loop without a wait: " + loop.description, true});
+                problems.push_back(places.Action(
+                    loop.sceneIdx, loop.actionIdx, "these actions loop without a wait: " + loop.description, true, {},
+                    " (" + std::string(story->scenes[loop.sceneIdx]->actions[loop.actionIdx]->TypeName()) + ")"));
         for (const auto& cycle : taleon::FindSendCycles(world))
             problems.push_back({"game.json", "objects", "script operations send to each other in a cycle: " + cycle,
                                 true});
@@ -177,9 +177,9 @@ int CheckCommand(const std::string& game, bool json, std::optional<int32_t> maxP
                 problems.push_back({"game.json", "", "the images were not decoded: " + why, true});
             }
         }
-        if (story) taleon::CheckPoses(*story, "game.json", problems);
+        if (story) taleon::CheckPoses(*story, places, problems);
         // What the story would only log when it reaches it; these are errors.
-        if (story) taleon::CheckStory(*story, "game.json", problems);
+        if (story) taleon::CheckStory(*story, places, problems);
         for (const auto& p : problems) ok = ok && p.warning;
     }
     std::vector<taleon::TextProblem> texts;

@@ -11,6 +11,7 @@
 #include <span>
 #include <string_view>
 
+#include "content/StoryPlaces.h"
 #include "content/detail/Reader.h"
 #include "engine/story/TaleonAction.h"
 
@@ -24,6 +25,9 @@ struct StorySource {
     // exist, with their components, when the story is read.
     const Reader& project;
     Object gameJson;  // game.json's top-level object, parsed once for the whole project
+    // Where a reader whose places are not game.json's paths puts the place
+    // of each action and overlay it reads; may be null.
+    StoryPlaces* places = nullptr;
 };
 
 struct StoryForm {
@@ -45,5 +49,7 @@ std::unique_ptr<TaleonDataAsset> ReadGameStory(const StorySource& source);
 
 // The story in game.json, under "story".
 extern const StoryForm kJsonStoryForm;
+// The story in script files (docs/story-scripts.md).
+extern const StoryForm kScriptStoryForm;
 
 }  // namespace taleon::detail

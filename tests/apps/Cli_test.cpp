@@ -91,7 +91,7 @@ TEST(TaleonCheck, ListsMissingAndDamagedImagesAndUnknownPoses) {
     dir.Write("game.json", fixed);
     const Result poses = RunTaleon("check " + dir.path().string());
     EXPECT_EQ(poses.status, 0);
-    EXPECT_EQ(poses.output, "warning: " + a + "2].poseName: the template \"Ann\" has no pose \"smyle\"\n"
+    EXPECT_EQ(poses.output, "warning: " + a + "2].poseName: the template \"Ann\" has no pose \"smyle\" (did you mean \"smile\"?)\n"
                             "warning: " + a + "3].poseName: the template \"Ann\" of the character \"Ann\" has no "
                             "pose \"sad\"\n"
                             "warning: " + a + "4].poseName: no enter action brings on the character \"Bob\"\n" +

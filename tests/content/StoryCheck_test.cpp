@@ -1,5 +1,6 @@
 // Static checks of the scene-object and hotspot actions.
 #include "content/StoryCheck.h"
+#include "content/StoryPlaces.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ TEST(StoryCheck, FindsWhatTheRuntimeWouldOnlyReportWhenTheStoryGetsThere) {
     lamp.AddComponent<Animator>().states = {{"Glow", nullptr}};
 
     std::vector<LoadProblem> problems;
-    CheckStory(*g.ctrl().asset(), "game.json", problems);
+    CheckStory(*g.ctrl().asset(), StoryPlaces{}, problems);
     std::vector<std::string> lines;
     for (const auto& p : problems) lines.push_back((p.warning ? "warning: " : "error: ") + p.ToString());
     const std::string at = "game.json: story.scenes[0].actions[";

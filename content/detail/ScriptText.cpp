@@ -1,0 +1,316 @@
+#include "content/detail/ScriptText.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "platform/text/Utf8.h"
+
+namespace taleon::detail {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The excerpt of a problem: the line (a window of it around the column
+// when it is long), then a caret under the column.
+std::string Excerpt(std::string_view raw, size_t byte) {
+    constexpr size_t kBefore = 60, kWidth = 120;
+    byte = std::min(byte, raw.size());
+    const size_t column = utf8::Length(raw.substr(0, byte));
+    const size_t first = column > kBefore ? column - kBefore : 0;
+    const size_t from = utf8::ByteOffset(raw, first);
+    std::string_view shown = utf8::Prefix(raw.substr(from), kWidth);
+    std::string line = "  ";
+    size_t caret = 2 + (column - first);
+    if (from > 0) {
+        line += "...";
+        caret += 3;
+    }
+    line += utf8::Sanitize(shown);
+    if (from + shown.size() < raw.size()) line += "...";
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    return line + "\n" + std::string(caret, ' ') + "^";
+}
+
+// The byte of the first ill-formed sequence of `s`, or npos.
+size_t FirstIllFormed(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const size_t at = i;
+        if (utf8::Decode(s, i) == utf8::kReplacement && s.substr(at, 3) != "\xEF\xBF\xBD") return at;
+    }
+    return std::string_view::npos;
+}
+
+// Where the comment of a line's code starts (its size when it has none).
+size_t CommentStart(std::string_view code) {
+    bool quoted = false;
+    for (size_t i = 0; i < code.size(); ++i) {
+        const char c = code[i];
+        if (c == '\\') {
+            ++i;  // an escaped character is never a quote nor a comment
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == '#' && !quoted && (i == 0 || IsBlank(code[i - 1])) &&
+                   (i + 1 == code.size() || IsBlank(code[i + 1]))) {
+            return i;
+        }
+    }
+    return code.size();
+}
+
+}  // namespace
+
+LoadProblem ScriptProblemAt(const std::string& file, std::string_view raw, uint32_t number, size_t byteInRaw,
+                            std::string message, bool warning) {
+    byteInRaw = std::min(byteInRaw, raw.size());
+    const auto column = static_cast<int32_t>(utf8::Length(raw.substr(0, byteInRaw)) + 1);
+    LoadProblem p{file, ProblemPlace::LineColumn(static_cast<int32_t>(number), column), std::move(message), warning};
+    p.excerpt = Excerpt(raw, byteInRaw);
+    return p;
+}
+
+LoadProblem ScriptProblem(const ScriptFile& file, const ScriptLine& line, size_t byteInRaw, std::string message,
+                          bool warning) {
+    return ScriptProblemAt(file.name, line.raw, line.number, byteInRaw, std::move(message), warning);
+}
+
+void SplitScript(const ScriptFile& file, uint32_t index, std::vector<ScriptLine>& lines,
+                 const std::function<void(LoadProblem)>& report) {
+    std::string_view text = file.text;
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    const size_t firstLine = lines.size();
+    std::vector<uint32_t> levels{0};  // the indentation of each open block, the top level first
+    // While a block is left out (its head could not be read), its lines
+    // are those indented deeper than this (none while it is the greatest).
+    constexpr uint32_t kNoSkip = UINT32_MAX;
+    uint32_t skipDeeperThan = kNoSkip;
+    uint32_t number = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t eol = text.find('\n', pos);
+        std::string_view raw = text.substr(pos, eol == std::string_view::npos ? std::string_view::npos : eol - pos);
+        pos = eol == std::string_view::npos ? text.size() : eol + 1;
+        ++number;
+        if (raw.ends_with('\r')) raw.remove_suffix(1);
+        const auto problem = [&](size_t byte, std::string message) {
+            report(ScriptProblemAt(file.name, raw, number, byte, std::move(message)));
+        };
+        if (const size_t bad = FirstIllFormed(raw); bad != std::string_view::npos) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(raw[bad]));
+            problem(bad, std::string("the line is not UTF-8 text (the byte \\x") + hex + ")");
+            continue;
+        }
+        size_t indent = 0;
+        while (indent < raw.size() && raw[indent] == ' ') ++indent;
+        if (indent < raw.size() && raw[indent] == '\t') {
+            std::string_view rest = raw.substr(indent);
+            if (rest.find_first_not_of(" \t") == std::string_view::npos) continue;  // a blank line
+            problem(indent, "a tab in the indentation: blocks are indented with spaces only");
+            continue;
+        }
+        std::string_view code = raw.substr(indent);
+        code = code.substr(0, CommentStart(code));
+        while (!code.empty() && IsBlank(code.back())) code.remove_suffix(1);
+        if (code.empty()) continue;
+        const auto n = static_cast<uint32_t>(std::min<size_t>(indent, UINT32_MAX));
+        if (n > skipDeeperThan) continue;
+        skipDeeperThan = kNoSkip;
+        if (n > levels.back()) {
+            if (lines.size() == firstLine) {
+                problem(indent, "the first statement of a file is not indented");
+                skipDeeperThan = levels.back();
+                continue;
+            }
+            if (levels.size() > kMaxScriptDepth) {
+                problem(indent, "blocks nest more than " + std::to_string(kMaxScriptDepth) +
+                                    " deep: this block and the lines under it are left out");
+                skipDeeperThan = levels.back();
+                continue;
+            }
+            levels.push_back(n);
+        } else {
+            while (n < levels.back()) levels.pop_back();
+            if (n != levels.back()) {
+                problem(indent, "the indentation (" + std::to_string(n) +
+                                    " spaces) is that of no block above: indent the line as the lines of its block");
+                skipDeeperThan = n;
+                continue;
+            }
+        }
+        ScriptLine line;
+        line.file = index;
+        line.number = number;
+        line.indent = n;
+        line.depth = static_cast<uint32_t>(levels.size() - 1);
+        line.raw = raw;
+        line.code = code;
+        lines.push_back(line);
+    }
+    // Each line's block ends at the next line that is no deeper than it.
+    std::vector<size_t> open;
+    for (size_t i = firstLine; i < lines.size(); ++i) {
+        while (!open.empty() && lines[open.back()].depth >= lines[i].depth) {
+            lines[open.back()].end = static_cast<uint32_t>(i);
+            open.pop_back();
+        }
+        open.push_back(i);
+    }
+    for (size_t i : open) lines[i].end = static_cast<uint32_t>(lines.size());
+}
+
+bool ReadEscapes(std::string_view text, std::string& out, size_t& errorAt) {
+    out.clear();
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        const char c = i + 1 < text.size() ? text[i + 1] : '\0';
+        switch (c) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case 'n': out += '\n'; break;
+            case 't': out += '\t'; break;
+            case '{': out += '{'; break;
+            case '#': out += '#'; break;
+            default: errorAt = i; return false;
+        }
+        ++i;
+    }
+    return true;
+}
+
+ScriptToken ScriptWords::Scan() {
+    ScriptToken t;
+    while (pos_ < code_.size() && IsBlank(code_[pos_])) ++pos_;
+    t.at = pos_;
+    if (pos_ >= code_.size() || !error.empty()) return t;
+    const size_t start = pos_;
+    if (code_[pos_] == '"') {
+        bool escaped = false;
+        size_t i = pos_ + 1;
+        for (; i < code_.size() && code_[i] != '"'; ++i)
+            if (code_[i] == '\\') {
+                escaped = true;
+                ++i;
+            }
+        if (i >= code_.size()) {
+            error = "a quoted string has no closing quote";
+            errorAt = start;
+            pos_ = code_.size();
+            return t;
+        }
+        t.kind = ScriptToken::Kind::Quoted;
+        t.text = code_.substr(start + 1, i - start - 1);
+        pos_ = i + 1;
+        if (escaped) {
+            size_t bad = 0;
+            if (!ReadEscapes(t.text, t.decoded, bad)) {
+                error = "an unknown escape \"\\" + std::string(1, start + 2 + bad < code_.size() ? code_[start + 2 + bad] : ' ') +
+                        "\" (known: \\\" \\\\ \\n \\t \\{ \\#)";
+                errorAt = start + 1 + bad;
+                pos_ = code_.size();
+                return {};
+            }
+        }
+        return t;
+    }
+    // A word runs to a blank outside quotes ("text=\"two words\"" is one).
+    bool quoted = false;
+    size_t i = pos_;
+    for (; i < code_.size() && (quoted || !IsBlank(code_[i])); ++i) {
+        if (code_[i] == '\\') ++i;
+        else if (code_[i] == '"') quoted = !quoted;
+    }
+    if (quoted) {
+        error = "a quoted string has no closing quote";
+        errorAt = start;
+        pos_ = code_.size();
+        return t;
+    }
+    i = std::min(i, code_.size());
+    t.text = code_.substr(start, i - start);
+    t.kind = t.text == "->" ? ScriptToken::Kind::Arrow : ScriptToken::Kind::Word;
+    pos_ = i;
+    return t;
+}
+
+const ScriptToken& ScriptWords::Peek() {
+    if (!peeked_) {
+        next_ = Scan();
+        peeked_ = true;
+    }
+    return next_;
+}
+
+ScriptToken ScriptWords::Next() {
+    Peek();
+    peeked_ = false;
+    return std::move(next_);
+}
+
+size_t ScriptWords::RestAt() {
+    if (peeked_) return next_.at;
+    size_t p = pos_;
+    while (p < code_.size() && IsBlank(code_[p])) ++p;
+    return p;
+}
+
+std::string_view ScriptWords::Rest() { return code_.substr(std::min(RestAt(), code_.size())); }
+
+namespace {
+
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+// The edit distance of two short names (case counts half a step), or more
+// than `limit` when it is greater.
+size_t Distance(std::string_view a, std::string_view b, size_t limit) {
+    std::vector<size_t> row(b.size() + 1), next(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = 2 * j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        next[0] = 2 * i;
+        size_t best = next[0];
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t swap = a[i - 1] == b[j - 1] ? 0 : Lower(a[i - 1]) == Lower(b[j - 1]) ? 1 : 2;
+            next[j] = std::min({row[j] + 2, next[j - 1] + 2, row[j - 1] + swap});
+            best = std::min(best, next[j]);
+        }
+        if (best > 2 * limit) return limit + 1;
+        std::swap(row, next);
+    }
+    return (row[b.size()] + 1) / 2;
+}
+
+}  // namespace
+
+std::string ClosestName(std::string_view name, const std::vector<std::string_view>& known) {
+    constexpr size_t kLongest = 64;
+    if (name.empty() || name.size() > kLongest) return {};
+    const size_t limit = name.size() <= 3 ? 1 : name.size() <= 6 ? 2 : 3;
+    std::string_view best;
+    size_t bestDistance = limit + 1;
+    for (std::string_view k : known) {
+        if (k == name || k.empty() || k.size() > kLongest) continue;
+        if ((k.size() > name.size() ? k.size() - name.size() : name.size() - k.size()) > limit) continue;
+        const size_t d = Distance(name, k, limit);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = k;
+        }
+    }
+    return std::string(best);
+}
+
+std::string DidYouMean(std::string_view name, const std::vector<std::string_view>& known) {
+    const std::string close = ClosestName(name, known);
+    return close.empty() ? std::string() : " (did you mean \"" + close + "\"?)";
+}
+
+}  // namespace taleon::detail

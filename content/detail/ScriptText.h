@@ -1,0 +1,99 @@
+#pragma once
+// The text layer of the story-script reader: a file split into lines with
+// their indentation, comments and blocks; the words of a line; the place
+// of a problem with the line and a caret under it; the known name closest
+// to a mistyped one. It knows no statement: ScriptStoryReader.cpp does.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content/GameProject.h"
+
+namespace taleon::detail {
+
+// One line that holds a statement (blank and comment lines are dropped).
+struct ScriptLine {
+    uint32_t file = 0;    // index of its file in the reader's list
+    uint32_t number = 0;  // from 1
+    uint32_t indent = 0;  // spaces before its first character
+    uint32_t end = 0;     // index of the first line after its block (the lines under it)
+    uint32_t depth = 0;   // how many blocks it is in (0 at the top level)
+    std::string_view raw;   // the whole line, without its end
+    std::string_view code;  // after the indentation, without a comment and blanks at its end
+};
+
+// A file of script text and its statement lines. The text stays with the
+// object; the lines' views point into it.
+struct ScriptFile {
+    std::string name;  // as messages show it ("story/shore.tale")
+    std::string text;
+};
+
+// Blocks nest at most this deep.
+inline constexpr uint32_t kMaxScriptDepth = 100;
+
+// A problem at a byte of a line: "file:line:column: message" with the line
+// and a caret under the column (columns count characters, from 1).
+LoadProblem ScriptProblem(const ScriptFile& file, const ScriptLine& line, size_t byteInRaw, std::string message,
+                          bool warning = false);
+// The same for a line that is not in a ScriptLine (an undecodable one).
+LoadProblem ScriptProblemAt(const std::string& file, std::string_view raw, uint32_t number, size_t byteInRaw,
+                            std::string message, bool warning = false);
+
+// Splits `file` (index `index`) into its statement lines, appended to
+// `lines` with their blocks worked out; each line that cannot be read (not
+// UTF-8, a tab in its indentation, an indentation that matches no open
+// block, a block too deep) is reported to `report` and left out with its
+// block.
+void SplitScript(const ScriptFile& file, uint32_t index, std::vector<ScriptLine>& lines,
+                 const std::function<void(LoadProblem)>& report);
+
+// A word of a line: a quoted string (its escapes read), the arrow `->` or
+// a run of characters up to a blank.
+struct ScriptToken {
+    enum class Kind : uint8_t { End, Word, Quoted, Arrow } kind = Kind::End;
+    std::string_view text;  // the word, or the quoted string's contents as written
+    std::string decoded;    // a quoted string with its escapes read (only when it has any)
+    size_t at = 0;          // byte of its start in the line's code
+    std::string_view Value() const { return kind == Kind::Quoted && !decoded.empty() ? decoded : text; }
+    bool Is(std::string_view word) const { return kind == Kind::Word && text == word; }
+};
+
+// Reads the words of a line's code one at a time.
+class ScriptWords {
+public:
+    explicit ScriptWords(std::string_view code) : code_(code) {}
+    // The next word; Kind::End after the last. A malformed quoted string
+    // (no closing quote, an unknown escape) gives `error` and the place of
+    // the slip in `errorAt`, and ends the line.
+    ScriptToken Next();
+    // The next word, not taken.
+    const ScriptToken& Peek();
+    bool AtEnd() { return Peek().kind == ScriptToken::Kind::End; }
+    // What is left of the line from the next word on.
+    std::string_view Rest();
+    size_t RestAt();
+    std::string error;
+    size_t errorAt = 0;
+
+private:
+    ScriptToken Scan();
+    std::string_view code_;
+    size_t pos_ = 0;
+    bool peeked_ = false;
+    ScriptToken next_;
+};
+
+// Reads the escapes of `text` (`\"`, `\\`, `\n`, `\t`, `\{`, `\#`) into
+// `out`; false with the byte of the slip in `errorAt` for an unknown one.
+bool ReadEscapes(std::string_view text, std::string& out, size_t& errorAt);
+
+// The known name closest to `name` by edit distance, when it is close
+// enough to be a likely slip (and not `name` itself); empty otherwise.
+std::string ClosestName(std::string_view name, const std::vector<std::string_view>& known);
+// " (did you mean \"x\"?)" for the closest name, or "".
+std::string DidYouMean(std::string_view name, const std::vector<std::string_view>& known);
+
+}  // namespace taleon::detail

@@ -1,0 +1,429 @@
+// The story-script reader: each statement builds the same actions as the
+// JSON story that says the same, field by field; bad input gets a problem at
+// its line and column, never a crash; a script game checks, runs and plays
+// as its JSON form does.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "content/GameProject.h"
+#include "content/StoryPlaces.h"
+#include "engine/story/Actions.h"
+#include "platform/core/Log.h"
+#include "tests/support/RunTaleon.h"
+#include "tests/support/TempDir.h"
+
+namespace taleon {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+
+const std::filesystem::path kSource = TALEON_SOURCE_DIR;
+
+// The objects, templates and assets the statements of the tests name.
+constexpr const char* kObjects = R"("objects": [ { "name": "_CustomScripts_" },
+    { "name": "_GameObjects_", "children": [ { "name": "Door" }, { "name": "Boat" } ] } ],
+  "templates": [ { "name": "Eli", "children": [ { "name": "calm" }, { "name": "smile" } ] } ])";
+constexpr const char* kCharacters =
+    "character eli \"Eli{#2}\" color #e8c070 portrait images/a.png template Eli\n"
+    "character narrator \"\" portrait images/b.png\n";
+
+void WriteAssets(const TempDir& dir) {
+    std::filesystem::create_directories(dir / "images");
+    std::filesystem::create_directories(dir / "audio");
+    std::filesystem::copy_file(kSource / "tests/fixtures/images/tile_32x16.png", dir / "images/a.png");
+    std::filesystem::copy_file(kSource / "tests/fixtures/images/tile_32x16.png", dir / "images/b.png");
+    std::filesystem::copy_file(kSource / "tests/fixtures/audio/tone_260ms.wav", dir / "audio/v.wav");
+}
+
+struct Read {
+    World world;
+    std::vector<LoadProblem> problems;
+    std::unique_ptr<TaleonDataAsset> story;
+    StoryPlaces places;
+    bool ok = false;
+    std::string Problems() const {
+        std::string out;
+        for (const auto& p : problems) out += p.ToString() + "\n";
+        return out;
+    }
+};
+
+std::unique_ptr<Read> Load(const TempDir& dir) {
+    auto r = std::make_unique<Read>();
+    const LogCapture quiet([](LogLevel, std::string_view) {});
+    LoadOptions options;
+    options.createHost = false;
+    options.storyOut = &r->story;
+    options.placesOut = &r->places;
+    r->ok = GameProject::Load(dir.path(), r->world, r->problems, options);
+    return r;
+}
+
+// The game with `script` as its one story file.
+std::unique_ptr<Read> LoadScript(const std::string& script) {
+    TempDir dir;
+    WriteAssets(dir);
+    dir.Write("game.json", std::string("{ ") + kObjects + " }");
+    dir.Write("story/story.tale", script);
+    return Load(dir);
+}
+// The game with `actions` (JSON) as its one scene.
+std::unique_ptr<Read> LoadJson(const std::string& actions) {
+    TempDir dir;
+    WriteAssets(dir);
+    dir.Write("game.json", std::string("{ \"story\": { \"scenes\": [ { \"name\": \"S\", \"actions\": ") + actions +
+                               " }, { \"name\": \"T\", \"actions\": [] } ] }, " + kObjects + " }");
+    return Load(dir);
+}
+
+// Every field of an action as texts: the type, the fields playing reads,
+// and the authoring ones (name, id, active).
+struct Texts final : FieldTextSink {
+    std::string out;
+    void Add(std::string_view text) override { (out += text) += '|'; }
+};
+std::string Describe(const TaleonDataAsset& story) {
+    std::string out;
+    for (const auto& scene : story.scenes) {
+        out += "scene " + scene->name + "\n";
+        for (const auto& a : scene->actions) {
+            Texts t;
+            a->AddFieldTexts(t);
+            out += std::string(a->TypeName()) + " " + t.out + " name=" + a->name + " id=" + std::to_string(a->id) +
+                   " active=" + std::to_string(a->active) + "\n";
+        }
+    }
+    return out;
+}
+
+struct Same {
+    const char* statements;  // the lines of scene S
+    const char* json;        // its actions in game.json
+};
+
+TEST(StoryScripts, EachStatementBuildsTheActionsOfTheJsonThatSaysTheSame) {
+    const Same cases[] = {
+        {"eli: Hi, <b>you</b>.{#5}",
+         R"([{"type":"TA_Dialogue","characterName":"<color=#e8c070>Eli</color>","text":"Hi, <b>you</b>.",
+             "portrait":"images/a.png","langId_characterName":2,"langId_text":5}])"},
+        {"eli smile: Hey # a comment",
+         R"([{"type":"TA_CharaPose","characterName":"Eli","poseName":"smile"},
+             {"type":"TA_Dialogue","characterName":"<color=#e8c070>Eli</color>","text":"Hey",
+              "portrait":"images/a.png","langId_characterName":2}])"},
+        {"\"Narration, \\\"quoted\\\" {_x_}\\nnext\"",
+         R"([{"type":"TA_Dialogue","characterName":"","text":"Narration, \"quoted\" {_x_}\nnext",
+              "portrait":"images/b.png"}])"},
+        {"\"Stranger\": Hello. #4 stays\n    voice audio/v.wav\n    balance -0.3\n    portrait none\n  \"\": x",
+         R"([{"type":"TA_Dialogue","characterName":"Stranger","text":"Hello. #4 stays","clip":"audio/v.wav",
+              "balance":-0.3},{"type":"TA_Dialogue","characterName":"","text":"x"}])"},
+        {"label A\n  -> A\n  -> scene T\n  -> S.A\n  -> .top\n  -> .end\n  -> @where",
+         R"([{"type":"TA_Label","labelName":"A"},{"type":"TA_Goto","labelName":"A"},
+             {"type":"TA_Goto","gotoOpt":"Scene","sceneName":"T"},
+             {"type":"TA_Goto","gotoOpt":"Scene","sceneName":"S","labelName":"A","gotoSceneLabel":true},
+             {"type":"TA_Goto","gotoOpt":"SceneTop"},{"type":"TA_Goto","gotoOpt":"SceneEnd"},
+             {"type":"TA_Goto","labelName":"@where"}])"},
+        {"set x = 3\n  set x += 2\n  set x -= @y\n  set x *= 2\n  set x /= 4\n  set n .= \" the Bold\"\n"
+         "  set d = random 1 6\n  switch lamp toggle\n  switch lamp off",
+         R"([{"type":"TA_Variable","varName":"x","value":"3"},{"type":"TA_Variable","varName":"x","value":"2","opt":"Add"},
+             {"type":"TA_Variable","varName":"x","value":"@y","opt":"Subtract"},
+             {"type":"TA_Variable","varName":"x","value":"2","opt":"Multiply"},
+             {"type":"TA_Variable","varName":"x","value":"4","opt":"Divide"},
+             {"type":"TA_Variable","varName":"n","value":" the Bold","opt":"Append"},
+             {"type":"TA_Variable","varName":"d","value":"1","value2":"6","opt":"Random"},
+             {"type":"TA_Switch","varName":"lamp","opt":"Toggle"},{"type":"TA_Switch","varName":"lamp","opt":"Off"}])"},
+        {"label A\n  if gold > 10 and lamp or not dark -> A\n  elif who == \"the keeper\" -> scene T\n"
+         "  elif n <= 1 and n != 0 and n >= -1 and n < 2 -> T.B",
+         R"([{"type":"TA_Label","labelName":"A"},{"type":"TA_Branch","branches":[
+             {"goOpt":"Label","labelName":"A","conditions":[
+               {"chectType":"Variable","opt1":"gold","varOpt":"BiggerThan","opt2":"10"},
+               {"chectType":"Switch","opt1":"lamp","swOpt":"IsOn","combine":"And"},
+               {"chectType":"Switch","opt1":"dark","swOpt":"IsOff","combine":"Or"}]},
+             {"goOpt":"Scene","sceneName":"T","conditions":[
+               {"opt1":"who","varOpt":"EqualTo","opt2":"the keeper"}]},
+             {"goOpt":"Scene","sceneName":"T","labelName":"B","conditions":[
+               {"opt1":"n","varOpt":"SmallerThanOrEqual","opt2":"1"},{"opt1":"n","varOpt":"NotEqualTo","opt2":"0"},
+               {"opt1":"n","varOpt":"BiggerThanOrEqual","opt2":"-1"},{"opt1":"n","varOpt":"SmallerThan","opt2":"2"}]}]}])"},
+        {"choice timeout 10 default 2\n    \"The light.{#11}\" -> A\n    \"The keeper.\":\n      set asked = keeper\n"
+         "      set t = random 1 3\n      switch met on\n      -> T.A\n    \"Nothing.\"\n  label A",
+         R"([{"type":"TA_Buttons","timeoutTime":10,"timeoutOpt":1,"buttons":[
+             {"text":"The light.","langId_text":11,"actions":[{"act":"Goto","goOpt":"Label","s_opt2":"A"}]},
+             {"text":"The keeper.","actions":[{"act":"Variable","s_opt1":"asked","s_opt2":"keeper"},
+               {"act":"Variable","s_opt1":"t","s_opt2":"1","s_opt3":"3","varOpt":"Random"},
+               {"act":"Switch","s_opt1":"met","swOpt":"On"},
+               {"act":"Goto","goOpt":"Scene","s_opt1":"T","s_opt2":"A"}]},
+             {"text":"Nothing.","actions":[]}]},{"type":"TA_Label","labelName":"A"}])"},
+        {"wait 1.5\n  wait click\n  wait key\n  wait forever",
+         R"([{"type":"TA_Wait","waitTime":1.5},{"type":"TA_Wait","opt":"MouseClick"},{"type":"TA_Wait","opt":"AnyButton"},
+             {"type":"TA_Wait","opt":"Forever"}])"},
+        {"background images/a.png fit height fade 1.5 out-cubic wait\n  background none fit crop fade 0\n"
+         "  background images/b.png ppu 50 pivot 0 1 fit stretch-both",
+         R"([{"type":"TA_ChangeBackground","image":"images/a.png","scaleType":"FitToHeight",
+              "fadeEasing":{"time":1.5,"ease":"OutCubic"},"waitComplete":true},
+             {"type":"TA_ChangeBackground","image":null,"scaleType":"ScaleAndCrop","fadeEasing":{"time":0}},
+             {"type":"TA_ChangeBackground","image":{"path":"images/b.png","pixelsPerUnit":50,"pivot":[0,1]},
+              "scaleType":"StretchBoth"}])"},
+        {"enter eli calm at left from bottom-left back move 0.8 out-cubic fade 0.5 mirror offset 10 -2 nowait\n"
+         "  enter \"Tom\" \"\" at 1.5 2 order 5 template Eli",
+         R"([{"type":"TA_CharaEnter","characterFab":"Eli","characterName":"Eli","poseName":"calm","sceneLocation":"Left",
+              "enterFrom":"BottomLeft","sortOrder":"Back","moveEasing":{"time":0.8,"ease":"OutCubic"},
+              "fadeEasing":{"time":0.5},"mirror":true,"offset":[10,-2],"waitComplete":false},
+             {"type":"TA_CharaEnter","characterFab":"Eli","characterName":"Tom","sceneLocation":"Custom",
+              "customLocation":[1.5,2],"sortOrder":"Custom","customSortOrder":5}])"},
+        {"exit eli to right move 0.8 in-cubic fade 0.6 wait\n  pose eli smile fade 0.3 linear wait\n  pose \"Tom\" calm",
+         R"([{"type":"TA_CharaExit","characterName":"Eli","exitTo":"Right","moveEasing":{"time":0.8,"ease":"InCubic"},
+              "fadeEasing":{"time":0.6},"waitComplete":true},
+             {"type":"TA_CharaPose","characterName":"Eli","poseName":"smile","fadeEasing":{"time":0.3,"ease":"Linear"},
+              "waitComplete":true},{"type":"TA_CharaPose","characterName":"Tom","poseName":"calm"}])"},
+        {"image _GameObjects_/Door images/a.png ppu 130 pivot 0.5 0 fade 0.6 wait\n  image _GameObjects_/Door none\n"
+         "  text _GameObjects_/Door \"_found_ / 3\"",
+         R"([{"type":"TA_SetImage","target":"_GameObjects_/Door","sp":{"path":"images/a.png","pixelsPerUnit":130,
+              "pivot":[0.5,0]},"fadeEasing":{"time":0.6},"waitComplete":true},
+             {"type":"TA_SetImage","target":"_GameObjects_/Door","sp":null},
+             {"type":"TA_UIText","target":"_GameObjects_/Door","text":"_found_ / 3"}])"},
+        {"show panel Counter\n  show panel Counter alone\n  hide panel Counter\n  enable _GameObjects_/Door\n"
+         "  disable _GameObjects_/Boat\n  animate _GameObjects_/Door Run\n  animate character eli Wave\n"
+         "  move _GameObjects_/Boat to _GameObjects_/Door in 2.5",
+         R"([{"type":"TA_UIPanel","panelName":"Counter"},{"type":"TA_UIPanel","panelName":"Counter","additive":false},
+             {"type":"TA_UIPanel","panelName":"Counter","viewOpt":"Hide"},
+             {"type":"TA_GameObject","target":"_GameObjects_/Door"},
+             {"type":"TA_GameObject","target":"_GameObjects_/Boat","opt":"Disable"},
+             {"type":"TA_Animation","targetObj":"_GameObjects_/Door","aniName":"Run"},
+             {"type":"TA_Animation","opt":"Character","targetChara":"Eli","aniName":"Wave"},
+             {"type":"TA_MoveObj","targetObj":"_GameObjects_/Boat","targetTr":"_GameObjects_/Door","speed":2.5}])"},
+        {"hotspots 1 nowait keep scale screen\n  hotspots off",
+         R"([{"type":"TA_Hotspots","overlayIdent":1,"wait":false,"autoDisable":false,"refScale":"Screen"},
+             {"type":"TA_Hotspots","opt":"Disable"}])"},
+        {"music audio/v.wav fade 2 once\n  stop music fade 2\n  sound audio/v.wav as sea loop balance 0.2\n"
+         "  stop sound sea\n  run OpenDoor\n  log \"Gold:\" var gold\n  log \"Lamp\" switch lamp\n  log plain",
+         R"([{"type":"TA_StartMusic","clip":"audio/v.wav","fadeEasing":{"time":2},"loop":false},
+             {"type":"TA_StopMusic","fadeEasing":{"time":2}},
+             {"type":"TA_PlaySound","clip":"audio/v.wav","soundName":"sea","loop":true,"balance":0.2},
+             {"type":"TA_StopSound","soundName":"sea"},{"type":"TA_Script","functionName":"OpenDoor"},
+             {"type":"TA_Console","message":"Gold:","opt":"Variable","varName":"gold"},
+             {"type":"TA_Console","message":"Lamp","opt":"Switch","varName":"lamp"},
+             {"type":"TA_Console","message":"plain"}])"},
+        {"do TA_Wait opt=forever waitTime=0.4 name=\"short pause\" id=17 active=false _expanded=false\n"
+         "  do TA_Buttons timeoutOpt=1 timeoutTime=4\n    buttons text=\"Show, him\" langId_text=3\n"
+         "      actions act=Variable s_opt1=trust s_opt2=2 varOpt=add swOpt=toggle\n    buttons text=x\n"
+         "  do TA_CharaEnter characterFab=Eli customLocation=none offset=1,2 fadeEasing=0.5,7 _poseNames=calm,smile\n"
+         "  do TA_Branch\n    branches goOpt=SceneEnd\n      conditions chectType=Switch opt1=a swOpt=IsOff varOpt=BiggerThan",
+         R"([{"type":"TA_Wait","opt":"Forever","waitTime":0.4,"name":"short pause","id":17,"active":false,"_expanded":false},
+             {"type":"TA_Buttons","timeoutOpt":1,"timeoutTime":4,"buttons":[
+               {"text":"Show, him","langId_text":3,"actions":[{"act":"Variable","s_opt1":"trust","s_opt2":"2",
+                 "varOpt":"Add","swOpt":"Toggle"}]},{"text":"x"}]},
+             {"type":"TA_CharaEnter","characterFab":"Eli","offset":[1,2],"fadeEasing":{"time":0.5,"ease":7},
+              "_poseNames":["calm","smile"]},
+             {"type":"TA_Branch","branches":[{"goOpt":"SceneEnd","conditions":[
+               {"chectType":"Switch","opt1":"a","swOpt":"IsOff","varOpt":"BiggerThan"}]}]}])"},
+    };
+    for (const Same& c : cases) {
+        SCOPED_TRACE(c.statements);
+        // Each is described while its world is the last made (a handle
+        // finds its object in that one).
+        const auto script = LoadScript(std::string(kCharacters) + "scene S\n  " + c.statements + "\nscene T\n");
+        ASSERT_TRUE(script->ok) << script->Problems();
+        const std::string fromScript = Describe(*script->story);
+        const auto json = LoadJson(c.json);
+        ASSERT_TRUE(json->ok) << json->Problems();
+        EXPECT_EQ(fromScript, Describe(*json->story));
+    }
+}
+
+TEST(StoryScripts, SettingsAndOverlaysAreTheStorysFields) {
+    const auto script = LoadScript(
+        "design 800 x 600\npixels-per-unit 50\nscene-border screen\nclear-on-scene-change false\n"
+        "menu-music audio/v.wav\nauto-dialogue-speed 2.5\n"
+        "overlay 3 \"Keeper's room\"\n  hotspot 130 441 230 154 hover images/a.png -> Chart\n"
+        "  hotspot 1 2 3 4:\n    set opened += 1\n    -> S.Chart\n  hotspot 5 6 7 8\n"
+        "scene S\n  label Chart\n");
+    ASSERT_TRUE(script->ok) << script->Problems();
+    const auto json = LoadJson("[]");
+    const TaleonDataAsset& a = *script->story;
+    EXPECT_EQ(a.designWidth, 800);
+    EXPECT_EQ(a.designHeight, 600);
+    EXPECT_EQ(a.pixelsPerUnit, 50);
+    EXPECT_EQ(a.sceneBorder, TaleonWidthAdapt::Screen);
+    EXPECT_FALSE(a.clearOnSceneChange);
+    ASSERT_TRUE(a.menuMusic);
+    EXPECT_EQ(a.autoDialogueSpeed, 2.5f);
+    ASSERT_EQ(a.hotspotOverlays.size(), 1u);
+    const TaleonHotspotsOverlay& o = a.hotspotOverlays[0];
+    EXPECT_EQ(o.ident, 3);
+    EXPECT_EQ(o.name, "Keeper's room");
+    ASSERT_EQ(o.hotspots.size(), 3u);
+    EXPECT_EQ(o.hotspots[0].position.x, 130);
+    EXPECT_EQ(o.hotspots[0].position.height, 154);
+    EXPECT_TRUE(o.hotspots[0].hoverSprite);
+    ASSERT_EQ(o.hotspots[0].actions.size(), 1u);
+    EXPECT_EQ(o.hotspots[0].actions[0].s_opt2, "Chart");
+    ASSERT_EQ(o.hotspots[1].actions.size(), 2u);
+    EXPECT_EQ(o.hotspots[1].actions[0].varOpt, TaleonVarOperation::Add);
+    EXPECT_EQ(o.hotspots[1].actions[1].goOpt, TaleonGotoOption::Scene);
+    EXPECT_EQ(o.hotspots[1].actions[1].s_opt1, "S");
+    EXPECT_TRUE(o.hotspots[2].actions.empty());
+}
+
+TEST(StoryScripts, TheBlockFormOfIfIsABranchToMadeLabels) {
+    const auto r = LoadScript(
+        "scene S\n  if gold > 10:\n    log rich\n  elif lamp:\n    log lit\n  else:\n    log dark\n  log after\n");
+    ASSERT_TRUE(r->ok) << r->Problems();
+    EXPECT_EQ(Describe(*r->story),
+              "scene S\n"
+              "TA_Branch 1|branches|2|0||if.2.1|1|0|3|0|gold|10|0|0||if.2.2|1|1|0|0|lamp||0| name= id=0 active=1\n"
+              "TA_Console 1|message|dark|varName||opt|0| name= id=0 active=1\n"
+              "TA_Goto 1|labelName|if.2.end|sceneName||gotoOpt|0|gotoSceneLabel|0| name= id=0 active=1\n"
+              "TA_Label 1|labelName|if.2.1| name= id=0 active=1\n"
+              "TA_Console 1|message|rich|varName||opt|0| name= id=0 active=1\n"
+              "TA_Goto 1|labelName|if.2.end|sceneName||gotoOpt|0|gotoSceneLabel|0| name= id=0 active=1\n"
+              "TA_Label 1|labelName|if.2.2| name= id=0 active=1\n"
+              "TA_Console 1|message|lit|varName||opt|0| name= id=0 active=1\n"
+              "TA_Label 1|labelName|if.2.end| name= id=0 active=1\n"
+              "TA_Console 1|message|after|varName||opt|0| name= id=0 active=1\n");
+}
+
+struct Bad {
+    std::string script;   // the story file
+    std::string problem;  // what the first problem says, from "story/story.tale:"
+    bool loads = false;   // a warning only
+};
+
+TEST(StoryScripts, BadInputIsAProblemAtItsLineAndColumn) {
+    std::string deep = "scene S\n";
+    for (int i = 1; i <= 10'000; ++i) deep += std::string(static_cast<size_t>(i), ' ') + "if x:\n";
+    const Bad cases[] = {
+        {"scene S\n  ely: Hi.\n", "2:3: no character \"ely\" is declared (did you mean \"eli\"?)\n    ely: Hi.\n    ^"},
+        {"scene S\n  eli: a\n\tlog x\n", "3:1: a tab in the indentation: blocks are indented with spaces only"},
+        {"scene S\n  log \"never closed\n", "2:7: a quoted string has no closing quote"},
+        {"scene S\n  log \"\xff\"\n", "2:8: the line is not UTF-8 text (the byte \\xFF)"},
+        {"scene S\n  background images/aa.png\n",
+         "2:14: the image file 'images/aa.png' was not found in the game folder (did you mean \"images/a.png\"?)"},
+        {"scene S\n  enter eli clam from lefft\n", "2:23: unknown TaleonSceneSide value \"lefft\""},
+        {"scene S\n  wiat 2\n", "2:3: unknown statement \"wiat\" (did you mean \"wait\"?)"},
+        {"scene S\n  background images/a.png fade 1 wiat\n", "2:34: unknown word \"wiat\" in a background"},
+        {"scene S\n  wait soon\n", "2:8: expected the seconds (or click, key, forever) (a number) but found \"soon\""},
+        {"scene S\n  do TA_Wiat\n", "2:6: unknown action type \"TA_Wiat\" (did you mean \"TA_Wait\"?)"},
+        {"scene S\n  do TA_Wait waitTme=2\n", "2:14: no field \"waitTme\" here (did you mean \"waitTime\"?)"},
+        {"scene S\n  enter eli calm template Elli\n", "2:27: no template named \"Elli\" (did you mean \"Eli\"?)"},
+        {"scene S\n  if gold>10 -> A\n", "2:6: write blanks around the comparison"},
+        {"scene S\n    log a\n  log b\n", "3:3: the indentation (2 spaces) is that of no block above"},
+        {"scene S\n  log a\n    log b\n", "3:5: nothing goes in a block under this statement"},
+        {"  scene S\n", "1:3: the first statement of a file is not indented"},
+        {"log a\n", "1:1: a statement outside a scene"},
+        {"scene S\n  elif x -> A\n", "2:3: an elif needs an if above it"},
+        {"character set \"Set\"\n", "1:11: a character's short name cannot be \"set\""},
+        {"design 0 x 10\n", "1:1: the design size must be greater than 0"},
+        {"scene S\n  choice default 0\n    \"a\"\n", "2:10: the buttons are counted from 1"},
+        {"scene S\n  eli: a\\q\n", "2:9: an unknown escape"},
+        {"scene S\n  do TA_Dialogue balance=2\n", "2:26: must be from -1 to 1"},
+        {deep, "102:102: blocks nest more than 100 deep"},
+        {"scene S\n  log \"" + std::string(10'000'000, 'a'), "2:7: a quoted string has no closing quote\n    log \"aaaa"},
+        {"scene S\n  -> Shroe.A\nscene Shore\n", "2:6: no scene named \"Shroe\" (did you mean \"Shore\"?)", true},
+    };
+    for (const Bad& c : cases) {
+        SCOPED_TRACE(c.script.substr(0, 60));
+        const auto r = LoadScript(c.script + "\n" + kCharacters);
+        EXPECT_EQ(r->ok, c.loads);
+        ASSERT_FALSE(r->problems.empty());
+        const std::string first = r->problems[0].ToString();
+        const std::string expected = "story/story.tale:" + c.problem;
+        EXPECT_EQ(first.substr(0, expected.size()), expected) << r->Problems().substr(0, 2000);
+        EXPECT_LT(first.size(), 600u);  // a long line is shown in part
+    }
+}
+
+TEST(StoryScripts, EveryProblemOfAFileIsReportedAndNothingLoads) {
+    const auto r = LoadScript("scene S\n  ely: a\n  wiat 1\n  -> Nowhere\n  log fine\n");
+    EXPECT_FALSE(r->ok);
+    ASSERT_EQ(r->problems.size(), 3u) << r->Problems();
+    EXPECT_EQ(r->problems[0].location.line, 2);
+    EXPECT_EQ(r->problems[1].location.line, 3);
+    EXPECT_EQ(r->problems[2].location.line, 4);
+    EXPECT_TRUE(r->problems[2].warning);  // a label nothing declares: the runtime logs it when reached
+}
+
+TEST(StoryScripts, AStoryInGameJsonAndInScriptsIsWrittenTwice) {
+    TempDir dir;
+    dir.Write("game.json", R"({ "story": { "scenes": [] }, "objects": [] })");
+    dir.Write("story/a.tale", "scene S\n");
+    const auto r = Load(dir);
+    EXPECT_FALSE(r->ok);
+    EXPECT_NE(r->Problems().find("the story is written twice"), std::string::npos) << r->Problems();
+}
+
+TEST(StoryScripts, TheFilesAreThoseGameJsonNamesInItsOrderElseStoryTaleInNameOrder) {
+    TempDir dir;
+    dir.Write("story/b.tale", "scene B\n");
+    dir.Write("story/a.tale", "scene A\n  -> B.x\n");
+    dir.Write("story/c.txt", "not a script\n");
+    dir.Write("game.json", R"({ "objects": [] })");
+    auto r = Load(dir);
+    ASSERT_TRUE(r->ok) << r->Problems();
+    ASSERT_EQ(r->story->scenes.size(), 2u);
+    EXPECT_EQ(r->story->scenes[0]->name, "A");
+    EXPECT_EQ(r->places.files, (std::vector<std::string>{"story/a.tale", "story/b.tale"}));
+    EXPECT_EQ(r->places.Action(0, 0, "m", false).ToString(), "story/a.tale:2:3: m");
+
+    dir.Write("game.json", R"({ "storyScripts": ["story/b.tale", "story/a.tale"], "objects": [] })");
+    r = Load(dir);
+    ASSERT_TRUE(r->ok) << r->Problems();
+    EXPECT_EQ(r->story->scenes[0]->name, "B");
+
+    dir.Write("game.json", R"({ "storyScripts": ["story/none.tale", "../a.tale"], "objects": [] })");
+    r = Load(dir);
+    EXPECT_FALSE(r->ok);
+    EXPECT_NE(r->Problems().find("story/none.tale: cannot read the story script"), std::string::npos);
+    EXPECT_NE(r->Problems().find("../a.tale: a story script must be a file of the game folder"), std::string::npos);
+}
+
+// A JSON example's story, written by hand as a script in
+// tests/fixtures/scripts, plays its recorded run: the dumps of the state
+// and the log are the same for both forms.
+void ExpectPlaysAsRecorded(const std::string& example) {
+    const auto game = kSource / "examples" / example;
+    TempDir dir;
+    nlohmann::json json = nlohmann::json::parse(ReadFile(game / "game.json"));
+    json.erase("story");
+    dir.Write("game.json", json.dump(1));
+    dir.Write("story/" + example + ".tale", ReadFile(kSource / "tests/fixtures/scripts" / (example + ".tale")));
+    const auto r = testing::RunTaleon("run " + dir.path().string() + " --script " +
+                                      (game / (example + ".script")).string() + " --store " +
+                                      (dir.path() / "store.sqlite").string());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, ReadFile(game / (example + ".expected")));
+}
+
+TEST(StoryScripts, TheDialogueExampleWrittenAsAScriptPlaysAsRecorded) { ExpectPlaysAsRecorded("dialogue"); }
+TEST(StoryScripts, TheBranchingExampleWrittenAsAScriptPlaysAsRecorded) { ExpectPlaysAsRecorded("branching"); }
+
+TEST(StoryScripts, CheckReportsAScriptGamesActionsAtTheirLines) {
+    TempDir dir;
+    WriteAssets(dir);
+    dir.Write("game.json", std::string("{ ") + kObjects + " }");
+    dir.Write("story/s.tale", std::string(kCharacters) +
+                                  "scene S\n  enter eli smyle\n  text _GameObjects_/Door x\n  label L\n  -> L\n");
+    const auto r = testing::RunTaleon("check " + dir.path().string());
+    EXPECT_NE(r.output.find("warning: story/s.tale:4:3: the template \"Eli\" has no pose \"smyle\" (did you mean "
+                            "\"smile\"?)"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("error: story/s.tale:5:3: TA_UIText: the target \"_GameObjects_/Door\" has no Text"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("warning: story/s.tale:6:3: these actions loop without a wait"), std::string::npos)
+        << r.output;
+    // A story that does not read runs nothing.
+    dir.Write("story/s.tale", "scene S\n  log \"never closed\n");
+    dir.Write("nothing.script", "frames 1\n");
+    const auto run = testing::RunTaleon("run " + dir.path().string() + " --script " + (dir / "nothing.script").string());
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("story/s.tale:2:7: a quoted string has no closing quote\n  "), std::string::npos)
+        << run.output;
+}
+
+}  // namespace
+}  // namespace taleon
