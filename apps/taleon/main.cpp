@@ -24,6 +24,7 @@
 #include "content/GuiExport.h"
 #include "content/StoryCheck.h"
 #include "content/StoryPlaces.h"
+#include "content/NewGame.h"
 #include "content/StringsExport.h"
 #include "common/loadsave/LoadSaveController.h"
 #include "common/loadsave/LoadSaveProvider.h"
@@ -451,6 +452,9 @@ int main(int argc, char** argv) {
     saves->add_option("--store", savesStore, "Preference store file; default: the game's file under "
                                              "$XDG_DATA_HOME or ~/.local/share");
     saves->add_option("--show", savesShow, "Print slot N decoded as JSON");
+    std::string newFolder;
+    CLI::App* newCmd = app.add_subcommand("new", "Make a new game that plays at once, to start a story from");
+    newCmd->add_option("folder", newFolder, "Folder to make it in (new, or empty)")->required();
 
     CLI11_PARSE(app, argc, argv);
     // Every reader of outside data reports its own failures; this is the
@@ -458,6 +462,17 @@ int main(int argc, char** argv) {
     // a library that throws), so the command never ends in an abort.
     try {
         if (*saves) return SavesCommand(savesGame, savesStore, savesShow);
+        if (*newCmd) {
+            std::vector<std::string> files;
+            std::string error;
+            if (!taleon::MakeNewGame(newFolder, files, error)) {
+                std::cerr << "error: " << error << '\n';
+                return 1;
+            }
+            for (const std::string& file : files) std::cout << "wrote " << (std::filesystem::path(newFolder) / file).string() << '\n';
+            std::cout << "play it: taleon play " << newFolder << '\n';
+            return 0;
+        }
         if (*schema) return SchemaCommand(schemaOut);
         if (*guiExport) return GuiExportCommand(guiGame);
         if (*exportCmd) return ExportCommand(exportGame, pot);
