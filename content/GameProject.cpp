@@ -232,11 +232,12 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
         }
     }
 
-    gAssets = std::make_unique<AssetStore>(folder);
+    std::unique_ptr<AssetStore>& assets = options.assetsOut != nullptr ? *options.assetsOut : gAssets;
+    assets = std::make_unique<AssetStore>(folder);
     Reader r;
     r.file = file;
     r.problems = &problems;
-    r.assets = gAssets.get();
+    r.assets = assets.get();
     r.world = &world;
     r.reportUnknownFields = options.reportUnknownFields;
     r.identities = options.identities;
