@@ -63,8 +63,8 @@ nlohmann::json LogStateDump() {
             last.push_back(nullptr);
             continue;
         }
-        last.push_back({{"speaker", languages.GetString(line->langId_characterName, line->characterName)},
-                        {"text", languages.GetString(line->langId_text, line->text)}});
+        last.push_back({{"speaker", ShownSpeaker(*line, languages)},
+                        {"text", ShownText(*line, languages)}});
     }
     return {{"lines", n}, {"last", last}};
 }

@@ -53,8 +53,8 @@ void LogTextUpdater::LateUpdate() {
         const ObjectSaveData& seen = ctrl->dialogueSeen[static_cast<size_t>(i)];
         const auto* line = dynamic_cast<const TA_Dialogue*>(ctrl->GetAction(seen.sceneIdx, seen.actionIdx));
         if (line == nullptr || dialogue == nullptr) continue;
-        const std::string name = languages.GetString(line->langId_characterName, line->characterName);
-        const std::string text = languages.GetString(line->langId_text, line->text);
+        const std::string name = ShownSpeaker(*line, languages);
+        const std::string text = ShownText(*line, languages);
         std::string piece;
         for (const DialoguePart& page : dialogue->GenerateDialogueParts(name, text, false)) {
             if (!page.name.empty()) {

@@ -1,6 +1,7 @@
 // The identities of a story's actions (StoryIdentity.h).
 #include "engine/story/StoryIdentity.h"
 
+#include <cstdio>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -44,6 +45,19 @@ void AddWhatItSays(const TaleonAction& ac, IdentityHasher& h) {
 }
 
 }  // namespace
+
+std::string TextKey(uint64_t identity) {
+    char buffer[17];
+    std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(identity));
+    return buffer;
+}
+
+uint64_t NameIdentity(std::string_view name) {
+    IdentityHasher h;
+    h.Add(std::string_view("name"));
+    h.Add(name);
+    return h.Value() != 0 ? h.Value() : 1;
+}
 
 uint64_t SceneIdentity(std::string_view sceneName) {
     IdentityHasher h;
@@ -109,6 +123,16 @@ void AssignIdentities(TaleonScene& scene) {
         h.Add(static_cast<uint64_t>(seen.Next(h.Key())));
         const uint64_t identity = h.Value();
         ac->identity = identity != 0 ? identity : 1;
+        // Each caption of a choice: where it stands and what it says, so
+        // that an edit of one caption leaves the others' translations.
+        if (typeid(*ac) == typeid(TA_Buttons))
+            for (TaleonButtonDef& b : static_cast<TA_Buttons&>(*ac).buttons) {
+                IdentityHasher c = under;
+                c.Add(std::string_view("caption"));
+                c.Add(b.text);
+                c.Add(static_cast<uint64_t>(seen.Next(c.Key())));
+                b.identity = c.Value() != 0 ? c.Value() : 1;
+            }
     }
 }
 

@@ -16,6 +16,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace taleon {
@@ -94,6 +95,13 @@ void AssignIdentities(TaleonDataAsset& story);
 // The same for the actions of one scene (a pinned id is the same in every
 // scene: the author keeps pinned ids unique in the story).
 void AssignIdentities(TaleonScene& scene);
+
+// The derived string id of a text without an id (LanguageString::key): its
+// identity as 16 hexadecimal digits.
+std::string TextKey(uint64_t identity);
+// The identity of a speaker's name: the name alone, so that every line of
+// a speaker shares one string for it.
+uint64_t NameIdentity(std::string_view name);
 
 // The identity a scene's top position has: its name's.
 uint64_t SceneIdentity(std::string_view sceneName);
