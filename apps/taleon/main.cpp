@@ -234,27 +234,44 @@ int CheckCommand(const std::string& game, bool json, std::optional<int32_t> maxP
     return ok ? 0 : 1;
 }
 
-int ExportCommand(const std::string& game, std::string pot) {
-    if (pot.empty()) pot = (std::filesystem::path(game) / "strings.pot").string();
+int ExportCommand(const std::string& game, std::string pot, const std::string& lang) {
+    if (pot.empty()) pot = (std::filesystem::path(game) / (lang.empty() ? "strings.pot" : lang + ".po")).string();
     taleon::StringsExportResult result;
     std::string error;
-    if (!taleon::ExportStrings(game, pot, result, error)) {
+    if (!taleon::ExportStrings(game, pot, result, error,
+                               lang.empty() ? std::nullopt : std::optional<std::string>(lang))) {
         std::cerr << "error: " << error << '\n';
         return 1;
     }
     std::cout << "wrote " << result.strings.size() << " texts to " << pot;
     if (result.idsAssigned > 0) std::cout << " (" << result.idsAssigned << " new string ids written to game.json)";
     std::cout << '\n';
+    // Translations of edited texts: kept, and offered again (fuzzy) in the
+    // language's .po.
+    for (const auto& [language, stale] : result.stale)
+        for (const auto& s : stale) {
+            std::cout << language << ": the translation of \"" << s.translation.source << "\" (key:" << s.translation.key
+                      << ") is stale: ";
+            if (s.nowKey.empty()) std::cout << "its text is no longer in the game (obsolete in its .po)\n";
+            else std::cout << "its text is now \"" << s.nowText << "\" (key:" << s.nowKey << "; fuzzy in its .po)\n";
+        }
     return 0;
 }
 
 int ImportCommand(const std::string& game, const std::string& language, const std::string& po) {
     std::string error;
-    if (!taleon::ImportPoFile(game, language, po, error)) {
+    std::vector<std::string> gone;
+    if (!taleon::ImportStrings(game, language, po, gone, error)) {
         std::cerr << "error: " << error << '\n';
         return 1;
     }
     std::cout << "imported " << po << " as the language " << language << '\n';
+    if (!gone.empty()) {
+        std::cout << po << ": " << gone.size() << " translated text" << (gone.size() == 1 ? " is" : "s are")
+                  << " no longer in the game (kept in the language's strings):";
+        for (const std::string& id : gone) std::cout << ' ' << id;
+        std::cout << '\n';
+    }
     return 0;
 }
 
@@ -425,7 +442,10 @@ int main(int argc, char** argv) {
     CLI::App* exportCmd = strings->add_subcommand(
         "export", "Write every translatable text as a .pot template (new string ids go into game.json)");
     exportCmd->add_option("game", exportGame, "Game folder")->required()->check(CLI::ExistingDirectory);
-    exportCmd->add_option("-o,--output", pot, "Template file (default: GAME/strings.pot)");
+    exportCmd->add_option("-o,--output", pot, "Template file (default: GAME/strings.pot, or GAME/LANG.po)");
+    std::string exportLang;
+    exportCmd->add_option("--lang", exportLang,
+                          "Write that language's .po instead: its translations filled in, those of edited texts fuzzy");
     std::string importGame, language, po;
     CLI::App* importCmd =
         strings->add_subcommand("import", "Write a translated .po file as a language's strings of the game");
@@ -475,7 +495,7 @@ int main(int argc, char** argv) {
         }
         if (*schema) return SchemaCommand(schemaOut);
         if (*guiExport) return GuiExportCommand(guiGame);
-        if (*exportCmd) return ExportCommand(exportGame, pot);
+        if (*exportCmd) return ExportCommand(exportGame, pot, exportLang);
         if (*importCmd) return ImportCommand(importGame, language, po);
         if (*run) return RunCommand(game, script, dt, store, seed);
         if (*render) return RenderCommand(renderGame, renderScript, outDir, renderDt, renderStore, renderSeed);
