@@ -55,20 +55,51 @@ std::string LongStoryJson(int lines) {
     return j;
 }
 
-bool WriteLongStory(const std::filesystem::path& folder, int lines) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    std::ofstream out(folder / "game.json", std::ios::binary);
-    const std::string text = LongStoryJson(lines);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    return static_cast<bool>(out);
+std::string LongStoryScript(int lines) {
+    constexpr const char* kShort[] = {"keeper", "ann", "mara", "tom"};
+    std::string s;
+    s.reserve(static_cast<size_t>(lines) * 70 + 256);
+    s += "design 1280 x 720\n";
+    for (int i = 0; i < 4; ++i) s += std::string("character ") + kShort[i] + " \"" + kSpeakers[i] + "\"\n";
+    int line = 0;
+    for (int chapter = 0; line < lines; ++chapter) {
+        const std::string c = std::to_string(chapter);
+        s += "\nscene \"Chapter " + c + "\"\n  label \"Start " + c + "\"\n";
+        for (int i = 0; i < 1000 && line < lines; ++i, ++line) {
+            const std::string n = std::to_string(line);
+            s += std::string("  ") + kShort[line % 4] + ": Line " + n + ": " + kTexts[line % 5] + "\n";
+            if (line % 50 == 49) {
+                s += "  choice timeout 5\n    \"Follow the keeper\" -> \"After " + n +
+                     "\"\n    \"Stay on the shore\":\n      set courage += 1\n";
+                s += "  set stayed += 1\n  label \"After " + n + "\"\n";
+            }
+            if (line % 500 == 499) s += "  if courage > 100 -> \"Start " + c + "\"\n";
+        }
+    }
+    return s;
 }
 
-LongStoryFolder::LongStoryFolder(int lines) {
+bool WriteLongStory(const std::filesystem::path& folder, int lines, StoryForm form) {
+    std::error_code ec;
+    std::filesystem::create_directories(form == StoryForm::Json ? folder : folder / "story", ec);
+    const auto write = [](const std::filesystem::path& path, const std::string& text) {
+        std::ofstream out(path, std::ios::binary);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        return static_cast<bool>(out);
+    };
+    if (form == StoryForm::Json) return write(folder / "game.json", LongStoryJson(lines));
+    return write(folder / "game.json",
+                 "{\n\"id\": \"long-story\",\n\"objects\": [{\"name\": \"_CustomScripts_\"}, {\"name\": "
+                 "\"_GameObjects_\"}]\n}\n") &&
+           write(folder / "story/story.tale", LongStoryScript(lines));
+}
+
+LongStoryFolder::LongStoryFolder(int lines, StoryForm form) : form_(form) {
     dir_ = std::filesystem::temp_directory_path() /
-           ("taleon-bench-story-" + std::to_string(lines) + "-" + std::to_string(getpid()));
-    WriteLongStory(dir_, lines);
+           ("taleon-bench-story-" + std::to_string(lines) + (form == StoryForm::Script ? "-tale-" : "-") +
+            std::to_string(getpid()));
+    WriteLongStory(dir_, lines, form);
 }
 
 LongStoryFolder::~LongStoryFolder() {

@@ -18,6 +18,7 @@
 
 #include "LongStory.h"
 #include "content/GameProject.h"
+#include "engine/story/SavedGame.h"
 #include "engine/story/StoryIdentity.h"
 #include "engine/story/TaleonAction.h"
 #include "platform/core/Log.h"
@@ -25,10 +26,10 @@
 namespace taleon {
 namespace {
 
-const bench::LongStoryFolder& Story(int lines) {
-    static std::map<int, std::unique_ptr<bench::LongStoryFolder>> stories;
-    auto& s = stories[lines];
-    if (!s) s = std::make_unique<bench::LongStoryFolder>(lines);
+const bench::LongStoryFolder& Story(int lines, bench::StoryForm form = bench::StoryForm::Json) {
+    static std::map<std::pair<int, bench::StoryForm>, std::unique_ptr<bench::LongStoryFolder>> stories;
+    auto& s = stories[{lines, form}];
+    if (!s) s = std::make_unique<bench::LongStoryFolder>(lines, form);
     return *s;
 }
 
@@ -190,13 +191,57 @@ void BM_CheckLoadLongStory(benchmark::State& state) {
     Log::SetSink(previous);
 }
 
+// The load of the same long story written as a story script, against the
+// JSON load in the same run (each in a child process, in turn): the time of
+// the load of `run` and `play`, and the peak resident memory of the load
+// of `taleon check`. The two forms must give the same story (the saves'
+// fingerprint of it).
+void BM_LoadLongScriptStory(benchmark::State& state) {
+    const int lines = static_cast<int>(state.range(0));
+    const auto& script = Story(lines, bench::StoryForm::Script);
+    const auto& json = Story(lines);
+    const LogCapture quiet([](LogLevel, std::string_view) {});
+    {
+        auto a = Load(script.folder(), true, false);
+        const savedgame::StoryFingerprint fromScript = a->ok ? savedgame::FingerprintOf(*a->story) : savedgame::StoryFingerprint{};
+        a.reset();
+        auto b = Load(json.folder(), true, false);
+        const savedgame::StoryFingerprint fromJson = b->ok ? savedgame::FingerprintOf(*b->story) : savedgame::StoryFingerprint{};
+        if (fromScript.structure == 0 || fromScript.structure != fromJson.structure ||
+            fromScript.content != fromJson.content)
+            state.SkipWithError("the script and the JSON story differ");
+    }
+    for (auto _ : state) {
+        auto loaded = Load(script.folder(), false, false);
+        if (!loaded->ok) state.SkipWithError("the story did not load");
+        state.PauseTiming();
+        loaded.reset();
+        state.ResumeTiming();
+    }
+    const auto [load, jsonLoad] = Medians(
+        Rounds(lines), [&] { return Load(script.folder(), false, false); },
+        [&] { return Load(json.folder(), false, false); });
+    state.counters["loadMs"] = load.seconds * 1000;
+    state.counters["jsonLoadMs"] = jsonLoad.seconds * 1000;
+    state.counters["xJsonLoad"] = load.seconds / jsonLoad.seconds;
+    const auto [check, jsonCheck] = Medians(
+        Rounds(lines), [&] { return Load(script.folder(), true, true); },
+        [&] { return Load(json.folder(), true, true); });
+    state.counters["checkPeakMB"] = check.peakMb;
+    state.counters["jsonCheckPeakMB"] = jsonCheck.peakMb;
+    state.counters["xJsonCheckPeak"] = check.peakMb / jsonCheck.peakMb;
+    state.counters["fileMB"] = static_cast<double>(std::filesystem::file_size(script.file())) / (1024.0 * 1024.0);
+    state.counters["jsonFileMB"] = static_cast<double>(std::filesystem::file_size(json.file())) / (1024.0 * 1024.0);
+}
+
 // The identities of every action, which the load gives (StoryIdentity.h):
 // the load as the player's runs make it against the same load without them,
 // in turn in this run (medians of child processes). `xWithout` is how much
-// longer the load takes with them.
+// longer the load takes with them. The second argument is the story's form:
+// 0 game.json, 1 a story script.
 void BM_IdentitiesLongStory(benchmark::State& state) {
     const int lines = static_cast<int>(state.range(0));
-    const auto& story = Story(lines);
+    const auto& story = Story(lines, state.range(1) == 0 ? bench::StoryForm::Json : bench::StoryForm::Script);
     const LogCapture quiet([](LogLevel, std::string_view) {});
     auto loaded = Load(story.folder(), true, false);
     if (!loaded->ok || !loaded->story) {
@@ -246,7 +291,8 @@ void BM_FreeLongStory(benchmark::State& state) {
 BENCHMARK(BM_ParseLongStory)->LINES;
 BENCHMARK(BM_LoadLongStory)->LINES;
 BENCHMARK(BM_CheckLoadLongStory)->LINES;
-BENCHMARK(BM_IdentitiesLongStory)->LINES;
+BENCHMARK(BM_LoadLongScriptStory)->LINES;
+BENCHMARK(BM_IdentitiesLongStory)->ArgsProduct({{5'000, 50'000, 200'000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameIdLongStory)->LINES;
 BENCHMARK(BM_FreeLongStory)->LINES;
 #undef LINES

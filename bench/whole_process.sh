@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process figures of long stories: `taleon check` and `taleon run` to
 # the first frame, from the start of the process to its exit, with the peak
-# resident memory, for stories of 5,000, 50,000 and 200,000 lines.
+# resident memory, for stories of 5,000, 50,000 and 200,000 lines, each
+# written in game.json and as a story script.
 #
 #   bench/whole_process.sh [BUILD_DIR] [RUNS]
 #
@@ -44,14 +45,16 @@ measure() {
   awk -v w="$wall" -v p="$peak" 'BEGIN { printf "%7.1f ms %7.1f MB", w, p / 1024 }'
 }
 
-printf '%-8s %-10s %-24s %s\n' lines file.json "taleon check" "taleon run, first frame"
+printf '%-8s %-7s %-10s %-24s %s\n' lines form "story file" "taleon check" "taleon run, first frame"
 for lines in 5000 50000 200000; do
-  game="$work/story-$lines"
-  "$generator" "$game" "$lines"
-  size=$(du -m "$game/game.json" | cut -f1)
-  if command -v hyperfine > /dev/null; then
-    hyperfine --runs "$runs" --warmup 1 -N "$taleon check $game" "$taleon run $game --script $work/first-frame.txt"
-  fi
-  printf '%-8s %-10s %-24s %s\n' "$lines" "${size} MB" "$(measure "$taleon" check "$game")" \
-    "$(measure "$taleon" run "$game" --script "$work/first-frame.txt")"
+  for form in json script; do
+    game="$work/story-$lines-$form"
+    "$generator" "$game" "$lines" "$form"
+    if [[ $form == json ]]; then size=$(du -m "$game/game.json" | cut -f1); else size=$(du -m "$game/story/story.tale" | cut -f1); fi
+    if command -v hyperfine > /dev/null; then
+      hyperfine --runs "$runs" --warmup 1 -N "$taleon check $game" "$taleon run $game --script $work/first-frame.txt"
+    fi
+    printf '%-8s %-7s %-10s %-24s %s\n' "$lines" "$form" "${size} MB" "$(measure "$taleon" check "$game")" \
+      "$(measure "$taleon" run "$game" --script "$work/first-frame.txt")"
+  done
 done

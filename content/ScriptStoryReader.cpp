@@ -7,10 +7,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -43,7 +41,7 @@ const std::unordered_set<std::string_view>& Keywords() {
         "label", "set",   "switch", "if",   "elif",    "else",    "choice",   "wait",   "background",
         "enter", "exit",  "pose",   "music", "sound",  "stop",    "image",    "text",   "show",
         "hide",  "enable", "disable", "animate", "move", "hotspots", "run",    "log",    "do",
-        "scene", "character", "overlay", "hotspot", "not", "and", "or", "narrator-off"};
+        "scene", "character", "overlay", "hotspot", "not", "and", "or"};
     return words;
 }
 
@@ -140,13 +138,25 @@ private:
     // ------------------------------------------------------------ problems
     bool Keeps() const { return project_.problems->size() < Reader::kMaxProblems; }
     void Problem(size_t line, size_t atInCode, std::string message, bool warning = false) {
+        Problem(At(line, atInCode), std::move(message), warning);
+    }
+    // A place of a line that outlives the lines of its statement (its text
+    // is the mapped file's): a jump's or a condition's, checked at the end.
+    struct Place {
+        uint32_t file = 0, number = 0;
+        std::string_view raw;
+        size_t byte = 0;
+    };
+    Place At(size_t line, size_t atInCode) const {
+        const ScriptLine& l = lines_[line];
+        return {l.file, l.number, l.raw, static_cast<size_t>(l.code.data() - l.raw.data()) + atInCode};
+    }
+    void Problem(const Place& at, std::string message, bool warning = false) {
         if (!Keeps()) {
             ++(warning ? project_.moreWarnings : project_.moreErrors);
             return;
         }
-        const ScriptLine& l = lines_[line];
-        const size_t byte = static_cast<size_t>(l.code.data() - l.raw.data()) + atInCode;
-        project_.Report(ScriptProblem(files_[l.file], l, byte, std::move(message), warning));
+        project_.Report(ScriptProblemAt(files_[at.file].name, at.raw, at.number, at.byte, std::move(message), warning));
     }
     void Problem(size_t line, const ScriptToken& t, std::string message, bool warning = false) {
         Problem(line, t.at, std::move(message), warning);
@@ -271,11 +281,19 @@ private:
         if (!Number(line, w, time, "the seconds")) return false;
         auto easing = std::make_shared<zelEasing>();
         easing->time = time;
-        if (w.Peek().kind == Kind::Word)
-            if (auto ease = EaseOf(w.Peek().text)) {
+        if (w.Peek().kind == Kind::Word) {
+            // A curve by its name or its number.
+            const std::string_view word = w.Peek().text;
+            int32_t number = -1;
+            const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), number);
+            if (auto ease = EaseOf(word)) {
                 easing->ease = *ease;
                 w.Next();
+            } else if (ec == std::errc() && end == word.data() + word.size() && number >= 0 && number < kEaseCount) {
+                easing->ease = number;
+                w.Next();
             }
+        }
         out = std::move(easing);
         return true;
     }
@@ -378,8 +396,7 @@ private:
     void Emit(std::unique_ptr<TaleonAction> action, size_t line) {
         if (places_ != nullptr) {
             const ScriptLine& l = lines_[line];
-            places_->actions.back().push_back(
-                {l.file, static_cast<int32_t>(l.number), static_cast<int32_t>(l.indent + 1)});
+            places_->scenes.back().actions.push_back(StoryPlaces::Pack(l.number, l.indent + 1));
         }
         scene_->actions.push_back(std::move(action));
     }
@@ -438,13 +455,15 @@ private:
         return true;
     }
     struct Jump {
-        size_t line, at;
+        Place at;
         Target target;
         std::string fromScene;  // empty: a hotspot's, in whatever scene runs
         bool inScene;
     };
+    // The scenes and their labels are known from the first pass: a jump is
+    // checked where it is read.
     void NoteJump(size_t line, size_t at, const Target& t, bool inScene) {
-        jumps_.push_back({line, at, t, inScene ? sceneName_ : std::string(), inScene});
+        CheckJump({At(line, at), t, inScene ? sceneName_ : std::string(), inScene});
     }
 
     // `NAME OP VALUE [VALUE2]` of `set` into a variable operation.
@@ -561,10 +580,14 @@ private:
     void Choice(size_t line, ScriptWords& w);
     bool Condition(size_t line, ScriptWords& w, TaleonBranchDef& branch, bool block);
     void Do(size_t line, ScriptWords& w);
+    void Declare();  // the top-level statement in lines_
     void DeclareCharacter(size_t line, ScriptWords& w);
     void Setting(size_t line, ScriptWords& w, const ScriptToken& word);
     void ReadOverlay(size_t line, ScriptWords& w);
     void ReadScene(size_t line, ScriptWords& w);
+    void CheckJump(const Jump& j);
+    template <class Message>
+    void Warn(const Place& at, const Message& message);
     void CheckNames();
 
     template <class T>
@@ -590,10 +613,9 @@ private:
     TaleonScene* scene_ = nullptr;
     std::string sceneName_;
     std::unordered_map<std::string, std::vector<std::string>> labels_;  // of each scene, by its name
-    std::vector<Jump> jumps_;
     std::unordered_set<std::string> variablesSet_, switchesSet_;
     struct Use {
-        size_t line, at;
+        Place at;
         std::string name;
         bool isSwitch;
     };
@@ -639,56 +661,68 @@ void ScriptReader::Read() {
             project_.Report({name, "", "cannot read the story script: there is no such file"});
             continue;
         }
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (!in && !in.eof()) {
+        ScriptFile file;
+        file.name = name;
+        if (!file.mapped.Open(path, {.padding = 0, .readWhole = true})) {
             project_.Report({name, "", "cannot read the story script"});
             continue;
         }
-        files_.push_back({name, std::move(text).str()});
+        file.text = file.mapped.bytes();
+        files_.push_back(std::move(file));
     }
-    for (uint32_t i = 0; i < files_.size(); ++i)
-        SplitScript(files_[i], i, lines_, [&](LoadProblem p) { project_.Report(std::move(p)); });
     if (places_ != nullptr)
         for (const auto& f : files_) places_->files.push_back(f.name);
 
     // The declarations first (characters, settings, the scenes' names and
     // their labels), so that a statement may name what a later line or
-    // file declares.
-    for (size_t i = 0; i < lines_.size(); i = lines_[i].end) {
-        ScriptWords w(lines_[i].code);
-        const ScriptToken first = w.Next();
-        if (WordsFailed(i, w)) continue;
-        if (first.Is("character")) {
-            DeclareCharacter(i, w);
-        } else if (first.Is("scene")) {
-            const ScriptToken n = w.Next();
-            if (WordsFailed(i, w) || n.kind == Kind::End) continue;
-            auto& labels = labels_[std::string(n.Value())];
-            for (size_t j = i + 1; j < lines_[i].end; ++j) {
-                std::string_view code = lines_[j].code;
-                if (code.starts_with("label ") || code.starts_with("label\t")) {
-                    ScriptWords lw(code);
-                    lw.Next();
-                    const ScriptToken l = lw.Next();
-                    if (l.kind == Kind::Word || l.kind == Kind::Quoted) labels.emplace_back(l.Value());
-                }
-            }
-        } else if (first.kind == Kind::Word && !first.Is("overlay")) {
-            Setting(i, w, first);
+    // file declares; then the scenes and the overlays. Each pass reads a
+    // file one top-level statement at a time, and lets the pages of the
+    // file it has passed go: a long story is never in memory twice.
+    for (uint32_t f = 0; f < files_.size(); ++f) {
+        ScriptSplitter split(files_[f], f, [&](LoadProblem p) { project_.Report(std::move(p)); });
+        for (lines_.clear(); split.Next(lines_); lines_.clear()) {
+            Declare();
+            files_[f].mapped.Release(split.Read());
         }
     }
-    for (size_t i = 0; i < lines_.size(); i = lines_[i].end) {
-        ScriptWords w(lines_[i].code);
-        const ScriptToken first = w.Next();
-        if (w.error.empty() && first.Is("scene")) ReadScene(i, w);
-        else if (w.error.empty() && first.Is("overlay")) ReadOverlay(i, w);
+    for (uint32_t f = 0; f < files_.size(); ++f) {
+        ScriptSplitter split(files_[f], f, nullptr);  // its problems are reported above
+        for (lines_.clear(); split.Next(lines_); lines_.clear()) {
+            ScriptWords w(lines_[0].code);
+            const ScriptToken first = w.Next();
+            if (w.error.empty() && first.Is("scene")) ReadScene(0, w);
+            else if (w.error.empty() && first.Is("overlay")) ReadOverlay(0, w);
+            files_[f].mapped.Release(split.Read());
+        }
     }
     CheckNames();
 }
 
 // ------------------------------------------------------------- top level
+
+void ScriptReader::Declare() {
+    ScriptWords w(lines_[0].code);
+    const ScriptToken first = w.Next();
+    if (WordsFailed(0, w)) return;
+    if (first.Is("character")) {
+        DeclareCharacter(0, w);
+    } else if (first.Is("scene")) {
+        const ScriptToken n = w.Next();
+        if (WordsFailed(0, w) || n.kind == Kind::End) return;
+        auto& labels = labels_[std::string(n.Value())];
+        for (size_t j = 1; j < lines_.size(); ++j) {
+            std::string_view code = lines_[j].code;
+            if (code.starts_with("label ") || code.starts_with("label\t")) {
+                ScriptWords lw(code);
+                lw.Next();
+                const ScriptToken l = lw.Next();
+                if (l.kind == Kind::Word || l.kind == Kind::Quoted) labels.emplace_back(l.Value());
+            }
+        }
+    } else if (first.kind == Kind::Word && !first.Is("overlay")) {
+        Setting(0, w, first);
+    }
+}
 
 void ScriptReader::DeclareCharacter(size_t line, ScriptWords& w) {
     const ScriptToken n = w.Next();
@@ -757,6 +791,10 @@ void ScriptReader::DeclareCharacter(size_t line, ScriptWords& w) {
         }
     }
     c.speaker = color.empty() ? c.stage : "<color=" + color + ">" + c.stage + "</color>";
+    if (places_ != nullptr)
+        places_->characterNames.push_back(
+            {c.stage, {lines_[line].file, static_cast<int32_t>(lines_[line].number),
+                       static_cast<int32_t>(lines_[line].indent + shown.at + 1)}});
     auto [it, added] = characters_.emplace(std::string(name), std::move(c));
     if (!added) Problem(line, n, "the character " + Quoted(name) + " is declared twice");
 }
@@ -875,9 +913,12 @@ void ScriptReader::ReadScene(size_t line, ScriptWords& w) {
         }
     scene_ = scene.get();
     sceneName_ = scene->name;
-    if (places_ != nullptr) places_->actions.emplace_back();
+    if (places_ != nullptr) places_->scenes.push_back({lines_[line].file, {}});
     Statements(line + 1, lines_[line].end);
+    scene->actions.shrink_to_fit();  // the list does not grow again: no room kept for more
     scene->LinkActions();
+    // The places stay as long as the story (the checks report at them).
+    if (places_ != nullptr) places_->scenes.back().actions.shrink_to_fit();
     asset_.scenes.push_back(std::move(scene));
     scene_ = nullptr;
 }
@@ -999,11 +1040,11 @@ bool ScriptReader::Condition(size_t line, ScriptWords& w, TaleonBranchDef& branc
             c.varOpt = *op;
             w.Next();
             if (!Name(line, w, c.opt2, "a value to compare with")) return false;
-            uses_.push_back({line, n.at, c.opt1, false});
+            uses_.push_back({At(line, n.at), c.opt1, false});
         } else {
             c.chectType = TaleonConditionCheck::Switch;
             c.swOpt = negated ? TaleonSwitchCondition::IsOff : TaleonSwitchCondition::IsOn;
-            uses_.push_back({line, n.at, c.opt1, true});
+            uses_.push_back({At(line, n.at), c.opt1, true});
         }
         branch.conditions.push_back(std::move(c));
         const ScriptToken next = w.Next();
@@ -1099,6 +1140,12 @@ size_t ScriptReader::If(size_t line, size_t end) {
 
 void ScriptReader::Choice(size_t line, ScriptWords& w) {
     auto& a = Make<TA_Buttons>(line);
+    StoryPlaces::Captions* captions = nullptr;
+    if (places_ != nullptr) {
+        captions = &places_->captions.emplace_back();
+        captions->scene = asset_.scenes.size();
+        captions->action = scene_->actions.size() - 1;
+    }
     while (!w.AtEnd()) {
         const ScriptToken t = w.Next();
         if (WordsFailed(line, w)) return;
@@ -1125,6 +1172,9 @@ void ScriptReader::Choice(size_t line, ScriptWords& w) {
             continue;
         }
         TaleonButtonDef b;
+        if (captions != nullptr)
+            captions->buttons.push_back({lines_[j].file, static_cast<int32_t>(lines_[j].number),
+                                         static_cast<int32_t>(lines_[j].indent + caption.at + 1)});
         std::string_view written = caption.text;
         b.langId_text = TakeId(written);
         size_t bad = 0;
@@ -1743,55 +1793,60 @@ void ScriptReader::Do(size_t line, ScriptWords& w) {
 
 // ------------------------------------------------- names no line declares
 
-void ScriptReader::CheckNames() {
-    const auto sceneLabels = [&](const std::string& scene) -> const std::vector<std::string>* {
-        auto it = labels_.find(scene);
-        return it == labels_.end() ? nullptr : &it->second;
-    };
-    std::vector<std::string_view> scenes;
-    for (const auto& [name, labels] : labels_) scenes.push_back(name);
-    for (const Jump& j : jumps_) {
-        if (!Keeps()) break;
-        const Target& t = j.target;
-        if (t.scene.starts_with('@') || t.label.starts_with('@')) continue;
-        if (t.opt == TaleonGotoOption::Scene && !labels_.contains(t.scene)) {
-            Problem(j.line, j.at, "no scene named " + Quoted(t.scene) + DidYouMean(t.scene, scenes), true);
-            continue;
-        }
-        if (t.label.empty()) continue;
-        if (t.opt == TaleonGotoOption::Label && !j.inScene) {
-            bool anywhere = false;
-            std::vector<std::string_view> all;
-            for (const auto& [name, labels] : labels_)
-                for (const auto& l : labels) {
-                    anywhere = anywhere || l == t.label;
-                    all.push_back(l);
-                }
-            if (!anywhere)
-                Problem(j.line, j.at, "no scene has a label " + Quoted(t.label) + DidYouMean(t.label, all), true);
-            continue;
-        }
-        const std::string& scene = t.opt == TaleonGotoOption::Label ? j.fromScene : t.scene;
-        const std::vector<std::string>* labels = sceneLabels(scene);
-        if (labels == nullptr || std::find(labels->begin(), labels->end(), t.label) != labels->end()) continue;
-        std::vector<std::string_view> known(labels->begin(), labels->end());
-        Problem(j.line, j.at, "the scene " + Quoted(scene) + " has no label " + Quoted(t.label) + DidYouMean(t.label, known),
-                true);
+// A warning at `at`: its message (with a suggestion, which takes a walk over
+// the known names) is made only when it is kept; else it is counted.
+template <class Message>
+void ScriptReader::Warn(const Place& at, const Message& message) {
+    if (Keeps()) Problem(at, message(), true);
+    else ++project_.moreWarnings;
+}
+
+void ScriptReader::CheckJump(const Jump& j) {
+    const Target& t = j.target;
+    if (t.scene.starts_with('@') || t.label.starts_with('@')) return;
+    if (t.opt == TaleonGotoOption::Scene && !labels_.contains(t.scene)) {
+        Warn(j.at, [&] {
+            std::vector<std::string_view> scenes;
+            for (const auto& [name, labels] : labels_) scenes.push_back(name);
+            return "no scene named " + Quoted(t.scene) + DidYouMean(t.scene, scenes);
+        });
+        return;
     }
+    if (t.label.empty()) return;
+    if (t.opt == TaleonGotoOption::Label && !j.inScene) {
+        // A hotspot's jump: to a label of whatever scene runs then.
+        for (const auto& [name, labels] : labels_)
+            if (std::find(labels.begin(), labels.end(), t.label) != labels.end()) return;
+        Warn(j.at, [&] {
+            std::vector<std::string_view> all;
+            for (const auto& [name, labels] : labels_) all.insert(all.end(), labels.begin(), labels.end());
+            return "no scene has a label " + Quoted(t.label) + DidYouMean(t.label, all);
+        });
+        return;
+    }
+    const std::string& scene = t.opt == TaleonGotoOption::Label ? j.fromScene : t.scene;
+    auto it = labels_.find(scene);
+    if (it == labels_.end() || std::find(it->second.begin(), it->second.end(), t.label) != it->second.end()) return;
+    Warn(j.at, [&] {
+        std::vector<std::string_view> known(it->second.begin(), it->second.end());
+        return "the scene " + Quoted(scene) + " has no label " + Quoted(t.label) + DidYouMean(t.label, known);
+    });
+}
+
+void ScriptReader::CheckNames() {
     // A variable or a switch that nothing in the story sets, when one that
     // is set has a close name: most likely a slip.
     std::vector<std::string_view> variables(variablesSet_.begin(), variablesSet_.end());
     std::vector<std::string_view> switches(switchesSet_.begin(), switchesSet_.end());
     for (const Use& u : uses_) {
-        if (!Keeps()) break;
         const auto& set = u.isSwitch ? switchesSet_ : variablesSet_;
         if (set.contains(u.name) || u.name.starts_with('@')) continue;
         const std::string close = ClosestName(u.name, u.isSwitch ? switches : variables);
-        if (!close.empty())
-            Problem(u.line, u.at,
-                    std::string("no statement sets the ") + (u.isSwitch ? "switch " : "variable ") + Quoted(u.name) +
-                        " (did you mean \"" + close + "\"?)",
-                    true);
+        if (close.empty()) continue;
+        Warn(u.at, [&] {
+            return std::string("no statement sets the ") + (u.isSwitch ? "switch " : "variable ") + Quoted(u.name) +
+                   " (did you mean \"" + close + "\"?)";
+        });
     }
 }
 

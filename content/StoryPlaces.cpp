@@ -2,10 +2,17 @@
 
 namespace taleon {
 
+std::optional<StoryPlaces::Place> StoryPlaces::ActionPlace(size_t scene, size_t action) const {
+    if (scene >= scenes.size() || action >= scenes[scene].actions.size() || scenes[scene].actions[action] == 0)
+        return std::nullopt;
+    const uint32_t packed = scenes[scene].actions[action];
+    return Place{scenes[scene].file, static_cast<int32_t>(packed & 0xFFFFFF), static_cast<int32_t>(packed >> 24)};
+}
+
 LoadProblem StoryPlaces::Action(size_t scene, size_t action, std::string message, bool warning,
                                 std::string_view field, std::string_view note) const {
-    if (scene < actions.size() && action < actions[scene].size()) {
-        const Place& p = actions[scene][action];
+    if (const auto place = ActionPlace(scene, action)) {
+        const Place& p = *place;
         return {p.file < files.size() ? files[p.file] : std::string(), ProblemPlace::LineColumn(p.line, p.column),
                 std::move(message), warning};
     }

@@ -142,6 +142,14 @@ int PlayCommand(const std::string& game, bool window, bool terminal, const std::
     return players->playInTerminal(game, options, std::cerr);
 }
 
+// "file:line:column: " of the action of a text problem in a script game;
+// nothing in a JSON game (the problem names its scene and action).
+std::string TextPlace(const taleon::StoryPlaces& places, const taleon::TextProblem& p) {
+    const auto place = places.ActionPlace(static_cast<size_t>(p.sceneIndex), static_cast<size_t>(p.actionIndex));
+    if (!place || place->file >= places.files.size()) return {};
+    return places.files[place->file] + ":" + std::to_string(place->line) + ":" + std::to_string(place->column) + ": ";
+}
+
 // Loads the game without running it and lists what is wrong; then lays out
 // every dialogue line and button caption in every language it ships (text
 // problems are warnings). With `json`, one JSON object a line.
@@ -219,7 +227,7 @@ int CheckCommand(const std::string& game, bool json, std::optional<int32_t> maxP
                                         {"message", p.message}}
                              .dump()
                       << '\n';
-        else std::cout << "warning: " << p.ToString() << '\n';
+        else std::cout << "warning: " << TextPlace(places, p) << p.ToString() << '\n';
     }
     // The language files a run reads when the player picks a language.
     for (const auto& problem : taleon::CheckLanguageFiles(game)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/text/Utf8.h"
 
@@ -33,9 +34,19 @@ std::string Excerpt(std::string_view raw, size_t byte) {
     return line + "\n" + std::string(caret, ' ') + "^";
 }
 
-// The byte of the first ill-formed sequence of `s`, or npos.
+// The byte of the first ill-formed sequence of `s`, or npos. Most of a
+// story is ASCII: eight bytes at a time are passed over while none has its
+// high bit set.
 size_t FirstIllFormed(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
+        if (i + 8 <= s.size()) {
+            uint64_t word;
+            std::memcpy(&word, s.data() + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         if (static_cast<unsigned char>(s[i]) < 0x80) {
             ++i;
             continue;
@@ -48,6 +59,7 @@ size_t FirstIllFormed(std::string_view s) {
 
 // Where the comment of a line's code starts (its size when it has none).
 size_t CommentStart(std::string_view code) {
+    if (code.find('#') == std::string_view::npos) return code.size();
     bool quoted = false;
     for (size_t i = 0; i < code.size(); ++i) {
         const char c = code[i];
@@ -79,26 +91,30 @@ LoadProblem ScriptProblem(const ScriptFile& file, const ScriptLine& line, size_t
     return ScriptProblemAt(file.name, line.raw, line.number, byteInRaw, std::move(message), warning);
 }
 
-void SplitScript(const ScriptFile& file, uint32_t index, std::vector<ScriptLine>& lines,
-                 const std::function<void(LoadProblem)>& report) {
-    std::string_view text = file.text;
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+ScriptSplitter::ScriptSplitter(const ScriptFile& file, uint32_t index, std::function<void(LoadProblem)> report)
+    : file_(file), index_(index), report_(std::move(report)), text_(file.text) {
+    if (text_.starts_with("\xEF\xBB\xBF")) {
+        text_.remove_prefix(3);
+        offset_ = 3;
+    }
+}
+
+bool ScriptSplitter::Next(std::vector<ScriptLine>& lines) {
     const size_t firstLine = lines.size();
     std::vector<uint32_t> levels{0};  // the indentation of each open block, the top level first
     // While a block is left out (its head could not be read), its lines
     // are those indented deeper than this (none while it is the greatest).
     constexpr uint32_t kNoSkip = UINT32_MAX;
     uint32_t skipDeeperThan = kNoSkip;
-    uint32_t number = 0;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const size_t eol = text.find('\n', pos);
-        std::string_view raw = text.substr(pos, eol == std::string_view::npos ? std::string_view::npos : eol - pos);
-        pos = eol == std::string_view::npos ? text.size() : eol + 1;
-        ++number;
+    while (pos_ < text_.size()) {
+        const size_t start = pos_;
+        const size_t eol = text_.find('\n', pos_);
+        std::string_view raw = text_.substr(pos_, eol == std::string_view::npos ? std::string_view::npos : eol - pos_);
+        pos_ = eol == std::string_view::npos ? text_.size() : eol + 1;
+        const uint32_t number = ++number_;
         if (raw.ends_with('\r')) raw.remove_suffix(1);
         const auto problem = [&](size_t byte, std::string message) {
-            report(ScriptProblemAt(file.name, raw, number, byte, std::move(message)));
+            if (report_) report_(ScriptProblemAt(file_.name, raw, number, byte, std::move(message)));
         };
         if (const size_t bad = FirstIllFormed(raw); bad != std::string_view::npos) {
             char hex[8];
@@ -118,13 +134,19 @@ void SplitScript(const ScriptFile& file, uint32_t index, std::vector<ScriptLine>
         code = code.substr(0, CommentStart(code));
         while (!code.empty() && IsBlank(code.back())) code.remove_suffix(1);
         if (code.empty()) continue;
-        const auto n = static_cast<uint32_t>(std::min<size_t>(indent, UINT32_MAX));
+        const auto n = static_cast<uint32_t>(std::min<size_t>(indent, UINT32_MAX - 1));
+        if (n == 0 && lines.size() > firstLine) {
+            // The next top-level statement: the next call's.
+            pos_ = start;
+            --number_;
+            break;
+        }
         if (n > skipDeeperThan) continue;
         skipDeeperThan = kNoSkip;
         if (n > levels.back()) {
             if (lines.size() == firstLine) {
-                problem(indent, "the first statement of a file is not indented");
-                skipDeeperThan = levels.back();
+                if (!any_) problem(indent, "the first statement of a file is not indented");
+                skipDeeperThan = 0;
                 continue;
             }
             if (levels.size() > kMaxScriptDepth) {
@@ -143,8 +165,9 @@ void SplitScript(const ScriptFile& file, uint32_t index, std::vector<ScriptLine>
                 continue;
             }
         }
+        any_ = true;
         ScriptLine line;
-        line.file = index;
+        line.file = index_;
         line.number = number;
         line.indent = n;
         line.depth = static_cast<uint32_t>(levels.size() - 1);
@@ -162,14 +185,21 @@ void SplitScript(const ScriptFile& file, uint32_t index, std::vector<ScriptLine>
         open.push_back(i);
     }
     for (size_t i : open) lines[i].end = static_cast<uint32_t>(lines.size());
+    return lines.size() > firstLine;
 }
 
 bool ReadEscapes(std::string_view text, std::string& out, size_t& errorAt) {
-    out.clear();
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
+    size_t i = text.find('\\');
+    if (i == std::string_view::npos) {
+        out.assign(text);
+        return true;
+    }
+    out.assign(text.substr(0, i));
+    for (; i < text.size(); ++i) {
         if (text[i] != '\\') {
-            out += text[i];
+            const size_t next = std::min(text.find('\\', i), text.size());
+            out.append(text.substr(i, next - i));
+            i = next - 1;
             continue;
         }
         const char c = i + 1 < text.size() ? text[i + 1] : '\0';

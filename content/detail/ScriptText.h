@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "content/GameProject.h"
+#include "platform/files/MappedFile.h"
 
 namespace taleon::detail {
 
@@ -24,11 +25,12 @@ struct ScriptLine {
     std::string_view code;  // after the indentation, without a comment and blanks at its end
 };
 
-// A file of script text and its statement lines. The text stays with the
-// object; the lines' views point into it.
+// A file of script text. The text is the file mapped (or a text of the
+// caller's) and lives as long as the object; the lines' views point into it.
 struct ScriptFile {
     std::string name;  // as messages show it ("story/shore.tale")
-    std::string text;
+    MappedFile mapped;
+    std::string_view text;
 };
 
 // Blocks nest at most this deep.
@@ -42,13 +44,32 @@ LoadProblem ScriptProblem(const ScriptFile& file, const ScriptLine& line, size_t
 LoadProblem ScriptProblemAt(const std::string& file, std::string_view raw, uint32_t number, size_t byteInRaw,
                             std::string message, bool warning = false);
 
-// Splits `file` (index `index`) into its statement lines, appended to
-// `lines` with their blocks worked out; each line that cannot be read (not
-// UTF-8, a tab in its indentation, an indentation that matches no open
-// block, a block too deep) is reported to `report` and left out with its
-// block.
-void SplitScript(const ScriptFile& file, uint32_t index, std::vector<ScriptLine>& lines,
-                 const std::function<void(LoadProblem)>& report);
+// Reads a file's statement lines one top-level statement at a time: the
+// statement and the lines of its block, with their blocks worked out, so
+// that a long story is never held as lines all at once. Each line that
+// cannot be read (not UTF-8, a tab in its indentation, an indentation that
+// matches no open block, a block too deep) is reported to `report` (when
+// there is one) and left out with its block.
+class ScriptSplitter {
+public:
+    ScriptSplitter(const ScriptFile& file, uint32_t index, std::function<void(LoadProblem)> report);
+    // Appends the next top-level statement and the lines of its block to
+    // `lines`; false when the file has no more.
+    bool Next(std::vector<ScriptLine>& lines);
+    // How far the file has been read: every line appended so far lies
+    // before this byte.
+    size_t Read() const { return offset_ + pos_; }
+
+private:
+    const ScriptFile& file_;
+    uint32_t index_;
+    std::function<void(LoadProblem)> report_;
+    std::string_view text_;  // after a byte-order mark
+    size_t offset_ = 0;      // of text_ in the file
+    size_t pos_ = 0;
+    uint32_t number_ = 0;
+    bool any_ = false;  // a statement has been read
+};
 
 // A word of a line: a quoted string (its escapes read), the arrow `->` or
 // a run of characters up to a blank.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace taleon {
@@ -30,6 +31,13 @@ void MappedFile::Close() {
     if (data_ != nullptr) ::munmap(data_, mapped_);
     data_ = nullptr;
     size_ = mapped_ = 0;
+}
+
+void MappedFile::Release(size_t end) {
+    if (data_ == nullptr) return;
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t length = std::min(end, size_) / page * page;
+    if (length > 0) ::madvise(data_, length, MADV_DONTNEED);
 }
 
 bool MappedFile::Open(const std::filesystem::path& file, const Options& options) {

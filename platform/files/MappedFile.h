@@ -37,6 +37,11 @@ public:
     // its new end (the system stops the process): map only files that are
     // replaced, not rewritten, while they are in use.
     std::string_view bytes() const { return {static_cast<const char*>(data_), size_}; }
+    // Lets the pages that lie wholly before byte `end` go from the
+    // process's memory (a file read from its start to its end, a part at a
+    // time). The bytes stay readable: a page read again is brought in again
+    // from the file.
+    void Release(size_t end);
 
 private:
     void Close();

@@ -12,6 +12,7 @@
 #include "content/GameProject.h"
 #include "content/StoryPlaces.h"
 #include "engine/story/Actions.h"
+#include "engine/story/SavedGame.h"
 #include "platform/core/Log.h"
 #include "tests/support/RunTaleon.h"
 #include "tests/support/TempDir.h"
@@ -174,11 +175,11 @@ TEST(StoryScripts, EachStatementBuildsTheActionsOfTheJsonThatSaysTheSame) {
               "fadeEasing":{"time":0.5},"mirror":true,"offset":[10,-2],"waitComplete":false},
              {"type":"TA_CharaEnter","characterFab":"Eli","characterName":"Tom","sceneLocation":"Custom",
               "customLocation":[1.5,2],"sortOrder":"Custom","customSortOrder":5}])"},
-        {"exit eli to right move 0.8 in-cubic fade 0.6 wait\n  pose eli smile fade 0.3 linear wait\n  pose \"Tom\" calm",
+        {"exit eli to right move 0.8 in-cubic fade 0.6 wait\n  pose eli smile fade 0.3 linear wait\n  pose \"Tom\" calm fade 2 9",
          R"([{"type":"TA_CharaExit","characterName":"Eli","exitTo":"Right","moveEasing":{"time":0.8,"ease":"InCubic"},
               "fadeEasing":{"time":0.6},"waitComplete":true},
              {"type":"TA_CharaPose","characterName":"Eli","poseName":"smile","fadeEasing":{"time":0.3,"ease":"Linear"},
-              "waitComplete":true},{"type":"TA_CharaPose","characterName":"Tom","poseName":"calm"}])"},
+              "waitComplete":true},{"type":"TA_CharaPose","characterName":"Tom","poseName":"calm","fadeEasing":{"time":2,"ease":9}}])"},
         {"image _GameObjects_/Door images/a.png ppu 130 pivot 0.5 0 fade 0.6 wait\n  image _GameObjects_/Door none\n"
          "  text _GameObjects_/Door \"_found_ / 3\"",
          R"([{"type":"TA_SetImage","target":"_GameObjects_/Door","sp":{"path":"images/a.png","pixelsPerUnit":130,
@@ -232,6 +233,87 @@ TEST(StoryScripts, EachStatementBuildsTheActionsOfTheJsonThatSaysTheSame) {
         ASSERT_TRUE(json->ok) << json->Problems();
         EXPECT_EQ(fromScript, Describe(*json->story));
     }
+}
+
+// Every field of an action, authoring ones and caches too.
+std::string AllFields(const TaleonAction& action) {
+    Texts t;
+    const auto add = [&](const auto& fields, const auto& a) {
+        ForEachField(fields, [&](const auto& f) {
+            if (f.form == FieldForm::Ignored) return;
+            t.Add(f.name);
+            detail::AddValueText(t, a.*f.member);
+        });
+    };
+    ActionTypes::ForEach([&]<class T>() {
+        if (const auto* a = dynamic_cast<const T*>(&action)) {
+            add(T::Fields(), *a);
+            add(TaleonAction::BaseFields(), static_cast<const TaleonAction&>(*a));
+        }
+    });
+    return std::string(action.TypeName()) + " " + t.out;
+}
+
+// A value other than the default for a field of type M, as `do` writes it
+// and as game.json does; empty for the lists of records (their items are
+// lines of their own, in the table above).
+template <class M>
+std::pair<std::string, nlohmann::json> OtherValue(const M& value, FieldForm form) {
+    if constexpr (std::is_same_v<M, std::string>) return {"\"a, b\"", "a, b"};
+    else if constexpr (std::is_same_v<M, bool>) return {value ? "false" : "true", !value};
+    else if constexpr (std::is_same_v<M, int32_t>) return {"3", 3};
+    else if constexpr (std::is_same_v<M, float>) return {"0.5", 0.5};
+    else if constexpr (std::is_enum_v<M>) {
+        const std::string_view name = EnumNames<M>::kNames[value == static_cast<M>(1) ? 0 : 1];
+        return {std::string(name), std::string(name)};
+    } else if constexpr (std::is_same_v<M, Handle<GameObject>>) {
+        if (form == FieldForm::Template) return {"Eli", "Eli"};
+        return {"_GameObjects_/Door", "_GameObjects_/Door"};
+    } else if constexpr (std::is_same_v<M, std::vector<std::string>> ||
+                         std::is_same_v<M, std::optional<std::vector<std::string>>>)
+        return {"calm,\"a b\"", nlohmann::json::array({"calm", "a b"})};
+    else if constexpr (std::is_same_v<M, zelEasingRef>) return {"0.5,out-cubic", {{"time", 0.5}, {"ease", "OutCubic"}}};
+    else if constexpr (std::is_same_v<M, Vector2Optional>) return {"1,-2", nlohmann::json::array({1, -2})};
+    else if constexpr (std::is_same_v<M, SpriteRef>)
+        return {"images/a.png,50", {{"path", "images/a.png"}, {"pixelsPerUnit", 50}}};
+    else if constexpr (std::is_same_v<M, AudioClipRef>) return {"audio/v.wav", "audio/v.wav"};
+    else return {};
+}
+
+TEST(StoryScripts, DoWritesEveryFieldOfEveryActionType) {
+    std::string script = "scene S\n";
+    nlohmann::json actions = nlohmann::json::array();
+    ActionTypes::ForEach([&]<class T>() {
+        const T defaults;
+        std::string line = std::string("  do ") + std::string(T::kTypeName);
+        nlohmann::json action{{"type", T::kTypeName}};
+        const auto give = [&](const auto& fields, const auto& from) {
+            ForEachField(fields, [&](const auto& f) {
+                if (f.form == FieldForm::Ignored) return;
+                auto [written, json] = OtherValue(from.*f.member, f.form);
+                if (written.empty()) return;
+                line += " " + std::string(f.name) + "=" + written;
+                action[std::string(f.name)] = json;
+            });
+        };
+        give(T::Fields(), defaults);
+        give(TaleonAction::BaseFields(), static_cast<const TaleonAction&>(defaults));
+        script += line + "\n";
+        actions.push_back(action);
+    });
+    const auto fromScript = LoadScript(script + "scene T\n");
+    ASSERT_TRUE(fromScript->ok) << fromScript->Problems();
+    std::string scriptFields;
+    for (const auto& a : fromScript->story->scenes[0]->actions) scriptFields += AllFields(*a) + "\n";
+    const auto fromJson = LoadJson(actions.dump());
+    ASSERT_TRUE(fromJson->ok) << fromJson->Problems();
+    std::string jsonFields;
+    for (const auto& a : fromJson->story->scenes[0]->actions) jsonFields += AllFields(*a) + "\n";
+    EXPECT_EQ(scriptFields, jsonFields);
+    // Each value differs from the default, so a field the reader passed over would show.
+    std::string defaultFields;
+    ActionTypes::ForEach([&]<class T>() { defaultFields += AllFields(T()) + "\n"; });
+    EXPECT_NE(scriptFields, defaultFields);
 }
 
 TEST(StoryScripts, SettingsAndOverlaysAreTheStorysFields) {
@@ -323,6 +405,10 @@ TEST(StoryScripts, BadInputIsAProblemAtItsLineAndColumn) {
         {deep, "102:102: blocks nest more than 100 deep"},
         {"scene S\n  log \"" + std::string(10'000'000, 'a'), "2:7: a quoted string has no closing quote\n    log \"aaaa"},
         {"scene S\n  -> Shroe.A\nscene Shore\n", "2:6: no scene named \"Shroe\" (did you mean \"Shore\"?)", true},
+        {"scene S\n  -> Farewel\n  label Farewell\n",
+         "2:6: the scene \"S\" has no label \"Farewel\" (did you mean \"Farewell\"?)", true},
+        {"scene S\n  set gold = 1\n  if glod > 1 -> A\n  label A\n",
+         "3:6: no statement sets the variable \"glod\" (did you mean \"gold\"?)", true},
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.script.substr(0, 60));
@@ -344,6 +430,14 @@ TEST(StoryScripts, EveryProblemOfAFileIsReportedAndNothingLoads) {
     EXPECT_EQ(r->problems[1].location.line, 3);
     EXPECT_EQ(r->problems[2].location.line, 4);
     EXPECT_TRUE(r->problems[2].warning);  // a label nothing declares: the runtime logs it when reached
+
+    // Past the limit they are counted.
+    std::string many = "scene S\n";
+    for (int i = 0; i < 150; ++i) many += "  wiat 1\n  -> Nowhere\n";
+    const auto counted = LoadScript(many);
+    EXPECT_FALSE(counted->ok);
+    ASSERT_EQ(counted->problems.size(), 101u);
+    EXPECT_EQ(counted->problems.back().message, "and 200 more problems (100 errors, 100 warnings) after the first 100");
 }
 
 TEST(StoryScripts, AStoryInGameJsonAndInScriptsIsWrittenTwice) {
@@ -380,6 +474,21 @@ TEST(StoryScripts, TheFilesAreThoseGameJsonNamesInItsOrderElseStoryTaleInNameOrd
     EXPECT_NE(r->Problems().find("../a.tale: a story script must be a file of the game folder"), std::string::npos);
 }
 
+TEST(StoryScripts, EachTranslatableTextKeepsItsPlace) {
+    const auto r = LoadScript("character eli \"Eli\"\nscene S\n  eli: Hi.\n  choice\n    \"One\" -> A\n    \"Two\"\n  label A\n");
+    ASSERT_TRUE(r->ok) << r->Problems();
+    const auto place = [](const StoryPlaces::Place& p) { return std::to_string(p.line) + ":" + std::to_string(p.column); };
+    EXPECT_EQ(place(*r->places.ActionPlace(0, 0)), "3:3");  // the line, with its text
+    ASSERT_EQ(r->places.captions.size(), 1u);
+    EXPECT_EQ(r->places.captions[0].action, 1u);
+    ASSERT_EQ(r->places.captions[0].buttons.size(), 2u);
+    EXPECT_EQ(place(r->places.captions[0].buttons[0]), "5:5");
+    EXPECT_EQ(place(r->places.captions[0].buttons[1]), "6:5");
+    ASSERT_EQ(r->places.characterNames.size(), 1u);
+    EXPECT_EQ(r->places.characterNames[0].first, "Eli");
+    EXPECT_EQ(place(r->places.characterNames[0].second), "1:15");
+}
+
 // A JSON example's story, written by hand as a script in
 // tests/fixtures/scripts, plays its recorded run: the dumps of the state
 // and the log are the same for both forms.
@@ -395,6 +504,18 @@ void ExpectPlaysAsRecorded(const std::string& example) {
                                       (dir.path() / "store.sqlite").string());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, ReadFile(game / (example + ".expected")));
+    // The saves of one form load in the other: the story's fingerprint,
+    // which a slot records, is the same.
+    const auto script = Load(dir);
+    ASSERT_TRUE(script->ok) << script->Problems();
+    const savedgame::StoryFingerprint fromScript = savedgame::FingerprintOf(*script->story);
+    TempDir jsonDir;
+    std::filesystem::copy_file(game / "game.json", jsonDir / "game.json");
+    const auto jsonForm = Load(jsonDir);
+    ASSERT_TRUE(jsonForm->ok) << jsonForm->Problems();
+    const savedgame::StoryFingerprint fromJson = savedgame::FingerprintOf(*jsonForm->story);
+    EXPECT_EQ(fromScript.structure, fromJson.structure);
+    EXPECT_EQ(fromScript.content, fromJson.content);
 }
 
 TEST(StoryScripts, TheDialogueExampleWrittenAsAScriptPlaysAsRecorded) { ExpectPlaysAsRecorded("dialogue"); }
@@ -416,6 +537,10 @@ TEST(StoryScripts, CheckReportsAScriptGamesActionsAtTheirLines) {
         << r.output;
     EXPECT_NE(r.output.find("warning: story/s.tale:6:3: these actions loop without a wait"), std::string::npos)
         << r.output;
+    dir.Write("story/s.tale", std::string(kCharacters) + "scene S\n  choice\n    \"" + std::string(400, 'w') + "\"\n");
+    const auto texts = testing::RunTaleon("check " + dir.path().string());
+    EXPECT_NE(texts.output.find("warning: story/s.tale:4:3: scene \"S\" action 0, language default: "), std::string::npos)
+        << texts.output;
     // A story that does not read runs nothing.
     dir.Write("story/s.tale", "scene S\n  log \"never closed\n");
     dir.Write("nothing.script", "frames 1\n");
