@@ -2,7 +2,6 @@
 #include "engine/story/StoryIdentity.h"
 
 #include <cstdio>
-#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -23,14 +22,14 @@ struct HashSink final : FieldTextSink {
 // that handing ids to a game's texts (strings export) keeps its identities.
 void AddWhatItSays(const TaleonAction& ac, IdentityHasher& h) {
     // The most common kind first.
-    if (typeid(ac) == typeid(TA_Dialogue)) {  // a final class: its type alone tells it
+    const std::string_view type = ac.TypeName();
+    if (type == TA_Dialogue::kTypeName) {
         const auto* d = static_cast<const TA_Dialogue*>(&ac);
         h.Add(uint64_t{1});  // the kind, in one step
         h.Add(d->characterName);
         h.Add(d->text);
         return;
     }
-    const std::string_view type = ac.TypeName();
     if (type == TA_Buttons::kTypeName) {
         h.Add(type);
         for (const TaleonButtonDef& b : static_cast<const TA_Buttons&>(ac).buttons) h.Add(b.text);
@@ -77,14 +76,21 @@ class RepeatCounter {
 public:
     explicit RepeatCounter(size_t count) {
         size_t capacity = 16;
-        while (capacity < count + count / 3) capacity *= 2;
+        int bits = 4;
+        while (capacity < count + count / 3) {
+            capacity *= 2;
+            ++bits;
+        }
         keys_.assign(capacity, 0);
         mask_ = capacity - 1;
+        shift_ = 64 - bits;
     }
     // The times `key` was counted before, counting it once more.
     uint32_t Next(uint64_t key) {
         if (key == 0) key = 1;  // 0 marks a free place
-        for (size_t at = (key ^ (key >> 29)) & mask_;; at = (at + 1) & mask_) {
+        // The place from the key's high bits after a multiply (the keys'
+        // low bits differ little: a multiply carries differences upwards).
+        for (size_t at = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);; at = (at + 1) & mask_) {
             if (keys_[at] == key) return ++repeats_[key];
             if (keys_[at] == 0) {
                 keys_[at] = key;
@@ -97,6 +103,7 @@ private:
     std::vector<uint64_t> keys_;
     std::unordered_map<uint64_t, uint32_t> repeats_;
     size_t mask_ = 0;
+    int shift_ = 60;
 };
 
 }  // namespace
@@ -125,7 +132,7 @@ void AssignIdentities(TaleonScene& scene) {
         ac->identity = identity != 0 ? identity : 1;
         // Each caption of a choice: where it stands and what it says, so
         // that an edit of one caption leaves the others' translations.
-        if (typeid(*ac) == typeid(TA_Buttons))
+        if (ac->TypeName() == TA_Buttons::kTypeName)
             for (TaleonButtonDef& b : static_cast<TA_Buttons&>(*ac).buttons) {
                 IdentityHasher c = under;
                 c.Add(std::string_view("caption"));
