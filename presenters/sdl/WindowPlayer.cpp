@@ -230,9 +230,10 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
         bool closed = false;
         for (SDL_Event event; SDL_PollEvent(&event);) {
             if (event.type == SDL_QUIT) closed = true;
-            // Shift+R reloads the game; the key is not the game's.
+            // Shift+R reloads the game; the key is not the game's (but a
+            // capital R typed into an input field is the field's).
             if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.keysym.sym == SDLK_r &&
-                (event.key.keysym.mod & KMOD_SHIFT) != 0) {
+                (event.key.keysym.mod & KMOD_SHIFT) != 0 && EventSystem::Of(*world).focused() == nullptr) {
                 if (event.type == SDL_KEYDOWN && event.key.repeat == 0) reloadAsked = true;
                 continue;
             }
