@@ -88,8 +88,8 @@ public:
     // The times `key` was counted before, counting it once more.
     uint32_t Next(uint64_t key) {
         if (key == 0) key = 1;  // 0 marks a free place
-        // The place from the key's high bits after a multiply (the keys'
-        // low bits differ little: a multiply carries differences upwards).
+        // The place from the key's high bits (a hash's Value is mixed
+        // through; its high bits after a multiply spread keys evenly).
         for (size_t at = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);; at = (at + 1) & mask_) {
             if (keys_[at] == key) return ++repeats_[key];
             if (keys_[at] == 0) {
@@ -127,7 +127,7 @@ void AssignIdentities(TaleonScene& scene) {
             h = under;
             AddWhatItSays(*ac, h);
         }
-        h.Add(static_cast<uint64_t>(seen.Next(h.Key())));
+        h.Add(static_cast<uint64_t>(seen.Next(h.Value())));
         const uint64_t identity = h.Value();
         ac->identity = identity != 0 ? identity : 1;
         // Each caption of a choice: where it stands and what it says, so
@@ -137,7 +137,7 @@ void AssignIdentities(TaleonScene& scene) {
                 IdentityHasher c = under;
                 c.Add(std::string_view("caption"));
                 c.Add(b.text);
-                c.Add(static_cast<uint64_t>(seen.Next(c.Key())));
+                c.Add(static_cast<uint64_t>(seen.Next(c.Value())));
                 b.identity = c.Value() != 0 ? c.Value() : 1;
             }
     }

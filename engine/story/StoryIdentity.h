@@ -42,7 +42,7 @@ struct StoryHasher {
 // ends with its length, so "ab"+"c" differs from "a"+"bc".
 struct IdentityHasher {
     uint64_t a = 0x9E3779B97F4A7C15ull, b = 0xC2B2AE3D27D4EB4Full;
-    void Add(std::string_view s) {
+    [[gnu::always_inline]] void Add(std::string_view s) {
         const char* p = s.data();
         size_t n = s.size();
         for (; n >= 16; n -= 16, p += 16) {
@@ -62,9 +62,6 @@ struct IdentityHasher {
         b = (b ^ tail ^ (static_cast<uint64_t>(s.size()) << 56) ^ s.size()) * kB;
     }
     void Add(uint64_t v) { a = (a ^ v) * kA; }
-    // A quick key of everything added so far, for tables within one run
-    // (not mixed as Value is).
-    uint64_t Key() const { return a ^ (b * 0x9E3779B97F4A7C15ull); }
     // The hash of everything added so far (the hasher goes on as it was).
     uint64_t Value() const {
         uint64_t h = a ^ ((b << 31) | (b >> 33));
