@@ -206,6 +206,8 @@ bool GameSession::Reload(std::vector<LoadProblem>& problems, std::string& report
         std::unique_ptr<AssetStore> assets;
         LoadOptions options;
         options.createHost = false;
+        options.defaultGui = false;  // the built-in GUI reads the same every time
+        options.identities = false;  // nothing asks the trial's story for them
         options.storyOut = &story;
         options.assetsOut = &assets;
         if (!GameProject::Load(game_, trial, problems, options)) {
