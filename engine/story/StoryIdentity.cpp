@@ -2,7 +2,6 @@
 #include "engine/story/StoryIdentity.h"
 
 #include <cstdio>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/story/Actions.h"
@@ -68,10 +67,9 @@ uint64_t SceneIdentity(std::string_view sceneName) {
 namespace {
 
 // How often each place-and-content has been seen so far: the counter that
-// tells the same action said twice under one label apart. Nearly every key
-// is seen once: a flat table of keys (open addressing over a power of two,
-// small enough to stay in the cache) answers those, and only a key seen
-// again goes to the map of counts. The load asks it once for every action.
+// tells the same action said twice under one label apart. A flat table of
+// keys and counts (open addressing over a power of two, small enough to stay
+// in the cache): the load asks it once for every action.
 class RepeatCounter {
 public:
     explicit RepeatCounter(size_t count) {
@@ -82,18 +80,20 @@ public:
             ++bits;
         }
         keys_.assign(capacity, 0);
+        counts_.assign(capacity, 0);
         mask_ = capacity - 1;
         shift_ = 64 - bits;
     }
     // The times `key` was counted before, counting it once more.
     uint32_t Next(uint64_t key) {
         if (key == 0) key = 1;  // 0 marks a free place
-        // The place from the key's high bits (a hash's Value is mixed
-        // through; its high bits after a multiply spread keys evenly).
+        // The place from the key's high bits after a multiply, which spread
+        // keys evenly.
         for (size_t at = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);; at = (at + 1) & mask_) {
-            if (keys_[at] == key) return ++repeats_[key];
+            if (keys_[at] == key) return counts_[at]++;
             if (keys_[at] == 0) {
                 keys_[at] = key;
+                counts_[at] = 1;
                 return 0;
             }
         }
@@ -101,7 +101,7 @@ public:
 
 private:
     std::vector<uint64_t> keys_;
-    std::unordered_map<uint64_t, uint32_t> repeats_;
+    std::vector<uint32_t> counts_;
     size_t mask_ = 0;
     int shift_ = 60;
 };
