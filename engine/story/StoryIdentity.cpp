@@ -19,9 +19,8 @@ struct HashSink final : FieldTextSink {
 
 // What the action says, for its identity: the string ids are left out, so
 // that handing ids to a game's texts (strings export) keeps its identities.
-void AddWhatItSays(const TaleonAction& ac, IdentityHasher& h) {
+void AddWhatItSays(const TaleonAction& ac, std::string_view type, IdentityHasher& h) {
     // The most common kind first.
-    const std::string_view type = ac.TypeName();
     if (type == TA_Dialogue::kTypeName) {
         const auto* d = static_cast<const TA_Dialogue*>(&ac);
         h.Add(uint64_t{1});  // the kind, in one step
@@ -115,24 +114,25 @@ void AssignIdentities(TaleonScene& scene) {
     where.Add(scene.name);
     IdentityHasher under = where;  // the scene, then the label above
     for (const auto& ac : scene.actions) {
+        const std::string_view type = ac->TypeName();  // once: a call through the class's table
         IdentityHasher h;
         if (ac->id != 0) {
             h.Add(std::string_view("#"));
             h.Add(static_cast<uint64_t>(static_cast<uint32_t>(ac->id)));
         } else {
-            if (ac->TypeName() == TA_Label::kTypeName) {
+            if (type == TA_Label::kTypeName) {
                 under = where;
                 under.Add(static_cast<const TA_Label&>(*ac).labelName);
             }
             h = under;
-            AddWhatItSays(*ac, h);
+            AddWhatItSays(*ac, type, h);
         }
         h.Add(static_cast<uint64_t>(seen.Next(h.Value())));
         const uint64_t identity = h.Value();
         ac->identity = identity != 0 ? identity : 1;
         // Each caption of a choice: where it stands and what it says, so
         // that an edit of one caption leaves the others' translations.
-        if (ac->TypeName() == TA_Buttons::kTypeName)
+        if (type == TA_Buttons::kTypeName)
             for (TaleonButtonDef& b : static_cast<TA_Buttons&>(*ac).buttons) {
                 IdentityHasher c = under;
                 c.Add(std::string_view("caption"));
