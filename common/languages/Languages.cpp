@@ -109,12 +109,17 @@ const std::string* Languages::FindString(std::int32_t stringId) const {
     return it != stringIndex_.end() ? &strings[it->second].str : nullptr;
 }
 
-std::string Languages::GetString(std::int32_t stringId, std::string_view key, const std::string& defaultValue) const {
-    if (stringId > 0 || key.empty()) return GetString(stringId, defaultValue);
-    if (!stringsAsset) return defaultValue;
+const std::string* Languages::FindString(std::int32_t stringId, std::string_view key) const {
+    if (stringId > 0 || key.empty()) return FindString(stringId);
+    if (!stringsAsset) return nullptr;
     FindString(1);  // makes the indexes when the strings changed
     const auto it = keyIndex_.find(std::string(key));
-    return it != keyIndex_.end() ? stringsAsset->strings[it->second].str : defaultValue;
+    return it != keyIndex_.end() ? &stringsAsset->strings[it->second].str : nullptr;
+}
+
+std::string Languages::GetString(std::int32_t stringId, std::string_view key, const std::string& defaultValue) const {
+    const std::string* found = FindString(stringId, key);
+    return found != nullptr ? *found : defaultValue;
 }
 
 }  // namespace taleon

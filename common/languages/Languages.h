@@ -57,6 +57,8 @@ public:
     // positive, else by `key` (a derived id, LanguageString::key) when it is
     // not empty; `defaultValue` when neither finds a translation.
     std::string GetString(std::int32_t stringId, std::string_view key, const std::string& defaultValue) const;
+    // That text in place, none where it gives `defaultValue` (as FindString).
+    const std::string* FindString(std::int32_t stringId, std::string_view key) const;
     // GetString's text in place, none where GetString gives `defaultValue`.
     // Valid until the active language changes or its strings are changed.
     const std::string* FindString(std::int32_t stringId) const;
