@@ -19,6 +19,7 @@
 #include "LongStory.h"
 #include "content/GameProject.h"
 #include "engine/story/SavedGame.h"
+#include "engine/story/StoryIdentity.h"
 #include "engine/story/TaleonAction.h"
 #include "platform/core/Log.h"
 
@@ -230,6 +231,37 @@ void BM_LoadLongScriptStory(benchmark::State& state) {
     state.counters["jsonFileMB"] = static_cast<double>(std::filesystem::file_size(json.file())) / (1024.0 * 1024.0);
 }
 
+// The identities of every action, which the load gives (StoryIdentity.h):
+// the load as the player's runs make it against the same load without them,
+// in turn in this run (medians of child processes). `xWithout` is how much
+// longer the load takes with them. The second argument is the story's form:
+// 0 game.json, 1 a story script.
+void BM_IdentitiesLongStory(benchmark::State& state) {
+    const int lines = static_cast<int>(state.range(0));
+    const auto& story = Story(lines, state.range(1) == 0 ? bench::StoryForm::Json : bench::StoryForm::Script);
+    const LogCapture quiet([](LogLevel, std::string_view) {});
+    auto loaded = Load(story.folder(), true, false);
+    if (!loaded->ok || !loaded->story) {
+        state.SkipWithError("the story did not load");
+        return;
+    }
+    // The walk alone, over a story read a while ago (its texts out of the cache).
+    for (auto _ : state) AssignIdentities(*loaded->story);
+    auto without = [&] {
+        auto l = std::make_unique<Loaded>();
+        std::vector<LoadProblem> problems;
+        LoadOptions options;
+        options.identities = false;
+        l->ok = GameProject::Load(story.folder(), *l->world, problems, options);
+        return l;
+    };
+    const auto [with, plain] = Medians(
+        Rounds(lines) * 2 + 1, [&] { return Load(story.folder(), false, false); }, without);
+    state.counters["loadMs"] = with.seconds * 1000;
+    state.counters["withoutMs"] = plain.seconds * 1000;
+    state.counters["xWithout"] = with.seconds / plain.seconds;
+}
+
 // The game's id, read before the load to open its store.
 void BM_GameIdLongStory(benchmark::State& state) {
     const auto& story = Story(static_cast<int>(state.range(0)));
@@ -257,6 +289,7 @@ BENCHMARK(BM_ParseLongStory)->LINES;
 BENCHMARK(BM_LoadLongStory)->LINES;
 BENCHMARK(BM_CheckLoadLongStory)->LINES;
 BENCHMARK(BM_LoadLongScriptStory)->LINES;
+BENCHMARK(BM_IdentitiesLongStory)->ArgsProduct({{5'000, 50'000, 200'000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameIdLongStory)->LINES;
 BENCHMARK(BM_FreeLongStory)->LINES;
 #undef LINES

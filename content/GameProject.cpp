@@ -14,6 +14,7 @@
 #include "common/languages/Languages.h"
 #include "engine/gui/LanguageButton.h"
 #include "engine/host/TaleonGameGlobal.h"
+#include "engine/story/StoryIdentity.h"
 #include "platform/files/MappedFile.h"
 #include "common/languages/LanguageAssets.h"
 #include "platform/ui/RectTransform.h"
@@ -238,13 +239,15 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
         }
     }
 
-    gAssets = std::make_unique<AssetStore>(folder);
+    std::unique_ptr<AssetStore>& assets = options.assetsOut != nullptr ? *options.assetsOut : gAssets;
+    assets = std::make_unique<AssetStore>(folder);
     Reader r;
     r.file = file;
     r.problems = &problems;
-    r.assets = gAssets.get();
+    r.assets = assets.get();
     r.world = &world;
     r.reportUnknownFields = options.reportUnknownFields;
+    r.identities = options.identities;
     std::vector<std::function<void()>> deferred;
     r.deferred = &deferred;
     SpentStrings spent(*document);
@@ -306,6 +309,11 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
     }
     // The story, by the reader of the form the game's files hold it in.
     std::unique_ptr<TaleonDataAsset> asset = ReadGameStory({folder, r, top, options.placesOut});
+    // Every form's story gets the same identities, from the model it built;
+    // a reader may give a scene's as soon as it is read.
+    if (asset && options.identities)
+        for (const auto& scene : asset->scenes)
+            if (!scene->actions.empty() && scene->actions.front()->identity == 0) AssignIdentities(*scene);
     const bool storyInScripts = asset && top["story"].error() != simdjson::SUCCESS;
 
     r.ReportHowManyMore();

@@ -66,6 +66,14 @@ struct LoadOptions {
     // Add the built-in default GUI when the project has no GUI root (an
     // object with a TaleonGUI component) of its own.
     bool defaultGui = true;
+    // Give every action its identity (StoryIdentity.h), which saves and
+    // translations find actions by. Off only where nothing asks for them
+    // (the load benchmark weighs them against a load without).
+    bool identities = true;
+    // Where the load's asset store goes instead of becoming the game's
+    // (GameProject::Assets): a trial read of a game that leaves the running
+    // game's assets as they are (the live reload reads the files first).
+    std::unique_ptr<class AssetStore>* assetsOut = nullptr;
     // Without a host: where the story asset goes (tools that read the story).
     std::unique_ptr<class TaleonDataAsset>* storyOut = nullptr;
     // Where the places each action of the story was written at go (the

@@ -14,6 +14,7 @@
 
 #include "content/detail/ScriptText.h"
 #include "content/detail/StoryForms.h"
+#include "engine/story/StoryIdentity.h"
 #include "engine/story/Actions.h"
 #include "platform/tween/Ease.h"
 
@@ -875,6 +876,8 @@ void ScriptReader::ReadScene(size_t line, ScriptWords& w) {
     Statements(line + 1, lines_[line].end);
     scene->actions.shrink_to_fit();  // the list does not grow again: no room kept for more
     scene->LinkActions();
+    // While the scene's texts are still in the cache (StoryIdentity.h).
+    if (project_.identities) AssignIdentities(*scene);
     // The places stay as long as the story (the checks report at them).
     if (places_ != nullptr) places_->scenes.back().actions.shrink_to_fit();
     asset_.scenes.push_back(std::move(scene));

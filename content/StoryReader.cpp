@@ -3,6 +3,7 @@
 // list and each action by the reader its type's name finds in the list of
 // action types.
 #include "content/detail/StoryReader.h"
+#include "engine/story/StoryIdentity.h"
 
 #include "content/detail/StoryForms.h"
 
@@ -198,6 +199,9 @@ std::unique_ptr<TaleonScene> ReadScene(const Reader& r, Element e, const PathFra
     auto scene = std::make_unique<TaleonScene>();
     ReadByFieldList(r, e, at, *scene);
     scene->LinkActions();
+    // While the scene's texts are still in the cache (the load's later walk
+    // over every action would read them all again from memory).
+    if (r.identities) AssignIdentities(*scene);
     return scene;
 }
 

@@ -1,4 +1,5 @@
 #include "content/TextCheck.h"
+#include "engine/story/StoryIdentity.h"
 
 #include <algorithm>
 #include <exception>
@@ -292,12 +293,13 @@ std::vector<TextProblem> CheckTexts(const std::filesystem::path& folder, World& 
     // A translation that lacks a text shows the authored one, which the
     // default language checks.
     static const std::string kUntranslated = "\x1f";
-    const auto translated = [&](int32_t id) {
-        const std::string* s = languages.FindString(id);
+    // A text without an id (a story script's) goes by its derived id.
+    const auto translated = [&](int32_t id, uint64_t identity) {
+        const std::string* s = languages.FindString(id, identity != 0 ? TextKey(identity) : std::string());
         return s != nullptr && *s != kUntranslated;
     };
-    const auto inLanguage = [&](int32_t id, const std::string& authored) {
-        const std::string* s = languages.FindString(id);
+    const auto inLanguage = [&](int32_t id, uint64_t identity, const std::string& authored) {
+        const std::string* s = languages.FindString(id, identity != 0 ? TextKey(identity) : std::string());
         return s != nullptr ? s : &authored;
     };
     TextChecker checker(options, result.problems);
@@ -316,22 +318,23 @@ std::vector<TextProblem> CheckTexts(const std::filesystem::path& folder, World& 
                 // cheaply than a cast.
                 if (typeid(*ac) == typeid(TA_Dialogue)) {
                     const auto* line = static_cast<const TA_Dialogue*>(ac);
-                    if (language && !translated(line->langId_text)) continue;
+                    if (language && !translated(line->langId_text, line->identity)) continue;
                     ++result.linesChecked;
+                    const uint64_t name = line->characterName.empty() ? 0 : NameIdentity(line->characterName);
                     checker.Add({&scene, si, ai, line->langId_text, -1, checker.Target(box),
-                                 inLanguage(line->langId_characterName, line->characterName),
-                                 inLanguage(line->langId_text, line->text)});
+                                 inLanguage(line->langId_characterName, name, line->characterName),
+                                 inLanguage(line->langId_text, line->identity, line->text)});
                 } else if (typeid(*ac) == typeid(TA_Buttons)) {
                     const auto* choice = static_cast<const TA_Buttons*>(ac);
                     for (size_t b = 0; b < choice->buttons.size(); ++b) {
                         const TaleonButtonDef& def = choice->buttons[b];
-                        if (language && !translated(def.langId_text)) continue;
+                        if (language && !translated(def.langId_text, def.identity)) continue;
                         const Text* label = gui != nullptr && b < gui->responseButtons.size()
                                                 ? LabelOf(gui->responseButtons[b])
                                                 : nullptr;
                         ++result.linesChecked;
                         checker.Add({&scene, si, ai, def.langId_text, static_cast<int32_t>(b), checker.Target(label),
-                                     nullptr, inLanguage(def.langId_text, def.text)});
+                                     nullptr, inLanguage(def.langId_text, def.identity, def.text)});
                     }
                 }
             }

@@ -29,6 +29,7 @@
 #include "content/GuiExport.h"
 #include "content/StoryCheck.h"
 #include "content/StoryPlaces.h"
+#include "content/NewGame.h"
 #include "content/StringsExport.h"
 #include "content/JsonPlaces.h"
 #include "common/loadsave/LoadSaveController.h"
@@ -427,27 +428,44 @@ int ExploreCommand(const std::string& game, bool json, size_t maxStates, std::op
     return 0;
 }
 
-int ExportCommand(const std::string& game, std::string pot) {
-    if (pot.empty()) pot = (std::filesystem::path(game) / "strings.pot").string();
+int ExportCommand(const std::string& game, std::string pot, const std::string& lang) {
+    if (pot.empty()) pot = (std::filesystem::path(game) / (lang.empty() ? "strings.pot" : lang + ".po")).string();
     taleon::StringsExportResult result;
     std::string error;
-    if (!taleon::ExportStrings(game, pot, result, error)) {
+    if (!taleon::ExportStrings(game, pot, result, error,
+                               lang.empty() ? std::nullopt : std::optional<std::string>(lang))) {
         std::cerr << "error: " << error << '\n';
         return 1;
     }
     std::cout << "wrote " << result.strings.size() << " texts to " << pot;
     if (result.idsAssigned > 0) std::cout << " (" << result.idsAssigned << " new string ids written to game.json)";
     std::cout << '\n';
+    // Translations of edited texts: kept, and offered again (fuzzy) in the
+    // language's .po.
+    for (const auto& [language, stale] : result.stale)
+        for (const auto& s : stale) {
+            std::cout << language << ": the translation of \"" << s.translation.source << "\" (key:" << s.translation.key
+                      << ") is stale: ";
+            if (s.nowKey.empty()) std::cout << "its text is no longer in the game (obsolete in its .po)\n";
+            else std::cout << "its text is now \"" << s.nowText << "\" (key:" << s.nowKey << "; fuzzy in its .po)\n";
+        }
     return 0;
 }
 
 int ImportCommand(const std::string& game, const std::string& language, const std::string& po) {
     std::string error;
-    if (!taleon::ImportPoFile(game, language, po, error)) {
+    std::vector<std::string> gone;
+    if (!taleon::ImportStrings(game, language, po, gone, error)) {
         std::cerr << "error: " << error << '\n';
         return 1;
     }
     std::cout << "imported " << po << " as the language " << language << '\n';
+    if (!gone.empty()) {
+        std::cout << po << ": " << gone.size() << " translated text" << (gone.size() == 1 ? " is" : "s are")
+                  << " no longer in the game (kept in the language's strings):";
+        for (const std::string& id : gone) std::cout << ' ' << id;
+        std::cout << '\n';
+    }
     return 0;
 }
 
@@ -551,6 +569,7 @@ int SavesCommand(const std::string& game, const std::string& store, std::optiona
         std::cout << ", action " << at["action"].get<int>();
         if (at.contains("label")) std::cout << " \"" << at["label"].get<std::string>() << '"';
         std::cout << "  " << (j.contains("story") ? j["story"].get<std::string>() : std::string("no story")) << '\n';
+        if (j.contains("relocation")) std::cout << "  " << j["relocation"].get<std::string>() << '\n';
     }
     return 0;
 }
@@ -685,7 +704,10 @@ int main(int argc, char** argv) {
     CLI::App* exportCmd = strings->add_subcommand(
         "export", "Write every translatable text as a .pot template (new string ids go into game.json)");
     exportCmd->add_option("game", exportGame, "Game folder")->required()->check(CLI::ExistingDirectory);
-    exportCmd->add_option("-o,--output", pot, "Template file (default: GAME/strings.pot)");
+    exportCmd->add_option("-o,--output", pot, "Template file (default: GAME/strings.pot, or GAME/LANG.po)");
+    std::string exportLang;
+    exportCmd->add_option("--lang", exportLang,
+                          "Write that language's .po instead: its translations filled in, those of edited texts fuzzy");
     std::string importGame, language, po;
     CLI::App* importCmd =
         strings->add_subcommand("import", "Write a translated .po file as a language's strings of the game");
@@ -724,6 +746,9 @@ int main(int argc, char** argv) {
     saves->add_option("--store", savesStore, "Preference store file; default: the game's file under "
                                              "$XDG_DATA_HOME or ~/.local/share");
     saves->add_option("--show", savesShow, "Print slot N decoded as JSON");
+    std::string newFolder;
+    CLI::App* newCmd = app.add_subcommand("new", "Make a new game that plays at once, to start a story from");
+    newCmd->add_option("folder", newFolder, "Folder to make it in (new, or empty)")->required();
 
     // The main help only: a subcommand's help keeps to its options.
     app.footer(
@@ -746,10 +771,21 @@ int main(int argc, char** argv) {
     // a library that throws), so the command never ends in an abort.
     try {
         if (*saves) return SavesCommand(savesGame, savesStore, savesShow);
+        if (*newCmd) {
+            std::vector<std::string> files;
+            std::string error;
+            if (!taleon::MakeNewGame(newFolder, files, error)) {
+                std::cerr << "error: " << error << '\n';
+                return 1;
+            }
+            for (const std::string& file : files) std::cout << "wrote " << (std::filesystem::path(newFolder) / file).string() << '\n';
+            std::cout << "play it: taleon play " << newFolder << '\n';
+            return 0;
+        }
         if (*schema) return SchemaCommand(schemaOut);
         if (*guiExport) return GuiExportCommand(guiGame);
         if (*convert) return ConvertCommand(convertGame, convertTo, convertOut, convertForce);
-        if (*exportCmd) return ExportCommand(exportGame, pot);
+        if (*exportCmd) return ExportCommand(exportGame, pot, exportLang);
         if (*importCmd) return ImportCommand(importGame, language, po);
         if (*run) return RunCommand(game, script, dt, store, seed, runStrict);
         if (*render) return RenderCommand(renderGame, renderScript, outDir, renderDt, renderStore, renderSeed);

@@ -100,7 +100,8 @@ std::optional<StringsAsset> ParseStringsAsset(std::string_view text, std::string
             }
             s.id = it->get<std::int32_t>();
         }
-        for (auto [name, field] : {std::pair{"str", &s.str}, std::pair{"context", &s.context}}) {
+        for (auto [name, field] : {std::pair{"str", &s.str}, std::pair{"context", &s.context}, std::pair{"key", &s.key},
+                                   std::pair{"source", &s.source}}) {
             if (auto it = entry.find(name); it != entry.end()) {
                 if (!it->is_string()) {
                     error = where + "/" + name + ": expected a string";
@@ -121,7 +122,12 @@ std::string ToJson(const LanguagesAsset& asset) {
 
 std::string ToJson(const StringsAsset& asset) {
     json list = json::array();
-    for (const auto& s : asset.strings) list.push_back({{"id", s.id}, {"str", s.str}, {"context", s.context}});
+    for (const auto& s : asset.strings) {
+        json entry = {{"id", s.id}, {"str", s.str}, {"context", s.context}};
+        if (!s.key.empty()) entry["key"] = s.key;
+        if (!s.source.empty()) entry["source"] = s.source;
+        list.push_back(std::move(entry));
+    }
     return json{{"strings", list}}.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 

@@ -4,13 +4,16 @@
 //   Resources/Languages/languages.json      {"languages": ["fr", "de"], "nextStringId": 12}
 //   Resources/Languages/strings.json        strings of the language "default"
 //   Resources/Languages/<name>/strings.json strings of the language <name>
-// A strings file is {"strings": [{"id": 3, "str": "Bonjour", "context": "Dialogue Text"}, ...]}.
+// A strings file is {"strings": [{"id": 3, "str": "Bonjour", "context": "Dialogue Text"}, ...]};
+// an entry of a text without an id has "key" (its derived id) instead of
+// "id", and may have "source" (the authored text it translates).
 // Missing fields take the defaults of a new asset or entry.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace taleon {
@@ -20,6 +23,18 @@ struct LanguageString {
     std::int32_t id = 0;
     std::string str;
     std::string context;  // where the text is used, for translators
+    // A text without a string id (a story script's): its derived id, the
+    // identity of the line, caption or name it is (16 hexadecimal digits),
+    // which an edit of the text changes. Empty for a text with an id.
+    std::string key;
+    // In a language's strings: the authored text the translation was made
+    // from (a .po file's msgid), by which an edited text finds the
+    // translation of its old wording. Empty when not known.
+    std::string source;
+    LanguageString() = default;
+    LanguageString(std::int32_t id_, std::string str_, std::string context_, std::string key_ = {},
+                   std::string source_ = {})
+        : id(id_), str(std::move(str_)), context(std::move(context_)), key(std::move(key_)), source(std::move(source_)) {}
     bool operator==(const LanguageString&) const = default;
 };
 

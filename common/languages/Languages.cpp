@@ -57,6 +57,7 @@ bool Languages::SetActiveLanguage(const std::optional<std::string>& language) {
     const std::string assetPath = StringsAssetPath(language);
     stringsAsset.reset();
     stringIndex_.clear();
+    keyIndex_.clear();
     indexedCount_ = 0;
     // A name that is not one folder name ("fr/x", a line break) selects
     // nothing, like a missing language.
@@ -98,11 +99,28 @@ const std::string* Languages::FindString(std::int32_t stringId) const {
     if (indexedCount_ != strings.size()) {
         stringIndex_.clear();
         stringIndex_.reserve(strings.size());
-        for (size_t i = 0; i < strings.size(); ++i) stringIndex_.emplace(strings[i].id, i);
+        keyIndex_.clear();
+        for (size_t i = 0; i < strings.size(); ++i) {
+            if (strings[i].id > 0) stringIndex_.emplace(strings[i].id, i);
+            if (!strings[i].key.empty()) keyIndex_.emplace(strings[i].key, i);
+        }
         indexedCount_ = strings.size();
     }
     const auto it = stringIndex_.find(stringId);
     return it != stringIndex_.end() ? &strings[it->second].str : nullptr;
+}
+
+const std::string* Languages::FindString(std::int32_t stringId, std::string_view key) const {
+    if (stringId > 0 || key.empty()) return FindString(stringId);
+    if (!stringsAsset) return nullptr;
+    FindString(1);  // makes the indexes when the strings changed
+    const auto it = keyIndex_.find(std::string(key));
+    return it != keyIndex_.end() ? &stringsAsset->strings[it->second].str : nullptr;
+}
+
+std::string Languages::GetString(std::int32_t stringId, std::string_view key, const std::string& defaultValue) const {
+    const std::string* found = FindString(stringId, key);
+    return found != nullptr ? *found : defaultValue;
 }
 
 }  // namespace taleon

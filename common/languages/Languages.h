@@ -7,6 +7,7 @@
 #include <optional>
 #include <unordered_map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/languages/LanguageAssets.h"
@@ -55,6 +56,12 @@ public:
     // id; `defaultValue` when the id is not positive, no strings are loaded
     // or the strings lack the id.
     std::string GetString(std::int32_t stringId, const std::string& defaultValue) const;
+    // The same for a text that may have no id: by `stringId` when it is
+    // positive, else by `key` (a derived id, LanguageString::key) when it is
+    // not empty; `defaultValue` when neither finds a translation.
+    std::string GetString(std::int32_t stringId, std::string_view key, const std::string& defaultValue) const;
+    // That text in place, none where it gives `defaultValue` (as FindString).
+    const std::string* FindString(std::int32_t stringId, std::string_view key) const;
     // GetString's text in place, none where GetString gives `defaultValue`.
     // Valid until the active language changes or its strings are changed.
     const std::string* FindString(std::int32_t stringId) const;
@@ -75,6 +82,7 @@ private:
     // load (and again if the list has changed length since): a story looks
     // a string up for every line it shows or checks.
     mutable std::unordered_map<std::int32_t, size_t> stringIndex_;
+    mutable std::unordered_map<std::string, size_t> keyIndex_;
     mutable size_t indexedCount_ = 0;
 };
 

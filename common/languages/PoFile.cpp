@@ -54,6 +54,8 @@ struct Entry {
     std::string context, msgid, msgstr;
     std::vector<std::int32_t> ids;
     bool fuzzy = false, obsolete = false, hasMsgid = false;
+    std::vector<std::string> keys;  // derived ids ("key:" references)
+    std::string previous;           // a fuzzy entry's old msgid ("#|")
 };
 
 class PoReader {
@@ -67,7 +69,11 @@ public:
         bool afterMsgstr = false;
         auto finish = [&]() {
             if (entry.hasMsgid && !entry.obsolete && !entry.fuzzy && !entry.msgid.empty() && !entry.msgstr.empty())
+            {
                 for (std::int32_t id : entry.ids) asset.strings.push_back({id, entry.msgstr, entry.context});
+                for (const std::string& key : entry.keys)
+                    asset.strings.push_back({0, entry.msgstr, entry.context, key, entry.msgid});
+            }
             entry = Entry{};
             field = nullptr;
             afterMsgstr = false;
@@ -89,7 +95,7 @@ public:
                 if (afterMsgstr) finish();
                 if (line.substr(0, 2) == "#~") entry.obsolete = true;
                 else if (line.substr(0, 2) == "#," && line.find("fuzzy") != std::string_view::npos) entry.fuzzy = true;
-                else if (line.substr(0, 2) == "#:" && !ReadReferences(line.substr(2), entry.ids, error)) return std::nullopt;
+                else if (line.substr(0, 2) == "#:" && !ReadReferences(line.substr(2), entry, error)) return std::nullopt;
                 continue;
             }
             if (line[0] == '"') {
@@ -139,9 +145,19 @@ private:
         return std::nullopt;
     }
 
-    bool ReadReferences(std::string_view refs, std::vector<std::int32_t>& ids, std::string& error) {
+    bool ReadReferences(std::string_view refs, Entry& entry, std::string& error) {
+        std::vector<std::int32_t>& ids = entry.ids;
         std::istringstream in{std::string(refs)};
         for (std::string token; in >> token;) {
+            if (token.rfind("key:", 0) == 0) {
+                const std::string key = token.substr(4);
+                if (key.size() != 16 || key.find_first_not_of("0123456789abcdef") != std::string::npos) {
+                    Fail(error, "the reference '" + token + "' names no derived id (16 hexadecimal digits)");
+                    return false;
+                }
+                entry.keys.push_back(key);
+                continue;
+            }
             if (token.rfind("id:", 0) != 0) continue;  // another tool's reference
             const std::string digits = token.substr(3);
             if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) {
@@ -223,18 +239,25 @@ private:
 
 }  // namespace
 
-std::string WritePot(const std::vector<LanguageString>& strings) {
-    // One entry per (context, text): a PO file may not hold the same pair
-    // twice, and the translator translates it once for every id.
+namespace {
+
+// The entries of a template: one per (context, text), with every id and
+// derived id that uses it, in the order the texts come.
+std::vector<Entry> TemplateEntries(const std::vector<LanguageString>& strings) {
     std::vector<Entry> entries;
     std::map<std::pair<std::string, std::string>, size_t> index;
     for (const auto& s : strings) {
-        if (s.id <= 0 || s.str.empty()) continue;
+        if ((s.id <= 0 && s.key.empty()) || s.str.empty()) continue;
         auto [it, added] = index.try_emplace({s.context, s.str}, entries.size());
-        if (added) entries.push_back(Entry{s.context, s.str, "", {}, false, false, true});
-        entries[it->second].ids.push_back(s.id);
+        if (added) entries.push_back(Entry{s.context, s.str, "", {}, false, false, true, {}, {}});
+        Entry& e = entries[it->second];
+        if (s.id > 0) e.ids.push_back(s.id);
+        else if (std::find(e.keys.begin(), e.keys.end(), s.key) == e.keys.end()) e.keys.push_back(s.key);
     }
-    std::ostringstream out;
+    return entries;
+}
+
+void WriteEntries(std::ostringstream& out, const std::vector<Entry>& entries) {
     out << "msgid \"\"\nmsgstr \"\"\n"
            "\"MIME-Version: 1.0\\n\"\n"
            "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
@@ -242,10 +265,100 @@ std::string WritePot(const std::vector<LanguageString>& strings) {
     for (const auto& e : entries) {
         out << "\n#:";
         for (std::int32_t id : e.ids) out << " id:" << id;
+        for (const std::string& key : e.keys) out << " key:" << key;
         out << "\n";
+        if (e.fuzzy) {
+            out << "#, fuzzy\n";
+            if (!e.previous.empty()) WriteField(out, "#| msgid", e.previous);
+        }
         if (!e.context.empty()) WriteField(out, "msgctxt", e.context);
         WriteField(out, "msgid", e.msgid);
-        out << "msgstr \"\"\n";
+        WriteField(out, "msgstr", e.msgstr);
+    }
+}
+
+// How alike two texts are, from 0 to 1: the share of their pairs of
+// neighbouring characters they have in common (Dice's coefficient).
+double Likeness(std::string_view a, std::string_view b) {
+    if (a.size() < 2 || b.size() < 2) return a == b ? 1 : 0;
+    std::map<std::string_view, int> pairs;
+    for (size_t i = 0; i + 1 < a.size(); ++i) ++pairs[a.substr(i, 2)];
+    int common = 0;
+    for (size_t i = 0; i + 1 < b.size(); ++i)
+        if (auto it = pairs.find(b.substr(i, 2)); it != pairs.end() && it->second > 0) {
+            --it->second;
+            ++common;
+        }
+    return 2.0 * common / static_cast<double>(a.size() + b.size() - 2);
+}
+
+}  // namespace
+
+std::string WritePot(const std::vector<LanguageString>& strings) {
+    // One entry per (context, text): a PO file may not hold the same pair
+    // twice, and the translator translates it once for every id.
+    std::ostringstream out;
+    WriteEntries(out, TemplateEntries(strings));
+    return out.str();
+}
+
+std::string WritePo(const std::vector<LanguageString>& strings, const StringsAsset& translation,
+                    std::vector<StaleTranslation>& stale) {
+    std::vector<Entry> entries = TemplateEntries(strings);
+    std::map<std::int32_t, const LanguageString*> byId;
+    std::map<std::string, const LanguageString*> byKey;
+    for (const auto& t : translation.strings) {
+        if (t.id > 0) byId.emplace(t.id, &t);
+        else if (!t.key.empty()) byKey.emplace(t.key, &t);
+    }
+    std::map<std::string, bool> current;
+    for (const auto& s : strings)
+        if (!s.key.empty()) current[s.key] = true;
+    // The translations of texts that are gone (an edited text has a new id).
+    std::vector<const LanguageString*> gone;
+    for (const auto& [key, t] : byKey)
+        if (!current.count(key) && !t->str.empty()) gone.push_back(t);
+    std::vector<bool> used(gone.size(), false);
+    for (Entry& e : entries) {
+        const LanguageString* found = nullptr;
+        for (std::int32_t id : e.ids)
+            if (!found && byId.count(id)) found = byId[id];
+        for (const std::string& key : e.keys)
+            if (!found && byKey.count(key)) found = byKey[key];
+        if (found) {
+            e.msgstr = found->str;
+            continue;
+        }
+        if (e.keys.empty()) continue;
+        // An untranslated text takes, as fuzzy, the translation of the gone
+        // text most like it in the same place (its context).
+        size_t best = gone.size();
+        double bestLikeness = 0.3;
+        for (size_t i = 0; i < gone.size(); ++i) {
+            if (used[i] || gone[i]->context != e.context) continue;
+            const double l = Likeness(gone[i]->source, e.msgid);
+            if (l > bestLikeness) {
+                bestLikeness = l;
+                best = i;
+            }
+        }
+        if (best == gone.size()) continue;
+        used[best] = true;
+        e.msgstr = gone[best]->str;
+        e.fuzzy = true;
+        e.previous = gone[best]->source;
+        stale.push_back({*gone[best], e.keys.front(), e.msgid});
+    }
+    std::ostringstream out;
+    WriteEntries(out, entries);
+    // The others stay in the file as obsolete entries, for the translator.
+    for (size_t i = 0; i < gone.size(); ++i) {
+        if (used[i]) continue;
+        stale.push_back({*gone[i], "", ""});
+        out << "\n#~ #: key:" << gone[i]->key << "\n";
+        if (!gone[i]->context.empty()) WriteField(out, "#~ msgctxt", gone[i]->context);
+        WriteField(out, "#~ msgid", gone[i]->source.empty() ? gone[i]->str : gone[i]->source);
+        WriteField(out, "#~ msgstr", gone[i]->str);
     }
     return out.str();
 }
@@ -279,6 +392,22 @@ bool ImportPoFile(const std::filesystem::path& gameFolder, const std::string& la
             return false;
         }
         if (!list) list = LanguagesAsset{};
+    }
+    // The translations the file had of texts the .po does not name (a text
+    // since edited, whose entry the translator has not taken up yet) are
+    // kept: a later export offers them again.
+    if (const auto file = ResourceFile(gameFolder, StringsAssetPath(language))) {
+        std::ifstream old(*file, std::ios::binary);
+        std::ostringstream oldText;
+        oldText << old.rdbuf();
+        std::string ignored;
+        if (auto before = old ? ParseStringsAsset(oldText.str(), file->string(), ignored) : std::nullopt) {
+            std::map<std::string, bool> named;
+            for (const auto& s : strings->strings)
+                if (!s.key.empty()) named[s.key] = true;
+            for (auto& s : before->strings)
+                if (!s.key.empty() && !named.count(s.key)) strings->strings.push_back(std::move(s));
+        }
     }
     if (!WriteStringsAsset(gameFolder, language, *strings, error)) return false;
     if (list && std::find(list->languages.begin(), list->languages.end(), language) == list->languages.end()) {

@@ -93,6 +93,11 @@ public:
     // The slot's save time in `format` (see FormatDateTime), `empty` when the
     // slot has no date; a stored date that does not parse shows as now.
     std::string GetSaveDateForSlot(std::int32_t slot, std::string_view format, const std::string& empty);
+    // A few words that a date label shows after the date of a slot, or ""
+    // (the story sets it: " (older version)" for a slot saved with another
+    // version of the story). Unset: no words.
+    void SetSlotNote(std::function<std::string(std::int32_t slot)> note) { slotNote_ = std::move(note); }
+    std::string SlotNote(std::int32_t slot) const { return slotNote_ ? slotNote_(slot) : std::string(); }
     // Removes every key of the provider, settings included. No flush.
     void DeleteAll();
 
@@ -121,6 +126,7 @@ public:
     std::string_view KindName() const override { return "LoadSaveController"; }
 
 private:
+    std::function<std::string(std::int32_t)> slotNote_;
     static inline Handle<LoadSaveController> instance_;
     static inline const World* instanceWorld_ = nullptr;  // a handle is only good in its own world
     std::unique_ptr<LoadSaveProviderBase> provider_ = std::make_unique<LoadSaveProviderBase>();

@@ -10,7 +10,9 @@ void LoadSave_DateTimeReader::UpdateText() {
     Text* text = target.Get();
     if (!text) return;
     if (auto* controller = LoadSaveController::Instance())
-        text->text = controller->GetSaveDateForSlot(slot, dateTimeFormat, emptyText);
+        text->text = controller->SlotHasData(slot)
+                         ? controller->GetSaveDateForSlot(slot, dateTimeFormat, emptyText) + controller->SlotNote(slot)
+                         : emptyText;
     else
         text->text = emptyText;
 }

@@ -45,6 +45,7 @@ struct Reader {
     AssetStore* assets = nullptr;
     World* world = nullptr;
     bool reportUnknownFields = false;  // unknown fields are warnings, for check only
+    bool identities = true;            // LoadOptions::identities
     // Steps run once every object has all its components (references to a
     // component on another object are resolved there).
     std::vector<std::function<void()>>* deferred = nullptr;

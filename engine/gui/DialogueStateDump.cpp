@@ -69,8 +69,8 @@ nlohmann::json LogStateDump(World&) {
             last.push_back(nullptr);
             continue;
         }
-        last.push_back({{"speaker", languages.GetString(line->langId_characterName, line->characterName)},
-                        {"text", languages.GetString(line->langId_text, line->text)}});
+        last.push_back({{"speaker", ShownSpeaker(*line, languages)},
+                        {"text", ShownText(*line, languages)}});
     }
     return {{"lines", n}, {"last", last}};
 }

@@ -131,8 +131,8 @@ void LogTextUpdater::CatchUp() {
             const auto* action = dynamic_cast<const TA_Dialogue*>(ctrl->GetAction(line.sceneIdx, line.actionIdx));
             Entry entry{{line.sceneIdx, line.actionIdx}, {}};
             if (action != nullptr && dialogue != nullptr) {
-                const std::string name = languages.GetString(action->langId_characterName, action->characterName);
-                const std::string text = languages.GetString(action->langId_text, action->text);
+                const std::string name = ShownSpeaker(*action, languages);
+                const std::string text = ShownText(*action, languages);
                 for (const DialoguePart& part : dialogue->GenerateDialogueParts(name, text, false)) {
                     if (!part.name.empty()) {
                         entry.text += "<b>";

@@ -46,7 +46,7 @@ void TaleonGUI::ShowButtons(const std::vector<TaleonButtonDef>& defs, int32_t de
             Log::Error("The Button should have a child object called Text that has a Text component on it.");
             break;
         }
-        const std::string caption = Languages::Instance().GetString(defs[i].langId_text, defs[i].text);
+        const std::string caption = ShownCaption(defs[i], Languages::Instance());
         text->text = ctrl != nullptr ? ctrl->ParseTextForVariables(caption) : caption;
     }
     ShowChoiceTimeout();

@@ -1,4 +1,5 @@
 #include "engine/story/Actions.h"
+#include "engine/story/StoryIdentity.h"
 
 #include <algorithm>
 #include <functional>
@@ -385,6 +386,21 @@ void TA_Wait::Update() {
             break;
         default: break;  // Forever: only a jump, a new game or a load moves on
     }
+}
+
+std::string ShownSpeaker(const TA_Dialogue& line, const Languages& languages) {
+    return languages.GetString(line.langId_characterName,
+                               line.characterName.empty() ? std::string() : TextKey(NameIdentity(line.characterName)),
+                               line.characterName);
+}
+
+std::string ShownText(const TA_Dialogue& line, const Languages& languages) {
+    return languages.GetString(line.langId_text, line.identity != 0 ? TextKey(line.identity) : std::string(), line.text);
+}
+
+std::string ShownCaption(const TaleonButtonDef& button, const Languages& languages) {
+    return languages.GetString(button.langId_text, button.identity != 0 ? TextKey(button.identity) : std::string(),
+                               button.text);
 }
 
 }  // namespace taleon

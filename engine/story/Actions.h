@@ -531,4 +531,12 @@ using ActionTypes =
                    TA_PlaySound, TA_Script, TA_SetImage, TA_StartMusic, TA_StopMusic, TA_StopSound, TA_Switch,
                    TA_UIPanel, TA_UIText, TA_Variable, TA_Wait>;
 
+// A line's speaker, its text and a caption as the active language has them:
+// by the text's string id when it has one, else by its derived id (a story
+// script's texts, StoryIdentity.h), else as written. A speaker's name is
+// one string for all the speaker's lines.
+std::string ShownSpeaker(const TA_Dialogue& line, const Languages& languages);
+std::string ShownText(const TA_Dialogue& line, const Languages& languages);
+std::string ShownCaption(const TaleonButtonDef& button, const Languages& languages);
+
 }  // namespace taleon

@@ -83,11 +83,15 @@ protected:
     // The ".seendlg" value of `dialogueSeen`, kept between saves: the list
     // only grows between two saves unless it is replaced, so a save writes
     // the lines seen since the last one (defined with the save, in
-    // SavedGame.cpp).
-    const std::string& SeenLinesSaveData();
+    // SavedGame.cpp). `story` gives the identities of the lines, kept
+    // beside them as SeenIdentitiesSaveData (none without a story).
+    const std::string& SeenLinesSaveData(const TaleonDataAsset* story);
+    // The identities of the lines SeenLinesSaveData gave, one a record.
+    const std::string& SeenIdentitiesSaveData() const { return seenIdsText_; }
 
 private:
     std::string seenText_;
+    std::string seenIdsText_;  // the identities of the lines of seenText_, one a record
     size_t seenWrittenLines_ = 0;
     uint64_t seenWrittenGeneration_ = 0;
 };

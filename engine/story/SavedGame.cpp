@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <tuple>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 #include "engine/gui/TaleonGUI.h"
 #include "engine/host/TaleonGameGlobal.h"
 #include "engine/story/SlotCodec.h"
+#include "engine/story/StoryIdentity.h"
 #include "engine/story/StoryStateDump.h"
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
@@ -38,32 +40,157 @@ struct Position {
 // the four change lists and the seen lines.
 std::vector<Position> RecordedPositions(const PlayState& state, std::string_view resumeKind) {
     std::vector<Position> out;
-    if (state.position.actionIdx >= 0 && !resumeKind.empty())
-        out.push_back({state.position.sceneIdx, state.position.actionIdx, resumeKind});
-    auto single = [&](StoryPosition at, std::string_view kind) {
-        if (at.sceneIdx >= 0) out.push_back({at.sceneIdx, at.actionIdx, kind});
-    };
-    auto list = [&](const std::vector<StoryPosition>& positions, std::string_view kind) {
-        for (const StoryPosition& at : positions) out.push_back({at.sceneIdx, at.actionIdx, kind});
-    };
-    single(state.background, "TA_ChangeBackground");
-    for (const PlayCharacter& c : state.characters) {
-        out.push_back({c.enter.sceneIdx, c.enter.actionIdx, "TA_CharaEnter"});
-        single(c.pose, "TA_CharaPose");
-    }
-    single(state.music, "TA_StartMusic");
-    list(state.texts, "TA_UIText");
-    list(state.images, "TA_SetImage");
-    list(state.animations, "TA_Animation");
-    list(state.moves, "TA_MoveObj");
-    list(state.seenLines, "TA_Dialogue");
+    ForEachStatePosition(state, [&](const StoryPosition& at, std::string_view kind, StatePart part, size_t) {
+        if (part == StatePart::Resume) {
+            if (at.actionIdx >= 0 && !resumeKind.empty()) out.push_back({at.sceneIdx, at.actionIdx, resumeKind});
+        } else if (at.sceneIdx >= 0 || part == StatePart::CharacterEntry || part >= StatePart::Text) {
+            out.push_back({at.sceneIdx, at.actionIdx, kind});
+        }
+    });
+    for (const StoryPosition& at : state.seenLines) out.push_back({at.sceneIdx, at.actionIdx, "TA_Dialogue"});
     return out;
 }
+
+std::string WhatOf(StatePart part, size_t number) {
+    const std::string n = std::to_string(number);
+    switch (part) {
+        case StatePart::Resume: return "the resume position";
+        case StatePart::Background: return "the background";
+        case StatePart::CharacterEntry: return "character " + n + "'s entry";
+        case StatePart::CharacterPose: return "character " + n + "'s pose";
+        case StatePart::Music: return "the music";
+        case StatePart::Text: return "UI text " + n;
+        case StatePart::Image: return "image " + n;
+        case StatePart::Animation: return "animation " + n;
+        case StatePart::Move: return "move " + n;
+    }
+    return "";
+}
+
+std::string PlaceText(StoryPosition at) {
+    return "scene " + std::to_string(at.sceneIdx) + ", action " + std::to_string(at.actionIdx);
+}
+
+// A position a relocation leaves out, until it is taken from its list (a
+// slot's own positions may be anything, none included).
+constexpr StoryPosition kLeftOut{INT32_MIN, INT32_MIN};
+
+// The identity of what stands at `at` in `story`: the action's, a scene's
+// top's, or 0.
+uint64_t IdentityAt(const TaleonDataAsset& story, StoryPosition at) {
+    if (const TaleonAction* ac = story.ActionAt(at.sceneIdx, at.actionIdx)) return ac->identity;
+    if (at.actionIdx == -1 && at.sceneIdx >= 0 && at.sceneIdx < story.SceneCount())
+        return SceneIdentity(story.scenes[static_cast<size_t>(at.sceneIdx)]->name);
+    return 0;
+}
+
+}  // namespace
+
+PositionIdentities IdentitiesOf(const PlayState& state, const TaleonDataAsset& story) {
+    PositionIdentities ids;
+    ForEachStatePosition(state, [&](const StoryPosition& at, auto&&...) { ids.positions.push_back(IdentityAt(story, at)); });
+    ids.seen.reserve(state.seenLines.size());
+    for (const StoryPosition& at : state.seenLines) ids.seen.push_back(IdentityAt(story, at));
+    return ids;
+}
+
+Relocation Relocate(PlayState& state, const PositionIdentities& ids, const TaleonDataAsset& story) {
+    Relocation out;
+    if (ids.empty()) return out;
+    // Where the identity stands now; none when it is gone.
+    enum class Found { Same, Moved, Gone };
+    auto find = [&](StoryPosition& at, uint64_t id) {
+        if (id == 0 || at.sceneIdx < 0 || IdentityAt(story, at) == id) return Found::Same;
+        if (const auto now = story.FindIdentity(id)) {
+            at = *now;
+            return Found::Moved;
+        }
+        return Found::Gone;
+    };
+    auto holds = [&](StoryPosition at, std::string_view kind) {
+        const TaleonAction* ac = story.ActionAt(at.sceneIdx, at.actionIdx);
+        return ac != nullptr && (kind.empty() || ac->TypeName() == kind);
+    };
+    size_t i = 0;
+    ForEachStatePosition(state, [&](StoryPosition& at, std::string_view kind, StatePart part, size_t number) {
+        const uint64_t id = ids.positions[i++];
+        const StoryPosition from = at;
+        switch (find(at, id)) {
+            case Found::Same: return;
+            case Found::Moved: out.moved.push_back({WhatOf(part, number), from, at, true}); return;
+            case Found::Gone: break;
+        }
+        // The resume position stays where it was whenever the story has that
+        // place (the checks after refuse one it has not); any other part is
+        // loaded from its place only when that place still holds its kind.
+        const bool kept = part == StatePart::Resume
+                              ? at.actionIdx == -1 || story.ActionAt(at.sceneIdx, at.actionIdx) != nullptr
+                              : holds(at, kind);
+        out.lost.push_back({WhatOf(part, number), from, from, kept});
+        if (!kept && part != StatePart::Resume) at = kLeftOut;
+    });
+    // What was left out goes from the state: a character without its entry,
+    // a change without its action.
+    // A pose left out is the entry's pose.
+    std::erase_if(state.characters, [](const PlayCharacter& c) { return c.enter == kLeftOut; });
+    for (PlayCharacter& c : state.characters)
+        if (c.pose == kLeftOut) c.pose = StoryPosition{};
+    if (state.background == kLeftOut) state.background = StoryPosition{};
+    if (state.music == kLeftOut) state.music = StoryPosition{};
+    for (auto* list : {&state.texts, &state.images, &state.animations, &state.moves})
+        std::erase_if(*list, [](const StoryPosition& at) { return at == kLeftOut; });
+    if (ids.seen.size() == state.seenLines.size()) {
+        size_t k = 0;
+        for (StoryPosition& at : state.seenLines) {
+            switch (find(at, ids.seen[k++])) {
+                case Found::Same: break;
+                case Found::Moved: ++out.seenMoved; break;
+                case Found::Gone:
+                    ++out.seenLost;
+                    if (!holds(at, "TA_Dialogue")) at = kLeftOut;
+                    break;
+            }
+        }
+        std::erase_if(state.seenLines, [](const StoryPosition& at) { return at == kLeftOut; });
+    }
+    return out;
+}
+
+std::string Relocation::Describe() const {
+    std::string text;
+    auto join = [&](const std::vector<const Entry*>& entries, std::string_view head, bool showTo) {
+        if (entries.empty()) return;
+        if (!text.empty()) text += "; ";
+        text += head;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            text += i == 0 ? " " : ", ";
+            text += entries[i]->what + " (" + PlaceText(entries[i]->from);
+            if (showTo)
+                text += entries[i]->to.sceneIdx == entries[i]->from.sceneIdx
+                            ? " -> action " + std::to_string(entries[i]->to.actionIdx)
+                            : " -> " + PlaceText(entries[i]->to);
+            text += ")";
+        }
+    };
+    std::vector<const Entry*> movedList, kept, dropped;
+    for (const Entry& e : moved) movedList.push_back(&e);
+    for (const Entry& e : lost) (e.kept ? kept : dropped).push_back(&e);
+    join(movedList, "found again by identity:", true);
+    join(kept, "lost, loaded from their old place:", false);
+    join(dropped, "lost and left out:", false);
+    if (seenMoved != 0 || seenLost != 0) {
+        if (!text.empty()) text += "; ";
+        text += "seen lines: " + std::to_string(seenMoved) + " found again, " + std::to_string(seenLost) + " lost";
+    }
+    return text;
+}
+
+namespace {
 
 constexpr std::string_view kAllSuffixes[] = {kSeenDialogue, kVariables, kSwitches, kBackground, kCharacters,
                                               kMusic,        kPanels,    kObjects,  kTexts,      kImages,
                                               kAnimations,   kMoves,     kStory,    kCharacterPlaces,
-                                              kCharacterOrders, kGame};
+                                              kCharacterOrders, kGame, kIdentities, kSeenIdentities};
 
 // The store keeps the bytes a game wrote, which need not be UTF-8 (a typed
 // name, a value from an old version); JSON holds only text. The bytes that
@@ -112,6 +239,8 @@ std::string SlotCheck::Message(int32_t slot) const {
         case Verdict::PositionsHold:
             return name + " was saved with another version of the story: actions have moved since, but every saved "
                           "position still holds the same kind of action.";
+        case Verdict::Relocated:
+            return name + " was saved with another version of the story: " + relocation + ".";
         case Verdict::PositionChanged:
             return name + " cannot be loaded: it was saved with another version of the story, and " + at +
                    " is no longer a " + expectedKind + ".";
@@ -132,6 +261,7 @@ std::string_view SlotCheck::Label() const {
         case Verdict::NoFingerprint: return "no fingerprint";
         case Verdict::TextsChanged: return "texts changed";
         case Verdict::PositionsHold: return "actions moved, positions hold";
+        case Verdict::Relocated: return "older version, found again by identity";
         case Verdict::PositionChanged: return "story changed, refused";
         case Verdict::AnotherGame: return "another game, refused";
         case Verdict::CannotResume: return "cannot resume, refused";
@@ -185,8 +315,20 @@ SlotCheck CheckSlot(LoadSaveProviderBase& p, int32_t slot, const TaleonDataAsset
             return check;
         }
     }
-    if (check.verdict == SlotCheck::Verdict::PositionsHold) {
-        for (const Position& at : RecordedPositions(DecodeSlot(p, slot).state, stamp.resumeKind)) {
+    // A slot that records identities is found again by them in an edited
+    // story; one written before them is judged by the kinds at its places.
+    DecodedSlot decoded;
+    const bool edited = check.verdict == SlotCheck::Verdict::PositionsHold ||
+                        check.verdict == SlotCheck::Verdict::TextsChanged;
+    if (edited) decoded = DecodeSlot(p, slot);
+    if (edited && !decoded.ids.empty()) {
+        const Relocation relocation = Relocate(decoded.state, decoded.ids, story);
+        if (relocation.any()) {
+            check.verdict = SlotCheck::Verdict::Relocated;
+            check.relocation = relocation.Describe();
+        }
+    } else if (check.verdict == SlotCheck::Verdict::PositionsHold) {
+        for (const Position& at : RecordedPositions(decoded.state, stamp.resumeKind)) {
             const TaleonAction* ac = story.ActionAt(at.sceneIdx, at.actionIdx);
             if (ac == nullptr || ac->TypeName() != at.kind) {
                 check.verdict = SlotCheck::Verdict::PositionChanged;
@@ -197,8 +339,8 @@ SlotCheck CheckSlot(LoadSaveProviderBase& p, int32_t slot, const TaleonDataAsset
             }
         }
     }
-    const int32_t scene = p.GetInt(Key(slot, kScene), 0);
-    const int32_t action = p.GetInt(Key(slot, kAction), -1);
+    const int32_t scene = edited ? decoded.state.position.sceneIdx : p.GetInt(Key(slot, kScene), 0);
+    const int32_t action = edited ? decoded.state.position.actionIdx : p.GetInt(Key(slot, kAction), -1);
     const bool sceneOk = scene >= 0 && scene < story.SceneCount();
     if (!sceneOk || action < -1 ||
         (action >= 0 && static_cast<size_t>(action) >= story.scenes[static_cast<size_t>(scene)]->actions.size())) {
@@ -227,7 +369,10 @@ nlohmann::ordered_json SlotToJson(LoadSaveProviderBase& p, int32_t slot, const T
         return out;
     };
     auto single = [&](StoryPosition at) { return at.sceneIdx >= 0 ? position(at) : J(nullptr); };
-    const PlayState s = DecodeSlot(p, slot).state;
+    // The positions as a load into `story` finds them again.
+    DecodedSlot decoded = DecodeSlot(p, slot);
+    if (story != nullptr) Relocate(decoded.state, decoded.ids, *story);
+    const PlayState& s = decoded.state;
     J out;
     out["slot"] = slot;
     out["date"] = p.GetString(LoadSaveController::SlotDateKey(slot));
@@ -263,7 +408,11 @@ nlohmann::ordered_json SlotToJson(LoadSaveProviderBase& p, int32_t slot, const T
     out["animations"] = pairs(s.animations);
     out["moves"] = pairs(s.moves);
     out["seenLines"] = s.seenLines.size();
-    if (story != nullptr) out["story"] = CheckSlot(p, slot, *story).Label();
+    if (story != nullptr) {
+        const SlotCheck check = CheckSlot(p, slot, *story);
+        out["story"] = check.Label();
+        if (!check.relocation.empty()) out["relocation"] = check.relocation;
+    }
     ShowIllFormedBytes(out);
     return out;
 }
@@ -276,10 +425,11 @@ using namespace savedgame;
 
 // The seen lines as a save writes them: a cache of the record, kept here
 // with the slot layout it is written in.
-const std::string& PlayRecord::SeenLinesSaveData() {
+const std::string& PlayRecord::SeenLinesSaveData(const TaleonDataAsset* story) {
     const auto& lines = dialogueSeen.lines();
     if (dialogueSeen.generation() != seenWrittenGeneration_ || lines.size() < seenWrittenLines_) {
         seenText_.clear();
+        seenIdsText_.clear();
         seenWrittenLines_ = 0;
         seenWrittenGeneration_ = dialogueSeen.generation();
     }
@@ -287,13 +437,31 @@ const std::string& PlayRecord::SeenLinesSaveData() {
     for (size_t i = seenWrittenLines_; i < lines.size(); ++i)
         fresh[i - seenWrittenLines_] = {lines[i].sceneIdx, lines[i].actionIdx};
     EncodeSeenLines(seenText_, fresh);
+    {
+        std::vector<uint64_t> ids(fresh.size());
+        for (size_t i = 0; i < fresh.size(); ++i) ids[i] = story != nullptr ? IdentityAt(*story, fresh[i]) : 0;
+        EncodeIdentities(seenIdsText_, ids);
+    }
     seenWrittenLines_ = lines.size();
     // A log too long to be loaded back keeps its newest lines, cut at a
     // record: a load refuses a longer value, and the oldest lines are the
     // ones the dialogue log has long cut anyway.
     if (seenText_.size() > kMaxValueBytes) {
         const size_t cut = seenText_.find(LoadSaveController::SEP_RECORD, seenText_.size() - kMaxValueBytes - 1) + 1;
+        const size_t records =
+            static_cast<size_t>(std::count(seenText_.begin(), seenText_.begin() + cut, LoadSaveController::SEP_RECORD));
         seenText_.erase(0, cut);
+        // The identities keep pairing with the lines that stay.
+        size_t idCut = 0;
+        for (size_t k = 0; k < records; ++k) {
+            const size_t at = seenIdsText_.find(LoadSaveController::SEP_RECORD, idCut);
+            if (at == std::string::npos) {
+                idCut = seenIdsText_.size();
+                break;
+            }
+            idCut = at + 1;
+        }
+        seenIdsText_.erase(0, idCut);
     }
     return seenText_;
 }
@@ -330,7 +498,7 @@ void TaleonSceneController::OnSave(int32_t slot) {
 
     // Every text value first, so that a value a load would take as too
     // large refuses the save before anything is written.
-    const auto values = EncodeSlot(state, stamp);
+    const auto values = EncodeSlot(state, stamp, IdentitiesOf(state, *a));
     for (const auto& [suffix, value] : values)
         if (value.size() > kMaxValueBytes) {
             Log::Error("Slot " + std::to_string(slot) + " is not saved: its value " + Key(slot, suffix) + " (" +
@@ -341,7 +509,8 @@ void TaleonSceneController::OnSave(int32_t slot) {
 
     // The seen lines are the one value that grows with play alone; the log
     // keeps its newest lines within the limit instead (SeenLinesSaveData).
-    saves->SetString(Key(slot, kSeenDialogue), SeenLinesSaveData());
+    saves->SetString(Key(slot, kSeenDialogue), SeenLinesSaveData(asset()));
+    saves->SetString(Key(slot, kSeenIdentities), SeenIdentitiesSaveData());
     saves->SetInt(Key(slot, kScene), state.position.sceneIdx);
     saves->SetInt(Key(slot, kAction), state.position.actionIdx);
     for (const auto& [suffix, value] : values) saves->SetString(Key(slot, suffix), value);
@@ -363,12 +532,28 @@ bool TaleonSceneController::CheckSlotBeforeLoad(int32_t slot, bool warn) {
     return true;
 }
 
+std::string TaleonSceneController::SlotNote(int32_t slot) {
+    LoadSaveController* saves = LoadSaveController::Instance();
+    const TaleonDataAsset* a = asset();
+    if (saves == nullptr || a == nullptr || !saves->SlotHasData(slot)) return "";
+    const StoryFingerprint print = StoryPrint();
+    const SlotCheck check = CheckSlot(saves->provider(), slot, *a, &print);
+    if (check.refused()) return " (cannot be loaded)";
+    if (check.verdict == SlotCheck::Verdict::Same || check.verdict == SlotCheck::Verdict::NoFingerprint) return "";
+    return " (older version)";
+}
+
 void TaleonSceneController::OnLoad(int32_t slot) {
     LoadSaveController* saves = LoadSaveController::Instance();
     if (saves == nullptr || asset() == nullptr) return;
     // Refusals come first, so that a refused slot leaves the game as it was.
     if (!CheckSlotBeforeLoad(slot, true)) return;
-    PlayState state = DecodeSlot(saves->provider(), slot).state;
+    DecodedSlot decoded = DecodeSlot(saves->provider(), slot);
+    PlayState& state = decoded.state;
+    // In an edited story each position is found again by its identity (the
+    // check above said which moved and which were lost); in the story it was
+    // saved with every identity stands where it was.
+    Relocate(state, decoded.ids, *asset());
     // The log becomes the slot's log, and the lines this run has seen stay
     // seen (appending the slot's log to the running one would repeat every
     // line at each load, and save the repeats). The random source and the

@@ -12,8 +12,9 @@
 // Keys of slot N, each "N" followed by a suffix, in the order they are
 // written: .seendlg .scn .act .vars .swch .backg .chars .music .pnls .objs
 // .text .imgs .anims .move, then .story (the story's fingerprint, see below),
-// .chpos (the characters' places), .chsort (their sort orders) and .game
-// (the game's identifier).
+// .chpos (the characters' places), .chsort (their sort orders), .game
+// (the game's identifier), .ids (the identity of each position) and
+// .seenids (the identity of each seen line).
 // Lists are packed with the unit separator (fields) and the record separator
 // (records) of LoadSaveController; the separators are never escaped.
 #include <array>
@@ -27,6 +28,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/loadsave/LoadSaveController.h"
+#include "engine/story/PlayState.h"
 
 namespace taleon {
 
@@ -63,6 +65,15 @@ inline constexpr std::string_view kCharacterPlaces = ".chpos";
 inline constexpr std::string_view kCharacterOrders = ".chsort";
 // The identifier of the game that wrote the slot (TaleonDataAsset::gameId).
 inline constexpr std::string_view kGame = ".game";
+
+// The identity (StoryIdentity.h) of each position the slot stores, in the
+// order of ForEachStatePosition (SlotCodec.h), as hexadecimal records ("0"
+// for a position that is none); and of each seen line, in the order of
+// ".seendlg". A load finds each position again by its identity in an edited
+// story. A slot without them, or whose count does not pair with the
+// positions, loads by the positions alone.
+inline constexpr std::string_view kIdentities = ".ids";
+inline constexpr std::string_view kSeenIdentities = ".seenids";
 
 // A stored value longer than this is not a save this runtime wrote (25,000
 // seen lines take about 250 kB): the slot is refused rather than parsed. A
@@ -123,6 +134,7 @@ struct SlotCheck {
         TextsChanged,    // same actions in the same places, other texts: loads with a warning
         PositionsHold,   // actions moved, but every recorded position holds its kind: loads with a warning
         PositionChanged, // a recorded position no longer holds its kind: refused
+        Relocated,       // positions found again by their identities (some may be lost): loads with a warning
         AnotherGame,     // saved by a game of another identifier and another story: refused
         CannotResume,    // the resume position is not in the story: refused
         Malformed,       // a value too large to be a save, or a position that is not an integer: refused
@@ -135,6 +147,8 @@ struct SlotCheck {
     std::string key;
     bool notAnInteger = false;  // Malformed: the key holds no integer (else it is too large)
     std::string game;           // AnotherGame: the identifier of the game that saved it
+    // Relocated: which positions moved and which were lost.
+    std::string relocation;
     bool refused() const {
         return verdict == Verdict::PositionChanged || verdict == Verdict::CannotResume ||
                verdict == Verdict::Malformed || verdict == Verdict::AnotherGame;
@@ -144,6 +158,41 @@ struct SlotCheck {
     // One word for listings: "same", "none", "texts changed", ...
     std::string_view Label() const;
 };
+
+// The identities of the positions of a state, as a slot records them.
+struct PositionIdentities {
+    std::vector<uint64_t> positions;  // in ForEachStatePosition's order (SlotCodec.h); 0 for none
+    std::vector<uint64_t> seen;       // one per seen line
+    bool empty() const { return positions.empty(); }
+};
+
+// What finding a state's positions again in an edited story did: each
+// position whose identity stands elsewhere now moved there; one whose
+// identity is gone is lost, and is loaded from its old place when that
+// place still holds an action of its kind (kept), else left out (the
+// resume position is kept whenever its place is in the story).
+struct Relocation {
+    struct Entry {
+        std::string what;  // "the resume position", "character 2's entry", ...
+        StoryPosition from, to;
+        bool kept = false;  // lost entries: loaded from the old place
+    };
+    std::vector<Entry> moved, lost;
+    size_t seenMoved = 0, seenLost = 0;
+    bool any() const { return !moved.empty() || !lost.empty() || seenMoved != 0 || seenLost != 0; }
+    // One sentence for the log: "found again by identity: ...; lost: ...".
+    std::string Describe() const;
+};
+
+// The identities of the positions of `state` in `story`: 0 where a
+// position is none or not in the story.
+PositionIdentities IdentitiesOf(const PlayState& state, const TaleonDataAsset& story);
+
+// Finds every position of `state` whose identity `ids` records (as
+// IdentitiesOf gave them from the story it was taken in) again in `story`,
+// as Relocation says; positions without an identity stay as they are, and
+// so does every position when `ids` is empty.
+Relocation Relocate(PlayState& state, const PositionIdentities& ids, const TaleonDataAsset& story);
 
 // Checks slot `slot` of `provider` against `story` without changing anything.
 // `now` is the story's fingerprint when the caller has it already (it takes

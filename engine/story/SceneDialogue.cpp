@@ -22,8 +22,8 @@ void TaleonSceneController::ShowDialogue(TA_Dialogue& ac, Callback callback) {
         dialogueSeen.push_back(std::move(seen));
     }
     const Languages& languages = Languages::Instance();
-    const std::string name = languages.GetString(ac.langId_characterName, ac.characterName);
-    const std::string text = languages.GetString(ac.langId_text, ac.text);
+    const std::string name = ShownSpeaker(ac, languages);
+    const std::string text = ShownText(ac, languages);
     TaleonGUI* gui = TaleonGUI::Instance;
     if (TaleonDialogueController* dialogue = gui != nullptr ? gui->dialogueController.Get() : nullptr) {
         dialogue->StartDialogue(name, text, ac.portrait, std::move(callback));

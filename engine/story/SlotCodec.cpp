@@ -76,6 +76,14 @@ std::optional<uint64_t> ParseHex(std::string_view s) {
     return v;
 }
 
+// Hexadecimal records; a record that is not one reads as 0 (no identity),
+// which keeps the others paired with their positions.
+std::vector<uint64_t> ParseIdentities(std::string_view text) {
+    std::vector<uint64_t> out;
+    ForEachRecord<1>(text, [&](auto r) { out.push_back(ParseHex(r[0]).value_or(0)); });
+    return out;
+}
+
 // Name/value records where the first occurrence of a name wins.
 template <class V, class Read>
 std::vector<std::pair<std::string, V>> ParseNamed(std::string_view text, Read read) {
@@ -108,9 +116,22 @@ void EncodeSeenLines(std::string& out, std::span<const StoryPosition> list) {
 
 std::vector<StoryPosition> DecodeSeenLines(std::string_view text) { return ParsePairList(text); }
 
-std::vector<std::pair<std::string_view, std::string>> EncodeSlot(const PlayState& state, const SlotStamp& stamp) {
+void EncodeIdentities(std::string& out, std::span<const uint64_t> ids) {
+    const size_t start = out.size();
+    out.resize(start + ids.size() * 17);
+    char* at = out.data() + start;
+    char* const end = out.data() + out.size();
+    for (uint64_t id : ids) {
+        at = std::to_chars(at, end, id, 16).ptr;
+        *at++ = kRecord;
+    }
+    out.resize(static_cast<size_t>(at - out.data()));
+}
+
+std::vector<std::pair<std::string_view, std::string>> EncodeSlot(const PlayState& state, const SlotStamp& stamp,
+                                                                 const PositionIdentities& ids) {
     std::vector<std::pair<std::string_view, std::string>> values;
-    values.reserve(15);
+    values.reserve(16);
     std::string text;
     auto put = [&](std::string_view suffix) {
         values.emplace_back(suffix, std::move(text));
@@ -184,6 +205,8 @@ std::vector<std::pair<std::string_view, std::string>> EncodeSlot(const PlayState
     put(kCharacterOrders);
     text = stamp.game;
     put(kGame);
+    EncodeIdentities(text, ids.positions);
+    put(kIdentities);
     return values;
 }
 
@@ -264,6 +287,14 @@ DecodedSlot DecodeSlot(LoadSaveProviderBase& p, int32_t slot) {
     out.state = DecodeValues([&](std::string_view suffix) { return p.GetString(Key(slot, suffix)); },
                              {p.GetInt(Key(slot, kScene), 0), p.GetInt(Key(slot, kAction), -1)});
     out.stamp = DecodeStamp(p, slot);
+    {
+        size_t count = 0;
+        ForEachStatePosition(out.state, [&](auto&&...) { ++count; });
+        out.ids.positions = ParseIdentities(p.GetString(Key(slot, kIdentities)));
+        if (out.ids.positions.size() != count) out.ids.positions.clear();
+        out.ids.seen = ParseIdentities(p.GetString(Key(slot, kSeenIdentities)));
+        if (out.ids.seen.size() != out.state.seenLines.size()) out.ids.seen.clear();
+    }
     return out;
 }
 

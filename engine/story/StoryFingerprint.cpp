@@ -1,29 +1,17 @@
 // The story's fingerprint: what a slot records of the story it was saved
 // with, to tell at a load whether the story changed since.
 #include "engine/story/SavedGame.h"
+#include "engine/story/StoryIdentity.h"
 #include "engine/story/TaleonSceneController.h"
 
 namespace taleon {
 
 namespace savedgame {
 
-namespace {
-
-// FNV-1a, 64 bits: stable across runs and builds, which std::hash is not.
-struct Hasher {
-    uint64_t h = 1469598103934665603ull;
-    void Add(std::string_view s) {
-        for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-        h = (h ^ 0xFFu) * 1099511628211ull;  // ends each text, so "ab"+"c" differs from "a"+"bc"
-    }
-};
-
-}  // namespace
-
 StoryFingerprint FingerprintOf(const TaleonDataAsset& story) {
-    Hasher structure;
+    StoryHasher structure;
     struct Content final : FieldTextSink {
-        Hasher hasher;
+        StoryHasher hasher;
         void Add(std::string_view text) override { hasher.Add(text); }
     } content;
     structure.Add(std::to_string(story.scenes.size()));

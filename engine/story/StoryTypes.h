@@ -170,6 +170,9 @@ struct TaleonButtonDef {
     std::string text;  // caption; variable references are substituted when shown
     int32_t langId_text = 0;
     std::vector<TaleonActionOptDef> actions;
+    // Not a field: the caption's identity, which the load gives
+    // (StoryIdentity.h) and a caption without an id is translated by.
+    uint64_t identity = 0;
     static constexpr auto Fields() {
         using T = TaleonButtonDef;
         return std::tuple{Field("text", &T::text), Field("langId_text", &T::langId_text), Field("actions", &T::actions)};

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/story/Actions.h"
+#include "engine/story/StoryIdentity.h"
 
 namespace taleon {
 
@@ -97,6 +98,27 @@ const std::vector<std::string>& TaleonDataAsset::HotspotOverlayNames() {
         for (const auto& overlay : hotspotOverlays) _hotspotOverlayNames.push_back(overlay.name);
     }
     return _hotspotOverlayNames;
+}
+
+std::optional<StoryPosition> TaleonDataAsset::FindIdentity(uint64_t identity) const {
+    if (!identityIndexMade_) {
+        size_t count = scenes.size();
+        for (const auto& scene : scenes) count += scene->actions.size();
+        identityIndex_.reserve(count);
+        // The first place of an identity wins (a pinned id written twice).
+        for (size_t i = 0; i < scenes.size(); ++i) {
+            const auto& actions = scenes[i]->actions;
+            identityIndex_.emplace(SceneIdentity(scenes[i]->name), StoryPosition{static_cast<int32_t>(i), -1});
+            for (size_t j = 0; j < actions.size(); ++j)
+                if (actions[j]->identity != 0)
+                    identityIndex_.emplace(actions[j]->identity,
+                                           StoryPosition{static_cast<int32_t>(i), static_cast<int32_t>(j)});
+        }
+        identityIndexMade_ = true;
+    }
+    const auto it = identityIndex_.find(identity);
+    if (it == identityIndex_.end()) return std::nullopt;
+    return it->second;
 }
 
 std::string AssetLabel(const SpriteRef& sprite) { return sprite ? sprite->name : std::string(); }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/languages/Languages.h"
@@ -36,6 +37,9 @@ public:
     TaleonAction* prev = nullptr;
     bool active = true;     // an inactive action is passed over when reached
     bool _expanded = true;  // authoring view state
+    // Not a field: the identity the load gives the action (StoryIdentity.h),
+    // which a save records beside each position; 0 until the load sets it.
+    uint64_t identity = 0;
 
     // The fields every action has, listed as each class lists its own in
     // Fields() (ActionFields.h): the readers, CopyBaseDataTo, the schema and
@@ -209,6 +213,11 @@ public:
         return static_cast<size_t>(actionIdx) < actions.size() ? actions[static_cast<size_t>(actionIdx)].get() : nullptr;
     }
 
+    // Where the action of `identity` stands (StoryIdentity.h), or none; a
+    // scene's identity gives its top (action -1). The table is made on the
+    // first ask, from the identities the load gave.
+    std::optional<StoryPosition> FindIdentity(uint64_t identity) const;
+
     // Overlay lookups. The first overlay with `ident`, or nullptr; the
     // pointer lives as long as the asset's overlay list is not changed.
     const TaleonHotspotsOverlay* GetHotspotOverlay(int32_t ident) const;
@@ -227,6 +236,10 @@ public:
     void SetHotspotOverlayNames(std::vector<std::string> names) { _hotspotOverlayNames = std::move(names); }
 
     std::string_view KindName() const override { return "TaleonDataAsset"; }
+
+private:
+    mutable std::unordered_map<uint64_t, StoryPosition> identityIndex_;
+    mutable bool identityIndexMade_ = false;
 };
 
 // Engine content names as the labels show them ("" when absent).

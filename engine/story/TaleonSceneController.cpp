@@ -66,6 +66,12 @@ void TaleonSceneController::Start() {
     if (LoadSaveController* saves = LoadSaveController::Instance())
         saves->RegisterLoadSaveListener(LoadSaveListener::Bind<&TaleonSceneController::OnSave>(this),
                                         LoadSaveListener::Bind<&TaleonSceneController::OnLoad>(this));
+    // The save and load screens tell a slot of another version of the story.
+    if (LoadSaveController* saves = LoadSaveController::Instance())
+        saves->SetSlotNote([](int32_t slot) {
+            TaleonSceneController* ctrl = TaleonSceneController::Instance;
+            return ctrl != nullptr ? ctrl->SlotNote(slot) : std::string();
+        });
     // No frame ticks reach the runner until ClearScenes activates it.
     gameObject().SetActive(false);
 }

@@ -194,6 +194,10 @@ public:
     // (an error) and, with `warn`, the warning of an edited story; changes
     // nothing.
     bool CheckSlotBeforeLoad(int32_t slot, bool warn);
+    // What the save and load screens show after a slot's date: " (older
+    // version)" for a slot saved with another version of the story that
+    // loads, " (cannot be loaded)" for one a load refuses, else "".
+    std::string SlotNote(int32_t slot);
     // True while a scene runs an action (what a save can resume).
     bool GameInProgress() const;
     // The active scene and the index of the action it runs (-1 when none

@@ -13,11 +13,16 @@
 #include "engine/host/TaleonGameGlobal.h"
 #include "engine/stage/SceneObjectsStateDump.h"
 #include "engine/stage/StageStateDump.h"
+#include "engine/story/SavedGame.h"
 #include "engine/story/StoryStateDump.h"
 #include "engine/story/TaleonSceneController.h"
 #include "game/AdsStateDump.h"
 #include "platform/core/Log.h"
 #include "platform/text/NumberFormat.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Widgets.h"
 
 namespace taleon {
 
@@ -45,9 +50,23 @@ void RunViaGui(GameSession&, std::string_view name, const std::optional<std::str
     else Log::Error("There is no GUI to call " + std::string(name) + " on.");
 }
 
+// Reads the game's files again (GameSession::Reload), saying what it did in
+// the log as the window's reload key does.
+void RunReload(GameSession& session, std::string_view, const std::optional<std::string>&) {
+    std::vector<LoadProblem> problems;
+    std::string report;
+    if (session.Reload(problems, report)) {
+        Log::Info(report.empty() ? "Reloaded the game." : "Reloaded the game: " + report + ".");
+        return;
+    }
+    Log::Error("The game was not reloaded: its files do not read; it goes on as it was.");
+    for (const LoadProblem& p : problems) (p.warning ? Log::Warning : Log::Error)(p.ToString());
+}
+
 const std::vector<SessionCall>& CallTable() {
     static const std::vector<SessionCall> table = [] {
-        std::vector<SessionCall> t{{"PlayTestScene", SessionCall::Argument::WholeNumber, &RunPlayTestScene}};
+        std::vector<SessionCall> t{{"PlayTestScene", SessionCall::Argument::WholeNumber, &RunPlayTestScene},
+                                   {"ReloadGame", SessionCall::Argument::None, &RunReload}};
         using A = TaleonGUI::EntryPoint::Argument;
         for (const auto& e : TaleonGUI::EntryPoints()) {
             const auto argument = e.argument == A::Int    ? SessionCall::Argument::WholeNumber
@@ -166,6 +185,15 @@ GameSession::~GameSession() {
     if (store_) store_->Save();
 }
 
+void GameSession::TakeInstances() {
+    // The instances the load's objects made are this session's.
+    auto own = [this](auto* instance) { return instance != nullptr && &instance->world() == world_.get() ? instance : nullptr; };
+    runner_ = own(TaleonSceneController::Instance);
+    gui_ = own(TaleonGUI::Instance);
+    host_ = own(TaleonGameGlobal::Instance);
+    saves_ = own(LoadSaveController::Instance());
+}
+
 bool GameSession::Open(const std::filesystem::path& game, const SessionOptions& options) {
     LoadOptions load;
     if (!options.keepInstalledStore) {
@@ -186,24 +214,118 @@ bool GameSession::Open(const std::filesystem::path& game, const SessionOptions& 
         }
     }
     endsProcess_ = options.endsProcess;
+    game_ = game;
     world_ = std::make_unique<World>();
     World* const entered = World::MakeCurrent(world_.get());  // as Enter, before there is anything to enter
     if (options.seed) world_->random().Seed(*options.seed);
     if (options.screen) world_->screen() = *options.screen;
     load.titleOut = &title_;
     const bool good = GameProject::Load(game, *world_, problems_, load);
-    // The instances the load's objects made are this session's.
-    auto own = [this](auto* instance) { return instance != nullptr && &instance->world() == world_.get() ? instance : nullptr; };
-    runner_ = own(TaleonSceneController::Instance);
-    gui_ = own(TaleonGUI::Instance);
-    host_ = own(TaleonGameGlobal::Instance);
-    saves_ = own(LoadSaveController::Instance());
+    TakeInstances();
     World::MakeCurrent(entered);
     if (!good) return false;
     loaded_ = true;
     Step(options.firstFrameDt, InputState{});
     controls_.Attach(*world_);
     return true;
+}
+
+bool GameSession::Reload(std::vector<LoadProblem>& problems, std::string& report) {
+    problems.clear();
+    report.clear();
+    if (!loaded_ || world_ == nullptr) return false;
+    // The files are read first on their own: a story that no longer reads
+    // leaves the running game as it is (and its assets: the trial has its own).
+    {
+        World trial;
+        std::unique_ptr<TaleonDataAsset> story;
+        std::unique_ptr<AssetStore> assets;
+        LoadOptions options;
+        options.createHost = false;
+        options.defaultGui = false;  // the built-in GUI reads the same every time
+        options.identities = false;  // nothing asks the trial's story for them
+        options.storyOut = &story;
+        options.assetsOut = &assets;
+        if (!GameProject::Load(game_, trial, problems, options)) {
+            ShowReloadProblems(problems);
+            return false;
+        }
+    }
+    TaleonSceneController* ctrl = TaleonSceneController::Instance;
+    const TaleonDataAsset* old = ctrl != nullptr ? ctrl->asset() : nullptr;
+    const bool inGame = ctrl != nullptr && ctrl->GameInProgress();
+    std::optional<PlayState> state = Capture();
+    savedgame::PositionIdentities ids;
+    if (state && old != nullptr) ids = savedgame::IdentitiesOf(*state, *old);
+    const std::optional<std::string> language =
+        TaleonGUI::Instance != nullptr ? TaleonGUI::Instance->chosenLanguage : language_;
+    const ScreenInfo screen = world_->screen();
+
+    // The old game goes as a session's end takes it; the store stays open.
+    world_.reset();
+    world_ = std::make_unique<World>();
+    World* const entered = World::MakeCurrent(world_.get());
+    world_->screen() = screen;
+    LoadOptions load;
+    load.titleOut = &title_;
+    problems_.clear();
+    const bool good = GameProject::Load(game_, *world_, problems_, load);
+    TakeInstances();
+    World::MakeCurrent(entered);
+    if (!good) {
+        // The files changed again between the two reads.
+        problems = problems_;
+        loaded_ = false;
+        return false;
+    }
+    Step(1.0f / 60.0f, InputState{});
+    controls_.Attach(*world_);
+    if (language)
+        if (TaleonGUI* gui = TaleonGUI::Instance) gui->Call("SetLanguage", language, nullptr);
+    ctrl = TaleonSceneController::Instance;
+    if (inGame && state && ctrl != nullptr && ctrl->asset() != nullptr) {
+        const savedgame::Relocation moved = savedgame::Relocate(*state, ids, *ctrl->asset());
+        report = moved.Describe();
+        Restore(*state);
+    }
+    return true;
+}
+
+void GameSession::ShowReloadProblems(const std::vector<LoadProblem>& problems) {
+    // An overlay over the game, in the world the presenters draw: the
+    // window and the terminal show it alike.
+    std::string text = "The game's files do not read; the game goes on as it was:";
+    int shown = 0;
+    for (const LoadProblem& p : problems) {
+        if (p.warning) continue;
+        if (++shown > 8) {
+            text += "\n...";
+            break;
+        }
+        text += "\n" + p.ToString();
+    }
+    if (GameObject* before = world_->FindIncludingInactive("[ReloadProblems]")) world_->DestroyImmediate(*before);
+    GameObject& overlay = world_->CreateObject("[ReloadProblems]");
+    auto& canvas = overlay.AddComponent<Canvas>();
+    canvas.scaleMode = Canvas::ScaleMode::ConstantPixelSize;
+    canvas.sortingOrder = 32767;
+    GameObject& panel = world_->CreateObject("Panel", &overlay);
+    auto& panelRect = panel.AddComponent<RectTransform>();
+    panelRect.anchorMin = {0, 0.55f};
+    panelRect.anchorMax = {1, 1};
+    panelRect.offsetMin = panelRect.offsetMax = {0, 0};
+    panel.AddComponent<Image>().color = Color{0.1f, 0.02f, 0.02f, 0.88f};
+    GameObject& label = world_->CreateObject("Text", &panel);
+    auto& labelRect = label.AddComponent<RectTransform>();
+    labelRect.anchorMin = {0, 0};
+    labelRect.anchorMax = {1, 1};
+    labelRect.offsetMin = {16, 12};
+    labelRect.offsetMax = {-16, -12};
+    auto& t = label.AddComponent<Text>();
+    t.text = std::move(text);
+    t.fontSize = 16;
+    t.supportRichText = false;
+    t.color = Color{1, 0.78f, 0.7f, 1};
 }
 
 void GameSession::WriteOpenProblems(std::ostream& err) const {

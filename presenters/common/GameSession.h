@@ -148,6 +148,18 @@ public:
 
     // The player's keys and the rollback history (PlayerControls.h).
     PlayerControls& controls() { return controls_; }
+    // Reads the game's files again and goes on in the new story from the
+    // same place: the running game is captured, the story and the game are
+    // loaded anew (on the same store, display and language) and the state is
+    // restored as a load restores a slot, each position found again by its
+    // identity (Relocate); a game at its menu comes back at the menu. True
+    // and `report` (which positions moved or were lost, empty when none) on
+    // success. False, with the running game untouched, when the files do
+    // not read: `problems` lists why (as problems() does for Open). Only
+    // after Open succeeded.
+    bool Reload(std::vector<LoadProblem>& problems, std::string& report);
+    // The game folder Open was given.
+    const std::filesystem::path& gameFolder() const { return game_; }
 
     // The state dump's sections; presenters and tests may add their own.
     StateDump& dumpSections() { return dump_; }
@@ -191,6 +203,12 @@ private:
         PreferenceStore* store_;
     };
     Entered Enter() const { return Entered(*this); }
+    // Keeps the runner, GUI, host and save controller the load just made.
+    void TakeInstances();
+    std::filesystem::path game_;
+    // The problems of the last reload that failed, shown over the game until
+    // a reload succeeds.
+    void ShowReloadProblems(const std::vector<LoadProblem>& problems);
 };
 
 // Opens `session` for `game` as every presenter does; false after writing

@@ -145,7 +145,7 @@ void PlayerControls::OnSave(int32_t slot) {
         Put(piece, std::to_string(e.logLength));
         Put(piece, std::to_string(e.state.position.sceneIdx));
         Put(piece, std::to_string(e.state.position.actionIdx));
-        for (const auto& [suffix, value] : savedgame::EncodeSlot(e.state, {})) {
+        for (const auto& [suffix, value] : savedgame::EncodeSlot(e.state, {}, {})) {
             Put(piece, suffix);
             Put(piece, value);
         }

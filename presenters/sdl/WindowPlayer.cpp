@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <utility>
 
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
 #include "presenters/draw/DrawList.h"
 #include "content/GameProject.h"
+#include "presenters/common/FolderWatch.h"
 #include "presenters/common/GameSession.h"
 #include "presenters/sdl/SdlAudio.h"
 #include "presenters/sdl/FrameThumbnail.h"
@@ -179,15 +181,15 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
     // opens with).
     GameSession session;
     if (!OpenSession(session, game, sessionOptions, err)) return 1;
-    World& world = session.world();
+    World* world = &session.world();
     AssetStore* assets = GameProject::Assets();
     InputState input;
 
-    ScreenInfo& screen = world.screen();
+    ScreenInfo* screen = &world->screen();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (screen.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (screen->fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     sdl.window = SDL_CreateWindow(session.title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  std::max(screen.width, 1), std::max(screen.height, 1), flags);
+                                  std::max(screen->width, 1), std::max(screen->height, 1), flags);
     if (sdl.window == nullptr) {
         err << "error: no window can be made: " << SDL_GetError() << '\n';
         return 1;
@@ -202,24 +204,54 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
     SDL_StopTextInput();  // on only while an input field has the focus
     // What the window shows now; a change the game makes to the display
     // model is told from a change the player makes to the window by these.
-    SDL_GetWindowSize(sdl.window, &screen.width, &screen.height);
-    int shownWidth = screen.width, shownHeight = screen.height;
-    bool shownFullScreen = screen.fullScreen;
+    SDL_GetWindowSize(sdl.window, &screen->width, &screen->height);
+    int shownWidth = screen->width, shownHeight = screen->height;
+    bool shownFullScreen = screen->fullScreen;
 
-    SdlRenderer painter(sdl.renderer, *assets);
-    std::unique_ptr<SdlAudio> audio;
-    if (audioUp) {
-        audio = std::make_unique<SdlAudio>(assets->root());
-        if (!audio->ok()) err << "warning: no sound: " << audio->error() << '\n';
-    }
-
-    // Each save keeps a picture of the frame, drawn as the window draws it.
-    const std::shared_ptr<FrameThumbnail> thumbnails = FrameThumbnail::Install(world, *assets);
+    // Each save keeps a picture of the frame, drawn as the window draws it
+    // (installed on the game's world, again after a reload).
+    std::shared_ptr<FrameThumbnail> thumbnails;
     // V reads the game aloud (off until pressed; again turns it off).
     SelfVoicing voice;
 
     DrawList list, shown;
     bool repaint = true;
+    // The painter and the sound are made for the game's assets, and made
+    // again when a reload brings new ones.
+    std::unique_ptr<SdlRenderer> painter;
+    std::unique_ptr<SdlAudio> audio;
+    auto attach = [&] {
+        world = &session.world();
+        screen = &world->screen();
+        assets = GameProject::Assets();
+        audio.reset();
+        painter = std::make_unique<SdlRenderer>(sdl.renderer, *assets);
+        thumbnails = FrameThumbnail::Install(*world, *assets);
+        if (audioUp) {
+            audio = std::make_unique<SdlAudio>(assets->root());
+            if (!audio->ok()) err << "warning: no sound: " << audio->error() << '\n';
+        }
+    };
+    attach();
+
+    // The live reload: a change to the game's files, or Shift+R.
+    FolderWatch watch(session.gameFolder());
+    constexpr long long kWatchEveryFrames = 30;  // half a second
+    bool reloadAsked = false;
+    auto reload = [&] {
+        std::vector<LoadProblem> problems;
+        std::string report;
+        if (session.Reload(problems, report)) {
+            err << "reloaded " << session.gameFolder().string() << (report.empty() ? "" : ": " + report) << '\n';
+            if (session.loaded()) attach();
+        } else {
+            err << "error: " << session.gameFolder().string() << " was not reloaded: its files do not read; "
+                << "the game goes on as it was\n";
+            for (const auto& p : problems) err << (p.warning ? "warning: " : "error: ") << p.ToString() << '\n';
+        }
+        repaint = true;
+    };
+
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     for (long long frame = 0; options.maxFrames == 0 || frame < options.maxFrames; ++frame) {
@@ -227,20 +259,27 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
         bool closed = false;
         for (SDL_Event event; SDL_PollEvent(&event);) {
             if (event.type == SDL_QUIT) closed = true;
+            // Shift+R reloads the game; the key is not the game's (but a
+            // capital R typed into an input field is the field's).
+            if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.keysym.sym == SDLK_r &&
+                (event.key.keysym.mod & KMOD_SHIFT) != 0 && EventSystem::Of(*world).focused() == nullptr) {
+                if (event.type == SDL_KEYDOWN && event.key.repeat == 0) reloadAsked = true;
+                continue;
+            }
             if (event.type == SDL_WINDOWEVENT) {
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    screen.width = shownWidth = event.window.data1;
-                    screen.height = shownHeight = event.window.data2;
+                    screen->width = shownWidth = event.window.data1;
+                    screen->height = shownHeight = event.window.data2;
                     MatchDrawableScale(sdl.window, sdl.renderer);
                     repaint = true;
                 } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN) {
                     repaint = true;
                 }
             }
-            ApplyEvent(event, input, screen.width, screen.height);
+            ApplyEvent(event, input, screen->width, screen->height);
             // Typed text (composed by the input method where there is one)
             // goes to the input field that has the focus.
-            if (InputField* field = EventSystem::Of(world).focused()) {
+            if (InputField* field = EventSystem::Of(*world).focused()) {
                 if (event.type == SDL_TEXTINPUT) field->Type(event.text.text);
                 if (event.type == SDL_KEYUP && (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER))
                     field->EndEdit();
@@ -250,11 +289,11 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
         }
         // Text input (and the input method's window, placed under the field)
         // is on while a field has the focus.
-        if (InputField* field = EventSystem::Of(world).focused(); field != nullptr) {
+        if (InputField* field = EventSystem::Of(*world).focused(); field != nullptr) {
             if (!SDL_IsTextInputActive()) {
                 if (const auto* rt = field->gameObject().GetComponent<RectTransform>()) {
                     const Rect r = rt->ScreenRect();
-                    SDL_Rect area{static_cast<int>(r.x), static_cast<int>(screen.height - r.y - r.height),
+                    SDL_Rect area{static_cast<int>(r.x), static_cast<int>(screen->height - r.y - r.height),
                                   static_cast<int>(r.width), static_cast<int>(r.height)};
                     SDL_SetTextInputRect(&area);
                 }
@@ -264,6 +303,12 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
             SDL_StopTextInput();
         }
         if (closed) break;
+        if (frame % kWatchEveryFrames == kWatchEveryFrames - 1 && watch.Changed()) reloadAsked = true;
+        if (std::exchange(reloadAsked, false)) {
+            reload();
+            last = SDL_GetPerformanceCounter();  // the reload's time is not the game's
+            continue;
+        }
 
         const double dt = std::min(static_cast<double>(frameStart - last) / ticksPerSecond, kLongestFrame);
         last = frameStart;
@@ -275,28 +320,28 @@ int PlayInWindow(const std::filesystem::path& game, const WindowOptions& options
         // size goes first: a window leaving full screen takes it, and one in
         // full screen keeps it for when full screen ends (the screen then
         // reads the display's size again).
-        const bool modeAsked = screen.fullScreen != shownFullScreen;
-        const bool sizeAsked = screen.width != shownWidth || screen.height != shownHeight;
-        if (sizeAsked) SDL_SetWindowSize(sdl.window, std::max(screen.width, 1), std::max(screen.height, 1));
+        const bool modeAsked = screen->fullScreen != shownFullScreen;
+        const bool sizeAsked = screen->width != shownWidth || screen->height != shownHeight;
+        if (sizeAsked) SDL_SetWindowSize(sdl.window, std::max(screen->width, 1), std::max(screen->height, 1));
         if (modeAsked) {
-            SDL_SetWindowFullscreen(sdl.window, screen.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            shownFullScreen = screen.fullScreen;
+            SDL_SetWindowFullscreen(sdl.window, screen->fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            shownFullScreen = screen->fullScreen;
         }
         if (sizeAsked || modeAsked) {
             SDL_GetWindowSize(sdl.window, &shownWidth, &shownHeight);
-            screen.width = shownWidth;
-            screen.height = shownHeight;
+            screen->width = shownWidth;
+            screen->height = shownHeight;
             MatchDrawableScale(sdl.window, sdl.renderer);
             repaint = true;
         }
 
-        if (audio) audio->Mirror(world);
-        voice.Step(world);
+        if (audio) audio->Mirror(*world);
+        voice.Step(*world);
         if (thumbnails) thumbnails->ShowSlotPictures();
-        BuildDrawList(world, list);
+        BuildDrawList(*world, list);
         // Nothing on screen changed: nothing is painted or presented.
         if (repaint || list != shown) {
-            painter.Paint(list);
+            painter->Paint(list);
             SDL_RenderPresent(sdl.renderer);
             std::swap(list, shown);
             repaint = false;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "engine/stage/Hotspots.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/Camera.h"
+#include "presenters/common/FolderWatch.h"
 #include "presenters/common/GameSession.h"
 #include "presenters/sdl/FrameThumbnail.h"
 #include "presenters/sdl/SdlRenderer.h"
@@ -512,15 +514,27 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
     if (!OpenSession(session, game, options.ForSession(), err)) return 1;
     // Its numbered choices, Tab, Enter and Esc are its own.
     session.controls().presenterNavigates = true;
-    World& world = session.world();
-    AssetStore* assets = GameProject::Assets();
+    World* world = &session.world();
     InputState input;
 
     Curses curses;
     StderrCapture stderrLines;
-    OffscreenCanvas image(world.screen().width, world.screen().height, *assets);
+    // The picture is painted from the game's assets, and made again when a
+    // reload brings new ones.
+    std::unique_ptr<OffscreenCanvas> image;
     // Each save keeps a picture of the frame, drawn as the picture above is.
-    const std::shared_ptr<FrameThumbnail> thumbnails = FrameThumbnail::Install(world, *assets);
+    std::shared_ptr<FrameThumbnail> thumbnails;
+    const auto attach = [&] {
+        world = &session.world();
+        image = std::make_unique<OffscreenCanvas>(world->screen().width, world->screen().height, *GameProject::Assets());
+        thumbnails = FrameThumbnail::Install(*world, *GameProject::Assets());
+    };
+    attach();
+    // The live reload: a change to the game's files (looked for twice a
+    // second), or R (shift and r).
+    FolderWatch watch(session.gameFolder());
+    auto lastLook = std::chrono::steady_clock::now();
+    bool reloadAsked = false;
     TextArt art;
     DrawList list, shown;
     UiView ui, shownUi;
@@ -537,7 +551,7 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     while (true) {
-        const ScreenInfo& screen = world.screen();
+        const ScreenInfo& screen = world->screen();
         for (const std::string& name : releaseNext) {
             input.keysHeld.erase(name);
             input.keysReleased.insert(name);
@@ -554,6 +568,10 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
         const auto choices = static_cast<int>(shownUi.choices.size());
         for (int key = getch(); key != ERR; key = getch()) {
             if (key == 'q' || key == 'Q') return 0;
+            if (key == 'R') {
+                reloadAsked = true;
+                continue;
+            }
             if (key == KEY_RESIZE) {
                 relayout = true;
                 continue;
@@ -583,7 +601,7 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
                 const Vector2 middle{screen.width * 0.5f, screen.height * 0.5f};
                 if (selected >= 0 && selected < choices) pressChoice(selected);
                 else if (DialogueShown()) press("space");
-                else if (EventSystem::Of(world).HandlerAt(middle) == nullptr) ClickAt(input, middle);
+                else if (EventSystem::Of(*world).HandlerAt(middle) == nullptr) ClickAt(input, middle);
             } else if (const int n = ChoiceKeyed(shownUi.choices, key); n >= 0) {
                 // The choice of that key, clicked where it is; a slider is
                 // moved to instead, for the arrows to step.
@@ -616,6 +634,26 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
                 pressChoice(ChoiceNamed(shownUi.choices, {name == "s" ? "save" : "load"}));
             }
         }
+        if (Clock::now() - lastLook > std::chrono::milliseconds(500)) {
+            lastLook = Clock::now();
+            if (watch.Changed()) reloadAsked = true;
+        }
+        if (std::exchange(reloadAsked, false)) {
+            std::vector<LoadProblem> problems;
+            std::string report;
+            if (session.Reload(problems, report)) {
+                keep("log: reloaded" + (report.empty() ? std::string() : ": " + report));
+                if (session.loaded()) attach();
+            } else {
+                keep("error: the game was not reloaded: its files do not read; it goes on as it was");
+                for (const auto& p : problems) keep((p.warning ? "warning: " : "error: ") + p.ToString());
+            }
+            relayout = true;
+            last = Clock::now();
+            releaseNext.clear();
+            input = InputState{};
+            continue;
+        }
         const auto now = Clock::now();
         const double dt = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
         last = now;
@@ -625,12 +663,12 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
         stderrLines.Read(keep);
 
         if (thumbnails) thumbnails->ShowSlotPictures();
-        BuildDrawList(world, list);
+        BuildDrawList(*world, list);
         // Text drawn into text art is a smear of symbols: the texts are
         // written as text under the picture instead (sixels show them).
         if (!art.sixels())
             std::erase_if(list.items, [](const DrawItem& item) { return item.kind == DrawItem::Kind::Glyph; });
-        ui = ReadUi(world);
+        ui = ReadUi(*world);
         // Another set of choices: the one moved to is forgotten.
         if (ui.choices.size() != shownUi.choices.size() ||
             !std::equal(ui.choices.begin(), ui.choices.end(), shownUi.choices.begin(),
@@ -677,12 +715,12 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
         shownCols = artCols;
         shownRows = artRows;
         if (pictureChanged || !art.sixels()) {
-            image.Paint(list);
-            if (!image.ok() && !pictureFailed) {
+            image->Paint(list);
+            if (!image->ok() && !pictureFailed) {
                 pictureFailed = true;
-                keep("warning: the picture cannot be drawn (" + image.error() + "); the texts go on without it");
+                keep("warning: the picture cannot be drawn (" + image->error() + "); the texts go on without it");
             }
-            art.Draw(image, artTop, artLeft, artCols, artRows);
+            art.Draw(*image, artTop, artLeft, artCols, artRows);
         }
         int y = artTop + artRows;
         for (const std::string& line : lines) Line(y++, 1, line, COLS - 2, A_BOLD);
@@ -693,7 +731,7 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
         const size_t first = log.size() > kLogLines ? log.size() - kLogLines : 0;
         for (size_t i = first; i < log.size(); ++i) Line(y++, 1, log[i], COLS - 2, A_DIM);
         // Within 80 columns.
-        Line(LINES - 1, 0, "space/enter: next  1-9,a-z: choose  0/esc: back  tab: move  s: save  l: load  q: quit",
+        Line(LINES - 1, 0, "space/enter: next 1-9,a-z: choose 0/esc: back s/l: save/load R: reload q: quit",
              COLS - 1, A_REVERSE);
         refresh();
         art.Flush();

@@ -207,6 +207,89 @@ TEST(StringsRoundTrip, AnEmptyTextGetsNoIdSoAGameWithEveryIdIsLeftAsItIs) {
     EXPECT_TRUE(Read(demo.path() / "demo/game.json") == demoProject);
 }
 
+// A speaker is one text: her lines without ids all get the id the first
+// of them has (here none has one: a new id, the same on each line).
+TEST(StringsRoundTrip, ASpeakersNameIsOneString) {
+    testing::TempDir dir;
+    dir.Write("game/game.json", R"({ "story": { "scenes": [ { "name": "One", "actions": [
+    { "type": "TA_Dialogue", "characterName": "Keeper", "text": "The lamp is lit." },
+    { "type": "TA_Dialogue", "characterName": "Ann", "text": "Is it?", "langId_characterName": 9 },
+    { "type": "TA_Dialogue", "characterName": "Keeper", "text": "It is." },
+    { "type": "TA_Dialogue", "characterName": "Ann", "text": "Good." } ] } ] },
+  "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })");
+    StringsExportResult result;
+    std::string error;
+    ASSERT_TRUE(ExportStrings(dir.path() / "game", dir.path() / "game.pot", result, error)) << error;
+    std::vector<int32_t> names;
+    for (const auto& s : result.strings)
+        if (s.context == "One: Character Name") names.push_back(s.id);
+    EXPECT_EQ(names, (std::vector<int32_t>{1, 9, 1, 9}));
+    EXPECT_EQ(result.idsAssigned, 5);  // Keeper's name and the four lines
+    EXPECT_NE(Read(dir.path() / "game.pot").find("#: id:1 id:1\nmsgctxt \"One: Character Name\"\nmsgid \"Keeper\""),
+              std::string::npos)
+        << Read(dir.path() / "game.pot");
+}
+
+// A story in scripts: the export writes no script; its texts go by derived
+// ids. After an edit, a line that moved keeps its translation, an edited
+// one shows its authored text and its old translation is offered as fuzzy;
+// importing the old .po says which of its texts are gone.
+TEST(StringsRoundTrip, AScriptGamesTranslationsSurviveEditsAndAnEditedLineIsStale) {
+    testing::TempDir dir;
+    const auto game = dir.path() / "game";
+    dir.Write("game/game.json", R"({ "storyScripts": ["story/s.tale"],
+      "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })");
+    const std::string script = "character eli \"Eli\"\nscene Shore\n  eli: The lamp is lit.\n  eli: Climb with me.\n";
+    dir.Write("game/story/s.tale", script);
+    int status = 0;
+    Capture("strings export " + game.string() + " -o " + (dir.path() / "s.pot").string(), status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Read(game / "story/s.tale"), script);
+    EXPECT_FALSE(std::filesystem::exists(game / "Resources/Languages/languages.json"));
+    std::string po = Read(dir.path() / "s.pot");
+    EXPECT_NE(po.find("msgctxt \"Character Name\"\nmsgid \"Eli\""), std::string::npos) << po;
+    for (auto [from, to] : {std::pair<std::string, std::string>{"The lamp is lit.", "La lampe est allumée."},
+                            {"Climb with me.", "Monte avec moi."}}) {
+        const std::string entry = "msgid \"" + from + "\"\nmsgstr \"\"";
+        ASSERT_NE(po.find(entry), std::string::npos) << po;
+        po.replace(po.find(entry), entry.size(), "msgid \"" + from + "\"\nmsgstr \"" + to + "\"");
+    }
+    dir.Write("fr.po", po);
+    ASSERT_EQ(testing::RunTaleon("strings import " + game.string() + " fr " + (dir.path() / "fr.po").string()).status, 0);
+
+    // A line inserted above both, and the second one edited.
+    dir.Write("game/story/s.tale", "character eli \"Eli\"\nscene Shore\n  eli: A new first line.\n"
+                                   "  eli: The lamp is lit.\n  eli: Climb up with me.\n");
+    const std::string exported =
+        Capture("strings export " + game.string() + " --lang fr -o " + (dir.path() / "fr2.po").string(), status);
+    EXPECT_EQ(status, 0) << exported;
+    EXPECT_NE(exported.find("fr: the translation of \"Climb with me.\" (key:"), std::string::npos) << exported;
+    EXPECT_NE(exported.find("is stale: its text is now \"Climb up with me.\""), std::string::npos) << exported;
+    const std::string fr2 = Read(dir.path() / "fr2.po");
+    EXPECT_NE(fr2.find("#, fuzzy\n#| msgid \"Climb with me.\"\nmsgctxt \"Shore: Dialogue Text\"\n"
+                       "msgid \"Climb up with me.\"\nmsgstr \"Monte avec moi.\""),
+              std::string::npos)
+        << fr2;
+    EXPECT_NE(fr2.find("msgid \"The lamp is lit.\"\nmsgstr \"La lampe est allumée.\""), std::string::npos) << fr2;
+
+    dir.Write("fr.script", "call SetLanguage fr\ncall StartNewGame\nseconds 3\nkey space\nseconds 3\ndump\n"
+                           "key space\nseconds 3\ndump\n");
+    const std::string played = Capture("run " + game.string() + " --script " + (dir.path() / "fr.script").string(), status);
+    EXPECT_NE(played.find("\"text\":\"La lampe est allumée.\""), std::string::npos) << played;
+    EXPECT_NE(played.find("\"text\":\"Climb up with me.\""), std::string::npos) << played;
+
+    const std::string imported =
+        Capture("strings import " + game.string() + " fr " + (dir.path() / "fr.po").string(), status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(imported.find("fr.po: 1 translated text is no longer in the game (kept in the language's strings): key:"),
+              std::string::npos)
+        << imported;
+    // Kept: a later export still offers it.
+    EXPECT_NE(Capture("strings export " + game.string() + " -o " + (dir.path() / "s2.pot").string(), status)
+                  .find("is stale: its text is now \"Climb up with me.\""),
+              std::string::npos);
+}
+
 TEST(StringsRoundTrip, TheCommandReportsWhatItWrote) {
     testing::TempDir dir;
     dir.Write("game/game.json", kGame);
@@ -283,6 +366,47 @@ TEST(SavesCommand, ListsTheSlotsAndShowsOneDecoded) {
         EXPECT_FALSE(std::filesystem::exists(data));
     }
     kept ? setenv("XDG_DATA_HOME", kept->c_str(), 1) : unsetenv("XDG_DATA_HOME");
+}
+
+// A line said in a story that is edited later: two actions inserted above
+// it (a line and a wait, another kind than any the slot stores). The slot
+// finds its line again by its identity; the load and the listing say what
+// moved.
+TEST(SavesCommand, ASaveResumesOnItsLineAfterTwoLinesAreInsertedAbove) {
+    testing::TempDir dir;
+    const std::string lines = R"(
+        { "type": "TA_Dialogue", "characterName": "Eli", "text": "Line one." },
+        { "type": "TA_Dialogue", "characterName": "Eli", "text": "Line two." },
+        { "type": "TA_Dialogue", "characterName": "Eli", "text": "Line three." },
+        { "type": "TA_Dialogue", "characterName": "Eli", "text": "Line four." } ] } ] },
+      "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })";
+    const std::string head = R"({ "story": { "scenes": [ { "name": "Shore", "actions": [)";
+    dir.Write("game/game.json", head + lines);
+    dir.Write("save.script", "call StartNewGame\nseconds 2\nkey space\nseconds 2\nkey space\nseconds 2\n"
+                             "call SaveGameToSlot 1\n");
+    dir.Write("load.script", "call LoadGameFromSlot 1\nseconds 1\ndump\n");
+    const std::string game = (dir.path() / "game").string();
+    const std::string store = " --store " + (dir.path() / "s.sqlite").string();
+    int status = 0;
+    Capture("run " + game + store + " --script " + (dir.path() / "save.script").string(), status);
+    ASSERT_EQ(status, 0);
+    dir.Write("game/game.json", head + R"(
+        { "type": "TA_Dialogue", "characterName": "Eli", "text": "A new first line." },
+        { "type": "TA_Wait", "opt": "Seconds", "waitTime": 0.5 },)" + lines);
+
+    const std::string loaded = Capture("run " + game + store + " --script " + (dir.path() / "load.script").string(), status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(loaded.find("warning: Slot 1 was saved with another version of the story: found again by identity: the "
+                          "resume position (scene 0, action 2 -> action 4); seen lines: 3 found again, 0 lost."),
+              std::string::npos)
+        << loaded;
+    EXPECT_NE(loaded.find("\"text\":\"Line three.\""), std::string::npos) << loaded;
+
+    const std::string list = Capture("saves " + game + store, status);
+    EXPECT_NE(list.find("action 4 \":: Line three.\"  older version, found again by identity\n  found again by "
+                        "identity: the resume position (scene 0, action 2 -> action 4)"),
+              std::string::npos)
+        << list;
 }
 
 // Another program holds the store's write lock (longer than the 2 s the

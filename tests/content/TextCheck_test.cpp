@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "content/GameProject.h"
+#include "engine/story/StoryIdentity.h"
+#include "engine/story/TaleonAction.h"
 #include "tests/support/TempDir.h"
 
 namespace taleon {
@@ -111,6 +114,37 @@ TEST(TextCheck, SeveralThreadsGiveExactlyTheProblemsOfOne) {
         EXPECT_EQ(r.linesChecked, one.linesChecked);
         EXPECT_EQ(Described(r), expected);
     }
+}
+
+// A story script's translations go by the derived ids of its texts: they
+// are checked as those with string ids are.
+TEST(TextCheck, AScriptGamesTranslationsAreCheckedByTheirDerivedIds) {
+    testing::TempDir dir;
+    dir.Write("game/game.json", R"({ "storyScripts": ["story/s.tale"],
+      "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })");
+    dir.Write("game/story/s.tale", "character eli \"Eli\"\nscene Shore\n  eli: The lamp is lit.\n");
+    TextCheckOptions options;
+    options.maxPages = 1;
+    const TextCheckResult before = CheckGameTexts(dir / "game", options);
+    ASSERT_TRUE(before.loaded);
+    EXPECT_TRUE(before.problems.empty()) << Described(before).front();
+    // The derived id the export gives the line, with a translation whose markup is bad.
+    World world;
+    std::vector<LoadProblem> problems;
+    std::unique_ptr<TaleonDataAsset> story;
+    LoadOptions load;
+    load.createHost = false;
+    load.storyOut = &story;
+    ASSERT_TRUE(GameProject::Load(dir / "game", world, problems, load));
+    const std::string key = TextKey(story->ActionAt(0, 0)->identity);
+    dir.Write("game/Resources/Languages/languages.json", R"({ "languages": ["fr"] })");
+    dir.Write("game/Resources/Languages/fr/strings.json",
+              R"({ "strings": [ { "key": ")" + key + R"(", "str": "La lampe <u>est</u> allumée." } ] })");
+    const TextCheckResult after = CheckGameTexts(dir / "game", options);
+    const std::vector<std::string> found = Described(after);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(found[0].find("bad-markup"), std::string::npos) << found[0];
+    EXPECT_NE(found[0].find("language fr"), std::string::npos) << found[0];
 }
 
 }  // namespace

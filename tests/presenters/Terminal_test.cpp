@@ -117,6 +117,38 @@ TEST(TerminalPlayer, ListsTheMenuAndPressesAButtonByItsKey) {
     EXPECT_EQ(player.ExitStatus(), 0);
 }
 
+// A story edited while it plays in the terminal: the player reloads it and
+// comes back on the line it showed, and R reloads it on demand.
+TEST(TerminalPlayer, ReloadsAnEditedStoryOnTheSameLine) {
+    SKIP_WITHOUT_TMUX();
+    testing::TempDir dir;
+    const std::filesystem::path game = dir.path() / "game";
+    ASSERT_EQ(testing::RunTaleon("new " + game.string()).status, 0);
+    TmuxPlayer player(game, dir);
+    player.WaitFor("New Game");
+    player.Keys("a");
+    player.WaitFor("story/story.tale.");  // the line shown whole: a press goes on
+    player.Keys("Space");
+    ASSERT_NE(player.WaitFor("Shall we go inside?").find("Shall we go inside?"), std::string::npos);
+    std::string story = testing::ReadFile(game / "story/story.tale");
+    story.replace(story.find("  ava: Hello!"), 0, "  ava: A new first line.\n  wait 0.5\n");
+    dir.Write("game/story/story.tale", story);
+    const std::string reloaded = player.WaitFor("log: reloaded");
+    EXPECT_NE(reloaded.find("log: reloaded: found again by identity: the resume position (scene 0, action 5 -> ac"),
+              std::string::npos)
+        << reloaded;
+    // The line types itself out again, as after a load.
+    const std::string line = player.WaitFor("Shall we go inside?");
+    EXPECT_NE(line.find("Shall we go inside?"), std::string::npos) << line;
+    player.Keys("R");
+    player.WaitFor("log: reloaded\n");
+    const std::string again = player.WaitFor("Shall we go inside?");
+    EXPECT_NE(again.find("log: reloaded\n"), std::string::npos) << again;
+    EXPECT_NE(again.find("Shall we go inside?"), std::string::npos) << again;
+    player.Keys("q");
+    EXPECT_EQ(player.ExitStatus(), 0);
+}
+
 // The dialogue example: the speaker and the page show as text, space goes
 // on page by page, and the choice comes up as numbered lines.
 TEST(TerminalPlayer, ShowsTheSpeakerThePageAndTheChoicesByNumber) {

@@ -165,5 +165,33 @@ TEST_F(WindowUnderXvfb, AClickOnAButtonPlaysOnAsInTheRender) {
     EXPECT_LE(testing::DifferingShare(window, render, 12), 0.01);
 }
 
+// The window player picks up a change to the story while it plays: two
+// lines inserted above the line on screen bring it back on that line; a
+// line that does not read is reported, and the game goes on.
+TEST_F(WindowUnderXvfb, AStoryEditedWhileItPlaysIsReloadedOnTheSameLine) {
+    testing::TempDir dir;
+    const std::filesystem::path game = dir.path() / "game";
+    ASSERT_EQ(testing::RunTaleon("new " + game.string()).status, 0);
+    const std::string story = (game / "story/story.tale").string();
+    // New Game (the menu's first button), a line on, then the edits.
+    const std::string actions =
+        "eval $(xdotool getwindowgeometry --shell $WINDOW); "
+        "xdotool mousemove --window $WINDOW $((WIDTH/2)) $((HEIGHT/2 - 120*HEIGHT/720)) click 1; sleep 2; "
+        // The first press shows the line being typed whole, the second goes on.
+        "xdotool key --window $WINDOW space; sleep 0.5; xdotool key --window $WINDOW space; sleep 2; "
+        "sed -i \"s/  ava: Hello!/  ava: A new first line.\\n  wait 0.5\\n  ava: Hello!/\" " + story + "; sleep 2; "
+        "printf \"  ely: broken\\n\" >> " + story + "; sleep 2; ";
+    const auto played = PlayAndShoot(game, actions, dir, dir.path() / "window.png");
+    EXPECT_NE(played.output.find("status: 0"), std::string::npos) << played.output;
+    EXPECT_NE(played.output.find("reloaded " + game.string() + ": found again by identity: the resume position "
+                                 "(scene 0, action 5 -> action 7)"),
+              std::string::npos)
+        << played.output;
+    EXPECT_NE(played.output.find("was not reloaded: its files do not read; the game goes on as it was\n"
+                                 "error: story/story.tale:25:3: no character \"ely\" is declared"),
+              std::string::npos)
+        << played.output;
+}
+
 }  // namespace
 }  // namespace taleon

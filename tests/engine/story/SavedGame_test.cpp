@@ -277,53 +277,63 @@ TEST(SavedGame, EditedStories) {
     // A change that no action label shows: the music's fade time.
     std::string fadeChanged = StoryV1();
     fadeChanged.replace(fadeChanged.find("\"time\": 0.5"), 11, "\"time\": 2.5");
+    // Each edit is loaded twice: from a slot as saved now, which records the
+    // identity of each position, and from one written before slots did
+    // (without ".ids"), which is judged by the kinds at its places.
     struct Case {
         std::string name, story;
-        bool loads;
-        std::string line;  // the error or warning
-        std::string label; // the action that runs after the load
+        std::string line, oldLine;  // the error or warning of each slot
+        std::string label;          // the action that runs after a load ("" for a refusal)
+        std::string oldLabel;
     };
+    const std::string older = "warning: Slot 4 was saved with another version of the story: ";
+    const std::string moved = "actions have moved since, but every saved position still holds the same kind of action.";
+    const std::string texts = "texts or settings of its actions have changed since, positions are the same.";
+    const std::string refusedAt4 = "error: Slot 4 cannot be loaded: it was saved with another version of the story, "
+                                   "and scene 0, action 4 is no longer a TA_Wait.";
     const std::vector<Case> cases = {
-        {"an action inserted before the saved one", inserted, false,
-         "error: Slot 4 cannot be loaded: it was saved with another version of the story, and scene 0, action 4 is "
-         "no longer a TA_Wait.",
-         ""},
-        {"a scene removed", sceneRemoved, false,
-         "error: Slot 4 cannot be loaded: it was saved with another version of the story, and scene 0, action 4 is "
-         "no longer a TA_Wait.",
-         ""},
-        {"an action appended after the saved positions", appended, true,
-         "warning: Slot 4 was saved with another version of the story: actions have moved since, but every saved "
-         "position still holds the same kind of action.",
-         "Wait for 1 second(s)"},
-        {"a text changed", textChanged, true,
-         "warning: Slot 4 was saved with another version of the story: texts or settings of its actions have "
-         "changed since, positions are the same.",
-         "Wait for 1 second(s)"},
-        {"a fade time changed", fadeChanged, true,
-         "warning: Slot 4 was saved with another version of the story: texts or settings of its actions have "
-         "changed since, positions are the same.",
-         "Wait for 1 second(s)"},
+        {"an action inserted before the saved one", inserted,
+         older + "found again by identity: the resume position (scene 0, action 4 -> action 5), the music (scene 0, "
+                 "action 3 -> action 4).",
+         refusedAt4, "Wait for 1 second(s)", ""},
+        {"a scene removed", sceneRemoved,
+         "error: Slot 4 cannot be loaded: it resumes at scene 0, action 4, which the story does not have.", refusedAt4,
+         "", ""},
+        {"an action appended after the saved positions", appended, older + moved, older + moved,
+         "Wait for 1 second(s)", "Wait for 1 second(s)"},
+        {"a text changed", textChanged, older + texts, older + texts, "Wait for 1 second(s)", "Wait for 1 second(s)"},
+        {"a fade time changed", fadeChanged,
+         older + "lost, loaded from their old place: the music (scene 0, action 3).", older + texts,
+         "Wait for 1 second(s)", "Wait for 1 second(s)"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SaveGame s(StoryV1());
-        s.g.ctrl().StartNewGame();
-        s.saves().SaveToSlot(4);
-        s.Reload(c.story);
-        s.g.ctrl().StartNewGame();
-        const auto before = s.Restorable();
-        s.g.log->Clear();
-        s.saves().LoadFromSlot(4);
-        ASSERT_FALSE(s.g.Lines().empty());
-        EXPECT_EQ(s.g.Lines()[0], c.line);
-        if (c.loads) {
-            EXPECT_EQ(s.g.ActiveLabel(), c.label);
-            EXPECT_EQ(s.g.ctrl().variables.Find("hero") ? *s.g.ctrl().variables.Find("hero") : "", "Ann");
-        } else {
-            EXPECT_EQ(s.Restorable(), before);
+    for (const Case& c : cases)
+        for (const bool withIds : {true, false}) {
+            SCOPED_TRACE(c.name + (withIds ? "" : ", a slot without identities"));
+            SaveGame s(StoryV1());
+            s.g.ctrl().StartNewGame();
+            s.saves().SaveToSlot(4);
+            ASSERT_FALSE(s.Value(4, ".ids").empty());
+            if (!withIds) {
+                s.saves().provider().DeleteKey("4.ids");
+                s.saves().provider().DeleteKey("4.seenids");
+            }
+            s.Reload(c.story);
+            const std::string& label = withIds ? c.label : c.oldLabel;
+            // The save and load screens show it after the slot's date.
+            EXPECT_EQ(s.saves().SlotNote(4), label.empty() ? " (cannot be loaded)" : " (older version)");
+            s.g.ctrl().StartNewGame();
+            const auto before = s.Restorable();
+            s.g.log->Clear();
+            s.saves().LoadFromSlot(4);
+            ASSERT_FALSE(s.g.Lines().empty());
+            EXPECT_EQ(s.g.Lines()[0], withIds ? c.line : c.oldLine);
+            if (!label.empty()) {
+                EXPECT_EQ(s.g.ActiveLabel(), label);
+                EXPECT_EQ(s.g.ctrl().variables.Find("hero") ? *s.g.ctrl().variables.Find("hero") : "", "Ann");
+            } else {
+                EXPECT_EQ(s.Restorable(), before);
+            }
         }
-    }
 }
 
 // Of the fields every action has, the fingerprint hashes what playing
@@ -402,6 +412,7 @@ TEST(SavedGame, ASlotWithTheFirstFingerprintIsCheckedByItsPositions) {
     print[0] = '1';
     print.replace(print.find(US, 2) + 1, 16, "0123456789abcdef");
     s.saves().SetString("4.story", print);
+    s.saves().provider().DeleteKey("4.ids");  // slots of the first fingerprint recorded no identities
     s.g.log->Clear();
     s.saves().LoadFromSlot(4);
     EXPECT_EQ(s.g.Lines(), Lines{});
