@@ -21,3 +21,8 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   libgtest-dev libgmock-dev libbenchmark-dev \
   sox fonts-dejavu-core fonts-noto-cjk \
   xvfb xauth xdotool x11-apps tmux imagemagick
+# Node and npm for the editor grammar's test (its tokenizer comes from npm);
+# a machine that has them from elsewhere keeps its own.
+if ! command -v npm >/dev/null 2>&1; then
+  $SUDO apt-get install -y -qq --no-install-recommends nodejs npm
+fi
