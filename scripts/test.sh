@@ -17,4 +17,8 @@ echo "== build with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALEON_SANITIZE=ON -DTALEON_BUILD_TESTS=ON -DTALEON_BUILD_BENCH=OFF > /dev/null
 cmake --build build-asan -j "$JOBS"
 echo "== tests under the sanitizers"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j "$JOBS" --output-on-failure)
+# intercept_tls_get_addr=0: the leak checker's walk of dynamically loaded
+# libraries' thread-local blocks can take a wrong range for one on this glibc
+# and crash at exit (a known fault of the sanitizer runtime, not of a test);
+# their blocks go unscanned, every other root is scanned as before.
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 ctest -j "$JOBS" --output-on-failure)
