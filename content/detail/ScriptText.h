@@ -122,4 +122,8 @@ std::string DidYouMean(std::string_view name, const std::vector<std::string_view
 // that is one is written in quotes (ScriptStoryReader.cpp holds the list).
 bool IsScriptKeyword(std::string_view word);
 
+// Where a character's portrait is found by its short name when its
+// `character` line names none: images/portraits/SHORT.png.
+inline constexpr std::string_view kPortraitFolder = "images/portraits/";
+
 }  // namespace taleon::detail
