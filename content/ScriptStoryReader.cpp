@@ -317,16 +317,29 @@ private:
         if (close.empty()) return {};
         return " (did you mean \"" + (p.parent_path() / close).generic_string() + "\"?)";
     }
-    bool Sprite(size_t line, size_t at, std::string_view path, const SpriteOptions& options, SpriteRef& out) {
+    // An asset by its path, or by a bare name (FoundAsset, ScriptText.h).
+    bool Sprite(size_t line, size_t at, std::string_view written, const SpriteOptions& options, SpriteRef& out) {
+        const std::string path = FoundAsset(source_.folder, written, ScriptAssetKind::Image);
+        if (path.empty()) return NotFound(line, at, written, "image", "images/", ".png, .jpg or .jpeg");
         std::string problem;
         if (resolver_.Sprite(path, options, out, problem)) return true;
         Problem(line, at, problem + (Keeps() ? AssetSuggestion(path) : ""));
         return false;
     }
-    bool Clip(size_t line, size_t at, std::string_view path, AudioClipRef& out) {
+    bool Clip(size_t line, size_t at, std::string_view written, AudioClipRef& out) {
+        const std::string path = FoundAsset(source_.folder, written, ScriptAssetKind::Clip);
+        if (path.empty()) return NotFound(line, at, written, "audio file", "audio/", ".ogg, .wav, .flac or .mp3");
         std::string problem;
         if (resolver_.Clip(path, out, problem)) return true;
         Problem(line, at, problem + (Keeps() ? AssetSuggestion(path) : ""));
+        return false;
+    }
+    bool NotFound(size_t line, size_t at, std::string_view written, std::string_view what, std::string_view folder,
+                  std::string_view extensions) {
+        Problem(line, at,
+                "no " + std::string(what) + " named " + Quoted(written) + ": a name without an extension is " +
+                    std::string(folder) + std::string(written) + " with " + std::string(extensions) +
+                    (IsBareAssetName(written) && Keeps() ? AssetSuggestion(std::string(folder) + std::string(written) + ".x") : ""));
         return false;
     }
     bool Object(size_t line, size_t at, std::string_view path, Handle<GameObject>& out) {
@@ -1531,6 +1544,8 @@ size_t ScriptReader::Statement(size_t line, size_t end) {
         }
         if (path.Is("none")) a.clip = nullptr;
         else Clip(line, path.at, path.Value(), a.clip);
+        // A sound given by its bare name is named so, unless `as` names it.
+        if (!path.Is("none") && IsBareAssetName(path.Value())) a.soundName.assign(path.Value());
         options("a sound", {"as", "loop", "balance"}, [&](const ScriptToken& t) {
             if (t.Is("as")) return Name(line, w, a.soundName, "the sound's name") || true;
             if (t.Is("loop")) return a.loop = true;

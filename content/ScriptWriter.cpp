@@ -5,6 +5,7 @@
 // field lists.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -301,6 +302,9 @@ private:
     bool Statement(const TaleonAction& a, const TaleonAction* next, const std::string& indent, std::string& out,
                    bool& tookNext);
     std::string Do(const TaleonAction& a, const std::string& indent, const std::string& where);
+    // An asset's path as a statement writes it: the bare name the reader
+    // finds it by in the game folder (FoundAsset, ScriptText.h), else the path.
+    std::string AssetWord(const std::string& path, detail::ScriptAssetKind kind) const;
 
     const TaleonDataAsset& story_;
     const std::filesystem::path folder_;
@@ -586,13 +590,13 @@ std::string FitWord(zel2DScaleType fit) {
 }
 
 // An image path with its ` ppu N` and ` pivot X Y`; `none` for no image.
-bool SpriteText(const SpriteRef& s, std::string& out) {
+bool SpriteText(const SpriteRef& s, std::string& out, const std::function<std::string(const std::string&)>& word) {
     if (!s) {
         out += " none";
         return true;
     }
     if (!Writable(s->path)) return false;
-    out += " " + Word(s->path);
+    out += " " + word(s->path);
     const SpriteOptions d;
     if (s->pixelsPerUnit != d.pixelsPerUnit) out += " ppu " + NumberText(s->pixelsPerUnit);
     if (s->pivot.x != d.pivot.x || s->pivot.y != d.pivot.y)
@@ -743,10 +747,23 @@ void ScriptWriter::FindDefaults() {
     add("image", l);
 }
 
+std::string ScriptWriter::AssetWord(const std::string& path, detail::ScriptAssetKind kind) const {
+    const std::string_view folder = kind == detail::ScriptAssetKind::Image ? "images/" : "audio/";
+    if (path.starts_with(folder)) {
+        const std::filesystem::path rest(path.substr(folder.size()));
+        const std::string stem = (rest.parent_path() / rest.stem()).generic_string();
+        if (rest.has_extension() && detail::IsBareAssetName(stem) && IsPlainWord(stem) &&
+            detail::FoundAsset(folder_, stem, kind) == path)
+            return stem;
+    }
+    return Word(path);
+}
+
 bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, const std::string& indent,
                              std::string& out, bool& tookNext) {
     tookNext = false;
     if (!HasDefaultBase(a)) return false;
+    const auto imageWord = [this](const std::string& path) { return AssetWord(path, detail::ScriptAssetKind::Image); };
     std::string s;
     std::string block;  // lines under it, each with its end
     const std::string sub = indent + "  ";
@@ -782,7 +799,7 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
                 return false;
             }
         }
-        if (d->clip) block += sub + "voice " + Word(d->clip->path) + "\n";
+        if (d->clip) block += sub + "voice " + AssetWord(d->clip->path, detail::ScriptAssetKind::Clip) + "\n";
         if (d->balance != z.balance) block += sub + "balance " + NumberText(d->balance) + "\n";
         if (ValueKey(d->portrait) != ValueKey(usual))
             block += sub + "portrait " + (d->portrait ? Word(d->portrait->path) : std::string("none")) + "\n";
@@ -852,7 +869,7 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
     } else if (const auto* bg = dynamic_cast<const TA_ChangeBackground*>(&a)) {
         const TA_ChangeBackground& z = background_;
         s = "background";
-        ok = SpriteText(bg->image, s);
+        ok = SpriteText(bg->image, s, imageWord);
         if (bg->scaleType != z.scaleType) {
             if (EnumName(bg->scaleType).empty()) return false;
             s += " fit " + FitWord(bg->scaleType);
@@ -932,7 +949,7 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
     } else if (const auto* m = dynamic_cast<const TA_StartMusic*>(&a)) {
         const TA_StartMusic& z = music_;
         if (m->clip && !Writable(m->clip->path)) return false;
-        s = "music " + (m->clip ? Word(m->clip->path) : std::string("none"));
+        s = "music " + (m->clip ? AssetWord(m->clip->path, detail::ScriptAssetKind::Clip) : std::string("none"));
         ok = EasingOption("fade", m->fadeEasing, *z.fadeEasing, s);
         if (m->loop != z.loop) s += m->loop ? " loop" : " once";
     } else if (const auto* sm = dynamic_cast<const TA_StopMusic*>(&a)) {
@@ -941,8 +958,11 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
         ok = EasingOption("fade", sm->fadeEasing, *z.fadeEasing, s);
     } else if (const auto* ps = dynamic_cast<const TA_PlaySound*>(&a)) {
         if ((ps->clip && !Writable(ps->clip->path)) || !Writable(ps->soundName) || !std::isfinite(ps->balance)) return false;
-        s = "sound " + (ps->clip ? Word(ps->clip->path) : std::string("none"));
-        if (!ps->soundName.empty()) s += " as " + Word(ps->soundName);
+        const std::string clip = ps->clip ? AssetWord(ps->clip->path, detail::ScriptAssetKind::Clip) : "none";
+        s = "sound " + clip;
+        // A clip by its bare name names the sound so (the reader's rule).
+        const bool named = ps->clip && clip != Word(ps->clip->path);
+        if (named ? ps->soundName != clip : !ps->soundName.empty()) s += " as " + Word(ps->soundName);
         if (ps->loop) s += " loop";
         if (ps->balance != 0) s += " balance " + NumberText(ps->balance);
     } else if (const auto* ss = dynamic_cast<const TA_StopSound*>(&a)) {
@@ -952,7 +972,7 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
         const TA_SetImage& z = image_;
         if (im->target.Get() == nullptr) return false;
         s = "image " + ObjectText(im->target);
-        ok = SpriteText(im->sp, s) && EasingOption("fade", im->fadeEasing, *z.fadeEasing, s);
+        ok = SpriteText(im->sp, s, imageWord) && EasingOption("fade", im->fadeEasing, *z.fadeEasing, s);
         if (im->waitComplete != z.waitComplete) s += im->waitComplete ? " wait" : " nowait";
     } else if (const auto* ut = dynamic_cast<const TA_UIText*>(&a)) {
         if (ut->target.Get() == nullptr || !Writable(ut->text)) return false;

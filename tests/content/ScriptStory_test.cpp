@@ -283,6 +283,31 @@ TEST(StoryScripts, DefaultsGiveTheStageStatementsTheirOptionsAndALineOverridesTh
     }
 }
 
+TEST(StoryScripts, AnAssetIsFoundByItsNameWithoutFolderAndExtension) {
+    const Same cases[] = {
+        {"scene S\n  background a\n  image _GameObjects_/Door b\n  music v\n  eli: Hi\n    voice v",
+         R"([{"type":"TA_ChangeBackground","image":"images/a.png"},
+             {"type":"TA_SetImage","target":"_GameObjects_/Door","sp":"images/b.png"},
+             {"type":"TA_StartMusic","clip":"audio/v.wav"},
+             {"type":"TA_Dialogue","characterName":"<color=#e8c070>Eli</color>","text":"Hi","portrait":"images/a.png",
+              "langId_characterName":2,"clip":"audio/v.wav"}])"},
+        // A sound given so is named so, unless `as` names it otherwise.
+        {"scene S\n  sound v loop\n  sound v as sea\n  sound v as \"\"\n  sound audio/v.wav",
+         R"([{"type":"TA_PlaySound","clip":"audio/v.wav","soundName":"v","loop":true},
+             {"type":"TA_PlaySound","clip":"audio/v.wav","soundName":"sea"},
+             {"type":"TA_PlaySound","clip":"audio/v.wav"},{"type":"TA_PlaySound","clip":"audio/v.wav"}])"},
+    };
+    for (const Same& c : cases) {
+        SCOPED_TRACE(c.statements);
+        const auto script = LoadScript(std::string(kCharacters) + c.statements + "\nscene T\n");
+        ASSERT_TRUE(script->ok) << script->Problems();
+        const std::string fromScript = Describe(*script->story);
+        const auto json = LoadJson(c.json);
+        ASSERT_TRUE(json->ok) << json->Problems();
+        EXPECT_EQ(fromScript, Describe(*json->story));
+    }
+}
+
 TEST(StoryScripts, ACharactersTemplateAndPortraitAreFoundByItsNames) {
     // GIVEN a template named as Eli is shown and portraits named after eli and tom
     TempDir dir;
@@ -489,6 +514,9 @@ TEST(StoryScripts, BadInputIsAProblemAtItsLineAndColumn) {
         {"defaults wiat 2\n", "1:10: expected the statement the defaults are for (enter, exit, pose, background, music or image)"},
         {"defaults pose fade 1\ndefaults pose wait\n", "2:10: the defaults of pose are given twice"},
         {"scene S\n  defaults pose wait\n", "2:3: unknown statement \"defaults\""},
+        {"scene S\n  background c\n",
+         "2:14: no image named \"c\": a name without an extension is images/c with .png, .jpg or .jpeg"},
+        {"scene S\n  sound ../v\n", "2:9: the audio file '../v' was not found"},
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.script.substr(0, 60));
