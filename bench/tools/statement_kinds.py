@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """What a peer engine's story files say, matched to what our stories can say.
 
-    bench/tools/statement_kinds.py FILE.rpy ... [--list]
+    bench/tools/statement_kinds.py FILE.rpy ... [--list] [--skip KIND ...]
 
 Reads the story statements of Ren'Py script files (labels and what is in
 them, the images, transforms, screens, styles and definitions around them)
@@ -17,7 +17,9 @@ Today's column says "partly" where the statement's main effect is there
 and a part of it is not (an image shows, without its animation; a line
 is said, without its pause), and "not" where nothing of it is (a screen
 with logic of its own, Python code).
-`--list` prints each use with its file, line and kind.
+`--list` prints each use with its file, line and kind; `--skip KIND` leaves
+the uses of a kind out of the shares (the tutorial's `example` statement,
+which shows its own code beside the game, is no story's).
 """
 import re
 import sys
@@ -418,9 +420,17 @@ class Counting:
 
 
 def main():
-    args = [a for a in sys.argv[1:] if not a.startswith('--')]
-    if not args:
-        sys.exit(__doc__)
+    args, skip = [], set()
+    argv = sys.argv[1:]
+    while argv:
+        a = argv.pop(0)
+        if a == '--skip' and argv:
+            skip.add(argv.pop(0))
+        elif not a.startswith('--'):
+            args.append(a)
+    unknown = skip - set(KINDS)
+    if not args or unknown:
+        sys.exit(__doc__ + ('\nunknown kind: ' + ', '.join(sorted(unknown)) if unknown else ''))
     c = Counting()
     for path in args:
         c.prescan(read_lines(path))
@@ -429,7 +439,7 @@ def main():
     if '--list' in sys.argv:
         for path, number, kind in c.uses:
             print(f'{path}:{number}: {kind}')
-    counts = Counter(kind for _, _, kind in c.uses)
+    counts = Counter(kind for _, _, kind in c.uses if kind not in skip)
     total = sum(counts.values())
     print(f'{"kind":<36} {"uses":>5}  today   with the features')
     for kind, (today, after, _) in KINDS.items():
