@@ -83,7 +83,7 @@ bool ConvertGame(const fs::path& game, StoryFormat format, const fs::path& out, 
     std::vector<StoryScriptFile> scripts;
     std::vector<detail::JsonMemberSet> sets;
     if (format == StoryFormat::Script) {
-        if (!WriteStoryScripts(*story, scripts, problems)) {
+        if (!WriteStoryScripts(*story, game, scripts, problems)) {
             for (std::string& p : problems) p = (game / "game.json").string() + ": " + p;
             return false;
         }

@@ -42,7 +42,7 @@ const std::unordered_set<std::string_view>& Keywords() {
         "label", "set",   "switch", "if",   "elif",    "else",    "choice",   "wait",   "background",
         "enter", "exit",  "pose",   "music", "sound",  "stop",    "image",    "text",   "show",
         "hide",  "enable", "disable", "animate", "move", "hotspots", "run",    "log",    "do",
-        "scene", "character", "overlay", "hotspot", "not", "and", "or"};
+        "scene", "character", "overlay", "hotspot", "not", "and", "or", "defaults"};
     return words;
 }
 
@@ -153,6 +153,8 @@ private:
         return {l.file, l.number, l.raw, static_cast<size_t>(l.code.data() - l.raw.data()) + atInCode};
     }
     void Problem(const Place& at, std::string message, bool warning = false) {
+        if (quiet_) return;
+        if (!warning) ++errors_;
         if (!Keeps()) {
             ++(warning ? project_.moreWarnings : project_.moreErrors);
             return;
@@ -315,16 +317,29 @@ private:
         if (close.empty()) return {};
         return " (did you mean \"" + (p.parent_path() / close).generic_string() + "\"?)";
     }
-    bool Sprite(size_t line, size_t at, std::string_view path, const SpriteOptions& options, SpriteRef& out) {
+    // An asset by its path, or by a bare name (FoundAsset, ScriptText.h).
+    bool Sprite(size_t line, size_t at, std::string_view written, const SpriteOptions& options, SpriteRef& out) {
+        const std::string path = FoundAsset(source_.folder, written, ScriptAssetKind::Image);
+        if (path.empty()) return NotFound(line, at, written, "image", "images/", ".png, .jpg or .jpeg");
         std::string problem;
         if (resolver_.Sprite(path, options, out, problem)) return true;
         Problem(line, at, problem + (Keeps() ? AssetSuggestion(path) : ""));
         return false;
     }
-    bool Clip(size_t line, size_t at, std::string_view path, AudioClipRef& out) {
+    bool Clip(size_t line, size_t at, std::string_view written, AudioClipRef& out) {
+        const std::string path = FoundAsset(source_.folder, written, ScriptAssetKind::Clip);
+        if (path.empty()) return NotFound(line, at, written, "audio file", "audio/", ".ogg, .wav, .flac or .mp3");
         std::string problem;
         if (resolver_.Clip(path, out, problem)) return true;
         Problem(line, at, problem + (Keeps() ? AssetSuggestion(path) : ""));
+        return false;
+    }
+    bool NotFound(size_t line, size_t at, std::string_view written, std::string_view what, std::string_view folder,
+                  std::string_view extensions) {
+        Problem(line, at,
+                "no " + std::string(what) + " named " + Quoted(written) + ": a name without an extension is " +
+                    std::string(folder) + std::string(written) + " with " + std::string(extensions) +
+                    (IsBareAssetName(written) && Keeps() ? AssetSuggestion(std::string(folder) + std::string(written) + ".x") : ""));
         return false;
     }
     bool Object(size_t line, size_t at, std::string_view path, Handle<GameObject>& out) {
@@ -356,12 +371,12 @@ private:
 
     // An unknown option word, with the closest of the known ones.
     void UnknownWord(size_t line, const ScriptToken& t, std::string_view statement,
-                     std::initializer_list<std::string_view> known) {
+                     const std::vector<std::string_view>& known) {
         std::string list;
         for (auto k : known) list += (list.empty() ? "" : ", ") + std::string(k);
         Problem(line, t,
                 "unknown word " + Quoted(t.text) + " in " + std::string(statement) + " (expected " + list + ")" +
-                    DidYouMean(t.text, std::vector<std::string_view>(known)));
+                    DidYouMean(t.text, known));
     }
 
     // ---------------------------------------------------- names and places
@@ -392,6 +407,116 @@ private:
         if (*declared == nullptr) return false;
         name = (*declared)->stage;
         return true;
+    }
+
+    // ------------------------------------------------- the stage's options
+    // Each reads one option of its statement, the word `t` and the values
+    // after it in `w`; false when `t` is none of the statement's. A
+    // `defaults` line reads its words with the same ones.
+    bool EnterOption(size_t line, ScriptWords& w, const ScriptToken& t, TA_CharaEnter& a, bool& templateNamed) {
+        if (t.Is("at")) {
+            const ScriptToken& v = w.Peek();
+            float x = 0, y = 0;
+            if (v.kind == Kind::Word && !v.text.empty() &&
+                (std::isdigit(static_cast<unsigned char>(v.text[0])) || v.text[0] == '-' || v.text[0] == '.')) {
+                if (Number(line, w, x, "x") && Number(line, w, y, "y")) {
+                    a.sceneLocation = TaleonSceneLocation::Custom;
+                    a.customLocation = Vector2Optional(x, y);
+                }
+            } else if (Enum(line, w, a.sceneLocation)) {
+                a.customLocation = TA_CharaEnter{}.customLocation;
+            }
+            return true;
+        }
+        if (t.Is("from")) return Enum(line, w, a.enterFrom) || true;
+        if (t.Is("front") || t.Is("back")) {
+            a.sortOrder = t.Is("front") ? TaleonSceneSortOrder::Front : TaleonSceneSortOrder::Back;
+            a.customSortOrder = 0;
+            return true;
+        }
+        if (t.Is("order")) {
+            a.sortOrder = TaleonSceneSortOrder::Custom;
+            if (Int(line, w, a.customSortOrder, "the sort order") &&
+                (a.customSortOrder < -100'000'000 || a.customSortOrder > 100'000'000))
+                Problem(line, t, "the sort order must be from -100000000 to 100000000");
+            return true;
+        }
+        if (t.Is("move")) return Easing(line, w, a.moveEasing) || true;
+        if (t.Is("fade")) return Easing(line, w, a.fadeEasing) || true;
+        if (t.Is("mirror")) return a.mirror = true;
+        if (t.Is("wait") || t.Is("nowait")) return (a.waitComplete = t.Is("wait")), true;
+        if (t.Is("offset")) {
+            float x = 0, y = 0;
+            if (Number(line, w, x, "x") && Number(line, w, y, "y")) a.offset = Vector2Optional(x, y);
+            return true;
+        }
+        if (t.Is("template")) {
+            const ScriptToken v = w.Next();
+            if (v.kind != Kind::Word && v.kind != Kind::Quoted) Problem(line, v, "expected a template's name");
+            else Template(line, v.at, v.Value(), a.characterFab);
+            templateNamed = true;
+            return true;
+        }
+        return false;
+    }
+    bool ExitOption(size_t line, ScriptWords& w, const ScriptToken& t, TA_CharaExit& a) {
+        if (t.Is("to")) return Enum(line, w, a.exitTo) || true;
+        if (t.Is("move")) return Easing(line, w, a.moveEasing) || true;
+        if (t.Is("fade")) return Easing(line, w, a.fadeEasing) || true;
+        if (t.Is("wait") || t.Is("nowait")) return (a.waitComplete = t.Is("wait")), true;
+        return false;
+    }
+    bool PoseOption(size_t line, ScriptWords& w, const ScriptToken& t, TA_CharaPose& a) {
+        if (t.Is("fade")) return Easing(line, w, a.fadeEasing) || true;
+        if (t.Is("wait") || t.Is("nowait")) return (a.waitComplete = t.Is("wait")), true;
+        return false;
+    }
+    bool BackgroundOption(size_t line, ScriptWords& w, const ScriptToken& t, TA_ChangeBackground& a,
+                          SpriteOptions& sprite) {
+        if (t.Is("fade")) return Easing(line, w, a.fadeEasing) || true;
+        if (t.Is("wait") || t.Is("nowait")) return (a.waitComplete = t.Is("wait")), true;
+        if (t.Is("fit")) {
+            const ScriptToken v = w.Next();
+            if (v.kind == Kind::End) {
+                Problem(line, v, "expected how the image fits after \"fit\" (height, width, both, crop, ...)");
+                return true;
+            }
+            if (auto f = EnumFromName<zel2DScaleType>("FitTo" + std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(v.text[0])))) + std::string(v.text.substr(1))))
+                a.scaleType = *f;
+            else if (v.Is("crop"))
+                a.scaleType = zel2DScaleType::ScaleAndCrop;
+            else
+                EnumWord(line, v.at, v.text, a.scaleType);
+            return true;
+        }
+        return SpriteOption(line, w, t, sprite);
+    }
+    bool MusicOption(size_t line, ScriptWords& w, const ScriptToken& t, TA_StartMusic& a) {
+        if (t.Is("fade")) return Easing(line, w, a.fadeEasing) || true;
+        if (t.Is("once") || t.Is("loop")) return (a.loop = t.Is("loop")), true;
+        return false;
+    }
+    bool ImageOption(size_t line, ScriptWords& w, const ScriptToken& t, TA_SetImage& a, SpriteOptions& sprite) {
+        if (t.Is("fade")) return Easing(line, w, a.fadeEasing) || true;
+        if (t.Is("wait") || t.Is("nowait")) return (a.waitComplete = t.Is("wait")), true;
+        return SpriteOption(line, w, t, sprite);
+    }
+    // The options of the `defaults` line of `statement`, if there is one,
+    // read into the action before the statement's own (which override
+    // them). They were read once where they are written, and any slip
+    // reported there; read again here, they report nothing.
+    template <class F>
+    void ApplyDefaults(std::string_view statement, F&& option) {
+        const auto it = defaults_.find(std::string(statement));
+        if (it == defaults_.end()) return;
+        ScriptWords dw(it->second);
+        const bool was = quiet_;
+        quiet_ = true;
+        while (!dw.AtEnd()) {
+            const ScriptToken t = dw.Next();
+            if (!dw.error.empty() || !option(dw, t)) break;
+        }
+        quiet_ = was;
     }
 
     void Emit(std::unique_ptr<TaleonAction> action, size_t line) {
@@ -567,6 +692,7 @@ private:
     void Do(size_t line, ScriptWords& w);
     void Declare();  // the top-level statement in lines_
     void DeclareCharacter(size_t line, ScriptWords& w);
+    void DeclareDefaults(size_t line, ScriptWords& w);
     void Setting(size_t line, ScriptWords& w, const ScriptToken& word);
     void ReadOverlay(size_t line, ScriptWords& w);
     void ReadScene(size_t line, ScriptWords& w);
@@ -591,6 +717,10 @@ private:
     std::vector<ScriptLine> lines_;
     std::unordered_map<std::string, Character> characters_;
     std::unordered_map<std::string, size_t> settingsSeen_;
+    // The options of each `defaults` line by its statement's word, as written.
+    std::unordered_map<std::string, std::string> defaults_;
+    bool quiet_ = false;  // while defaults read again: no problem is reported
+    size_t errors_ = 0;   // the errors reported so far
     TaleonScene* scene_ = nullptr;
     std::string sceneName_;
 };
@@ -678,6 +808,8 @@ void ScriptReader::Declare() {
     if (WordsFailed(0, w)) return;
     if (first.Is("character")) {
         DeclareCharacter(0, w);
+    } else if (first.Is("defaults")) {
+        DeclareDefaults(0, w);
     } else if (first.kind == Kind::Word && !first.Is("overlay") && !first.Is("scene")) {
         Setting(0, w, first);
     }
@@ -713,6 +845,7 @@ void ScriptReader::DeclareCharacter(size_t line, ScriptWords& w) {
         return;
     }
     std::string color;
+    bool portraitGiven = false;
     while (!w.AtEnd()) {
         const ScriptToken t = w.Next();
         if (WordsFailed(line, w)) return;
@@ -734,6 +867,7 @@ void ScriptReader::DeclareCharacter(size_t line, ScriptWords& w) {
                 Problem(line, p, "expected an image after \"portrait\"");
                 return;
             }
+            portraitGiven = true;
             ResolveSprite(line, p, {}, c.portrait);
         } else if (t.Is("template")) {
             const ScriptToken p = w.Next();
@@ -749,6 +883,22 @@ void ScriptReader::DeclareCharacter(size_t line, ScriptWords& w) {
             return;
         }
     }
+    // What the line leaves out is found by the character's names: the
+    // template named as it is shown (or by its short name), and the
+    // portrait images/portraits/SHORT.png; without them it has none.
+    if (!c.hasTemplate)
+        for (const std::string_view n : {std::string_view(c.stage), name}) {
+            std::string unused;
+            if (!n.empty() && resolver_.Template(n, c.templ, unused)) {
+                c.hasTemplate = true;
+                break;
+            }
+        }
+    if (!portraitGiven) {
+        const std::string path = std::string(kPortraitFolder) + std::string(name) + ".png";
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(source_.folder / path, ec)) Sprite(line, n.at, path, {}, c.portrait);
+    }
     c.speaker = color.empty() ? c.stage : "<color=" + color + ">" + c.stage + "</color>";
     if (places_ != nullptr)
         places_->characterNames.push_back(
@@ -756,6 +906,77 @@ void ScriptReader::DeclareCharacter(size_t line, ScriptWords& w) {
                        static_cast<int32_t>(lines_[line].indent + shown.at + 1)}});
     auto [it, added] = characters_.emplace(std::string(name), std::move(c));
     if (!added) Problem(line, n, "the character " + Quoted(name) + " is declared twice");
+}
+
+// The statements a `defaults` line may give options to, and the options it
+// may give: those a statement can set back on its own line (an `enter`
+// cannot undo a `mirror`, nor a background its pixels per unit).
+struct DefaultsRow {
+    std::string_view statement;
+    std::vector<std::string_view> options;
+};
+const std::vector<DefaultsRow>& DefaultsRows() {
+    static const std::vector<DefaultsRow> rows{
+        {"enter", {"at", "from", "front", "back", "order", "move", "fade", "wait", "nowait"}},
+        {"exit", {"to", "move", "fade", "wait", "nowait"}},
+        {"pose", {"fade", "wait", "nowait"}},
+        {"background", {"fit", "fade", "wait", "nowait"}},
+        {"music", {"fade", "once", "loop"}},
+        {"image", {"fade", "wait", "nowait"}},
+    };
+    return rows;
+}
+
+void ScriptReader::DeclareDefaults(size_t line, ScriptWords& w) {
+    NoBlock(line, "defaults");
+    const ScriptToken s = w.Next();
+    if (WordsFailed(line, w)) return;
+    const DefaultsRow* row = nullptr;
+    std::vector<std::string_view> statements;
+    for (const DefaultsRow& r : DefaultsRows()) {
+        if (s.kind == Kind::Word && s.text == r.statement) row = &r;
+        statements.push_back(r.statement);
+    }
+    if (row == nullptr) {
+        Problem(line, s,
+                "expected the statement the defaults are for (enter, exit, pose, background, music or image)" +
+                    (s.kind == Kind::Word ? DidYouMean(s.text, statements) : std::string()));
+        return;
+    }
+    if (w.AtEnd()) {
+        Problem(line, w.RestAt(), "expected the options of " + std::string(row->statement) + " after its word");
+        return;
+    }
+    const std::string words(w.Rest());
+    // Read once here, on actions of their own, so that a slip is reported
+    // at this line; the statements read them again without a word.
+    const size_t errors = errors_;
+    TA_CharaEnter enter;
+    TA_CharaExit exit;
+    TA_CharaPose pose;
+    TA_ChangeBackground background;
+    TA_StartMusic music;
+    TA_SetImage image;
+    SpriteOptions sprite;
+    bool templateNamed = false;
+    const std::string where = "the defaults of " + std::string(row->statement);
+    while (!w.AtEnd()) {
+        const ScriptToken t = w.Next();
+        if (WordsFailed(line, w)) return;
+        if (std::find(row->options.begin(), row->options.end(), t.text) == row->options.end() || t.kind != Kind::Word) {
+            UnknownWord(line, t, where, row->options);
+            return;
+        }
+        if (row->statement == "enter") EnterOption(line, w, t, enter, templateNamed);
+        else if (row->statement == "exit") ExitOption(line, w, t, exit);
+        else if (row->statement == "pose") PoseOption(line, w, t, pose);
+        else if (row->statement == "background") BackgroundOption(line, w, t, background, sprite);
+        else if (row->statement == "music") MusicOption(line, w, t, music);
+        else ImageOption(line, w, t, image, sprite);
+        if (WordsFailed(line, w) || errors_ != errors) return;
+    }
+    auto [it, added] = defaults_.emplace(std::string(row->statement), words);
+    if (!added) Problem(line, s, "the defaults of " + std::string(row->statement) + " are given twice");
 }
 
 void ScriptReader::Setting(size_t line, ScriptWords& w, const ScriptToken& word) {
@@ -912,6 +1133,7 @@ void ScriptReader::Dialogue(size_t line, std::string_view speakerText, size_t sp
         auto& p = Make<TA_CharaPose>(line);
         p.characterName = c != nullptr ? c->stage : speaker;
         p.poseName.assign(pose);
+        ApplyDefaults("pose", [&](ScriptWords& dw, const ScriptToken& t) { return PoseOption(line, dw, t, p); });
     }
     (void)poseAt;
     auto& d = Make<TA_Dialogue>(line);
@@ -1262,105 +1484,44 @@ size_t ScriptReader::Statement(size_t line, size_t end) {
             return after;
         }
         SpriteOptions sprite;
-        options("a background", {"fit", "fade", "wait", "ppu", "pivot"}, [&](const ScriptToken& t) {
-            if (t.Is("fade")) return Easing(line, w, a.fadeEasing) || true;
-            if (t.Is("wait")) return a.waitComplete = true;
-            if (t.Is("fit")) {
-                const ScriptToken v = w.Next();
-                if (v.kind == Kind::End) {
-                    Problem(line, v, "expected how the image fits after \"fit\" (height, width, both, crop, ...)");
-                    return true;
-                }
-                if (auto f = EnumFromName<zel2DScaleType>("FitTo" + std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(v.text[0])))) + std::string(v.text.substr(1))))
-                    a.scaleType = *f;
-                else if (v.Is("crop"))
-                    a.scaleType = zel2DScaleType::ScaleAndCrop;
-                else
-                    EnumWord(line, v.at, v.text, a.scaleType);
-                return true;
-            }
-            return SpriteOption(line, w, t, sprite);
+        ApplyDefaults("background", [&](ScriptWords& dw, const ScriptToken& t) {
+            return BackgroundOption(line, dw, t, a, sprite);
         });
+        options("a background", {"fit", "fade", "wait", "nowait", "ppu", "pivot"},
+                [&](const ScriptToken& t) { return BackgroundOption(line, w, t, a, sprite); });
         ResolveSprite(line, path, sprite, a.image);
     } else if (first.Is("enter")) {
         auto& a = Make<TA_CharaEnter>(line);
         const Character* c = nullptr;
         const ScriptToken who = w.Peek();
         if (!StageCharacter(line, w, a.characterName, &c)) return after;
-        if (c != nullptr) {
-            a.characterFab = c->templ;
-            if (!c->hasTemplate)
-                Problem(line, who, "the character " + Quoted(who.text) + " has no template: declare it with \"template NAME\" or name one here with \"template NAME\"", false);
-        }
+        if (c != nullptr) a.characterFab = c->templ;
         if (!Name(line, w, a.poseName, "the pose (\"\" for none)")) return after;
         bool templateNamed = c != nullptr && c->hasTemplate;
-        options("an enter", {"at", "from", "front", "back", "order", "move", "fade", "mirror", "offset", "nowait", "template"},
-                [&](const ScriptToken& t) {
-                    if (t.Is("at")) {
-                        const ScriptToken& v = w.Peek();
-                        float x = 0, y = 0;
-                        if (v.kind == Kind::Word && !v.text.empty() &&
-                            (std::isdigit(static_cast<unsigned char>(v.text[0])) || v.text[0] == '-' || v.text[0] == '.')) {
-                            if (Number(line, w, x, "x") && Number(line, w, y, "y")) {
-                                a.sceneLocation = TaleonSceneLocation::Custom;
-                                a.customLocation = Vector2Optional(x, y);
-                            }
-                        } else {
-                            Enum(line, w, a.sceneLocation);
-                        }
-                        return true;
-                    }
-                    if (t.Is("from")) return Enum(line, w, a.enterFrom) || true;
-                    if (t.Is("front")) return (a.sortOrder = TaleonSceneSortOrder::Front), true;
-                    if (t.Is("back")) return (a.sortOrder = TaleonSceneSortOrder::Back), true;
-                    if (t.Is("order")) {
-                        a.sortOrder = TaleonSceneSortOrder::Custom;
-                        if (Int(line, w, a.customSortOrder, "the sort order") &&
-                            (a.customSortOrder < -100'000'000 || a.customSortOrder > 100'000'000))
-                            Problem(line, t, "the sort order must be from -100000000 to 100000000");
-                        return true;
-                    }
-                    if (t.Is("move")) return Easing(line, w, a.moveEasing) || true;
-                    if (t.Is("fade")) return Easing(line, w, a.fadeEasing) || true;
-                    if (t.Is("mirror")) return a.mirror = true;
-                    if (t.Is("nowait")) return (a.waitComplete = false), true;
-                    if (t.Is("offset")) {
-                        float x = 0, y = 0;
-                        if (Number(line, w, x, "x") && Number(line, w, y, "y")) a.offset = Vector2Optional(x, y);
-                        return true;
-                    }
-                    if (t.Is("template")) {
-                        const ScriptToken v = w.Next();
-                        if (v.kind != Kind::Word && v.kind != Kind::Quoted) Problem(line, v, "expected a template's name");
-                        else Template(line, v.at, v.Value(), a.characterFab);
-                        templateNamed = true;
-                        return true;
-                    }
-                    return false;
-                });
-        if (c == nullptr && !templateNamed)
+        ApplyDefaults("enter", [&](ScriptWords& dw, const ScriptToken& t) {
+            return EnterOption(line, dw, t, a, templateNamed);
+        });
+        options("an enter",
+                {"at", "from", "front", "back", "order", "move", "fade", "mirror", "offset", "wait", "nowait", "template"},
+                [&](const ScriptToken& t) { return EnterOption(line, w, t, a, templateNamed); });
+        if (c != nullptr && !templateNamed)
+            Problem(line, who, "the character " + Quoted(who.text) + " has no template: declare it with \"template NAME\" (or give the game a template named " + Quoted(c->stage) + ") or name one here with \"template NAME\"");
+        else if (c == nullptr && !templateNamed)
             Problem(line, who, "a character that is not declared enters with \"template NAME\"");
     } else if (first.Is("exit")) {
         auto& a = Make<TA_CharaExit>(line);
         const Character* c = nullptr;
         if (!StageCharacter(line, w, a.characterName, &c)) return after;
-        options("an exit", {"to", "move", "fade", "wait"}, [&](const ScriptToken& t) {
-            if (t.Is("to")) return Enum(line, w, a.exitTo) || true;
-            if (t.Is("move")) return Easing(line, w, a.moveEasing) || true;
-            if (t.Is("fade")) return Easing(line, w, a.fadeEasing) || true;
-            if (t.Is("wait")) return a.waitComplete = true;
-            return false;
-        });
+        ApplyDefaults("exit", [&](ScriptWords& dw, const ScriptToken& t) { return ExitOption(line, dw, t, a); });
+        options("an exit", {"to", "move", "fade", "wait", "nowait"},
+                [&](const ScriptToken& t) { return ExitOption(line, w, t, a); });
     } else if (first.Is("pose")) {
         auto& a = Make<TA_CharaPose>(line);
         const Character* c = nullptr;
         if (!StageCharacter(line, w, a.characterName, &c)) return after;
         if (!Name(line, w, a.poseName, "the pose")) return after;
-        options("a pose", {"fade", "wait"}, [&](const ScriptToken& t) {
-            if (t.Is("fade")) return Easing(line, w, a.fadeEasing) || true;
-            if (t.Is("wait")) return a.waitComplete = true;
-            return false;
-        });
+        ApplyDefaults("pose", [&](ScriptWords& dw, const ScriptToken& t) { return PoseOption(line, dw, t, a); });
+        options("a pose", {"fade", "wait", "nowait"}, [&](const ScriptToken& t) { return PoseOption(line, w, t, a); });
     } else if (first.Is("music")) {
         auto& a = Make<TA_StartMusic>(line);
         const ScriptToken path = w.Next();
@@ -1371,11 +1532,8 @@ size_t ScriptReader::Statement(size_t line, size_t end) {
         }
         if (path.Is("none")) a.clip = nullptr;
         else Clip(line, path.at, path.Value(), a.clip);
-        options("a music", {"fade", "once"}, [&](const ScriptToken& t) {
-            if (t.Is("fade")) return Easing(line, w, a.fadeEasing) || true;
-            if (t.Is("once")) return (a.loop = false), true;
-            return false;
-        });
+        ApplyDefaults("music", [&](ScriptWords& dw, const ScriptToken& t) { return MusicOption(line, dw, t, a); });
+        options("a music", {"fade", "once", "loop"}, [&](const ScriptToken& t) { return MusicOption(line, w, t, a); });
     } else if (first.Is("sound")) {
         auto& a = Make<TA_PlaySound>(line);
         const ScriptToken path = w.Next();
@@ -1386,6 +1544,8 @@ size_t ScriptReader::Statement(size_t line, size_t end) {
         }
         if (path.Is("none")) a.clip = nullptr;
         else Clip(line, path.at, path.Value(), a.clip);
+        // A sound given by its bare name is named so, unless `as` names it.
+        if (!path.Is("none") && IsBareAssetName(path.Value())) a.soundName.assign(path.Value());
         options("a sound", {"as", "loop", "balance"}, [&](const ScriptToken& t) {
             if (t.Is("as")) return Name(line, w, a.soundName, "the sound's name") || true;
             if (t.Is("loop")) return a.loop = true;
@@ -1422,11 +1582,9 @@ size_t ScriptReader::Statement(size_t line, size_t end) {
         }
         Object(line, target.at, target.Value(), a.target);
         SpriteOptions sprite;
-        options("an image", {"ppu", "pivot", "fade", "wait"}, [&](const ScriptToken& t) {
-            if (t.Is("fade")) return Easing(line, w, a.fadeEasing) || true;
-            if (t.Is("wait")) return a.waitComplete = true;
-            return SpriteOption(line, w, t, sprite);
-        });
+        ApplyDefaults("image", [&](ScriptWords& dw, const ScriptToken& t) { return ImageOption(line, dw, t, a, sprite); });
+        options("an image", {"ppu", "pivot", "fade", "wait", "nowait"},
+                [&](const ScriptToken& t) { return ImageOption(line, w, t, a, sprite); });
         ResolveSprite(line, path, sprite, a.sp);
     } else if (first.Is("text")) {
         auto& a = Make<TA_UIText>(line);

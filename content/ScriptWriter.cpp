@@ -4,6 +4,8 @@
 // field at its default), else `do TYPE field=value ...` through the action's
 // field lists.
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -244,14 +246,43 @@ bool SplitColor(std::string_view speaker, std::string& color, std::string& name)
 // best on one page.
 constexpr size_t kOneFileActions = 100;
 
+// How often each value of one option is met: the `defaults` line gives it
+// the value most statements have, when more have it than its default and
+// at least two (below that the line costs more than it saves).
+template <class K>
+struct Tally {
+    std::map<K, int> counts;
+    void Add(const K& k) { ++counts[k]; }
+    std::optional<K> Usual(const K& byDefault) const {
+        std::optional<K> best;
+        int most = 1;
+        for (const auto& [k, n] : counts)
+            if (n > most) {
+                most = n;
+                best = k;
+            }
+        const auto d = counts.find(byDefault);
+        if (!best || *best == byDefault || (d != counts.end() && d->second >= most)) return std::nullopt;
+        return best;
+    }
+};
+using EasingKey = std::pair<float, int32_t>;
+EasingKey KeyOf(const zelEasingRef& e) { return {e->time, e->ease}; }
+// An easing a `defaults` line can write: a finite time, a named curve.
+bool Writes(const EasingKey& k) { return std::isfinite(k.first) && k.second >= 0 && k.second < kEaseCount; }
+void AddEasing(Tally<EasingKey>& tally, const zelEasingRef& e) {
+    if (Writes(KeyOf(e))) tally.Add(KeyOf(e));
+}
+
 class ScriptWriter {
 public:
-    explicit ScriptWriter(const TaleonDataAsset& story) : story_(story) {}
+    ScriptWriter(const TaleonDataAsset& story, const std::filesystem::path& folder) : story_(story), folder_(folder) {}
 
     bool Write(std::vector<StoryScriptFile>& files, std::vector<std::string>& problems);
 
 private:
     void FindCast();
+    void FindDefaults();
     const Cast* OnStage(std::string_view name) const {
         for (const Cast& c : cast_)
             if (c.stage == name && &c != narrator_) return &c;
@@ -271,8 +302,20 @@ private:
     bool Statement(const TaleonAction& a, const TaleonAction* next, const std::string& indent, std::string& out,
                    bool& tookNext);
     std::string Do(const TaleonAction& a, const std::string& indent, const std::string& where);
+    // An asset's path as a statement writes it: the bare name the reader
+    // finds it by in the game folder (FoundAsset, ScriptText.h), else the path.
+    std::string AssetWord(const std::string& path, detail::ScriptAssetKind kind) const;
 
     const TaleonDataAsset& story_;
+    const std::filesystem::path folder_;
+    // The options the `defaults` lines give each stage statement, and the lines.
+    TA_CharaEnter enter_;
+    TA_CharaExit exit_;
+    TA_CharaPose pose_;
+    TA_ChangeBackground background_;
+    TA_StartMusic music_;
+    TA_SetImage image_;
+    std::string defaultsLines_;
     std::vector<Cast> cast_;
     const Cast* narrator_ = nullptr;
     std::set<std::string> shortNames_;
@@ -397,13 +440,23 @@ std::string ScriptWriter::Declarations() {
         }
     });
     if (!settings.empty()) out += "# The story's settings.\n" + settings;
+    if (!defaultsLines_.empty())
+        out += std::string(out.empty() ? "" : "\n") + "# The options the stage statements take when their lines give none.\n" +
+               defaultsLines_;
     if (!cast_.empty()) {
         out += std::string(out.empty() ? "" : "\n") + "# The characters: their short names, shown names, portraits and templates.\n";
+        std::error_code ec;
         for (const Cast& c : cast_) {
             out += "character " + c.shortName + " " + Quoted(c.stage, c.nameId);
             if (!c.color.empty()) out += " color " + c.color;
-            if (c.portrait) out += " portrait " + Word(c.portrait->path);
-            if (!c.templ.empty()) out += " template " + Word(c.templ);
+            // The reader finds the portrait and the template by the
+            // character's names when its line leaves them out.
+            const std::string found = std::string(detail::kPortraitFolder) + c.shortName + ".png";
+            if (c.portrait && (c.portrait->path != found || !detail::HasDefaultOptions(*c.portrait)))
+                out += " portrait " + Word(c.portrait->path);
+            else if (!c.portrait && std::filesystem::is_regular_file(folder_ / found, ec))
+                out += " portrait none";
+            if (!c.templ.empty() && c.templ != c.stage) out += " template " + Word(c.templ);
             out += "\n";
         }
     }
@@ -525,14 +578,25 @@ bool EasingOption(std::string_view word, const zelEasingRef& e, const zelEasing&
     return true;
 }
 
+// How a background fits, as `fit WORD` writes it.
+std::string FitWord(zel2DScaleType fit) {
+    switch (fit) {
+        case zel2DScaleType::FitToHeight: return "height";
+        case zel2DScaleType::FitToWidth: return "width";
+        case zel2DScaleType::FitToBoth: return "both";
+        case zel2DScaleType::ScaleAndCrop: return "crop";
+        default: return EnumWord(fit);
+    }
+}
+
 // An image path with its ` ppu N` and ` pivot X Y`; `none` for no image.
-bool SpriteText(const SpriteRef& s, std::string& out) {
+bool SpriteText(const SpriteRef& s, std::string& out, const std::function<std::string(const std::string&)>& word) {
     if (!s) {
         out += " none";
         return true;
     }
     if (!Writable(s->path)) return false;
-    out += " " + Word(s->path);
+    out += " " + word(s->path);
     const SpriteOptions d;
     if (s->pixelsPerUnit != d.pixelsPerUnit) out += " ppu " + NumberText(s->pixelsPerUnit);
     if (s->pivot.x != d.pivot.x || s->pivot.y != d.pivot.y)
@@ -590,10 +654,116 @@ std::optional<std::string> Conditions(const std::vector<TaleonConditionDef>& con
     return out;
 }
 
+void ScriptWriter::FindDefaults() {
+    Tally<int32_t> at, from, order, to, fit;
+    Tally<EasingKey> enterMove, enterFade, exitMove, exitFade, poseFade, backgroundFade, musicFade, imageFade;
+    Tally<bool> enterWait, exitWait, poseWait, backgroundWait, musicLoop, imageWait;
+    const TA_CharaEnter z;
+    for (const auto& scene : story_.scenes)
+        for (const auto& a : scene->actions) {
+            if (const auto* e = dynamic_cast<const TA_CharaEnter*>(a.get())) {
+                if (e->sceneLocation != TaleonSceneLocation::Custom && !EnumName(e->sceneLocation).empty() &&
+                    ValueKey(e->customLocation) == ValueKey(z.customLocation))
+                    at.Add(static_cast<int32_t>(e->sceneLocation));
+                if (!EnumName(e->enterFrom).empty()) from.Add(static_cast<int32_t>(e->enterFrom));
+                if (e->sortOrder != TaleonSceneSortOrder::Custom && !EnumName(e->sortOrder).empty() && e->customSortOrder == 0)
+                    order.Add(static_cast<int32_t>(e->sortOrder));
+                AddEasing(enterMove, e->moveEasing);
+                AddEasing(enterFade, e->fadeEasing);
+                enterWait.Add(e->waitComplete);
+            } else if (const auto* x = dynamic_cast<const TA_CharaExit*>(a.get())) {
+                if (!EnumName(x->exitTo).empty()) to.Add(static_cast<int32_t>(x->exitTo));
+                AddEasing(exitMove, x->moveEasing);
+                AddEasing(exitFade, x->fadeEasing);
+                exitWait.Add(x->waitComplete);
+            } else if (const auto* p = dynamic_cast<const TA_CharaPose*>(a.get())) {
+                AddEasing(poseFade, p->fadeEasing);
+                poseWait.Add(p->waitComplete);
+            } else if (const auto* b = dynamic_cast<const TA_ChangeBackground*>(a.get())) {
+                if (!EnumName(b->scaleType).empty()) fit.Add(static_cast<int32_t>(b->scaleType));
+                AddEasing(backgroundFade, b->fadeEasing);
+                backgroundWait.Add(b->waitComplete);
+            } else if (const auto* m = dynamic_cast<const TA_StartMusic*>(a.get())) {
+                AddEasing(musicFade, m->fadeEasing);
+                musicLoop.Add(m->loop);
+            } else if (const auto* i = dynamic_cast<const TA_SetImage*>(a.get())) {
+                AddEasing(imageFade, i->fadeEasing);
+                imageWait.Add(i->waitComplete);
+            }
+        }
+    const auto easing = [](const Tally<EasingKey>& t, zelEasingRef& into, std::string_view word, std::string& line) {
+        if (auto k = t.Usual(KeyOf(into))) {
+            auto e = std::make_shared<zelEasing>();
+            e->time = k->first;
+            e->ease = k->second;
+            EasingOption(word, e, *into, line);
+            into = std::move(e);
+        }
+    };
+    const auto flag = [](const Tally<bool>& t, bool& into, std::string_view yes, std::string_view no, std::string& line) {
+        if (auto v = t.Usual(into)) {
+            into = *v;
+            line += " " + std::string(*v ? yes : no);
+        }
+    };
+    const auto member = [](const Tally<int32_t>& t, auto& into) {
+        auto v = t.Usual(static_cast<int32_t>(into));
+        if (v) into = static_cast<std::remove_reference_t<decltype(into)>>(*v);
+        return v.has_value();
+    };
+    const auto add = [&](std::string_view statement, const std::string& options) {
+        if (!options.empty()) defaultsLines_ += "defaults " + std::string(statement) + options + "\n";
+    };
+    std::string l;
+    if (member(at, enter_.sceneLocation)) l += " at " + EnumWord(enter_.sceneLocation);
+    if (member(from, enter_.enterFrom)) l += " from " + EnumWord(enter_.enterFrom);
+    if (member(order, enter_.sortOrder)) l += enter_.sortOrder == TaleonSceneSortOrder::Back ? " back" : " front";
+    easing(enterMove, enter_.moveEasing, "move", l);
+    easing(enterFade, enter_.fadeEasing, "fade", l);
+    flag(enterWait, enter_.waitComplete, "wait", "nowait", l);
+    add("enter", l);
+    l.clear();
+    if (member(to, exit_.exitTo)) l += " to " + EnumWord(exit_.exitTo);
+    easing(exitMove, exit_.moveEasing, "move", l);
+    easing(exitFade, exit_.fadeEasing, "fade", l);
+    flag(exitWait, exit_.waitComplete, "wait", "nowait", l);
+    add("exit", l);
+    l.clear();
+    easing(poseFade, pose_.fadeEasing, "fade", l);
+    flag(poseWait, pose_.waitComplete, "wait", "nowait", l);
+    add("pose", l);
+    l.clear();
+    if (member(fit, background_.scaleType)) l += " fit " + FitWord(background_.scaleType);
+    easing(backgroundFade, background_.fadeEasing, "fade", l);
+    flag(backgroundWait, background_.waitComplete, "wait", "nowait", l);
+    add("background", l);
+    l.clear();
+    easing(musicFade, music_.fadeEasing, "fade", l);
+    flag(musicLoop, music_.loop, "loop", "once", l);
+    add("music", l);
+    l.clear();
+    easing(imageFade, image_.fadeEasing, "fade", l);
+    flag(imageWait, image_.waitComplete, "wait", "nowait", l);
+    add("image", l);
+}
+
+std::string ScriptWriter::AssetWord(const std::string& path, detail::ScriptAssetKind kind) const {
+    const std::string_view folder = kind == detail::ScriptAssetKind::Image ? "images/" : "audio/";
+    if (path.starts_with(folder)) {
+        const std::filesystem::path rest(path.substr(folder.size()));
+        const std::string stem = (rest.parent_path() / rest.stem()).generic_string();
+        if (rest.has_extension() && detail::IsBareAssetName(stem) && IsPlainWord(stem) &&
+            detail::FoundAsset(folder_, stem, kind) == path)
+            return stem;
+    }
+    return Word(path);
+}
+
 bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, const std::string& indent,
                              std::string& out, bool& tookNext) {
     tookNext = false;
     if (!HasDefaultBase(a)) return false;
+    const auto imageWord = [this](const std::string& path) { return AssetWord(path, detail::ScriptAssetKind::Image); };
     std::string s;
     std::string block;  // lines under it, each with its end
     const std::string sub = indent + "  ";
@@ -629,7 +799,7 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
                 return false;
             }
         }
-        if (d->clip) block += sub + "voice " + Word(d->clip->path) + "\n";
+        if (d->clip) block += sub + "voice " + AssetWord(d->clip->path, detail::ScriptAssetKind::Clip) + "\n";
         if (d->balance != z.balance) block += sub + "balance " + NumberText(d->balance) + "\n";
         if (ValueKey(d->portrait) != ValueKey(usual))
             block += sub + "portrait " + (d->portrait ? Word(d->portrait->path) : std::string("none")) + "\n";
@@ -697,30 +867,26 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
         }
         if (t->opt != WaitOption::Seconds && t->waitTime != z.waitTime) return false;
     } else if (const auto* bg = dynamic_cast<const TA_ChangeBackground*>(&a)) {
-        const TA_ChangeBackground z;
+        const TA_ChangeBackground& z = background_;
         s = "background";
-        ok = SpriteText(bg->image, s);
-        switch (bg->scaleType) {
-            case zel2DScaleType::FitToHeight: break;
-            case zel2DScaleType::FitToWidth: s += " fit width"; break;
-            case zel2DScaleType::FitToBoth: s += " fit both"; break;
-            case zel2DScaleType::ScaleAndCrop: s += " fit crop"; break;
-            default:
-                if (EnumName(bg->scaleType).empty()) return false;
-                s += " fit " + EnumWord(bg->scaleType);
+        ok = SpriteText(bg->image, s, imageWord);
+        if (bg->scaleType != z.scaleType) {
+            if (EnumName(bg->scaleType).empty()) return false;
+            s += " fit " + FitWord(bg->scaleType);
         }
         ok = ok && EasingOption("fade", bg->fadeEasing, *z.fadeEasing, s);
-        if (bg->waitComplete) s += " wait";
+        if (bg->waitComplete != z.waitComplete) s += bg->waitComplete ? " wait" : " nowait";
     } else if (const auto* e = dynamic_cast<const TA_CharaEnter*>(&a)) {
-        const TA_CharaEnter z;
+        const TA_CharaEnter& z = enter_;
         const Cast* k = OnStage(e->characterName);
         if (!Writable(e->characterName) || !Writable(e->poseName) || e->characterFab.Get() == nullptr) return false;
         if (e->_poseNames || e->_poseIdx != z._poseIdx) return false;
         s = "enter " + Who(e->characterName) + " " + (e->poseName.empty() ? "\"\"" : Word(e->poseName));
         const std::string fab = detail::ReferenceName(e->characterFab, FieldForm::Template);
         if (k == nullptr || k->templ != fab) s += " template " + Word(fab);
-        switch (e->sceneLocation) {
-            case TaleonSceneLocation::Middle: break;
+        // The defaults never place at a point, so a place other than theirs is written.
+        if (e->sceneLocation != z.sceneLocation) switch (e->sceneLocation) {
+            case TaleonSceneLocation::Middle: s += " at middle"; break;
             case TaleonSceneLocation::Left: s += " at left"; break;
             case TaleonSceneLocation::Right: s += " at right"; break;
             case TaleonSceneLocation::Custom:
@@ -734,8 +900,8 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
         if (e->sceneLocation != TaleonSceneLocation::Custom && ValueKey(e->customLocation) != ValueKey(z.customLocation))
             return false;
         if (e->enterFrom != z.enterFrom) s += " from " + EnumWord(e->enterFrom);
-        switch (e->sortOrder) {
-            case TaleonSceneSortOrder::Front: break;
+        if (e->sortOrder != z.sortOrder || e->customSortOrder != z.customSortOrder) switch (e->sortOrder) {
+            case TaleonSceneSortOrder::Front: s += " front"; break;
             case TaleonSceneSortOrder::Back: s += " back"; break;
             case TaleonSceneSortOrder::Custom: s += " order " + std::to_string(e->customSortOrder); break;
             default: return false;
@@ -749,16 +915,16 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
         } else if (ValueKey(e->offset) != ValueKey(z.offset)) {
             return false;
         }
-        if (!e->waitComplete) s += " nowait";
+        if (e->waitComplete != z.waitComplete) s += e->waitComplete ? " wait" : " nowait";
     } else if (const auto* x = dynamic_cast<const TA_CharaExit*>(&a)) {
-        const TA_CharaExit z;
+        const TA_CharaExit& z = exit_;
         if (!Writable(x->characterName)) return false;
         s = "exit " + Who(x->characterName);
         if (x->exitTo != z.exitTo) s += " to " + EnumWord(x->exitTo);
         ok = EasingOption("move", x->moveEasing, *z.moveEasing, s) && EasingOption("fade", x->fadeEasing, *z.fadeEasing, s);
-        if (x->waitComplete) s += " wait";
+        if (x->waitComplete != z.waitComplete) s += x->waitComplete ? " wait" : " nowait";
     } else if (const auto* p = dynamic_cast<const TA_CharaPose*>(&a)) {
-        const TA_CharaPose z;
+        const TA_CharaPose& z = pose_;
         if (!Writable(p->characterName) || !Writable(p->poseName) || p->_poseNames || p->_poseIdx != z._poseIdx ||
             p->_characterFab.Get() != nullptr)
             return false;
@@ -769,7 +935,7 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
         bool lineTookNext = false;
         if (line != nullptr && k != nullptr && k->speaker == line->characterName && k->nameId == line->langId_characterName &&
             p->fadeEasing->time == z.fadeEasing->time && p->fadeEasing->ease == z.fadeEasing->ease &&
-            !p->waitComplete && !p->poseName.empty() &&
+            p->waitComplete == z.waitComplete && !p->poseName.empty() &&
             p->poseName.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") ==
                 std::string::npos &&
             Statement(*line, nullptr, indent, lineText, lineTookNext) && lineText.starts_with(indent + k->shortName + ": ")) {
@@ -779,32 +945,35 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
         }
         s = "pose " + Who(p->characterName) + " " + Word(p->poseName);
         ok = EasingOption("fade", p->fadeEasing, *z.fadeEasing, s);
-        if (p->waitComplete) s += " wait";
+        if (p->waitComplete != z.waitComplete) s += p->waitComplete ? " wait" : " nowait";
     } else if (const auto* m = dynamic_cast<const TA_StartMusic*>(&a)) {
-        const TA_StartMusic z;
+        const TA_StartMusic& z = music_;
         if (m->clip && !Writable(m->clip->path)) return false;
-        s = "music " + (m->clip ? Word(m->clip->path) : std::string("none"));
+        s = "music " + (m->clip ? AssetWord(m->clip->path, detail::ScriptAssetKind::Clip) : std::string("none"));
         ok = EasingOption("fade", m->fadeEasing, *z.fadeEasing, s);
-        if (!m->loop) s += " once";
+        if (m->loop != z.loop) s += m->loop ? " loop" : " once";
     } else if (const auto* sm = dynamic_cast<const TA_StopMusic*>(&a)) {
         const TA_StopMusic z;
         s = "stop music";
         ok = EasingOption("fade", sm->fadeEasing, *z.fadeEasing, s);
     } else if (const auto* ps = dynamic_cast<const TA_PlaySound*>(&a)) {
         if ((ps->clip && !Writable(ps->clip->path)) || !Writable(ps->soundName) || !std::isfinite(ps->balance)) return false;
-        s = "sound " + (ps->clip ? Word(ps->clip->path) : std::string("none"));
-        if (!ps->soundName.empty()) s += " as " + Word(ps->soundName);
+        const std::string clip = ps->clip ? AssetWord(ps->clip->path, detail::ScriptAssetKind::Clip) : "none";
+        s = "sound " + clip;
+        // A clip by its bare name names the sound so (the reader's rule).
+        const bool named = ps->clip && clip != Word(ps->clip->path);
+        if (named ? ps->soundName != clip : !ps->soundName.empty()) s += " as " + Word(ps->soundName);
         if (ps->loop) s += " loop";
         if (ps->balance != 0) s += " balance " + NumberText(ps->balance);
     } else if (const auto* ss = dynamic_cast<const TA_StopSound*>(&a)) {
         if (!Writable(ss->soundName)) return false;
         s = "stop sound " + Word(ss->soundName);
     } else if (const auto* im = dynamic_cast<const TA_SetImage*>(&a)) {
-        const TA_SetImage z;
+        const TA_SetImage& z = image_;
         if (im->target.Get() == nullptr) return false;
         s = "image " + ObjectText(im->target);
-        ok = SpriteText(im->sp, s) && EasingOption("fade", im->fadeEasing, *z.fadeEasing, s);
-        if (im->waitComplete) s += " wait";
+        ok = SpriteText(im->sp, s, imageWord) && EasingOption("fade", im->fadeEasing, *z.fadeEasing, s);
+        if (im->waitComplete != z.waitComplete) s += im->waitComplete ? " wait" : " nowait";
     } else if (const auto* ut = dynamic_cast<const TA_UIText*>(&a)) {
         if (ut->target.Get() == nullptr || !Writable(ut->text)) return false;
         s = "text " + ObjectText(ut->target) + " " + Quoted(ut->text);
@@ -897,6 +1066,7 @@ std::string ScriptWriter::Scene(const TaleonScene& scene) {
 
 bool ScriptWriter::Write(std::vector<StoryScriptFile>& files, std::vector<std::string>& problems) {
     FindCast();
+    FindDefaults();
     std::vector<StoryScriptFile> out;
     const std::string declarations = Declarations();
     size_t actions = 0;
@@ -933,9 +1103,9 @@ bool ScriptWriter::Write(std::vector<StoryScriptFile>& files, std::vector<std::s
 
 }  // namespace
 
-bool WriteStoryScripts(const TaleonDataAsset& story, std::vector<StoryScriptFile>& files,
-                       std::vector<std::string>& problems) {
-    return ScriptWriter(story).Write(files, problems);
+bool WriteStoryScripts(const TaleonDataAsset& story, const std::filesystem::path& folder,
+                       std::vector<StoryScriptFile>& files, std::vector<std::string>& problems) {
+    return ScriptWriter(story, folder).Write(files, problems);
 }
 
 }  // namespace taleon

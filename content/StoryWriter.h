@@ -5,6 +5,7 @@
 // each type's Fields(), TaleonAction::BaseFields()), and what they write
 // reads back as the same story, field by field: a field that keeps its
 // default is left out, as a reader leaves it at its default.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,16 @@ struct StoryScriptFile {
 // fields that differ from their defaults. False when something of the
 // story cannot be written in a script (a text with a carriage return, a
 // hotspot entry of no kind): `problems` then says what and where, and
-// `files` is left as it was.
-bool WriteStoryScripts(const TaleonDataAsset& story, std::vector<StoryScriptFile>& files,
-                       std::vector<std::string>& problems);
+// `files` is left as it was. The options most stage statements of one
+// kind share (an enter's move and fade, a pose's fade, how backgrounds
+// fit, ...) go on a `defaults` line, and each statement writes only where
+// it differs. `folder` is the game folder the scripts are read in: a
+// portrait the reader finds there by the character's short name
+// (images/portraits/SHORT.png) is left out of its `character` line, and a
+// character without one where that file is there is written with
+// `portrait none`; a template named as the character is shown is left out.
+bool WriteStoryScripts(const TaleonDataAsset& story, const std::filesystem::path& folder,
+                       std::vector<StoryScriptFile>& files, std::vector<std::string>& problems);
 
 // The story as the JSON text of game.json's "story" member (an object),
 // laid out as a member of the file's top-level object (its inner lines

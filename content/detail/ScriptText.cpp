@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 #include "platform/text/Utf8.h"
 
@@ -309,6 +310,29 @@ std::string ClosestName(std::string_view name, const std::vector<std::string_vie
 std::string DidYouMean(std::string_view name, const std::vector<std::string_view>& known) {
     const std::string close = ClosestName(name, known);
     return close.empty() ? std::string() : " (did you mean \"" + close + "\"?)";
+}
+
+bool IsBareAssetName(std::string_view written) {
+    if (written.empty() || written == "none") return false;
+    const std::filesystem::path p(written);
+    if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return false;
+    for (const auto& part : p)
+        if (part == ".." || part == ".") return false;
+    return !p.has_extension() && !written.ends_with('/');
+}
+
+std::string FoundAsset(const std::filesystem::path& folder, std::string_view written, ScriptAssetKind kind) {
+    std::error_code ec;
+    if (!IsBareAssetName(written) || std::filesystem::is_regular_file(folder / written, ec)) return std::string(written);
+    static constexpr std::string_view kImages[] = {".png", ".jpg", ".jpeg"};
+    static constexpr std::string_view kClips[] = {".ogg", ".wav", ".flac", ".mp3"};
+    const bool image = kind == ScriptAssetKind::Image;
+    const std::string stem = std::string(image ? "images/" : "audio/") + std::string(written);
+    for (std::string_view ext : image ? std::span<const std::string_view>(kImages) : std::span<const std::string_view>(kClips)) {
+        std::string path = stem + std::string(ext);
+        if (std::filesystem::is_regular_file(folder / path, ec)) return path;
+    }
+    return {};
 }
 
 }  // namespace taleon::detail

@@ -5,6 +5,7 @@
 // to a mistyped one. It knows no statement: ScriptStoryReader.cpp does.
 #include <cstdint>
 #include <functional>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,5 +122,23 @@ std::string DidYouMean(std::string_view name, const std::vector<std::string_view
 // `and`, ...): a character's short name may be none of them, and a value
 // that is one is written in quotes (ScriptStoryReader.cpp holds the list).
 bool IsScriptKeyword(std::string_view word);
+
+// What a script's asset word names in the game folder `folder`. A word
+// with an extension (`images/bg.png`), or that names a file of the folder,
+// names that path as written. A bare name, without an extension in its
+// last part (`bg_shore`, `props/map`), that names no file is looked for
+// in the kind's folder with its extensions, in this order:
+// images/NAME.png, .jpg, .jpeg for an image, audio/NAME.ogg, .wav, .flac,
+// .mp3 for a clip; the first that is a file is the path. Empty when a bare
+// name finds none, or has a ".." or a root in it (nothing outside the
+// folder is looked at).
+enum class ScriptAssetKind { Image, Clip };
+std::string FoundAsset(const std::filesystem::path& folder, std::string_view written, ScriptAssetKind kind);
+// Whether `written` is a bare name as FoundAsset reads one.
+bool IsBareAssetName(std::string_view written);
+
+// Where a character's portrait is found by its short name when its
+// `character` line names none: images/portraits/SHORT.png.
+inline constexpr std::string_view kPortraitFolder = "images/portraits/";
 
 }  // namespace taleon::detail

@@ -235,6 +235,111 @@ TEST(StoryScripts, EachStatementBuildsTheActionsOfTheJsonThatSaysTheSame) {
     }
 }
 
+TEST(StoryScripts, DefaultsGiveTheStageStatementsTheirOptionsAndALineOverridesThem) {
+    const Same cases[] = {
+        {"defaults enter at left from left back move 0.8 out-cubic fade 0.5 nowait\n"
+         "scene S\n  enter eli calm\n  enter eli calm at middle from in-place front move 1 fade 1 wait\n"
+         "  enter eli calm at 1 2 order 3",
+         R"([{"type":"TA_CharaEnter","characterFab":"Eli","characterName":"Eli","poseName":"calm","sceneLocation":"Left",
+              "enterFrom":"Left","sortOrder":"Back","moveEasing":{"time":0.8,"ease":"OutCubic"},
+              "fadeEasing":{"time":0.5},"waitComplete":false},
+             {"type":"TA_CharaEnter","characterFab":"Eli","characterName":"Eli","poseName":"calm"},
+             {"type":"TA_CharaEnter","characterFab":"Eli","characterName":"Eli","poseName":"calm","sceneLocation":"Custom",
+              "customLocation":[1,2],"enterFrom":"Left","sortOrder":"Custom","customSortOrder":3,
+              "moveEasing":{"time":0.8,"ease":"OutCubic"},"fadeEasing":{"time":0.5},"waitComplete":false}])"},
+        {"defaults exit to right move 0.8 in-cubic fade 0.6 wait\nscene S\n  exit eli\n  exit eli to in-place nowait",
+         R"([{"type":"TA_CharaExit","characterName":"Eli","exitTo":"Right","moveEasing":{"time":0.8,"ease":"InCubic"},
+              "fadeEasing":{"time":0.6},"waitComplete":true},
+             {"type":"TA_CharaExit","characterName":"Eli","moveEasing":{"time":0.8,"ease":"InCubic"},
+              "fadeEasing":{"time":0.6}}])"},
+        // A pose on a line of dialogue takes them too.
+        {"defaults pose fade 0.3 wait\nscene S\n  pose eli smile\n  eli calm: Hi\n  pose eli smile fade 1 nowait",
+         R"([{"type":"TA_CharaPose","characterName":"Eli","poseName":"smile","fadeEasing":{"time":0.3},"waitComplete":true},
+             {"type":"TA_CharaPose","characterName":"Eli","poseName":"calm","fadeEasing":{"time":0.3},"waitComplete":true},
+             {"type":"TA_Dialogue","characterName":"<color=#e8c070>Eli</color>","text":"Hi","portrait":"images/a.png",
+              "langId_characterName":2},
+             {"type":"TA_CharaPose","characterName":"Eli","poseName":"smile"}])"},
+        {"defaults background fit crop fade 2 wait\ndefaults music fade 3 once\ndefaults image fade 0.5 wait\n"
+         "scene S\n  background images/a.png\n  background images/a.png fit height nowait\n  music audio/v.wav\n"
+         "  music audio/v.wav loop fade 1\n  image _GameObjects_/Door images/a.png\n"
+         "  image _GameObjects_/Door images/a.png fade 0 nowait",
+         R"([{"type":"TA_ChangeBackground","image":"images/a.png","scaleType":"ScaleAndCrop","fadeEasing":{"time":2},
+              "waitComplete":true},
+             {"type":"TA_ChangeBackground","image":"images/a.png","fadeEasing":{"time":2}},
+             {"type":"TA_StartMusic","clip":"audio/v.wav","fadeEasing":{"time":3},"loop":false},
+             {"type":"TA_StartMusic","clip":"audio/v.wav"},
+             {"type":"TA_SetImage","target":"_GameObjects_/Door","sp":"images/a.png","fadeEasing":{"time":0.5},
+              "waitComplete":true},
+             {"type":"TA_SetImage","target":"_GameObjects_/Door","sp":"images/a.png"}])"},
+    };
+    for (const Same& c : cases) {
+        SCOPED_TRACE(c.statements);
+        const auto script = LoadScript(std::string(kCharacters) + c.statements + "\nscene T\n");
+        ASSERT_TRUE(script->ok) << script->Problems();
+        const std::string fromScript = Describe(*script->story);
+        const auto json = LoadJson(c.json);
+        ASSERT_TRUE(json->ok) << json->Problems();
+        EXPECT_EQ(fromScript, Describe(*json->story));
+    }
+}
+
+TEST(StoryScripts, AnAssetIsFoundByItsNameWithoutFolderAndExtension) {
+    const Same cases[] = {
+        {"scene S\n  background a\n  image _GameObjects_/Door b\n  music v\n  eli: Hi\n    voice v",
+         R"([{"type":"TA_ChangeBackground","image":"images/a.png"},
+             {"type":"TA_SetImage","target":"_GameObjects_/Door","sp":"images/b.png"},
+             {"type":"TA_StartMusic","clip":"audio/v.wav"},
+             {"type":"TA_Dialogue","characterName":"<color=#e8c070>Eli</color>","text":"Hi","portrait":"images/a.png",
+              "langId_characterName":2,"clip":"audio/v.wav"}])"},
+        // A sound given so is named so, unless `as` names it otherwise.
+        {"scene S\n  sound v loop\n  sound v as sea\n  sound v as \"\"\n  sound audio/v.wav",
+         R"([{"type":"TA_PlaySound","clip":"audio/v.wav","soundName":"v","loop":true},
+             {"type":"TA_PlaySound","clip":"audio/v.wav","soundName":"sea"},
+             {"type":"TA_PlaySound","clip":"audio/v.wav"},{"type":"TA_PlaySound","clip":"audio/v.wav"}])"},
+    };
+    for (const Same& c : cases) {
+        SCOPED_TRACE(c.statements);
+        const auto script = LoadScript(std::string(kCharacters) + c.statements + "\nscene T\n");
+        ASSERT_TRUE(script->ok) << script->Problems();
+        const std::string fromScript = Describe(*script->story);
+        const auto json = LoadJson(c.json);
+        ASSERT_TRUE(json->ok) << json->Problems();
+        EXPECT_EQ(fromScript, Describe(*json->story));
+    }
+}
+
+TEST(StoryScripts, ACharactersTemplateAndPortraitAreFoundByItsNames) {
+    // GIVEN a template named as Eli is shown and portraits named after eli and tom
+    TempDir dir;
+    WriteAssets(dir);
+    std::filesystem::create_directories(dir / "images/portraits");
+    for (const char* who : {"eli", "tom"})
+        std::filesystem::copy_file(kSource / "tests/fixtures/images/tile_32x16.png",
+                                   dir / (std::string("images/portraits/") + who + ".png"));
+    dir.Write("game.json", std::string("{ ") + kObjects + " }");
+    // WHEN the characters' lines leave them out (tom's says it has no portrait)
+    dir.Write("story/story.tale",
+              "character eli \"Eli\"\ncharacter tom \"Tom\" portrait none\ncharacter ann \"Ann\"\n"
+              "scene S\n  enter eli calm\n  eli: Hi\n  tom: Ho\n  ann: Ha\n  enter tom calm template Eli\n");
+    const auto script = Load(dir);
+    ASSERT_TRUE(script->ok) << script->Problems();
+    const std::string fromScript = Describe(*script->story);
+    // THEN eli has both, tom neither (and enters from a template named on its line), ann no portrait
+    const auto json = LoadJson(
+        R"([{"type":"TA_CharaEnter","characterFab":"Eli","characterName":"Eli","poseName":"calm"},
+            {"type":"TA_Dialogue","characterName":"Eli","text":"Hi","portrait":"images/a.png"},
+            {"type":"TA_Dialogue","characterName":"Tom","text":"Ho"},
+            {"type":"TA_Dialogue","characterName":"Ann","text":"Ha"},
+            {"type":"TA_CharaEnter","characterFab":"Eli","characterName":"Tom","poseName":"calm"}])");
+    ASSERT_TRUE(json->ok) << json->Problems();
+    std::string expected = Describe(*json->story);
+    // The JSON game has no portraits folder: its line names images/a.png, the same picture.
+    const size_t at = expected.find("images/a.png");
+    ASSERT_NE(at, std::string::npos);
+    expected.replace(at, std::string("images/a.png").size(), "images/portraits/eli.png");
+    EXPECT_EQ(fromScript, expected.substr(0, expected.find("scene T")));
+}
+
 // Every field of an action, authoring ones and caches too.
 std::string AllFields(const TaleonAction& action) {
     Texts t;
@@ -404,6 +509,14 @@ TEST(StoryScripts, BadInputIsAProblemAtItsLineAndColumn) {
         {"scene S\n  do TA_Dialogue balance=2\n", "2:26: must be from -1 to 1"},
         {deep, "102:102: blocks nest more than 100 deep"},
         {"scene S\n  log \"" + std::string(10'000'000, 'a'), "2:7: a quoted string has no closing quote\n    log \"aaaa"},
+        {"defaults enter mirror\n", "1:16: unknown word \"mirror\" in the defaults of enter"},
+        {"defaults enter fade soon\n", "1:21: expected the seconds (a number) but found \"soon\""},
+        {"defaults wiat 2\n", "1:10: expected the statement the defaults are for (enter, exit, pose, background, music or image)"},
+        {"defaults pose fade 1\ndefaults pose wait\n", "2:10: the defaults of pose are given twice"},
+        {"scene S\n  defaults pose wait\n", "2:3: unknown statement \"defaults\""},
+        {"scene S\n  background c\n",
+         "2:14: no image named \"c\": a name without an extension is images/c with .png, .jpg or .jpeg"},
+        {"scene S\n  sound ../v\n", "2:9: the audio file '../v' was not found"},
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.script.substr(0, 60));

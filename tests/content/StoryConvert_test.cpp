@@ -288,6 +288,37 @@ TEST(StoryConvert, GeneratedStoriesOfEveryActionAndFieldGoToScriptsAndBack) {
     }
 }
 
+TEST(StoryConvert, SharedOptionsGoOnDefaultsLinesAndWhatTheReaderFindsIsLeftOut) {
+    // GIVEN enters that mostly share their move and fade, Tom's portrait
+    // and template where the reader finds them, Ann without the portrait
+    // a file of her name would give her, and a background in images/
+    testing::TempDir dir;
+    const std::string enter = R"({"type":"TA_CharaEnter","characterFab":"Tom","characterName":"Tom","poseName":"calm",)";
+    const nlohmann::json game = nlohmann::json::parse(
+        R"({"story":{"scenes":[{"name":"S","actions":[)" + enter +
+        R"("moveEasing":{"time":0.8,"ease":"OutCubic"},"fadeEasing":{"time":0.5}},)" + enter +
+        R"("moveEasing":{"time":0.8,"ease":"OutCubic"},"fadeEasing":{"time":0.5}},)" + enter +
+        R"("fadeEasing":{"time":0.5}},)"
+        R"({"type":"TA_Dialogue","characterName":"Tom","text":"Hi","portrait":"images/portraits/tom.png"},
+            {"type":"TA_Dialogue","characterName":"Ann","text":"Ho"},
+            {"type":"TA_ChangeBackground","image":"images/portraits/ann.png"}]}]},
+          "objects":[{"name":"_CustomScripts_"},{"name":"_GameObjects_"}],"templates":[{"name":"Tom"}]})");
+    dir.Write("game/game.json", game.dump(2));
+    for (const char* image : {"images/portraits/tom.png", "images/portraits/ann.png"})
+        dir.Write(std::string("game/") + image, ReadFile(kSource / "examples/stage/images/beach.png"));
+    // WHEN it is written as scripts
+    ASSERT_EQ(Convert(dir / "game", StoryFormat::Script, dir / "scripts"), "");
+    const std::string script = ReadFile(dir / "scripts/story/story.tale");
+    // THEN the shared options are said once, each line says what differs, and it reads back the same
+    for (const char* line : {"\ndefaults enter move 0.8 out-cubic fade 0.5\n", "\ncharacter tom \"Tom\"\n",
+                             "\ncharacter ann \"Ann\" portrait none\n", "\n  enter tom calm\n  enter tom calm\n",
+                             "\n  enter tom calm move 1\n", "\n  background portraits/ann\n"})
+        EXPECT_NE(script.find(line), std::string::npos) << line << " in\n" << script;
+    const StoryPrint original = PrintOf(dir / "game"), scripts = PrintOf(dir / "scripts");
+    EXPECT_TRUE(original.problems.empty() && scripts.problems.empty());
+    EXPECT_EQ(scripts.json, original.json);
+}
+
 TEST(StoryConvert, RefusesWhatWouldOverwriteOrLose) {
     testing::TempDir dir;
     dir.Write("game/game.json", R"({ "story": { "scenes": [ { "name": "One", "actions": [
