@@ -196,6 +196,16 @@ TEST(StoryScripts, EachStatementBuildsTheActionsOfTheJsonThatSaysTheSame) {
              {"type":"TA_Animation","targetObj":"_GameObjects_/Door","aniName":"Run"},
              {"type":"TA_Animation","opt":"Character","targetChara":"Eli","aniName":"Wave"},
              {"type":"TA_MoveObj","targetObj":"_GameObjects_/Boat","targetTr":"_GameObjects_/Door","speed":2.5}])"},
+        {"move eli to right 0.5 ease out-quad\n  move _GameObjects_/Boat to 0.25,1 2 wait\n"
+         "  transform eli scale 1.2 rotate 5 0.3 then shake repeat 3 wait\n  transform character \"Tom\" float repeat\n"
+         "  transform _GameObjects_/Door flip",
+         R"([{"type":"TA_Transform","targetChara":"Eli","steps":"to right 0.5 ease out-quad"},
+             {"type":"TA_Transform","opt":"Object","targetObj":"_GameObjects_/Boat","steps":"to 0.25,1 2",
+              "waitComplete":true},
+             {"type":"TA_Transform","targetChara":"Eli","steps":"scale 1.2 rotate 5 0.3 then shake","repeat":3,
+              "waitComplete":true},
+             {"type":"TA_Transform","targetChara":"Tom","steps":"float","repeat":0},
+             {"type":"TA_Transform","opt":"Object","targetObj":"_GameObjects_/Door","steps":"flip"}])"},
         {"hotspots 1 nowait keep scale screen\n  hotspots off",
          R"([{"type":"TA_Hotspots","overlayIdent":1,"wait":false,"autoDisable":false,"refScale":"Screen"},
              {"type":"TA_Hotspots","opt":"Disable"}])"},
@@ -402,6 +412,14 @@ TEST(StoryScripts, BadInputIsAProblemAtItsLineAndColumn) {
         {"scene S\n  choice default 0\n    \"a\"\n", "2:10: the buttons are counted from 1"},
         {"scene S\n  eli: a\\q\n", "2:9: an unknown escape"},
         {"scene S\n  do TA_Dialogue balance=2\n", "2:26: must be from -1 to 1"},
+        {"scene S\n  transform eli scale 1.2 then shkae\n",
+         "2:32: an unknown word \"shkae\" in the steps (to, by, scale, rotate, alpha, flip, ease, seconds, then, or a "
+         "preset: bounce, shake, zoom, float); did you mean \"shake\"?"},
+        {"scene S\n  move eli to right 0.5 ease slow\n", "2:30: an unknown curve \"slow\""},
+        {"scene S\n  transform eli shake 2\n", "2:23: a preset takes nothing more in its step"},
+        {"scene S\n  transform eli scale 2 then\n", "2:25: the last step sets nothing"},
+        {"scene S\n  transform eli wait scale 2\n", "2:17: \"wait\" goes after the steps"},
+        {"scene S\n  transform eli shake repeat 0\n", "2:30: a repeat is written \"repeat\""},
         {deep, "102:102: blocks nest more than 100 deep"},
         {"scene S\n  log \"" + std::string(10'000'000, 'a'), "2:7: a quoted string has no closing quote\n    log \"aaaa"},
     };
