@@ -98,6 +98,13 @@ public:
         const StageMotion* m = motions.Find(MotionKey(name, nullptr));
         return m != nullptr && m->running && (ChannelsOf(m->sequence.steps) & kChannelPosition);
     }
+    // The alpha transforms set on the character `name`, else 1: the
+    // opacity a pose fades in to.
+    float TransformedAlpha(const std::string& name) const {
+        if (motions.empty()) return 1;
+        const StageMotion* m = motions.Find(MotionKey(name, nullptr));
+        return m != nullptr && (m->channels & kChannelAlpha) ? m->now.alpha : 1;
+    }
     // Writes `m.now` on its object (the channels it has set).
     static void ApplyMotion(StageMotion& m);
     // The row's places and the usable stage's edges (world units).
