@@ -430,10 +430,6 @@ std::optional<Work> Walker::Arrive(const Work& step) {
     arrived_ = std::move(*whole);
     PlayState key = arrived_;
     key.random.reset();
-    // What transforms set on the stage and where their sequences stand never
-    // change where the story goes: stops that differ only there (reached
-    // after waits of other lengths, with something swaying) are one state.
-    key.motions.clear();
     const int32_t depth =
         from == kNone ? 0 : nodes_[from].depth + (nodes_[from].optionCount > 1 || nodes_[from].random ? 1 : 0);
     auto [it, fresh] = index_.try_emplace(std::move(key), static_cast<uint32_t>(nodes_.size()));

@@ -216,39 +216,6 @@ TEST(StoryExplorer, WalksAMillionPathsOfRejoiningChoicesAsOneStatePerStop) {
     EXPECT_EQ(r.endings[0].choices.size(), 20u);
 }
 
-// Two answers rejoin after waits of other lengths while a lantern sways
-// without end: where its sway stands is no part of where the story goes, so
-// the walk counts the same states as without the lantern.
-TEST(StoryExplorer, StopsThatDifferOnlyInWhereATransformStandsAreOneState) {
-    const auto story = [](bool sway) {
-        return std::string(R"({ "scenes": [ { "name": "S", "actions": [)") +
-               (sway ? R"({ "type": "TA_Transform", "opt": "Object", "targetObj": "_GameObjects_/Lantern",
-                           "steps": "rotate 10 0.7 then rotate -10 0.7", "repeat": 0 },)"
-                     : "") +
-               R"({ "type": "TA_Buttons", "buttons": [
-                    { "text": "Short", "actions": [ { "act": "Goto", "s_opt2": "Short" } ] },
-                    { "text": "Long", "actions": [ { "act": "Goto", "s_opt2": "Long" } ] } ] },
-                  { "type": "TA_Label", "labelName": "Short" },
-                  { "type": "TA_Wait", "waitTime": 0.5 },
-                  { "type": "TA_Goto", "labelName": "Join" },
-                  { "type": "TA_Label", "labelName": "Long" },
-                  { "type": "TA_Wait", "waitTime": 1.3 },
-                  { "type": "TA_Label", "labelName": "Join" },
-                  { "type": "TA_Dialogue", "text": "Here." } ] } ] })";
-    };
-    const char* objects = R"([ { "name": "_CustomScripts_" }, { "name": "_GameObjects_", "children": [ { "name": "Lantern" } ] } ])";
-    const auto explore = [&](bool sway) {
-        TestGame game(story(sway), objects);
-        EXPECT_TRUE(game.loaded);
-        return game.loaded ? ExploreStory(*game.session) : ExploreReport{};
-    };
-    const ExploreReport a = explore(false), b = explore(true);
-    EXPECT_TRUE(b.complete);
-    EXPECT_EQ(a.states, 6u);  // the choice, each answer's wait, the line, the menu after it and the end
-    EXPECT_EQ(b.states, a.states);
-    EXPECT_EQ(b.endings.size(), a.endings.size());
-}
-
 TEST(StoryExplorer, BoundsTheWalkByStatesAndByChoices) {
     {
         TestGame game(RejoiningChoices(20));
