@@ -122,6 +122,43 @@ void BM_FrameTwentyCharactersFadingAndMoving(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameTwentyCharactersFadingAndMoving)->Unit(benchmark::kMicrosecond);
 
+// Twenty characters, each running a transform sequence without end (a
+// float, a sway and a pulse of scale and alpha; the body and its pose turn
+// and scale with the root). Measured: the transforms' step of one frame
+// (StepTransforms), and a whole frame of the world around it. The goal is
+// under 0.5 ms of model time a frame; measured 2.8 us for the step and
+// 6.6 us for the whole frame (4.9 us for the twenty fading and moving
+// above, in the same run), `uptime` 10:49: load average 21.84, 21.23, 19.77.
+struct TwentyTransformed : StageGame {
+    TwentyTransformed() {
+        for (int i = 0; i < 20; ++i) {
+            const float x = -4.0f + 0.4f * static_cast<float>(i);
+            Enter("C" + std::to_string(i), 0, 0, TaleonSceneSide::InPlace, &x);
+            TA_Transform ac;
+            ac.targetChara = "C" + std::to_string(i);
+            ac.steps = "by 0,0.3 rotate 5 scale by 1.1 alpha 0.8 0.7 in-out-sine then by 0,0 rotate -5 scale by 1 "
+                       "alpha 1 0.7 in-out-sine then shake";
+            ac.repeat = 0;
+            ctrl().TransformTarget(ac);
+        }
+        // Off the first frame, which also starts the components.
+        world.Step(1.0f / 60);
+    }
+};
+
+void BM_TransformStepTwentyCharacters(benchmark::State& state) {
+    TwentyTransformed g;
+    for (auto _ : state) g.ctrl().StepTransforms(1.0f / 60);
+    state.counters["transforms"] = static_cast<double>(g.ctrl().motions.size());
+}
+BENCHMARK(BM_TransformStepTwentyCharacters)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameTwentyCharactersTransformed(benchmark::State& state) {
+    TwentyTransformed g;
+    for (auto _ : state) g.world.Step(1.0f / 60);
+}
+BENCHMARK(BM_FrameTwentyCharactersTransformed)->Unit(benchmark::kMicrosecond);
+
 // A story of `state.range(0)` characters entering in the middle one after
 // another without waiting, all in one frame: the row overflows the stage,
 // so every entry spreads it anew. Measured: running the scene, from the

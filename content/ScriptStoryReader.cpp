@@ -14,8 +14,10 @@
 
 #include "content/detail/ScriptText.h"
 #include "content/detail/StoryForms.h"
-#include "engine/story/StoryIdentity.h"
+#include "engine/stage/StageTransform.h"
 #include "engine/story/Actions.h"
+#include "engine/story/StoryIdentity.h"
+#include "platform/text/NumberFormat.h"
 #include "platform/tween/Ease.h"
 
 namespace taleon::detail {
@@ -42,6 +44,7 @@ const std::unordered_set<std::string_view>& Keywords() {
         "label", "set",   "switch", "if",   "elif",    "else",    "choice",   "wait",   "background",
         "enter", "exit",  "pose",   "music", "sound",  "stop",    "image",    "text",   "show",
         "hide",  "enable", "disable", "animate", "move", "hotspots", "run",    "log",    "do",
+        "transform",
         "scene", "character", "overlay", "hotspot", "not", "and", "or", "defaults"};
     return words;
 }
@@ -690,6 +693,10 @@ private:
     void Choice(size_t line, ScriptWords& w);
     bool Condition(size_t line, ScriptWords& w, TaleonBranchDef& branch, bool block);
     void Do(size_t line, ScriptWords& w);
+    // `transform TARGET STEPS [repeat [N]] [wait]`, and `move TARGET to
+    // PLACE ...` (the steps "to PLACE ...").
+    void Transform(size_t line, ScriptWords& w, bool move);
+    static bool MovesToPlace(ScriptWords w);
     void Declare();  // the top-level statement in lines_
     void DeclareCharacter(size_t line, ScriptWords& w);
     void DeclareDefaults(size_t line, ScriptWords& w);
@@ -1636,6 +1643,8 @@ size_t ScriptReader::Statement(size_t line, size_t end) {
         }
         if (!Name(line, w, a.aniName, "the animation state")) return after;
         NoMore(line, w, "the animation state");
+    } else if (first.Is("transform") || (first.Is("move") && MovesToPlace(w))) {
+        Transform(line, w, first.Is("move"));
     } else if (first.Is("move")) {
         auto& a = Make<TA_MoveObj>(line);
         const ScriptToken target = w.Next();
@@ -1877,6 +1886,100 @@ void ScriptReader::RecordItems(size_t line, R& record, bool action) {
                     lists.empty() ? "this record has no lists: nothing goes in a block under it"
                                   : "no list " + Quoted(list.text) + " here" + DidYouMean(list.text, lists));
     }
+}
+
+// ------------------------------------------------------------ transforms
+
+// Whether a `move`'s words go to a place of the stage (a transform) rather
+// than to an object: "to" then left, middle, centre, center, right, a
+// number or X,Y.
+bool ScriptReader::MovesToPlace(ScriptWords w) {
+    ScriptToken target = w.Next();
+    if (target.Is("character")) target = w.Next();
+    const ScriptToken to = w.Next();
+    const ScriptToken place = w.Next();
+    if (!to.Is("to") || place.kind != Kind::Word) return false;
+    const std::string_view p = place.text;
+    if (p == "left" || p == "middle" || p == "centre" || p == "center" || p == "right") return true;
+    const size_t comma = p.find(',');
+    if (comma != std::string_view::npos)
+        return numfmt::ParseDecimal(p.substr(0, comma)).has_value() && numfmt::ParseDecimal(p.substr(comma + 1)).has_value();
+    return numfmt::ParseDecimal(p).has_value();
+}
+
+void ScriptReader::Transform(size_t line, ScriptWords& w, bool move) {
+    auto& a = Make<TA_Transform>(line);
+    // The target: a declared character, "character NAME", a quoted name, or
+    // else an object's path.
+    const std::string_view what = move ? "a move" : "a transform";
+    const ScriptToken& peek = w.Peek();
+    if (peek.kind == Kind::End) {
+        Problem(line, w.RestAt(), "expected a character or an object's path after " + std::string(what));
+        return;
+    }
+    if (peek.Is("character") || peek.kind == Kind::Quoted || characters_.contains(std::string(peek.text))) {
+        if (peek.Is("character")) w.Next();
+        const Character* c = nullptr;
+        if (!StageCharacter(line, w, a.targetChara, &c)) return;
+    } else {
+        const ScriptToken target = w.Next();
+        if (WordsFailed(line, w)) return;
+        a.opt = TaleonTargetObject::Object;
+        Object(line, target.at, target.Value(), a.targetObj);
+    }
+    // The steps are the words up to the options at the end: `repeat [N]`
+    // and `wait`, in any order.
+    std::vector<ScriptToken> words;
+    while (!w.AtEnd()) {
+        ScriptToken t = w.Next();
+        if (WordsFailed(line, w)) return;
+        if (t.kind != Kind::Word) {
+            Problem(line, t, "expected a word of the steps, not a quoted text");
+            return;
+        }
+        words.push_back(std::move(t));
+    }
+    for (;;) {
+        if (!words.empty() && words.back().Is("wait")) {
+            a.waitComplete = true;
+            words.pop_back();
+            continue;
+        }
+        if (!words.empty() && words.back().Is("repeat")) {
+            a.repeat = 0;
+            words.pop_back();
+            continue;
+        }
+        if (words.size() >= 2 && words[words.size() - 2].Is("repeat")) {
+            const ScriptToken& n = words.back();
+            const auto count = numfmt::ParseInt32(n.text);
+            if (!count || *count < 1 || *count > 1'000'000) {
+                Problem(line, n, "a repeat is written \"repeat\" (without end) or \"repeat N\" (N times, 1 to 1000000)");
+                return;
+            }
+            a.repeat = *count;
+            words.resize(words.size() - 2);
+            continue;
+        }
+        break;
+    }
+    for (const ScriptToken& t : words) {
+        if (t.Is("wait") || t.Is("repeat")) {
+            Problem(line, t, "\"" + std::string(t.text) + "\" goes after the steps, at the end of " + std::string(what));
+            return;
+        }
+        if (!a.steps.empty()) a.steps += ' ';
+        a.steps += t.text;
+    }
+    // Where each word of the joined steps stands in the line, to report a
+    // problem of the steps at its word.
+    std::string problem;
+    size_t at = 0;
+    if (ParseTransformSteps(a.steps, problem, at)) return;
+    size_t column = words.empty() ? w.RestAt() : words.front().at;
+    for (size_t i = 0, joined = 0; i < words.size(); joined += words[i].text.size() + 1, ++i)
+        if (at >= joined && at < joined + words[i].text.size() + 1) column = words[i].at + (at - joined);
+    Problem(line, column, problem);
 }
 
 void ScriptReader::Do(size_t line, ScriptWords& w) {

@@ -12,6 +12,7 @@
 #include "content/StoryWriter.h"
 #include "content/detail/ScriptText.h"
 #include "content/detail/StoryWriting.h"
+#include "engine/stage/StageTransform.h"
 #include "engine/story/Actions.h"
 #include "platform/tween/Ease.h"
 
@@ -305,6 +306,8 @@ private:
     // An asset's path as a statement writes it: the bare name the reader
     // finds it by in the game folder (FoundAsset, ScriptText.h), else the path.
     std::string AssetWord(const std::string& path, detail::ScriptAssetKind kind) const;
+    // `transform` or `move`, when one says `a` exactly.
+    bool TransformStatement(const TA_Transform& a, std::string& s) const;
 
     const TaleonDataAsset& story_;
     const std::filesystem::path folder_;
@@ -759,6 +762,44 @@ std::string ScriptWriter::AssetWord(const std::string& path, detail::ScriptAsset
     return Word(path);
 }
 
+bool ScriptWriter::TransformStatement(const TA_Transform& a, std::string& s) const {
+    std::string target;
+    if (a.opt == TaleonTargetObject::Character && a.targetObj.Get() == nullptr) {
+        if (!Writable(a.targetChara)) return false;
+        target = Who(a.targetChara);
+    } else if (a.opt == TaleonTargetObject::Object && a.targetObj.Get() != nullptr && a.targetChara.empty()) {
+        // A bare path that the reader would not take for a character.
+        target = ObjectText(a.targetObj);
+        if (target.starts_with('"') || target == "character") return false;
+        for (const Cast& c : cast_)
+            if (c.shortName == target) return false;
+    } else {
+        return false;
+    }
+    // The steps as the reader joins them back: words one space apart, none
+    // of the statement's options, readable as steps.
+    if (a.steps.empty() || a.steps.front() == ' ' || a.steps.back() == ' ' || a.steps.find("  ") != std::string::npos)
+        return false;
+    for (const char c : a.steps)
+        if (c == '"' || c == '\\' || c == '#' || c == '=' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+    for (std::string_view rest = a.steps; !rest.empty();) {
+        const size_t space = rest.find(' ');
+        const std::string_view word = rest.substr(0, space);
+        if (word == "wait" || word == "repeat" || word.starts_with("->") || word.ends_with(':')) return false;
+        rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+    }
+    std::string problem;
+    size_t at = 0;
+    if (!ParseTransformSteps(a.steps, problem, at)) return false;
+    if (a.repeat < 0) return false;
+    const bool move = a.steps.starts_with("to ") && a.steps.find(" then ") == std::string::npos;
+    s = (move ? "move " : "transform ") + target + " " + a.steps;
+    if (a.repeat == 0) s += " repeat";
+    else if (a.repeat != 1) s += " repeat " + std::to_string(a.repeat);
+    if (a.waitComplete) s += " wait";
+    return true;
+}
+
 bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, const std::string& indent,
                              std::string& out, bool& tookNext) {
     tookNext = false;
@@ -999,6 +1040,8 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
         else
             return false;
         s += " " + Word(an->aniName);
+    } else if (const auto* tf = dynamic_cast<const TA_Transform*>(&a)) {
+        ok = TransformStatement(*tf, s);
     } else if (const auto* mv = dynamic_cast<const TA_MoveObj*>(&a)) {
         if (mv->targetObj.Get() == nullptr || mv->targetTr.Get() == nullptr || !std::isfinite(mv->speed)) return false;
         s = "move " + ObjectText(mv->targetObj) + " to " + ObjectText(mv->targetTr);

@@ -13,6 +13,7 @@
 #include "engine/gui/TaleonGUI.h"
 #include "engine/gui/UIBindings.h"
 #include "engine/stage/Hotspots.h"
+#include "engine/stage/StageTransform.h"
 #include "engine/story/StoryNames.h"
 #include "engine/story/TaleonSceneController.h"
 #include "platform/text/CloseName.h"
@@ -72,6 +73,21 @@ struct Checker {
         if (!a.targetObj) Problem(a.TypeName(), "no object to move (targetObj)");
         if (!a.targetTr) Problem(a.TypeName(), "no object to move onto (targetTr)");
     }
+    void Check(const TA_Transform& a) {
+        if (a.opt == TaleonTargetObject::Object && !a.targetObj) Problem(a.TypeName(), "no object to transform (targetObj)");
+        if (a.opt == TaleonTargetObject::Character && a.targetChara.empty())
+            Problem(a.TypeName(), "no character to transform (targetChara)");
+        std::string problem;
+        size_t at = 0;
+        const auto steps = ParseTransformSteps(a.steps, problem, at);
+        if (!steps) {
+            Problem(a.TypeName(), "the steps do not read, at character " + std::to_string(at + 1) + ": " + problem);
+            return;
+        }
+        TransformSequence sequence{*steps, a.repeat};
+        if (a.waitComplete && !sequence.Ends())
+            Problem(a.TypeName(), "it waits for steps that repeat without end: it finishes at once", true);
+    }
 };
 
 }  // namespace
@@ -105,6 +121,7 @@ void CheckStory(const TaleonDataAsset& story, const StoryPlaces& places, std::ve
             else if (type == typeid(TA_UIText)) check(static_cast<const TA_UIText&>(*ac));
             else if (type == typeid(TA_Animation)) check(static_cast<const TA_Animation&>(*ac));
             else if (type == typeid(TA_MoveObj)) check(static_cast<const TA_MoveObj&>(*ac));
+            else if (type == typeid(TA_Transform)) check(static_cast<const TA_Transform&>(*ac));
         }
     }
 }

@@ -57,6 +57,7 @@ nlohmann::ordered_json ObjectsStateDump(World&) {
         Handle<GameObject> target;
         std::optional<std::string> character;
         nlohmann::ordered_json changedBy = nlohmann::ordered_json::object();
+        const StageMotion* motion = nullptr;
     };
     std::vector<Entry> entries;
     auto add = [&](const std::vector<ObjectSaveData>& list, const char* kind) {
@@ -75,6 +76,30 @@ nlohmann::ordered_json ObjectsStateDump(World&) {
     add(ctrl.textActionChanges, "text");
     add(ctrl.animActionChanges, "animation");
     add(ctrl.moveActionChanges, "move");
+    ctrl.motions.ForEach([&](const std::string&, const StageMotion& m) {
+        const std::optional<std::string> character =
+            m.character.empty() ? std::nullopt : std::optional<std::string>(m.character);
+        Entry* e = nullptr;
+        for (auto& x : entries)
+            if (character ? x.character == character : (!x.character && x.target == m.object)) e = &x;
+        if (e == nullptr) {
+            entries.push_back({character ? Handle<GameObject>() : m.object, character, {}});
+            e = &entries.back();
+        }
+        e->changedBy["transform"] = {m.source.sceneIdx, m.source.actionIdx};
+        e->motion = &m;
+    });
+    // What transforms set, and whether a sequence runs.
+    const auto transform = [](const StageMotion& m) {
+        nlohmann::ordered_json t = nlohmann::ordered_json::object();
+        if (m.channels & kChannelPosition) t["position"] = {Round(m.now.position.x), Round(m.now.position.y)};
+        if (m.channels & kChannelScale) t["scale"] = Round(m.now.scale);
+        if (m.channels & kChannelRotation) t["rotation"] = Round(m.now.rotation);
+        if (m.channels & kChannelAlpha) t["alpha"] = Round(m.now.alpha);
+        if (m.channels & kChannelFlip) t["flipped"] = m.now.flipped;
+        t["running"] = m.running;
+        return t;
+    };
 
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
     for (auto& e : entries) {
@@ -82,6 +107,7 @@ nlohmann::ordered_json ObjectsStateDump(World&) {
         if (e.character) {
             item["character"] = *e.character;
             item["changedBy"] = std::move(e.changedBy);
+            if (e.motion != nullptr) item["transform"] = transform(*e.motion);
             out.push_back(std::move(item));
             continue;
         }
@@ -110,6 +136,7 @@ nlohmann::ordered_json ObjectsStateDump(World&) {
             const Vector3 p = o->WorldPosition();
             item["position"] = {Round(p.x), Round(p.y)};
         }
+        if (e.motion != nullptr) item["transform"] = transform(*e.motion);
         out.push_back(std::move(item));
     }
     return out;

@@ -23,7 +23,10 @@ nlohmann::ordered_json HotspotsStateDump(World& world);
 // "alpha" with an Image or SpriteRenderer, "text" with a Text, "animation"
 // and "animationTime" (normalised) with an Animator, "position": [x, y]
 // (world units)}. A character's animation is an entry {"character": name,
-// "changedBy": {"animation": [scene, action]}}.
+// "changedBy": {"animation": [scene, action]}}. An object or character a
+// transform changed has "changedBy": {"transform": [scene, action]} and
+// "transform": what transforms set on it ("position", "scale",
+// "rotation", "alpha", "flipped", each once set) and "running".
 nlohmann::ordered_json ObjectsStateDump(World& world);
 
 }  // namespace taleon

@@ -63,7 +63,7 @@ nlohmann::ordered_json CharactersStateDump(World&) {
         const auto* fade = c.fadeGroup.empty() ? nullptr : c.fadeGroup[0].Get();
         const char* state = "standing";
         if (c.enterSlide.IsActive() || (fade != nullptr && fade->IsFading())) state = "entering";
-        else if (c.moveTween.IsActive()) state = "moving";
+        else if (c.moveTween.IsActive() || ctrl.MovedByTransform(c.name)) state = "moving";
         out.push_back(Character(c, state));
     });
     for (const CharacterInfo& c : ctrl.leavingCharacters)

@@ -69,6 +69,9 @@ std::string TA_Goto::ToString() const {
 std::string TA_Hotspots::ToString() const { return Name(opt) + ": " + _cachedName; }
 std::string TA_Label::ToString() const { return "[ " + labelName + " ]"; }
 std::string TA_MoveObj::ToString() const { return "Move Object"; }
+std::string TA_Transform::ToString() const {
+    return "Transform: " + (opt == TaleonTargetObject::Character ? targetChara : ObjectLabel(targetObj)) + " " + steps;
+}
 std::string TA_PlaySound::ToString() const {
     std::string label = "Play sound: " + AssetLabel(clip);
     if (!soundName.empty()) label += " as " + soundName;
@@ -301,6 +304,13 @@ void TA_Label::Run() { Done(); }
 void TA_MoveObj::Run() {
     if (auto* c = Ctrl()) c->MoveObject(*this);
     Done();
+}
+
+void TA_Transform::Run() {
+    // The seconds until the sequence ends (0: it ends now, or never).
+    float seconds = 0;
+    if (auto* c = Ctrl()) seconds = c->TransformTarget(*this);
+    FinishAfter(*this, waitComplete, seconds);
 }
 
 void TA_PlaySound::Run() {

@@ -446,6 +446,36 @@ public:
     }
 };
 
+// Tweens a character on stage or a scene object through a sequence of
+// steps (engine/stage/StageTransform.h: places, scale, rotation, alpha,
+// mirror, presets), played `repeat` times (0 or less: until another
+// transform of the same target, its exit or a cleared stage). A transform of a target
+// that has one running stops that one where it stands and goes on from
+// there. With `waitComplete` the action finishes when a sequence that ends
+// has ended; one that repeats without end finishes at once.
+class TA_Transform final : public TaleonAction {
+public:
+    TaleonTargetObject opt = TaleonTargetObject::Character;
+    Handle<GameObject> targetObj;
+    std::string targetChara;
+    std::string steps;
+    int32_t repeat = 1;
+    bool waitComplete = false;
+    TALEON_ACTION_CLASS(TA_Transform)
+    static constexpr auto Fields() {
+        using C = TA_Transform;
+        return std::tuple{
+            Field("opt", &C::opt),
+            ObjectField("targetObj", &C::targetObj),
+            Field("targetChara", &C::targetChara),
+            Field("steps", &C::steps),
+            Field("repeat", &C::repeat),  // 0 or less: without end
+            Field("waitComplete", &C::waitComplete),
+        };
+    }
+    void OnTimeout() override { Done(); }
+};
+
 class TA_UIPanel final : public TaleonAction {
 public:
     std::string panelName;
@@ -529,7 +559,7 @@ using ActionTypes =
     ActionTypeList<TA_Animation, TA_Branch, TA_Buttons, TA_ChangeBackground, TA_CharaEnter, TA_CharaExit,
                    TA_CharaPose, TA_Console, TA_Dialogue, TA_GameObject, TA_Goto, TA_Hotspots, TA_Label, TA_MoveObj,
                    TA_PlaySound, TA_Script, TA_SetImage, TA_StartMusic, TA_StopMusic, TA_StopSound, TA_Switch,
-                   TA_UIPanel, TA_UIText, TA_Variable, TA_Wait>;
+                   TA_Transform, TA_UIPanel, TA_UIText, TA_Variable, TA_Wait>;
 
 // A line's speaker, its text and a caption as the active language has them:
 // by the text's string id when it has one, else by its derived id (a story

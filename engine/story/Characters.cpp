@@ -359,7 +359,7 @@ void TaleonStage::SetCharacterPose(CharacterInfo& chara, const std::string& pose
                 if (auto* own = child->GetComponent<SpriteRenderer>()) chara.sprite = own;
             child->SetActive(true);
             if (fade != nullptr)
-                if (auto* g = group(i + 1)) g->Fade(1, fade->time, fade->ease, true, 0);
+                if (auto* g = group(i + 1)) g->Fade(TransformedAlpha(chara.name), fade->time, fade->ease, true, 0);
         } else if (child->activeSelf()) {
             if (fade == nullptr) child->SetActive(false);
             else if (auto* g = group(i + 1)) g->Fade(0, fade->time, fade->ease, false, 0);

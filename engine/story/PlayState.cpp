@@ -60,6 +60,15 @@ size_t HashOf(const PlayState& s) {
     for (bool on : s.objects) m.Word(on);
     for (const auto* list : {&s.texts, &s.images, &s.animations, &s.moves, &s.seenLines, &s.seenElsewhere})
         m.Positions(*list);
+    // Motions by who and what they set; equal records agree on these.
+    m.Word(s.motions.size());
+    for (const PlayMotion& mo : s.motions) {
+        m.Text(mo.character);
+        m.Text(mo.object);
+        m.Word(mo.channels);
+        m.Word(mo.running.has_value());
+        m.Position(mo.source);
+    }
     m.Word(s.dialogueAuto);
     m.Word(s.random.has_value());
     if (s.random) {

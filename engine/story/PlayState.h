@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/stage/StageTransform.h"
 #include "engine/story/StoryTypes.h"
 #include "platform/core/Random.h"
 
@@ -67,6 +68,22 @@ struct PlayCharacter {
     bool operator==(const PlayCharacter&) const = default;
 };
 
+// A character or scene object that transforms changed: what they set on
+// it, and the sequence running on it where it stands (a running repeat
+// comes back running, a finished move at its end).
+struct PlayMotion {
+    std::string character;  // its name on stage; empty for a scene object
+    std::string object;     // the scene object's path (empty for a character)
+    Vector3 baseScale{1, 1, 1};
+    StageTransform now;
+    uint8_t channels = 0;  // TransformChannel bits: what is written back
+    // The running sequence (places resolved) and where it stands; none
+    // when it has ended.
+    std::optional<std::pair<TransformSequence, TransformRun>> running;
+    StoryPosition source;  // the transform that set it last
+    bool operator==(const PlayMotion&) const = default;
+};
+
 // Where the running action stands inside its wait, at the frame the state
 // was taken: what a copy of the running game needs to go on frame for frame
 // as the game it copies. A save does not hold it: a load starts the action
@@ -104,6 +121,9 @@ struct PlayState {
     // The last action that changed each UI text, image, animation and
     // object move, in the order the targets were first changed.
     std::vector<StoryPosition> texts, images, animations, moves;
+    // Transformed characters and objects, in the order of their first
+    // transform; after the characters and the objects are back.
+    std::vector<PlayMotion> motions;
     // The log: the dialogue lines of this game, in the order shown.
     std::vector<StoryPosition> seenLines;
     // Lines counted as seen that are not in the log (those of games played

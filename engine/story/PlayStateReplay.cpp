@@ -67,6 +67,7 @@ PlayState TaleonSceneController::CaptureImpl(bool whole) const {
     s.images = PositionsOf(imageActionChanges);
     s.animations = PositionsOf(animActionChanges);
     s.moves = PositionsOf(moveActionChanges);
+    s.motions = CaptureMotions();
     if (whole) {
         s.seenLines = dialogueSeen.Positions();
         s.seenElsewhere = dialogueSeen.Elsewhere();
@@ -130,6 +131,7 @@ void TaleonSceneController::RestoreImpl(const PlayState& state, SeenOnRestore se
     // Restore mode and a cleared stage.
     loading = true;
     ClearScenes(true);
+    ForgetMotions();
     if (seen == SeenOnRestore::Join) dialogueSeen.Join(state.seenLines);
     else if (seen == SeenOnRestore::Replace) dialogueSeen.Replace(state.seenLines, state.seenElsewhere);
     activeSceneIdx = state.position.sceneIdx;
@@ -222,6 +224,7 @@ void TaleonSceneController::RestoreImpl(const PlayState& state, SeenOnRestore se
     ReplayChanges<TA_MoveObj>(state.moves, &TaleonSceneController::MoveObject,
                               "Error while restoring Object Move actions. You need to clean the saved data before "
                               "testing again.");
+    RestoreMotions(state.motions);
     loading = false;
     // The resumed action stands where it stood in its wait.
     if (state.moment) RestoreMoment(*state.moment);

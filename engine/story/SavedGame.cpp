@@ -190,7 +190,7 @@ namespace {
 constexpr std::string_view kAllSuffixes[] = {kSeenDialogue, kVariables, kSwitches, kBackground, kCharacters,
                                               kMusic,        kPanels,    kObjects,  kTexts,      kImages,
                                               kAnimations,   kMoves,     kStory,    kCharacterPlaces,
-                                              kCharacterOrders, kGame, kIdentities, kSeenIdentities};
+                                              kCharacterOrders, kGame, kIdentities, kSeenIdentities, kMotions};
 
 // The store keeps the bytes a game wrote, which need not be UTF-8 (a typed
 // name, a value from an old version); JSON holds only text. The bytes that
@@ -407,6 +407,14 @@ nlohmann::ordered_json SlotToJson(LoadSaveProviderBase& p, int32_t slot, const T
     out["images"] = pairs(s.images);
     out["animations"] = pairs(s.animations);
     out["moves"] = pairs(s.moves);
+    if (!s.motions.empty()) {
+        J motions = J::array();
+        for (const PlayMotion& m : s.motions)
+            motions.push_back({{m.character.empty() ? "object" : "character", m.character.empty() ? m.object : m.character},
+                               {"transform", position(m.source)},
+                               {"running", m.running.has_value()}});
+        out["motions"] = std::move(motions);
+    }
     out["seenLines"] = s.seenLines.size();
     if (story != nullptr) {
         const SlotCheck check = CheckSlot(p, slot, *story);
@@ -514,6 +522,10 @@ void TaleonSceneController::OnSave(int32_t slot) {
     saves->SetInt(Key(slot, kScene), state.position.sceneIdx);
     saves->SetInt(Key(slot, kAction), state.position.actionIdx);
     for (const auto& [suffix, value] : values) saves->SetString(Key(slot, suffix), value);
+    // Written only when there are transforms: a slot saved over keeps none
+    // of an earlier game's.
+    if (state.motions.empty() && saves->provider().HasKey(Key(slot, kMotions)))
+        saves->provider().DeleteKey(Key(slot, kMotions));
 }
 
 // ---------------------------------------------------------------- load

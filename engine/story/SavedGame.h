@@ -13,8 +13,9 @@
 // written: .seendlg .scn .act .vars .swch .backg .chars .music .pnls .objs
 // .text .imgs .anims .move, then .story (the story's fingerprint, see below),
 // .chpos (the characters' places), .chsort (their sort orders), .game
-// (the game's identifier), .ids (the identity of each position) and
-// .seenids (the identity of each seen line).
+// (the game's identifier), .ids (the identity of each position),
+// .seenids (the identity of each seen line) and, when anything is
+// transformed, .motions.
 // Lists are packed with the unit separator (fields) and the record separator
 // (records) of LoadSaveController; the separators are never escaped.
 #include <array>
@@ -65,6 +66,11 @@ inline constexpr std::string_view kCharacterPlaces = ".chpos";
 inline constexpr std::string_view kCharacterOrders = ".chsort";
 // The identifier of the game that wrote the slot (TaleonDataAsset::gameId).
 inline constexpr std::string_view kGame = ".game";
+// The transformed characters and objects (PlayMotion), one record each:
+// the numbers of what transforms set, and the running sequence where it
+// stands. Written only when there are any (a save without removes it); a
+// slot without it loads with nothing transformed.
+inline constexpr std::string_view kMotions = ".motions";
 
 // The identity (StoryIdentity.h) of each position the slot stores, in the
 // order of ForEachStatePosition (SlotCodec.h), as hexadecimal records ("0"

@@ -95,6 +95,109 @@ std::vector<std::pair<std::string, V>> ParseNamed(std::string_view text, Read re
     return out;
 }
 
+// A motion record's fields, in order: who (character, object), what is
+// set (channels, base scale x y z, now: x y scale rotation alpha flipped),
+// the source (scene, action), and the running sequence (running, repeat,
+// where its cycle started as "now", cycles done, seconds in, its steps).
+constexpr size_t kMotionFields = 25;
+
+void AppendFloat(std::string& out, float v) {
+    out += numfmt::General(v, 9);  // nine digits give the float back exactly
+    out += kUnit;
+}
+
+void AppendTransform(std::string& out, const StageTransform& t) {
+    AppendFloat(out, t.position.x);
+    AppendFloat(out, t.position.y);
+    AppendFloat(out, t.scale);
+    AppendFloat(out, t.rotation);
+    AppendFloat(out, t.alpha);
+    out += t.flipped ? '1' : '0';
+    out += kUnit;
+}
+
+void EncodeMotions(std::string& out, const std::vector<PlayMotion>& motions) {
+    for (const PlayMotion& m : motions) {
+        out += m.character;
+        out += kUnit;
+        out += m.object;
+        out += kUnit;
+        AppendInt(out, m.channels);
+        out += kUnit;
+        AppendFloat(out, m.baseScale.x);
+        AppendFloat(out, m.baseScale.y);
+        AppendFloat(out, m.baseScale.z);
+        AppendTransform(out, m.now);
+        AppendPair(out, m.source);
+        out += kUnit;
+        const TransformSequence none;
+        const TransformRun stopped;
+        const TransformSequence& sequence = m.running ? m.running->first : none;
+        const TransformRun& run = m.running ? m.running->second : stopped;
+        out += m.running ? '1' : '0';
+        out += kUnit;
+        AppendInt(out, sequence.repeat);
+        out += kUnit;
+        AppendTransform(out, run.cycleFrom);
+        AppendInt(out, run.cyclesDone);
+        out += kUnit;
+        AppendFloat(out, run.elapsed);
+        out += TransformStepsText(sequence.steps);
+        out += kRecord;
+    }
+}
+
+// A record that does not read (a number that is none, steps that do not
+// parse, a running sequence without steps) is left out.
+std::vector<PlayMotion> DecodeMotions(std::string_view text) {
+    std::vector<PlayMotion> out;
+    ForEachRecord<kMotionFields>(text, [&](auto r) {
+        bool ok = true;
+        const auto number = [&](std::string_view v) {
+            const auto f = numfmt::ParseFloat(v);
+            if (!f || !std::isfinite(*f)) ok = false;
+            return f && std::isfinite(*f) ? *f : 0.0f;
+        };
+        const auto transform = [&](size_t at) {
+            StageTransform t;
+            t.position = {number(r[at]), number(r[at + 1])};
+            t.scale = number(r[at + 2]);
+            t.rotation = number(r[at + 3]);
+            t.alpha = number(r[at + 4]);
+            t.flipped = r[at + 5] == "1";
+            return t;
+        };
+        PlayMotion m;
+        m.character = std::string(r[0]);
+        m.object = std::string(r[1]);
+        const auto channels = numfmt::ParseInt32(r[2]);
+        if (!channels || *channels < 0 || *channels > 31 || (m.character.empty() == m.object.empty())) return;
+        m.channels = static_cast<uint8_t>(*channels);
+        m.baseScale = {number(r[3]), number(r[4]), number(r[5])};
+        m.now = transform(6);
+        m.source = ParsePair(r[12], r[13]).value_or(StoryPosition{});
+        if (r[14] == "1") {
+            TransformSequence sequence;
+            TransformRun run;
+            const auto repeat = numfmt::ParseInt32(r[15]);
+            const auto cycles = numfmt::ParseInt32(r[22]);
+            if (!repeat || !cycles || *cycles < 0) return;
+            sequence.repeat = *repeat;
+            run.cycleFrom = transform(16);
+            run.cyclesDone = *cycles;
+            run.elapsed = number(r[23]);
+            std::string problem;
+            size_t at = 0;
+            auto steps = ParseTransformSteps(r[24], problem, at);
+            if (!steps) return;
+            sequence.steps = std::move(*steps);
+            m.running.emplace(std::move(sequence), run);
+        }
+        if (ok) out.push_back(std::move(m));
+    });
+    return out;
+}
+
 }  // namespace
 
 void EncodeSeenLines(std::string& out, std::span<const StoryPosition> list) {
@@ -207,6 +310,10 @@ std::vector<std::pair<std::string_view, std::string>> EncodeSlot(const PlayState
     put(kGame);
     EncodeIdentities(text, ids.positions);
     put(kIdentities);
+    if (!state.motions.empty()) {
+        EncodeMotions(text, state.motions);
+        put(kMotions);
+    }
     return values;
 }
 
@@ -279,6 +386,7 @@ PlayState DecodeValues(const std::function<std::string(std::string_view suffix)>
     s.images = ParsePairList(value(kImages));
     s.animations = ParsePairList(value(kAnimations));
     s.moves = ParsePairList(value(kMoves));
+    s.motions = DecodeMotions(value(kMotions));
     return s;
 }
 

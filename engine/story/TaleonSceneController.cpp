@@ -77,6 +77,9 @@ void TaleonSceneController::Start() {
 }
 
 void TaleonSceneController::Update() {
+    // Transforms first: one a story action starts in this frame's update
+    // moves from the next frame on, as a tween does.
+    StepTransforms(world().deltaTime());
     if (TaleonAction* ac = RunningAction()) ac->Update();
 }
 
@@ -92,6 +95,7 @@ void TaleonSceneController::StartNewGame() {
     ForgetStagePositions();
     if (TaleonGUI* gui = TaleonGUI::Instance) gui->ResetPanels(true);
     ClearScenes(true);
+    ForgetMotions();
     RunScene(0, -1, false);
 }
 

@@ -163,6 +163,12 @@ public:
     // Moves `ac.targetObj` to where `ac.targetTr` is now, over `ac.speed`
     // seconds (at once while loading). The move is not waited for.
     void MoveObject(TA_MoveObj& ac);
+    // Starts the steps of `ac` on its character or object (a running
+    // sequence there stops where it stands and this one goes on from it);
+    // returns the seconds until it ends (0 when it ends at once or never).
+    // A target missing or steps that do not read log an error, change
+    // nothing and return 0. Stepped each frame by StepTransforms.
+    float TransformTarget(TA_Transform& ac);
     // Shows or removes a hotspot overlay (engine/stage/Hotspots.cpp). With
     // `ac.wait`, `callback` is called once the action may finish: at the
     // first click on a hotspot of the shown overlay that does not jump, or
@@ -312,6 +318,14 @@ private:
     void ReplayChanges(const std::vector<StoryPosition>& list, void (TaleonSceneController::*replay)(A&),
                        std::string_view error);
     void RestoreCharacters(const std::vector<PlayCharacter>& characters);
+    // The transforms as a state holds them, and back: each record goes on
+    // its character or object (one no longer there is an error), a
+    // running sequence goes on from where it stood.
+    std::vector<PlayMotion> CaptureMotions() const;
+    void RestoreMotions(const std::vector<PlayMotion>& list);
+    // Forgets every transform; the scene objects they changed get back
+    // their own scale and rotation (characters go with the stage).
+    void ForgetMotions();
     void StopEverythingRunning();
     // The story's fingerprint (savedgame::FingerprintOf), worked out once:
     // the story does not change while it plays.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/stage/CharacterInfo.h"
+#include "engine/stage/StageTransform.h"
 #include "engine/story/Actions.h"
 #include "platform/core/OrderedMap.h"
 #include "platform/core/World.h"
@@ -36,6 +37,20 @@ struct HotspotOverlayInfo {
     // The action waiting (only compared, never called through): the one whose
     // wait is withdrawn when the story leaves it.
     const TaleonAction* waiter = nullptr;
+};
+
+// A character or scene object that transforms have changed: what they set
+// on it, and the sequence running on it (StageTransform.h).
+struct StageMotion {
+    std::string character;      // the character's name; empty for a scene object
+    Handle<GameObject> object;  // the object written on (a character's root)
+    Vector3 baseScale{1, 1, 1};  // its local scale before its first transform
+    StageTransform now;          // the values last written
+    uint8_t channels = 0;        // TransformChannel bits set by any transform
+    TransformSequence sequence;  // places resolved; while `running`
+    TransformRun run;
+    bool running = false;
+    StoryPosition source;  // the TA_Transform that set it last
 };
 
 class TaleonStage {
@@ -68,6 +83,32 @@ public:
     OrderedMap<Handle<GameObject>, TweenHandle> imageTweens, moveTweens;
     // Shown hotspot overlays by ident, in the order they were shown.
     OrderedMap<int32_t, HotspotOverlayInfo> hotspots;
+    // Transformed characters and objects, in the order of their first
+    // transform, by MotionKey. A character's goes with it off stage.
+    OrderedMap<std::string, StageMotion> motions;
+    static std::string MotionKey(const std::string& character, const GameObject* object);
+
+    // Moves every running sequence on by `dt` seconds and writes the
+    // values on its target; a finished one stays as a record of what it
+    // set. A character's motion whose character left is dropped.
+    void StepTransforms(float dt);
+    // Whether a running transform moves the character `name` (the row's
+    // place `pos` is where it stands once the transform ends).
+    bool MovedByTransform(const std::string& name) const {
+        const StageMotion* m = motions.Find(MotionKey(name, nullptr));
+        return m != nullptr && m->running && (ChannelsOf(m->sequence.steps) & kChannelPosition);
+    }
+    // The alpha transforms set on the character `name`, else 1: the
+    // opacity a pose fades in to.
+    float TransformedAlpha(const std::string& name) const {
+        if (motions.empty()) return 1;
+        const StageMotion* m = motions.Find(MotionKey(name, nullptr));
+        return m != nullptr && (m->channels & kChannelAlpha) ? m->now.alpha : 1;
+    }
+    // Writes `m.now` on its object (the channels it has set).
+    static void ApplyMotion(StageMotion& m);
+    // The row's places and the usable stage's edges (world units).
+    StagePlaces Places() const;
 
     // Puts the character in front of (Front) or behind (Back) every other,
     // or at `order` × 10 (Custom); children get the order + their depth.

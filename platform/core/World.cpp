@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "platform/core/Log.h"
 
@@ -162,9 +163,27 @@ Vector3 GameObject::WorldScale() const {
     return parent_ ? parent_->WorldScale().Scaled(transform.localScale) : transform.localScale;
 }
 
+float GameObject::WorldRotation() const {
+    return parent_ ? parent_->WorldRotation() + transform.localRotation : transform.localRotation;
+}
+
+namespace {
+
+// `v` turned by `degrees` counter-clockwise in the x-y plane.
+Vector3 Turned(Vector3 v, float degrees) {
+    const double r = static_cast<double>(degrees) * 3.14159265358979323846 / 180.0;
+    const double c = std::cos(r), s = std::sin(r);
+    return {static_cast<float>(v.x * c - v.y * s), static_cast<float>(v.x * s + v.y * c), v.z};
+}
+
+}  // namespace
+
 Vector3 GameObject::WorldPosition() const {
     if (!parent_) return transform.localPosition;
-    return parent_->WorldPosition() + transform.localPosition.Scaled(parent_->WorldScale());
+    const Vector3 scaled = transform.localPosition.Scaled(parent_->WorldScale());
+    // Unturned trees (all but a transformed character's) keep the plain sum.
+    const float turn = parent_->WorldRotation();
+    return parent_->WorldPosition() + (turn != 0 ? Turned(scaled, turn) : scaled);
 }
 
 void GameObject::SetWorldPosition(Vector3 position) {
@@ -175,7 +194,8 @@ void GameObject::SetWorldPosition(Vector3 position) {
     const Vector3 base = parent_->WorldPosition();
     const Vector3 scale = parent_->WorldScale();
     auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
-    const Vector3 d = position - base;
+    const float turn = parent_->WorldRotation();
+    const Vector3 d = turn != 0 ? Turned(position - base, -turn) : position - base;
     transform.localPosition = {div(d.x, scale.x), div(d.y, scale.y), div(d.z, scale.z)};
 }
 

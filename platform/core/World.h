@@ -115,6 +115,10 @@ public:
 struct Transform {
     Vector3 localPosition;
     Vector3 localScale{1, 1, 1};
+    // Degrees counter-clockwise about the object's position, in its parent's
+    // space: children turn about it with their places, and renderers draw
+    // their sprites turned so.
+    float localRotation = 0;
 };
 
 class GameObject final : public EngineObject {
@@ -144,6 +148,8 @@ public:
 
     Vector3 WorldPosition() const;
     Vector3 WorldScale() const;
+    // The sum of the local rotations up to the root (degrees).
+    float WorldRotation() const;
     void SetWorldPosition(Vector3 position);
 
     template <class T, class... A>

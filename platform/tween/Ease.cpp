@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <numbers>
 
@@ -146,6 +147,36 @@ std::optional<Ease> EaseFromName(std::string_view name) {
     for (size_t i = 0; i < kNames.size(); ++i)
         if (kNames[i] == name) return static_cast<Ease>(i);
     return std::nullopt;
+}
+
+namespace {
+
+bool SameWord(std::string_view name, std::string_view word) {
+    size_t i = 0;
+    for (const char c : word) {
+        if (c == '-' || c == '_') continue;
+        if (i >= name.size() || std::tolower(static_cast<unsigned char>(name[i])) != std::tolower(static_cast<unsigned char>(c)))
+            return false;
+        ++i;
+    }
+    return i == name.size();
+}
+
+}  // namespace
+
+std::optional<Ease> EaseFromWord(std::string_view word) {
+    for (size_t i = 1; i < kNames.size(); ++i)
+        if (SameWord(kNames[i], word)) return static_cast<Ease>(i);
+    return std::nullopt;
+}
+
+std::string EaseWord(Ease ease) {
+    std::string out;
+    for (const char c : EaseName(ease)) {
+        if (std::isupper(static_cast<unsigned char>(c)) && !out.empty()) out += '-';
+        out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return out;
 }
 
 float EvaluateEase(Ease ease, float t) {

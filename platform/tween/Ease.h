@@ -4,6 +4,7 @@
 // change.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace taleon {
@@ -71,6 +72,13 @@ Ease EaseFromId(int32_t id);
 std::string_view EaseName(Ease ease);
 // The curve by member name, exactly as written; none when unknown.
 std::optional<Ease> EaseFromName(std::string_view name);
+// The curve as a story script writes it: the member name in any case, with
+// or without '-' and '_' ("in-out-quad", "InOutQuad"); none when unknown
+// (and for Unset, which is no curve).
+std::optional<Ease> EaseFromWord(std::string_view word);
+// "InOutQuad" as "in-out-quad", which EaseFromWord reads back; empty for a
+// value outside the enumeration.
+std::string EaseWord(Ease ease);
 
 // The eased fraction of the way from the start to the end value at the time
 // fraction t (clamped to 0..1). Every curve gives 0 at t = 0 and 1 at t = 1;

@@ -38,6 +38,13 @@ void Collect(const GameObject& object, const std::vector<GameObject*>& children,
         // Keep the world bounds in `dest` for now; mapped below.
         const Rect b = sr->WorldBounds();
         k.item.dest = {b.x, b.y, b.width, b.height};
+        if (const float turn = object.WorldRotation(); turn != 0) {
+            // The pivot in world units for now; mapped with `dest` below.
+            const Vector3 at = object.WorldPosition();
+            k.item.rotation = turn;
+            k.item.pivotX = at.x;
+            k.item.pivotY = at.y;
+        }
         out.push_back(k);
     }
     for (const GameObject* child : children)
@@ -256,8 +263,16 @@ void BuildDrawList(World& world, DrawList& out, std::span<const GameObject* cons
         d.y = cy - (w.y + w.height - eye.y) * pixelsPerUnit;  // top edge
         d.width = w.width * pixelsPerUnit;
         d.height = w.height * pixelsPerUnit;
-        if (d.x >= static_cast<float>(screen.width) || d.y >= static_cast<float>(screen.height) || d.x + d.width <= 0 ||
-            d.y + d.height <= 0 || d.width <= 0 || d.height <= 0)
+        if (d.width <= 0 || d.height <= 0) continue;
+        float reach = 0;  // how far a turned image may stand out of `dest`
+        if (k.item.rotation != 0) {
+            k.item.pivotX = cx + (k.item.pivotX - eye.x) * pixelsPerUnit - d.x;
+            k.item.pivotY = cy - (k.item.pivotY - eye.y) * pixelsPerUnit - d.y;
+            reach = std::hypot(std::max(std::abs(k.item.pivotX), std::abs(d.width - k.item.pivotX)),
+                               std::max(std::abs(k.item.pivotY), std::abs(d.height - k.item.pivotY)));
+        }
+        if (d.x - reach >= static_cast<float>(screen.width) || d.y - reach >= static_cast<float>(screen.height) ||
+            d.x + d.width + reach <= 0 || d.y + d.height + reach <= 0)
             continue;
         out.items.push_back(k.item);
     }

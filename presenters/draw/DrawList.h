@@ -48,6 +48,10 @@ struct DrawItem {
     Color color = Color::White();  // tint and alpha (Image) or the fill colour
     bool flipX = false;
     bool flipY = false;
+    // Kind::Image: degrees counter-clockwise on screen, about `pivot` (draw
+    // space pixels); `dest` is the image's place before it is turned.
+    float rotation = 0;
+    float pivotX = 0, pivotY = 0;
     // Kind::Image of a widget under the pointer or pressed: the renderer
     // shows the state on the picture's own pixels (LookColor, dark or light
     // as the picture is on average), since a tint could only darken it and

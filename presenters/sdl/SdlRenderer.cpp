@@ -326,6 +326,7 @@ void SdlRenderer::Paint(const DrawList& list) {
     if (!list.items.empty()) {
         const DrawItem& first = list.items.front();
         if (first.kind == DrawItem::Kind::Image && first.sprite != nullptr && Channel(first.color.a) == 255 &&
+            first.rotation == 0 &&
             first.dest.x <= 0 && first.dest.y <= 0 && first.dest.x + first.dest.width >= static_cast<float>(list.width) &&
             first.dest.y + first.dest.height >= static_cast<float>(list.height))
             if (SDL_Texture* t = TextureFor(*first.sprite, (first.flipX ? SDL_FLIP_HORIZONTAL : 0) | (first.flipY ? SDL_FLIP_VERTICAL : 0))) covered = opaqueTextures_[t];
@@ -394,6 +395,16 @@ void SdlRenderer::Paint(const DrawList& list) {
         if (texture == nullptr) continue;
         const Uint8 alpha = Channel(item.color.a);
         const SDL_BlendMode blend = alpha == 255 && opaqueTextures_[texture] ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        if (item.rotation != 0) {
+            // Turned about its pivot; SDL turns clockwise on screen.
+            SDL_SetTextureColorMod(texture, Channel(item.color.r), Channel(item.color.g), Channel(item.color.b));
+            SDL_SetTextureAlphaMod(texture, alpha);
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            const SDL_FPoint pivot{item.pivotX, item.pivotY};
+            SDL_RenderCopyExF(renderer_, texture, nullptr, &dest, -static_cast<double>(item.rotation), &pivot,
+                              SDL_FLIP_NONE);
+            continue;
+        }
         if (software_) {
             const auto box = WholePixels(dest, scale, 0);
             if (!box) continue;

@@ -561,7 +561,7 @@ namespace taleon {
 namespace {
 
 TEST(TaleonTest, EveryExamplePassesItsScripts) {
-    for (const char* example : {"branching", "demo", "dialogue", "menus", "room", "stage"}) {
+    for (const char* example : {"branching", "demo", "dialogue", "menus", "room", "stage", "motion"}) {
         const Result r = RunTaleon("test " + (kSource / "examples" / example).string());
         EXPECT_EQ(r.status, 0) << example << "\n" << r.output;
         EXPECT_NE(r.output.find(" passed, 0 failed\n"), std::string::npos) << r.output;

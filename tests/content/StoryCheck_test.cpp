@@ -30,7 +30,11 @@ TEST(StoryCheck, FindsWhatTheRuntimeWouldOnlyReportWhenTheStoryGetsThere) {
         { "type": "TA_Animation", "targetObj": "_GameObjects_/Door", "aniName": "Glow" },
         { "type": "TA_Animation", "opt": "Character", "targetChara": "Ann", "aniName": "Wave" },
         { "type": "TA_MoveObj", "targetObj": "_GameObjects_/Door" },
-        { "type": "TA_MoveObj", "targetObj": "_GameObjects_/Door", "targetTr": "_GameObjects_/Lamp" })"}},
+        { "type": "TA_MoveObj", "targetObj": "_GameObjects_/Door", "targetTr": "_GameObjects_/Lamp" },
+        { "type": "TA_Transform", "targetChara": "Ann", "steps": "to left 0.5 then shake" },
+        { "type": "TA_Transform", "opt": "Object", "steps": "flip" },
+        { "type": "TA_Transform", "targetChara": "Ann", "steps": "rotate 5 0.5 then rotaet 0" },
+        { "type": "TA_Transform", "targetChara": "Ann", "steps": "float", "repeat": 0, "waitComplete": true })"}},
                      R"("hotspotOverlays": [ { "name": "A", "ident": 1 }, { "name": "B", "ident": 1 } ])"));
     ASSERT_TRUE(g.loaded);
     GameObject& lamp = *g.world->FindIncludingInactive("_GameObjects_/Lamp");
@@ -56,6 +60,13 @@ TEST(StoryCheck, FindsWhatTheRuntimeWouldOnlyReportWhenTheStoryGetsThere) {
                                           "\"Fly\"",
                          "error: " + at + "9]: TA_Animation: the target \"_GameObjects_/Door\" has no Animator",
                          "error: " + at + "11]: TA_MoveObj: no object to move onto (targetTr)",
+                         "error: " + at + "14]: TA_Transform: no object to transform (targetObj)",
+                         "error: " + at + "15]: TA_Transform: the steps do not read, at character 19: an unknown "
+                                          "word \"rotaet\" in the steps (to, by, scale, rotate, alpha, flip, ease, "
+                                          "seconds, then, or a preset: bounce, shake, zoom, float); did you mean "
+                                          "\"rotate\"?",
+                         "warning: " + at + "16]: TA_Transform: it waits for steps that repeat without end: it "
+                                            "finishes at once",
                      }));
 }
 

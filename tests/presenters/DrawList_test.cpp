@@ -5,6 +5,8 @@
 #include "engine/gui/DialoguePaging.h"
 #include "engine/gui/TaleonDialogueController.h"
 #include "platform/text/Utf8.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Sprite.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -181,6 +183,48 @@ TEST(DrawListText, WhatIsCutToFitIsWhatIsDrawnAtEveryScreenSize) {
             EXPECT_EQ(drawn, GlyphsOf(pages[0].text, c.style)) << pages[0].text;
         }
     }
+}
+
+// A turned sprite is drawn at its unturned place, turned about its
+// object's position on screen; a sprite turned out of its own rectangle is
+// still drawn where it reaches onto the screen.
+TEST(DrawListStage, ATurnedSpriteCarriesItsTurnAndItsPivot) {
+    World world;
+    world.screen().width = 200;
+    world.screen().height = 100;
+    Camera::Main(world).orthographicSize = 5;  // 10 pixels a unit
+    GameObject& o = world.CreateObject("turned");
+    o.transform.localPosition = {2, -1, 0};
+    o.transform.localRotation = 30;
+    auto& r = o.AddComponent<SpriteRenderer>();
+    auto sprite = std::make_shared<Sprite>();
+    sprite->pixelWidth = 20;
+    sprite->pixelHeight = 40;
+    sprite->pixelsPerUnit = 10;
+    sprite->pivot = {0.5f, 0};  // at its feet
+    r.sprite = sprite;
+    DrawList list;
+    BuildDrawList(world, list);
+    ASSERT_EQ(list.items.size(), 1u);
+    const DrawItem& item = list.items[0];
+    EXPECT_FLOAT_EQ(item.rotation, 30);
+    EXPECT_EQ(item.dest, (PixelRect{110, 20, 20, 40}));
+    EXPECT_FLOAT_EQ(item.pivotX, 10);  // the feet: the middle of the bottom edge
+    EXPECT_FLOAT_EQ(item.pivotY, 40);
+    // Unturned, nothing of a turn is in the list.
+    o.transform.localRotation = 0;
+    BuildDrawList(world, list);
+    ASSERT_EQ(list.items.size(), 1u);
+    EXPECT_EQ(list.items[0].rotation, 0);
+    EXPECT_EQ(list.items[0].pivotX, 0);
+    // Just off the left edge it is left out; turned a quarter about its
+    // feet, it reaches in.
+    o.transform.localPosition = {-11.5f, -1, 0};
+    BuildDrawList(world, list);
+    EXPECT_TRUE(list.items.empty());
+    o.transform.localRotation = -90;
+    BuildDrawList(world, list);
+    EXPECT_EQ(list.items.size(), 1u);
 }
 
 }  // namespace

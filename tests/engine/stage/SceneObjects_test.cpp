@@ -160,6 +160,15 @@ TEST(SceneObjects, ErrorsNameTheProblemAndRecordNothing) {
          "[MoveObject] No object specified."},
         {"move without destination", R"({ "type": "TA_MoveObj", "targetObj": "_GameObjects_/Cart" })",
          "[MoveObject] No target position specified."},
+        {"transform without object", R"({ "type": "TA_Transform", "opt": "Object", "steps": "shake" })",
+         "[Transform] The target object is not set."},
+        {"transform of a missing character", R"({ "type": "TA_Transform", "targetChara": "Ann", "steps": "shake" })",
+         "[Transform] The character is not present in the scene: Ann"},
+        {"transform of steps that do not read",
+         R"({ "type": "TA_Transform", "opt": "Object", "targetObj": "_GameObjects_/Cart", "steps": "scale 2 tehn", "waitComplete": true })",
+         "[Transform] The steps do not read, at character 9: an unknown word \"tehn\" in the steps (to, by, scale, "
+         "rotate, alpha, flip, ease, seconds, then, or a preset: bounce, shake, zoom, float); did you mean \"then\"?: "
+         "scale 2 tehn"},
     };
     for (const auto& c : cases) {
         Scene g(c.action + "," + testing::Console("went on"));
@@ -168,7 +177,37 @@ TEST(SceneObjects, ErrorsNameTheProblemAndRecordNothing) {
         for (const auto* list : {&g.ctrl().imageActionChanges, &g.ctrl().textActionChanges,
                                  &g.ctrl().animActionChanges, &g.ctrl().moveActionChanges})
             EXPECT_TRUE(list->empty()) << c.name;
+        EXPECT_TRUE(g.ctrl().motions.empty()) << c.name;
     }
+}
+
+std::string Transform(const std::string& target, const std::string& steps, int repeat, bool wait) {
+    return R"({ "type": "TA_Transform", "opt": "Object", "targetObj": "_GameObjects_/)" + target + R"(", "steps": ")" +
+           steps + R"(", "repeat": )" + std::to_string(repeat) + R"(, "waitComplete": )" + (wait ? "true" : "false") + " }";
+}
+
+// A waited transform holds the story for its time; a repeat without end
+// goes on; a second transform of the same object takes over from where the
+// first left it, keeping what the first set.
+TEST(SceneObjects, ATransformTweensItsObjectAndTheNextOneTakesOverWhereItStands) {
+    Scene g(Transform("Cart", "to 3,2 scale 2 1 linear", 1, true) + "," + testing::Console("moved") + "," +
+            Transform("Cart", "rotate by 90 1 linear", 0, false) + "," + testing::Console("turning"));
+    g.Run();
+    GameObject& cart = g.obj("Cart");
+    g.Seconds(0.5f);
+    EXPECT_NEAR(cart.WorldPosition().x, 2, 1e-3);  // from (1, 2) halfway to (3, 2)
+    EXPECT_NEAR(cart.transform.localScale.x, 1.5f, 1e-3);
+    EXPECT_TRUE(g.Lines().empty());
+    g.Seconds(0.55f);
+    EXPECT_EQ(g.Lines(), (Lines{"log: moved", "log: turning", "log: Reached end of game."}));
+    EXPECT_FLOAT_EQ(cart.WorldPosition().x, 3);
+    g.Seconds(2.5f);
+    EXPECT_NEAR(cart.transform.localRotation, 90 * 2.5f, 5);  // about 2.5 turns of 90 since it started
+    EXPECT_FLOAT_EQ(cart.transform.localScale.x, 2);          // the first's scale stays
+    const StageMotion* m = g.ctrl().motions.Find("_GameObjects_/Cart");
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->running);
+    EXPECT_EQ(g.ctrl().motions.size(), 1u);  // one record for the object
 }
 
 TEST(SceneObjects, UITextIsSubstitutedWhenItRunsAndEachTargetHasOneEntry) {

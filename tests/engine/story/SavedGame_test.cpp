@@ -735,8 +735,9 @@ struct ExampleRun {
     }
     // Every character standing still is where the layout put it.
     static void StandWhereTheyAreLaidOut() {
-        TaleonSceneController::Instance->characters.ForEach([&](const std::string& name, const CharacterInfo& c) {
-            if (c.moveTween.IsActive()) return;
+        const TaleonSceneController& ctrl = *TaleonSceneController::Instance;
+        ctrl.characters.ForEach([&](const std::string& name, const CharacterInfo& c) {
+            if (c.moveTween.IsActive() || ctrl.MovedByTransform(name)) return;
             const Vector3 at = c.go->WorldPosition();
             EXPECT_FLOAT_EQ(at.x, c.pos.x) << name;
             EXPECT_FLOAT_EQ(at.y, c.pos.y) << name;
@@ -794,6 +795,7 @@ TEST(SavedGameRoundTrip, EveryPositionOfTheExampleGamesComesBackInAFreshRun) {
         {"menus", 400, {}, 7},
         {"dialogue", 600, {}, 7},
         {"stage", 400, {}, 7},
+        {"motion", 400, {}, 7},
         // The room: search the drawer (a hotspot: image, move, text), click
         // the lantern (a clickable object), leave by the door. (Searching
         // twice is left out: between the second click and the text action

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -242,6 +243,38 @@ TEST(World, ACopysReferencesIntoItsOwnTreeNameTheCopiesAndOthersStay) {
     EXPECT_EQ(second.GetComponent<Refs>()->child.Get(), second.GetChild(0));
     const Handle<GameObject> plain = refs.child;
     EXPECT_EQ(plain.Get(), &child);
+}
+
+// A turned parent carries its children round its own place, and a world
+// position set on a child is where it then stands.
+TEST(World, ChildrenOfATurnedObjectTurnAboutItAndKeepTheWorldPositionsSetOnThem) {
+    const struct {
+        float parentTurn, childTurn;
+        Vector3 expected;  // the child's world position: local (2, 0) at parent scale 2 from (1, 1)
+    } cases[] = {
+        {0, 0, {5, 1, 0}},
+        {90, 0, {1, 5, 0}},
+        {180, 0, {-3, 1, 0}},
+        {45, 45, {1 + 4 * std::sqrt(0.5f), 1 + 4 * std::sqrt(0.5f), 0}},  // its own turn moves it not
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parentTurn);
+        World world;
+        GameObject& parent = world.CreateObject("parent");
+        parent.transform.localPosition = {1, 1, 0};
+        parent.transform.localScale = {2, 2, 1};
+        parent.transform.localRotation = c.parentTurn;
+        GameObject& child = world.CreateObject("child", &parent);
+        child.transform.localPosition = {2, 0, 0};
+        child.transform.localRotation = c.childTurn;
+        const Vector3 at = child.WorldPosition();
+        EXPECT_NEAR(at.x, c.expected.x, 1e-5);
+        EXPECT_NEAR(at.y, c.expected.y, 1e-5);
+        EXPECT_FLOAT_EQ(child.WorldRotation(), c.parentTurn + c.childTurn);
+        child.SetWorldPosition({-2, 3, 0});
+        EXPECT_NEAR(child.WorldPosition().x, -2, 1e-5);
+        EXPECT_NEAR(child.WorldPosition().y, 3, 1e-5);
+    }
 }
 
 }  // namespace
