@@ -262,6 +262,19 @@ void Reader::Skip(Value e) const {
     }
 }
 
+void Reader::Passed(const char* at) const {
+    // Far behind what any reading goes back to (the members of one action),
+    // and large steps: a call to the system per megabyte.
+    constexpr size_t kBehind = size_t{1} << 16, kStep = size_t{1} << 20;
+    if (text == nullptr) return;
+    const char* begin = text->bytes().data();
+    if (at < begin || at > begin + text->bytes().size()) return;
+    const auto offset = static_cast<size_t>(at - begin);
+    if (offset < released + kBehind + kStep) return;
+    released = offset - kBehind;
+    text->Release(released);
+}
+
 bool Reader::GetString(Element e, std::string_view& out) const { return e.get_string().get(out) == simdjson::SUCCESS; }
 
 bool Reader::GetString(Value e, std::string_view& out) const {

@@ -109,6 +109,7 @@ void ReadField(const Reader& r, J v, const PathFrame* f, M& out, FieldForm form)
     } else if constexpr (std::is_same_v<M, std::vector<std::unique_ptr<TaleonAction>>>) {
         // A scene's actions, each read by the reader of its type.
         r.ForEachItem(v, f, [&](auto x, const PathFrame* af) {
+            if constexpr (std::is_same_v<J, Value>) r.Passed(x.raw_json_token().data());
             if (auto action = ReadAction(r, x, af)) out.push_back(std::move(action));
         });
     } else if constexpr (std::is_same_v<M, std::vector<std::unique_ptr<TaleonScene>>>) {

@@ -20,6 +20,7 @@
 #include "engine/story/StoryTypes.h"
 #include "platform/assets/AssetStore.h"
 #include "platform/core/World.h"
+#include "platform/files/MappedFile.h"
 
 namespace taleon::detail {
 
@@ -76,6 +77,15 @@ struct Reader {
     // problem (kMaxProblems applies to them there).
     mutable std::vector<LoadProblem> repeatedKeys;
     mutable int insideRepeat = 0;  // > 0 while the value of a repeated key is read
+    // The file the story is read from on demand: its pages behind the
+    // reading go as it passes them (Passed).
+    MappedFile* text = nullptr;
+    mutable size_t released = 0;  // its bytes before this have gone
+    // The reading has got to `at` in `text` (the start of an action) and
+    // goes back at most a little way (within the action, to find its type):
+    // the pages well behind it go, in large steps. Read again, a page comes
+    // back from the file.
+    void Passed(const char* at) const;
     // The GUI root and its panel names, found by the first deferred check of
     // a panel name (the whole tree is there then) and kept for the others: a
     // walk over every object for each check made 100,000 buttons that show a
