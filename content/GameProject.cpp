@@ -259,6 +259,7 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
     std::vector<std::function<void()>> deferred;
     r.deferred = &deferred;
     r.text = text.get();
+    r.onDemand = onDemand.get();
 
     // The top level but its story, as JSON text (each member as the file
     // writes it), and whether it is an object at all.
@@ -406,6 +407,7 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
     // Nothing reads the file from here on: it goes, with the on-demand
     // reading's index of it, before the host and its GUI are made.
     r.text = nullptr;
+    r.onDemand = nullptr;
     story.reset();
     onDemand.reset();
     text.reset();

@@ -1,3 +1,7 @@
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -262,6 +266,37 @@ void Reader::Skip(Value e) const {
     }
 }
 
+namespace {
+
+// The on-demand parser keeps its index of the document's structure to
+// itself; its implementation is reached by the member's pointer, which an
+// explicit instantiation may name (the one way C++ gives to reach a private
+// member; nothing is changed through it, only pages are given back).
+using IndexOwner = std::unique_ptr<simdjson::internal::dom_parser_implementation> ondemand::parser::*;
+IndexOwner ParserImplementation();
+template <IndexOwner M>
+struct ReachImplementation {
+    friend IndexOwner ParserImplementation() { return M; }
+};
+template struct ReachImplementation<&ondemand::parser::implementation>;
+
+// Gives back the pages of the parser's index wholly before the first
+// entry at or past file offset `offset`. The index's first page is the
+// allocator's too (its record of the block stands before it) and stays.
+void ReleaseIndexBefore(const ondemand::parser& parser, size_t offset) {
+    const auto& implementation = parser.*ParserImplementation();
+    if (!implementation || !implementation->structural_indexes) return;
+    const uint32_t* index = implementation->structural_indexes.get();
+    const uint32_t* end = index + implementation->n_structural_indexes;
+    const uint32_t* first = std::lower_bound(index, end, static_cast<uint32_t>(std::min<size_t>(offset, UINT32_MAX)));
+    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(index) / page + 1) * page;
+    const uintptr_t to = reinterpret_cast<uintptr_t>(first) / page * page;
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
+}  // namespace
+
 void Reader::Passed(const char* at) const {
     // Far behind what any reading goes back to (the members of one action),
     // and large steps: a call to the system per megabyte.
@@ -273,6 +308,7 @@ void Reader::Passed(const char* at) const {
     if (offset < released + kBehind + kStep) return;
     released = offset - kBehind;
     text->Release(released);
+    if (onDemand != nullptr) ReleaseIndexBefore(*onDemand, released);
 }
 
 bool Reader::GetString(Element e, std::string_view& out) const { return e.get_string().get(out) == simdjson::SUCCESS; }

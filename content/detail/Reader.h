@@ -77,14 +77,18 @@ struct Reader {
     // problem (kMaxProblems applies to them there).
     mutable std::vector<LoadProblem> repeatedKeys;
     mutable int insideRepeat = 0;  // > 0 while the value of a repeated key is read
-    // The file the story is read from on demand: its pages behind the
+    // The file the story is read from on demand, and the on-demand
+    // parser's index of its structure (the place of every brace, bracket,
+    // colon, comma and scalar, in file order): the pages of both behind the
     // reading go as it passes them (Passed).
     MappedFile* text = nullptr;
-    mutable size_t released = 0;  // its bytes before this have gone
+    const simdjson::ondemand::parser* onDemand = nullptr;
+    mutable size_t released = 0;  // the file's bytes before this have gone
     // The reading has got to `at` in `text` (the start of an action) and
     // goes back at most a little way (within the action, to find its type):
-    // the pages well behind it go, in large steps. Read again, a page comes
-    // back from the file.
+    // the pages well behind it go, in large steps. Read again, a page of the
+    // file comes back from the file; the index's are never read again (the
+    // reading does not go back to the start of the document from here on).
     void Passed(const char* at) const;
     // The GUI root and its panel names, found by the first deferred check of
     // a panel name (the whole tree is there then) and kept for the others: a
