@@ -137,26 +137,15 @@ bool IsNull(const Reader& r, Value e) {
     return e.type().get(type) == simdjson::SUCCESS && type == ondemand::json_type::null && r.Kind(e) == JsonKind::Null;
 }
 
-// The number of items of an array of either kind, or false when it is not
-// one (the problem is the caller's to report).
+// The number of items of an array, or false when it is not one (the
+// problem is the caller's to report).
 bool ArraySize(const Reader&, Element e, size_t& n) {
     Array arr;
     if (e.get_array().get(arr) != simdjson::SUCCESS) return false;
     n = arr.size();
     return true;
 }
-bool ArraySize(const Reader& r, Value e, size_t& n) {
-    if (r.Kind(e) != JsonKind::Array) return false;
-    ondemand::array arr;
-    if (e.get_array().get(arr) != simdjson::SUCCESS || arr.count_elements().get(n) != simdjson::SUCCESS) {
-        r.malformed = true;
-        return false;
-    }
-    return true;
-}
-
-// Whether an object of either kind has a member `key` (the object is read
-// from its start again after, on demand).
+// Whether an object has a member `key`.
 bool HasMember(const Reader&, Element e, std::string_view key) {
     Object obj;
     return e.get_object().get(obj) == simdjson::SUCCESS && obj[key].error() == simdjson::SUCCESS;
@@ -420,25 +409,47 @@ bool Reader::Read(J e, const PathFrame* at, Vector2& out) const {
 namespace {
 
 // The numbers of an array of `min` to `max` items into `out`, at `at`;
-// the problem with the count is `wrongCount(n)`.
+// the problem with the count is `wrongCount(n)`. On demand the array is
+// opened once, counted, then read.
 template <class J, class WrongCount>
 bool ReadNumbers(const Reader& r, J e, const PathFrame* at, float* out, size_t min, size_t max, WrongCount wrongCount) {
-    size_t n = 0;
-    if (!ArraySize(r, e, n)) return false;
-    if (n < min || n > max) {
-        // (counted on demand, the items have been gone over)
-        wrongCount(n);
-        return false;
-    }
-    bool ok = true;
-    r.ForEachItem(e, at, [&](auto item, const PathFrame* f) {
-        if (!ok) {
-            if constexpr (std::is_same_v<J, Value>) r.Skip(item);
-            return;
+    if constexpr (std::is_same_v<J, Value>) {
+        ondemand::array arr;
+        size_t n = 0;
+        if (e.get_array().get(arr) != simdjson::SUCCESS || arr.count_elements().get(n) != simdjson::SUCCESS) {
+            r.malformed = true;
+            return false;
         }
-        ok = r.Read(item, f, out[f->index]);
-    });
-    return ok && !r.malformed;
+        if (n < min || n > max) {
+            wrongCount(n);  // (counted, the items have been gone over)
+            return false;
+        }
+        bool ok = true;
+        int64_t i = 0;
+        for (auto x : arr) {
+            Value v;
+            if (std::move(x).get(v) != simdjson::SUCCESS) {
+                r.malformed = true;
+                return false;
+            }
+            PathFrame f{at, {}, i};
+            if (ok) ok = r.Read(v, &f, out[i]);
+            else r.Skip(v);
+            if (r.malformed) return false;
+            ++i;
+        }
+        return ok;
+    } else {
+        size_t n = 0;
+        if (!ArraySize(r, e, n)) return false;
+        if (n < min || n > max) {
+            wrongCount(n);
+            return false;
+        }
+        bool ok = true;
+        r.ForEachItem(e, at, [&](Element item, const PathFrame* f) { ok = ok && r.Read(item, f, out[f->index]); });
+        return ok;
+    }
 }
 
 }  // namespace
