@@ -300,6 +300,26 @@ void Reader::Passed(const char* at) const {
     if (onDemand != nullptr) ReleaseIndexBefore(*onDemand, released);
 }
 
+bool Reader::RawText(Value e, std::string_view& out) const {
+    simdjson::error_code error = simdjson::SUCCESS;
+    switch (Kind(e)) {
+        case JsonKind::Object: {
+            ValueObject obj;
+            if ((error = e.get_object().get(obj)) == simdjson::SUCCESS) error = obj.raw_json().get(out);
+            break;
+        }
+        case JsonKind::Array: {
+            ondemand::array arr;
+            if ((error = e.get_array().get(arr)) == simdjson::SUCCESS) error = arr.raw_json().get(out);
+            break;
+        }
+        case JsonKind::Broken: return false;
+        default: out = e.raw_json_token();
+    }
+    if (error != simdjson::SUCCESS) malformed = true;
+    return error == simdjson::SUCCESS;
+}
+
 bool Reader::GetString(Element e, std::string_view& out) const { return e.get_string().get(out) == simdjson::SUCCESS; }
 
 bool Reader::GetString(Value e, std::string_view& out) const {

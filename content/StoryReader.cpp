@@ -125,6 +125,10 @@ void ReadField(const Reader& r, J v, const PathFrame* f, M& out, FieldForm form)
         });
     } else if constexpr (std::is_same_v<M, std::optional<std::vector<_SpriteCacheEntry>>>) {
         // Only ever Ignored: the runtime builds no sprite cache from files.
+    } else if constexpr (std::is_same_v<J, Value> && !requires { r.Read(v, f, out); }) {
+        // A type only a reader of parsed documents knows: its value is
+        // parsed apart and read by that reader.
+        r.ThroughDocument(v, [&](Element x) { return r.Read(x, f, out); });
     } else {
         r.Read(v, f, out);
     }

@@ -264,7 +264,29 @@ struct Reader {
         }
         return true;
     }
+    // Reads a value met on demand with `read(Element)`, a reader written
+    // for a parsed document: the value's text is parsed on its own and
+    // given to it. The way a field type with no on-demand reading of its
+    // own (one read with an Element overload of Read) is still read in a
+    // story; text that is not JSON sets `malformed`. What `read` returns.
+    template <class F>
+    bool ThroughDocument(Value e, F&& read) const {
+        std::string_view raw;
+        if (!RawText(e, raw)) return false;
+        simdjson::dom::parser parser;
+        Element parsed;
+        if (parser.parse(raw.data(), raw.size(), true).get(parsed) != simdjson::SUCCESS) {
+            malformed = true;
+            return false;
+        }
+        return read(parsed);
+    }
+
 private:
+    // The text of a value read on demand, as the file writes it (a scalar
+    // with the white space after it); false, with `malformed`, when it is
+    // not a value.
+    bool RawText(Value e, std::string_view& out) const;
     // The keys of one object so far: a few by comparison, which needs no
     // memory (an action has a handful), more in a table.
     struct KeysSeen {
