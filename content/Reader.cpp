@@ -84,10 +84,11 @@ std::string_view TypeName(JsonKind kind) {
 // The file has been checked for a closing quote of every string (and
 // ends in padding), so the scan stops.
 bool PlainText(const char* p, std::string_view& out) {
-    const char* q = p;
-    while (*q != '"' && *q != '\\') ++q;
-    if (*q == '\\') return false;
-    out = std::string_view(p, static_cast<size_t>(q - p));
+    // The first quote ends the text unless an escape comes before it.
+    const auto* q = static_cast<const char*>(::rawmemchr(p, '"'));
+    const auto size = static_cast<size_t>(q - p);
+    if (std::memchr(p, '\\', size) != nullptr) return false;
+    out = std::string_view(p, size);
     return true;
 }
 
