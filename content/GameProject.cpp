@@ -274,12 +274,15 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
                 simdjson::ondemand::field m;
                 std::string_view key, raw;
                 if (const auto error = std::move(member).get(m); error != simdjson::SUCCESS) return notJson(error);
+                // Its text as the file has it, taken before the key is read
+                // (unescaped, it is the parser's alone).
+                const char* keyText = m.key().raw();
+                const char* keyBegin = keyText - 1;  // its opening quote
                 if (!OnDemandKey(m, key)) return notJson(simdjson::STRING_ERROR);
-                const char* keyBegin = m.key().raw() - 1;  // its opening quote
                 if (rest.size() > 1) rest += ',';
                 if (key == "story") {
                     // Gone over here, read on demand below.
-                    rest.append(keyBegin, static_cast<size_t>(QuotedEnd(m.key().raw()) - keyBegin));
+                    rest.append(keyBegin, static_cast<size_t>(QuotedEnd(keyText) - keyBegin));
                     rest += ":{}";
                     continue;
                 }

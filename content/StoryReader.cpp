@@ -286,14 +286,21 @@ void ReadJsonStory(const StorySource& source, TaleonDataAsset& asset) {
     if (source.document == nullptr) return;
     source.document->rewind();
     ValueObject top;
-    Value story;
-    if (source.document->get_object().get(top) != simdjson::SUCCESS ||
-        top.find_field("story").get(story) != simdjson::SUCCESS) {
+    if (source.document->get_object().get(top) != simdjson::SUCCESS) {
         r.malformed = true;
         return;
     }
-    const PathFrame at{nullptr, "story", -1};
-    ReadStory(r, story, &at, asset);
+    // By the key as it reads, escapes and all ("st\u006fry" is "story").
+    for (auto member : top) {
+        simdjson::ondemand::field m;
+        std::string_view key;
+        if (std::move(member).get(m) != simdjson::SUCCESS || !OnDemandKey(m, key)) break;
+        if (key != "story") continue;
+        const PathFrame at{nullptr, "story", -1};
+        ReadStory(r, m.value(), &at, asset);
+        return;
+    }
+    r.malformed = true;
 }
 
 }  // namespace

@@ -350,6 +350,23 @@ TEST(GameProjectLoad, BadInputIsReportedWithFileAndPlaceAndNothingStarts) {
     }
 }
 
+// Keys are what they read once unescaped, at the top level too: the story
+// under a key written with an escape is the story.
+TEST(GameProjectLoad, AKeyWrittenWithEscapesIsTheKeyItReads) {
+    TempDir dir;
+    dir.Write("game.json", R"({ "st\u006fry": { "scenes": [ { "name": "A", "actions": [ { "type": "TA_Label",
+        "label\u004eame": "Start" } ] } ] }, "\u006fbjects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })");
+    World world;
+    std::vector<LoadProblem> problems;
+    std::unique_ptr<TaleonDataAsset> story;
+    ASSERT_TRUE(GameProject::LoadStory(dir.path(), world, problems, story)) << problems.front().ToString();
+    ASSERT_TRUE(story);
+    ASSERT_EQ(story->scenes.size(), 1u);
+    ASSERT_EQ(story->scenes[0]->actions.size(), 1u);
+    EXPECT_EQ(static_cast<const TA_Label&>(*story->scenes[0]->actions[0]).labelName, "Start");
+    EXPECT_NE(world.FindIncludingInactive("_GameObjects_"), nullptr);
+}
+
 TEST(GameProjectLoad, ProblemsPastTheFirstHundredAreCountedInOneLine) {
     testing::TempDir dir;
     dir.Write("game.json", testing::GameWithTooManyProblems());
