@@ -344,6 +344,25 @@ bool OnDemandKey(ondemand::field& m, std::string_view& out) {
     return m.unescaped_key().get(out) == simdjson::SUCCESS;
 }
 
+simdjson::error_code FindMember(ValueObject& obj, std::string_view key, Value& out) {
+    const auto error = obj.find_field_unordered(key).get(out);
+    if (error != simdjson::NO_SUCH_FIELD) return error;
+    // Not as the file writes it: perhaps with escapes.
+    if (const auto reset = obj.reset().error(); reset != simdjson::SUCCESS) return reset;
+    for (auto member : obj) {
+        ondemand::field m;
+        std::string_view text, unescaped;
+        if (const auto e = std::move(member).get(m); e != simdjson::SUCCESS) return e;
+        if (PlainText(m.key().raw(), text)) continue;  // compared above
+        if (const auto e = m.unescaped_key().get(unescaped); e != simdjson::SUCCESS) return e;
+        if (unescaped == key) {
+            out = m.value();
+            return simdjson::SUCCESS;
+        }
+    }
+    return simdjson::NO_SUCH_FIELD;
+}
+
 const char* QuotedEnd(const char* text) {
     while (*text != '"') text += *text == '\\' ? 2 : 1;
     return text + 1;
@@ -565,7 +584,7 @@ bool Reader::Read(J e, const PathFrame* at, Vector2Optional& out) const {
             bool parts = false;
             for (const char* key : {"isUsed", "value"}) {
                 Value found;
-                const auto error = obj.find_field_unordered(key).get(found);
+                const auto error = FindMember(obj, key, found);
                 if (error == simdjson::SUCCESS) parts = true;
                 else if (error != simdjson::NO_SUCH_FIELD) return malformed = true, false;
                 if (parts) break;

@@ -69,7 +69,7 @@ void ReadOptDef(const Reader& r, Value e, const PathFrame* at, TaleonActionOptDe
         r.malformed = true;
         return;
     }
-    const auto found = obj.find_field_unordered("type").get(type);
+    const auto found = FindMember(obj, "type", type);
     if ((found != simdjson::SUCCESS && found != simdjson::NO_SUCH_FIELD) || obj.reset().error() != simdjson::SUCCESS) {
         r.malformed = true;
         return;
@@ -216,7 +216,7 @@ std::unique_ptr<TaleonAction> ReadAction(const Reader& r, Value e, const PathFra
     };
     std::string_view type;
     Value typeElement;
-    if (const auto error = obj.find_field_unordered("type").get(typeElement); error != simdjson::SUCCESS) {
+    if (const auto error = FindMember(obj, "type", typeElement); error != simdjson::SUCCESS) {
         if (error != simdjson::NO_SUCH_FIELD) {
             r.malformed = true;
             return nullptr;

@@ -40,6 +40,11 @@ JsonKind KindOf(Value e);
 // escapes, else unescaped into the parser's own store; false when it is
 // not a well-formed string.
 bool OnDemandKey(simdjson::ondemand::field& m, std::string_view& out);
+// The member `key` of an object read on demand, by its key as it reads
+// (the parser's own look-up compares the file's text, escapes and all):
+// NO_SUCH_FIELD when there is none, another error for text that is not
+// JSON. The object is read from its start again after (reset()).
+simdjson::error_code FindMember(ValueObject& obj, std::string_view key, Value& out);
 // Past the closing quote of the string whose text starts at `text` (after
 // its opening quote), in a file checked for a closing quote of every string.
 const char* QuotedEnd(const char* text);

@@ -354,7 +354,7 @@ TEST(GameProjectLoad, BadInputIsReportedWithFileAndPlaceAndNothingStarts) {
 // under a key written with an escape is the story.
 TEST(GameProjectLoad, AKeyWrittenWithEscapesIsTheKeyItReads) {
     TempDir dir;
-    dir.Write("game.json", R"({ "st\u006fry": { "scenes": [ { "name": "A", "actions": [ { "type": "TA_Label",
+    dir.Write("game.json", R"({ "st\u006fry": { "scenes": [ { "name": "A", "actions": [ { "typ\u0065": "TA_Label",
         "label\u004eame": "Start" } ] } ] }, "\u006fbjects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })");
     World world;
     std::vector<LoadProblem> problems;
