@@ -193,8 +193,8 @@ BENCHMARK(BM_CheckTextsLongStory)->ArgsProduct({{5'000, 50'000, 200'000}, {1, 0}
 BENCHMARK(BM_CheckTextsTranslatedLongStory)->ArgsProduct({{5'000, 50'000}, {1, 0}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindLoopsLongStory)->LINES;
 BENCHMARK(BM_CheckNamesLongStory)->Arg(50'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CheckAfterLoadLongStory)->ArgsProduct({{50'000}, {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CheckWholeLongStory)->ArgsProduct({{50'000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckAfterLoadLongStory)->ArgsProduct({{50'000, 200'000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckWholeLongStory)->ArgsProduct({{50'000, 200'000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindLoopsManyJumps)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 #undef LINES
 

@@ -1,5 +1,6 @@
 // Loading long stories (5,000, 50,000 and 200,000 lines of dialogue, a choice
-// every 50 lines): the time of a load against a bare parse of the same file,
+// every 50 lines): the time of a load against a bare on-demand read of every
+// value of the same file (BareParse.h),
 // the resident memory a loaded story keeps and the peak of the load, and the
 // load of `taleon check` (unknown fields reported) against the plain load.
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BareParse.h"
 #include "LongStory.h"
 #include "content/GameProject.h"
 #include "engine/story/SavedGame.h"
@@ -119,14 +121,9 @@ std::unique_ptr<Loaded> Load(const std::filesystem::path& folder, bool check, bo
     return l;
 }
 
-// The bare parse: the file read and parsed into a document by a new parser.
-void Parse(const std::filesystem::path& file) {
-    simdjson::padded_string text;
-    if (simdjson::padded_string::load(file.string()).get(text) != simdjson::SUCCESS) return;
-    simdjson::dom::parser parser;
-    simdjson::dom::element root;
-    benchmark::DoNotOptimize(parser.parse(text).get(root));
-}
+// The bare parse: the file mapped and every value of it read on demand
+// (BareParse.h), as the loader reads a story.
+void Parse(const std::filesystem::path& file) { benchmark::DoNotOptimize(bench::BareParse(file)); }
 
 int Rounds(int lines) { return lines >= 200'000 ? 5 : 9; }
 

@@ -1,11 +1,14 @@
 // Saving and loading a game late in play: 25,000 dialogue lines seen and 50
-// stage changes recorded, on a real store file, the flush included.
+// stage changes recorded, on a real store file, the flush included. And the
+// first save and the first load of a run of a long story (25,000 and
+// 200,000 lines): what a save or a load pays for the size of the story.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "LongStory.h"
 #include "common/loadsave/LoadSaveController.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/story/SavedGame.h"
@@ -174,6 +177,72 @@ void BM_OpenLogAfterManyLines(benchmark::State& state) {
 BENCHMARK(BM_OpenLogAfterManyLines)->Arg(25'000)->Arg(250'000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_SlotAndDumpManyVariables)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+// A long story played up to its first line, on a store file of its own,
+// in a session opened anew for each save or load timed (its first of the run).
+struct LongStoryRun {
+    bench::LongStoryFolder folder;
+    fs::path storeFile = fs::temp_directory_path() / ("taleon-bench-longsave-" + std::to_string(getpid()) + ".sqlite");
+    std::unique_ptr<PreferenceStore> store;
+    std::unique_ptr<ScopedPreferenceStore> use;
+    LogCapture quiet;
+    std::unique_ptr<GameSession> session;
+
+    explicit LongStoryRun(int lines) : folder(lines) {
+        std::string error;
+        store = PreferenceStore::Open(storeFile, error);
+        use = std::make_unique<ScopedPreferenceStore>(*store);
+    }
+    ~LongStoryRun() {
+        session.reset();
+        use.reset();
+        store.reset();
+        std::error_code ec;
+        fs::remove(storeFile, ec);
+    }
+    // A new session at the story's first line (the label before it passed).
+    bool Open() {
+        session.reset();
+        session = std::make_unique<GameSession>();
+        SessionOptions options;
+        options.keepInstalledStore = true;
+        if (!session->Open(folder.folder(), options)) return false;
+        TaleonSceneController::Instance->RunScene(0, 1, true);
+        return true;
+    }
+};
+
+// Second argument: 0 the first save, 1 the first load (of a slot the run
+// before it saved).
+void BM_FirstSaveOrLoadLongStory(benchmark::State& state) {
+    LongStoryRun run(static_cast<int>(state.range(0)));
+    const bool load = state.range(1) == 1;
+    if (!run.Open()) {
+        state.SkipWithError("the story did not open");
+        return;
+    }
+    if (!LoadSaveController::Instance()->SaveToSlot(1)) {
+        state.SkipWithError("the game did not save");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!run.Open()) {
+            state.SkipWithError("the story did not open");
+            break;
+        }
+        run.quiet.Clear();
+        state.ResumeTiming();
+        if (load) LoadSaveController::Instance()->LoadFromSlot(1);
+        else if (!LoadSaveController::Instance()->SaveToSlot(1)) state.SkipWithError("the game did not save");
+    }
+    if (load && run.quiet.Lines().size() > 0) state.SkipWithError(run.quiet.Messages().front().c_str());
+    state.counters["lines"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_FirstSaveOrLoadLongStory)
+    ->ArgsProduct({{25'000, 200'000}, {0, 1}})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace taleon

@@ -214,30 +214,38 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
                        const LoadOptions& options) {
     const std::string file = "game.json";
     const std::filesystem::path path = folder / file;
-    // The parsed document lives only while the project is read. It holds a
-    // copy of every string, so the text goes as soon as it is parsed, and
-    // with it the parser and its index of the text: of the memory a parse
-    // takes, only the document is kept while the model is built, and the
-    // strings of the story's actions go as they are read (SpentStrings).
-    // The text is mapped, not read: no copy, and its pages are the page
-    // cache's own.
-    auto document = std::make_unique<simdjson::dom::document>();
-    Element root;
-    {
-        MappedFile text;
-        if (!text.Open(path, {.padding = simdjson::SIMDJSON_PADDING, .readWhole = true})) {
-            problems.push_back({path.string(), "", "cannot read the game project file"});
-            return false;
-        }
-        simdjson::dom::parser parser;
-        if (auto error = parser.parse_into_document(*document, text.bytes().data(), text.bytes().size(), false)
-                             .get(root);
-            error != simdjson::SUCCESS) {
-            if (error == simdjson::MEMALLOC) problems.push_back({path.string(), "", "not enough memory to read it"});
-            else problems.push_back(SyntaxProblem(file, text.bytes(), simdjson::error_message(error)));
-            return false;
-        }
+    // game.json is read in two ways. Its story, the bulk of a long game, is
+    // read on demand straight from the text into the story model: no parse
+    // tree of it is made. The rest (objects, templates, the GUI, a few keys),
+    // small beside it, is copied out with the story left as {} and parsed
+    // into a document, which the component readers walk as they need. The
+    // text is mapped, not read: no copy, and its pages are the page cache's
+    // own; it stays while the story is read from it.
+    auto text = std::make_unique<MappedFile>();
+    if (!text->Open(path, {.padding = simdjson::SIMDJSON_PADDING, .readWhole = true})) {
+        problems.push_back({path.string(), "", "cannot read the game project file"});
+        return false;
     }
+    const std::string_view bytes = text->bytes();
+    const size_t problemsBefore = problems.size();
+    // A file that is not JSON is refused with its syntax error alone, found
+    // as a parse of the whole file finds it (in any part, at any point of
+    // the reading), and what was read of it is dropped.
+    const auto notJson = [&](simdjson::error_code error) {
+        problems.erase(problems.begin() + static_cast<std::ptrdiff_t>(problemsBefore), problems.end());
+        simdjson::dom::parser check;
+        simdjson::dom::element ignored;
+        if (const auto parsed = check.parse(bytes.data(), bytes.size(), false).get(ignored); parsed != simdjson::SUCCESS)
+            error = parsed;
+        if (error == simdjson::MEMALLOC) problems.push_back({path.string(), "", "not enough memory to read it"});
+        else problems.push_back(SyntaxProblem(file, bytes, simdjson::error_message(error)));
+        return false;
+    };
+    auto onDemand = std::make_unique<simdjson::ondemand::parser>();
+    auto story = std::make_unique<simdjson::ondemand::document>();
+    if (const auto error = onDemand->iterate(bytes.data(), bytes.size(), bytes.size() + simdjson::SIMDJSON_PADDING).get(*story);
+        error != simdjson::SUCCESS)
+        return notJson(error);
 
     std::unique_ptr<AssetStore>& assets = options.assetsOut != nullptr ? *options.assetsOut : gAssets;
     assets = std::make_unique<AssetStore>(folder);
@@ -250,10 +258,70 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
     r.identities = options.identities;
     std::vector<std::function<void()>> deferred;
     r.deferred = &deferred;
-    SpentStrings spent(*document);
-    r.spent = &spent;
+    r.text = text.get();
+    r.onDemand = onDemand.get();
 
-    ReportDuplicateKeys(r, root);
+    // The top level but its story, as JSON text (each member as the file
+    // writes it), and whether it is an object at all.
+    std::string rest;
+    bool rootIsObject = false;
+    {
+        ValueObject root;
+        if (const auto error = story->get_object().get(root); error == simdjson::SUCCESS) {
+            rootIsObject = true;
+            rest = "{";
+            for (auto member : root) {
+                simdjson::ondemand::field m;
+                std::string_view key, raw;
+                if (const auto error = std::move(member).get(m); error != simdjson::SUCCESS) return notJson(error);
+                // Its text as the file has it, taken before the key is read
+                // (unescaped, it is the parser's alone).
+                const char* keyText = m.key().raw();
+                const char* keyBegin = keyText - 1;  // its opening quote
+                if (!OnDemandKey(m, key)) return notJson(simdjson::STRING_ERROR);
+                if (rest.size() > 1) rest += ',';
+                if (key == "story") {
+                    // Gone over here, read on demand below.
+                    rest.append(keyBegin, static_cast<size_t>(QuotedEnd(keyText) - keyBegin));
+                    rest += ":{}";
+                    continue;
+                }
+                Value& v = m.value();
+                simdjson::ondemand::json_type type;
+                if (const auto error = v.type().get(type); error != simdjson::SUCCESS) return notJson(error);
+                simdjson::error_code error = simdjson::SUCCESS;
+                if (type == simdjson::ondemand::json_type::object) {
+                    ValueObject o;
+                    if ((error = v.get_object().get(o)) == simdjson::SUCCESS) error = o.raw_json().get(raw);
+                } else if (type == simdjson::ondemand::json_type::array) {
+                    simdjson::ondemand::array a;
+                    if ((error = v.get_array().get(a)) == simdjson::SUCCESS) error = a.raw_json().get(raw);
+                } else {
+                    raw = v.raw_json_token();
+                }
+                if (error != simdjson::SUCCESS) return notJson(error);
+                rest.append(keyBegin, static_cast<size_t>(raw.data() + raw.size() - keyBegin));
+            }
+            rest += "}";
+            // Nothing after the top level's object: where the reading stands
+            // past it is the end of the file, or white space before the end.
+            if (const char* next = nullptr; story->current_location().get(next) == simdjson::SUCCESS && next != nullptr)
+                for (const char* p = next; p < bytes.data() + bytes.size(); ++p)
+                    if (*p != ' ' && *p != '\n' && *p != '\r' && *p != '\t') return notJson(simdjson::TRAILING_CONTENT);
+        } else if (error != simdjson::INCORRECT_TYPE) {
+            return notJson(error);
+        }
+    }
+    simdjson::dom::parser restParser;
+    Element root;
+    if (const auto error = (rootIsObject ? restParser.parse(rest) : restParser.parse(bytes.data(), bytes.size(), false))
+                               .get(root);
+        error != simdjson::SUCCESS)
+        return notJson(error);
+
+    // Where the story's repeated keys go among the others.
+    size_t storyKeysAt = problems.size();
+    ReportDuplicateKeys(r, root, &storyKeysAt);
     Object top;
     if (root.get_object().get(top) != simdjson::SUCCESS) {
         r.WrongType(nullptr, "an object with \"story\", \"objects\" and \"templates\"", root);
@@ -308,7 +376,18 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
         }
     }
     // The story, by the reader of the form the game's files hold it in.
-    std::unique_ptr<TaleonDataAsset> asset = ReadGameStory({folder, r, top, options.placesOut});
+    std::unique_ptr<TaleonDataAsset> asset = ReadGameStory({folder, r, top, options.placesOut, story.get()});
+    if (r.malformed) return notJson(simdjson::TAPE_ERROR);
+    if (!r.repeatedKeys.empty()) {
+        problems.insert(problems.begin() + static_cast<std::ptrdiff_t>(storyKeysAt), r.repeatedKeys.begin(),
+                        r.repeatedKeys.end());
+        // The first kMaxProblems in their order are kept, as when every
+        // repeated key was reported first.
+        while (problems.size() > Reader::kMaxProblems) {
+            ++(problems.back().warning ? r.moreWarnings : r.moreErrors);
+            problems.pop_back();
+        }
+    }
     // Every form's story gets the same identities, from the model it built;
     // a reader may give a scene's as soon as it is read.
     if (asset && options.identities)
@@ -328,9 +407,13 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
         else
             *options.titleOut = IdOrFolderName(id, folder);
     }
-    // Nothing reads the document from here on: it goes before the host and
-    // its GUI are made.
-    document.reset();
+    // Nothing reads the file from here on: it goes, with the on-demand
+    // reading's index of it, before the host and its GUI are made.
+    r.text = nullptr;
+    r.onDemand = nullptr;
+    story.reset();
+    onDemand.reset();
+    text.reset();
     const std::string gameId = IdOrFolderName(id, folder);
     if (asset) asset->gameId = gameId;
     if (options.beforeStart && !options.beforeStart(gameId)) return false;

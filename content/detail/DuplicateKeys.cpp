@@ -12,7 +12,7 @@ namespace {
 // has a handful of fields), so the walk allocates almost nothing.
 constexpr size_t kLinearKeys = 16;
 
-void Walk(const Reader& r, Element e, const PathFrame* at);
+void Walk(const Reader& r, Element e, const PathFrame* at, size_t* storyAt = nullptr);
 
 void ReportRepeat(const Reader& r, const PathFrame* f, std::string_view key) {
     r.Problem(f, "the key \"" + std::string(key) + "\" appears more than once in this object");
@@ -22,9 +22,14 @@ void ReportRepeat(const Reader& r, const PathFrame* f, std::string_view key) {
 // is reported, every later one is passed over in silence, and the value of
 // a repeated key is not walked. `before(key)` counts the earlier ones.
 template <class Before>
-void WalkMembers(const Reader& r, Object object, const PathFrame* at, Before&& before) {
+void WalkMembers(const Reader& r, Object object, const PathFrame* at, Before&& before, size_t* storyAt) {
+    bool storySeen = false;
     for (auto [key, value] : object) {
         PathFrame f{at, key, -1};
+        if (storyAt != nullptr && !storySeen && key == "story") {
+            storySeen = true;
+            *storyAt = r.problems->size();
+        }
         if (const int n = before(key); n > 0) {
             if (n == 1) ReportRepeat(r, &f, key);
             continue;
@@ -34,7 +39,7 @@ void WalkMembers(const Reader& r, Object object, const PathFrame* at, Before&& b
 }
 
 // Recursion is bounded by the parser's nesting limit (1024 levels).
-void Walk(const Reader& r, Element e, const PathFrame* at) {
+void Walk(const Reader& r, Element e, const PathFrame* at, size_t* storyAt) {
     Object object;
     if (e.get_object().get(object) == simdjson::SUCCESS) {
         if (object.size() <= kLinearKeys) {
@@ -51,11 +56,11 @@ void Walk(const Reader& r, Element e, const PathFrame* at) {
                 for (size_t k = 0; k < seen; ++k) n += std::string_view(keys[k].data, keys[k].size) == key ? 1 : 0;
                 if (seen < kLinearKeys) keys[seen++] = {key.data(), key.size()};
                 return n;
-            });
+            }, storyAt);
         } else {
             std::unordered_map<std::string_view, int> counts;
             counts.reserve(object.size());
-            WalkMembers(r, object, at, [&](std::string_view key) { return counts[key]++; });
+            WalkMembers(r, object, at, [&](std::string_view key) { return counts[key]++; }, storyAt);
         }
         return;
     }
@@ -71,6 +76,6 @@ void Walk(const Reader& r, Element e, const PathFrame* at) {
 
 }  // namespace
 
-void ReportDuplicateKeys(const Reader& r, Element root) { Walk(r, root, nullptr); }
+void ReportDuplicateKeys(const Reader& r, Element root, size_t* storyAt) { Walk(r, root, nullptr, storyAt); }
 
 }  // namespace taleon::detail

@@ -7,6 +7,9 @@ namespace taleon::detail {
 // its JSON path. Readers disagree on which of the two counts (the loader
 // took the first of some and the last of others, and a rewrite of the file
 // keeps only one), so a project with one is refused rather than guessed at.
-void ReportDuplicateKeys(const Reader& r, Element root);
+// With `storyAt`, it is set to the number of problems there are when the
+// walk gets to the top level's first "story" (where the repeated keys of a
+// story read apart go).
+void ReportDuplicateKeys(const Reader& r, Element root, size_t* storyAt = nullptr);
 
 }  // namespace taleon::detail

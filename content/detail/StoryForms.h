@@ -24,10 +24,16 @@ struct StorySource {
     // resolver, whether unknown fields are reported. Objects and templates
     // exist, with their components, when the story is read.
     const Reader& project;
-    Object gameJson;  // game.json's top-level object, parsed once for the whole project
+    // game.json's top-level object, parsed once for the whole project, but
+    // for its "story": that member is there as {}, and read on demand from
+    // `document`.
+    Object gameJson;
     // Where a reader whose places are not game.json's paths puts the place
     // of each action and overlay it reads; may be null.
     StoryPlaces* places = nullptr;
+    // game.json read on demand, whose "story" the JSON form reads; the file
+    // lives while the story is read.
+    simdjson::ondemand::document* document = nullptr;
 };
 
 struct StoryForm {

@@ -233,6 +233,30 @@ TEST(GameProjectLoad, BadInputIsReportedWithFileAndPlaceAndNothingStarts) {
          {"game.json:2:18: malformed JSON: the number 18446744073709551616 is beyond the range of a 64-bit integer"}},
         {"number beyond a double", "{ \"story\": { \"scenes\": [ { \"actions\": [ { \"waitTime\": 1e400 } ] } ] } }",
          {"game.json:1:55: malformed JSON: the number 1e400 is beyond the range of a double"}},
+        // The story is read on demand and skips what it does not take, yet
+        // text that is not JSON anywhere in it is found, at its place, and
+        // is the one problem even after others.
+        {"not JSON in an ignored field",
+         R"({ "story": { "scenes": [ { "name": "A", "actions": [ { "type": "TA_CharaEnter", "_spriteCache": [ { "size": 01 } ] } ] } ] })" +
+             objects,
+         {"game.json:1:109: malformed JSON: a number with a leading zero"}},
+        {"not JSON in an unknown field",
+         R"({ "story": { "scenes": [ { "name": "A", "actions": [ { "type": "TA_Label", "note": { "seen": tru } } ] } ] })" + objects,
+         {"game.json:1:94: malformed JSON: expected a value (an object, array, string, number, true, false or null)"}},
+        {"not JSON in a value of the wrong type",
+         R"({ "story": { "scenes": [ { "name": "A", "actions": [ { "type": "TA_Dialogue", "text": [ "a" "b" ] } ] } ] })" + objects,
+         {"game.json:1:93: malformed JSON: expected ',' or ']' after an array element"}},
+        {"not JSON in an action without a type",
+         R"({ "story": { "scenes": [ { "name": "A", "actions": [ { "message": { "x": nul } } ] } ] })" + objects,
+         {"game.json:1:74: malformed JSON: expected a value (an object, array, string, number, true, false or null)"}},
+        {"a bad escape in a text",
+         R"({ "story": { "scenes": [ { "name": "A", "actions": [ { "type": "TA_Label", "labelName": "a\qb" } ] } ] })" + objects,
+         {"game.json:1:91: malformed JSON: unknown escape \\q in a string"}},
+        {"not JSON in the story after a problem of the objects",
+         R"({ "objects": [ { "name": "X", "components": [ { "type": "Teleporter" } ] } ], "story": { "scenes": [ { "name": "A", "actions": [ { "type": "TA_Dance", "x": [1 2] } ] } ] } })",
+         {"game.json:1:160: malformed JSON: expected ',' or ']' after an array element"}},
+        {"a second top-level object", R"({ "story": { "scenes": [] } } { "story": {} })",
+         {"game.json:1:31: malformed JSON: more text after the end of the JSON value"}},
         {"duplicate keys",
          R"({ "objects": [], "story": { "scenes": [ { "name": "A", "name": "B", "actions": [] } ] })" + objects,
          {"game.json: story.scenes[0].name: the key \"name\" appears more than once in this object",
@@ -324,6 +348,23 @@ TEST(GameProjectLoad, BadInputIsReportedWithFileAndPlaceAndNothingStarts) {
         EXPECT_EQ(TaleonGameGlobal::Instance, nullptr) << c.name;  // nothing started
         EXPECT_TRUE(log.Lines().empty()) << c.name;
     }
+}
+
+// Keys are what they read once unescaped, at the top level too: the story
+// under a key written with an escape is the story.
+TEST(GameProjectLoad, AKeyWrittenWithEscapesIsTheKeyItReads) {
+    TempDir dir;
+    dir.Write("game.json", R"({ "st\u006fry": { "scenes": [ { "name": "A", "actions": [ { "typ\u0065": "TA_Label",
+        "label\u004eame": "Start" } ] } ] }, "\u006fbjects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })");
+    World world;
+    std::vector<LoadProblem> problems;
+    std::unique_ptr<TaleonDataAsset> story;
+    ASSERT_TRUE(GameProject::LoadStory(dir.path(), world, problems, story)) << problems.front().ToString();
+    ASSERT_TRUE(story);
+    ASSERT_EQ(story->scenes.size(), 1u);
+    ASSERT_EQ(story->scenes[0]->actions.size(), 1u);
+    EXPECT_EQ(static_cast<const TA_Label&>(*story->scenes[0]->actions[0]).labelName, "Start");
+    EXPECT_NE(world.FindIncludingInactive("_GameObjects_"), nullptr);
 }
 
 TEST(GameProjectLoad, ProblemsPastTheFirstHundredAreCountedInOneLine) {
