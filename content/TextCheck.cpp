@@ -14,6 +14,7 @@
 #include "engine/story/Actions.h"
 #include "platform/core/Log.h"
 #include "platform/core/Processors.h"
+#include "platform/text/RichText.h"
 #include "platform/text/Utf8.h"
 #include "platform/ui/Text.h"
 
@@ -25,6 +26,7 @@ std::string_view TextProblem::KindName(Kind kind) {
         case Kind::MissingGlyph: return "missing-glyph";
         case Kind::TooManyPages: return "too-many-pages";
         case Kind::BadMarkup: return "bad-markup";
+        case Kind::PauseTags: return "pause-tags";
     }
     return "";
 }
@@ -76,7 +78,28 @@ struct WorkItem {
     uint32_t target = 0;  // the widget it is shown in (TextChecker::Target)
     const std::string* name = nullptr;  // the speaker (lines only)
     const std::string* text = nullptr;
+    const std::string* authored = nullptr;  // the authored line, when `text` is a translation of it
 };
+
+// The pauses of a line, as "2 <w>, 1 <nw>": what a translation must keep.
+std::string PauseSummary(std::string_view text) {
+    if (text.find('<') == std::string_view::npos) return {};
+    size_t wait = 0, timed = 0, noWait = 0;
+    for (const PaceTag& tag : PaceTags(text)) {
+        wait += tag.kind == PaceTag::Kind::Wait;
+        timed += tag.kind == PaceTag::Kind::Pause;
+        noWait += tag.kind == PaceTag::Kind::NoWait;
+    }
+    std::string out;
+    const auto add = [&](size_t n, const char* what) {
+        if (n == 0) return;
+        out += (out.empty() ? "" : ", ") + std::to_string(n) + " " + what;
+    };
+    add(wait, "<w>");
+    add(timed, "<w=S>");
+    add(noWait, "<nw>");
+    return out;
+}
 
 // What a thread checks the texts of one widget with: the widget's fit (made
 // once: the world does not run during a check, so rectangles and settings
@@ -116,8 +139,21 @@ void CheckItems(std::span<const WorkItem> items, const std::vector<Tool>& tools,
         if (item.button < 0 && tool.fits) {
             messages.clear();  // the pager's formatting error becomes a problem
             const std::vector<DialoguePart> pages = GenerateDialogueParts(*item.name, text, tool.fit, nullptr, messages);
-            for (const auto& l : messages)
-                if (l.level == LogLevel::Error) at(TextProblem::Kind::BadMarkup, l.message);
+            // A malformed pacing tag is said with its place in the line,
+            // rather than as the pager's whole-line error.
+            const std::string paceProblem = PaceTagProblem(text);
+            if (!paceProblem.empty()) at(TextProblem::Kind::BadMarkup, paceProblem);
+            else
+                for (const auto& l : messages)
+                    if (l.level == LogLevel::Error) at(TextProblem::Kind::BadMarkup, l.message);
+            if (item.authored != nullptr && item.authored != item.text) {
+                const std::string authored = PauseSummary(*item.authored), translated = PauseSummary(text);
+                if (authored != translated)
+                    at(TextProblem::Kind::PauseTags,
+                       "the translation pauses with " + (translated.empty() ? std::string("no pause tag") : translated) +
+                           " where the line pauses with " +
+                           (authored.empty() ? std::string("no pause tag") : authored));
+            }
             if (options.maxPages && static_cast<int64_t>(pages.size()) > *options.maxPages)
                 at(TextProblem::Kind::TooManyPages, "the line needs " + std::to_string(pages.size()) +
                                                         " pages, more than " + std::to_string(*options.maxPages));
@@ -323,7 +359,8 @@ std::vector<TextProblem> CheckTexts(const std::filesystem::path& folder, World& 
                     const uint64_t name = line->characterName.empty() ? 0 : NameIdentity(line->characterName);
                     checker.Add({&scene, si, ai, line->langId_text, -1, checker.Target(box),
                                  inLanguage(line->langId_characterName, name, line->characterName),
-                                 inLanguage(line->langId_text, line->identity, line->text)});
+                                 inLanguage(line->langId_text, line->identity, line->text),
+                                 language ? &line->text : nullptr});
                 } else if (typeid(*ac) == typeid(TA_Buttons)) {
                     const auto* choice = static_cast<const TA_Buttons*>(ac);
                     for (size_t b = 0; b < choice->buttons.size(); ++b) {

@@ -9,8 +9,10 @@
 // stage where no widget or hotspot takes the click, by releasing space,
 // return or keypad enter, or, in auto mode, by waiting a delay per page
 // that counts from the end of the page's reveal. A press while the page is
-// still being revealed (the typewriter) shows the rest of it instead; the
-// next one advances. A child of the panel named "ContinueMarker" is shown
+// still being revealed (the typewriter) shows the rest of it up to its next
+// pause (<w>) instead, or goes on from the pause it waits at; once the page
+// shows whole, the next one advances. A page with <nw> advances by itself
+// once it shows whole; auto mode goes on from a <w> after its delay. A child of the panel named "ContinueMarker" is shown
 // while a page is complete and waits for the player.
 //
 // Skipping (the skip toggle, or the skip key held) advances up to
@@ -138,6 +140,7 @@ private:
     void ShowMarker();
     Handle<GameObject> markerGo_;  // the panel's "ContinueMarker", found on the first frame
     bool warnedNoClicks_ = false;  // the panel without a canvas group was reported
+    bool pageGoesOn_ = false;      // the page on screen holds <nw>: it goes on once shown whole
 };
 
 // The fit count of a text widget: how many leading raw characters of a text

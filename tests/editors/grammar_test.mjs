@@ -61,6 +61,8 @@ const cases = [
   ['  eli smile: Then we go.{#5}', 'smile', 'variable.parameter.pose.tale'],
   ['  eli smile: Then we go.{#5}', '{#5}', 'constant.other.string-id.tale'],
   ['  eli: It is <b>three</b> nights, _player_.', '<b>', 'entity.name.tag.markup.tale'],
+  ['  eli: Wait<w> for it,<w=1.5> <cps=8>slowly</cps>.<nw>', '<w=1.5>', 'entity.name.tag.markup.tale'],
+  ['  eli: Wait<w> for it,<w=1.5> <cps=8>slowly</cps>.<nw>', '<cps=8>', 'entity.name.tag.markup.tale'],
   ['  eli: It is <b>three</b> nights, _player_.', '_player_', 'variable.other.reference.tale'],
   ['  "A line of narration."', 'A line', 'string.quoted.double.tale'],
   ['  "Stranger": Hello.', '"Stranger"', 'entity.name.tag.speaker.tale'],

@@ -241,5 +241,64 @@ TEST(Dialogue, TheTypewriterNeverShowsATagWhileItTypes) {
                                                "a <color=#ff0000>red</color> <b>b</b>"}));
 }
 
+TEST(Dialogue, APressWhileALineTypesShowsItToItsPauseAndTheNextPressGoesOn) {
+    // GIVEN a line that waits for a press inside it
+    DialogueGame g(Line("Ann", "Hello<w> there.\\n\\nBye."));
+    const GameObject* marker = g.world->FindIncludingInactive("GUI/DialoguePanel/ContinueMarker");
+    ASSERT_NE(marker, nullptr);
+    g.Frame(2);
+    // WHEN the player presses while it types, THEN it shows to the pause and waits there
+    g.Release("space");
+    EXPECT_EQ(TaleonGUI::Instance->conversationText->text, "Hello");
+    g.Frame(30);
+    EXPECT_EQ(TaleonGUI::Instance->conversationText->text, "Hello");
+    EXPECT_TRUE(marker->activeSelf());
+    EXPECT_FALSE(g.dialogue().PageComplete());
+    // WHEN the player presses at the pause, THEN the rest of the page types
+    g.Release("space");
+    EXPECT_FALSE(marker->activeSelf());
+    g.Frame(30);
+    EXPECT_EQ(TaleonGUI::Instance->conversationText->text, "Hello<w> there.");
+    EXPECT_EQ(g.dialogue().curr, 0);
+    g.Release("space");
+    EXPECT_EQ(g.State()["dialogue"]["text"], "Bye.");
+}
+
+TEST(Dialogue, ALineWithNoWaitGoesOnByItselfOnceItShowsWhole) {
+    // GIVEN a line ending with <nw>, then a line without
+    DialogueGame g(Line("Ann", "Quick<nw>") + "," + Line("Ann", "Next.") + "," + Console("done"));
+    g.Frame(12);  // typed at a character a frame, then on
+    EXPECT_EQ(g.State()["dialogue"]["text"], "Next.");
+    // The line without it waits for the player.
+    g.Frame(60);
+    EXPECT_EQ(g.State()["dialogue"]["text"], "Next.");
+    EXPECT_FALSE(g.Logged("log: done"));
+    // The log has both, without their tags.
+    const auto last = g.State()["log"]["last"];
+    EXPECT_EQ(last[0]["text"], "Quick");
+}
+
+TEST(Dialogue, AutoModeGoesOnFromAPauseAfterItsDelayAndSkippingPassesEveryPause) {
+    DialogueGame g(Line("Ann", "A<w>B<w=3>C") + "," + Console("done"), R"("autoDialogueSpeed": 1)");
+    g.dialogue().SetDialogueAuto(true);
+    g.Frame(30);
+    EXPECT_EQ(TaleonGUI::Instance->conversationText->text, "A");
+    g.Frame(45);  // a second after it stopped at <w>
+    EXPECT_EQ(TaleonGUI::Instance->conversationText->text, "A<w>B");
+    g.Frame(175);  // the three seconds of <w=3> count by themselves
+    EXPECT_EQ(TaleonGUI::Instance->conversationText->text, "A<w>B<w=3>C");
+    EXPECT_FALSE(g.Logged("log: done"));
+    g.Frame(70);  // a second on the whole page
+    EXPECT_TRUE(g.Logged("log: done"));
+
+    // Skipping waits at none of them.
+    DialogueGame skip(Line("Ann", "A<w>B<w=3>C") + "," + Console("skipped"));
+    TaleonGameGlobal::setting_skipAll = true;
+    skip.dialogue().skipOn = true;
+    skip.Frame(2);
+    TaleonGameGlobal::setting_skipAll = false;
+    EXPECT_TRUE(skip.Logged("log: skipped"));
+}
+
 }  // namespace
 }  // namespace taleon
