@@ -388,7 +388,9 @@ std::string ScriptWriter::Declarations() {
     ForEachField(TaleonDataAsset::Fields(), [&](const auto& f) {
         using M = std::remove_cvref_t<decltype(story_.*f.member)>;
         if constexpr (!std::is_same_v<M, std::vector<std::unique_ptr<TaleonScene>>> &&
-                      !std::is_same_v<M, std::vector<TaleonHotspotsOverlay>>) {
+                      !std::is_same_v<M, std::vector<TaleonHotspotsOverlay>> &&
+                      !std::is_same_v<M, std::vector<TaleonTextStyle>> &&
+                      !std::is_same_v<M, std::vector<TaleonSpeakerStyle>>) {
             if (f.name == "designWidth" || f.name == "designHeight") return;
             if (IsDefault(story_.*f.member, defaults.*f.member)) return;
             std::string key = (f.name.starts_with('_') ? "-" : "") + Kebab(f.name);
@@ -397,6 +399,29 @@ std::string ScriptWriter::Declarations() {
         }
     });
     if (!settings.empty()) out += "# The story's settings.\n" + settings;
+    if (!story_.styles.empty()) {
+        out += std::string(out.empty() ? "" : "\n") + "# The text styles: fonts, sizes, colours, outlines and shadows.\n";
+        for (const TaleonTextStyle& st : story_.styles) {
+            out += "style " + Word(st.name);
+            if (!st.font.empty()) out += " font " + Word(st.font);
+            if (st.size != 0) out += " size " + NumberText(st.size);
+            if (!st.color.empty()) out += " color " + Word(st.color);
+            if (st.outline != 0 || !st.outlineColor.empty())
+                out += " outline " + NumberText(st.outline) + (st.outlineColor.empty() ? "" : " " + Word(st.outlineColor));
+            if (st.shadowX != 0 || st.shadowY != 0 || !st.shadowColor.empty())
+                out += " shadow " + NumberText(st.shadowX) + " " + NumberText(st.shadowY) +
+                       (st.shadowColor.empty() ? "" : " " + Word(st.shadowColor));
+            out += "\n";
+        }
+    }
+    // The speakers' styles go with the characters that say their lines.
+    for (const TaleonSpeakerStyle& ss : story_.speakerStyles) {
+        bool spoken = false;
+        for (const Cast& c : cast_) spoken = spoken || (c.speaker == ss.speaker && &c != narrator_);
+        if (!spoken)
+            problems_.push_back("the text styles of the speaker \"" + ss.speaker +
+                                "\" cannot be written in a script: no character says a line with that name");
+    }
     if (!cast_.empty()) {
         out += std::string(out.empty() ? "" : "\n") + "# The characters: their short names, shown names, portraits and templates.\n";
         for (const Cast& c : cast_) {
@@ -404,6 +429,14 @@ std::string ScriptWriter::Declarations() {
             if (!c.color.empty()) out += " color " + c.color;
             if (c.portrait) out += " portrait " + Word(c.portrait->path);
             if (!c.templ.empty()) out += " template " + Word(c.templ);
+            if (const TaleonSpeakerStyle* ss = &c != narrator_ ? story_.FindSpeakerStyle(c.speaker) : nullptr) {
+                if (ss->nameStyle == ss->textStyle) {
+                    out += " style " + Word(ss->nameStyle);
+                } else {
+                    if (!ss->nameStyle.empty()) out += " namestyle " + Word(ss->nameStyle);
+                    if (!ss->textStyle.empty()) out += " textstyle " + Word(ss->textStyle);
+                }
+            }
             out += "\n";
         }
     }

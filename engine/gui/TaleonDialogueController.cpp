@@ -9,6 +9,7 @@
 #include "engine/gui/MouseOverDetect.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/host/TaleonGameGlobal.h"
+#include "engine/story/TaleonAction.h"
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
 #include "platform/tween/Tween.h"
@@ -373,6 +374,24 @@ void TaleonDialogueController::ShowQuestion(const std::string& name, const std::
         t->text = pages.back().text;
     }
     if (Text* nameWidget = gui->conversationName.Get()) nameWidget->text = pages.back().name;
+}
+
+void TaleonDialogueController::UseSpeakerStyles(const TaleonDataAsset* story, std::string_view speaker) {
+    const TaleonSpeakerStyle* styles =
+        story != nullptr && !story->speakerStyles.empty() ? story->FindSpeakerStyle(speaker) : nullptr;
+    if (styles == nullptr && !nameLook_ && !textLook_) return;
+    TaleonGUI* gui = TaleonGUI::Instance;
+    if (gui == nullptr) return;
+    const auto use = [&](Text* widget, std::optional<TextLook>& own, const std::string* name) {
+        if (widget == nullptr) return;
+        const TaleonTextStyle* style = name != nullptr && !name->empty() ? story->FindStyle(*name) : nullptr;
+        if (style == nullptr && !own) return;
+        if (!own) own = LookOf(*widget);
+        SetLook(*widget, *own);
+        if (style != nullptr) ApplyTextStyle(*widget, *style);
+    };
+    use(gui->conversationName.Get(), nameLook_, styles != nullptr ? &styles->nameStyle : nullptr);
+    use(gui->conversationText.Get(), textLook_, styles != nullptr ? &styles->textStyle : nullptr);
 }
 
 bool TaleonDialogueController::LineRunning() const { return curr >= 0 || _text.has_value() || callback.has_value(); }

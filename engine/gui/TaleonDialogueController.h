@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "engine/gui/DialoguePaging.h"
+#include "engine/gui/TextStyles.h"
 #include "platform/core/Delegate.h"
 #include "platform/core/World.h"
 #include "platform/render/Sprite.h"
@@ -42,6 +43,7 @@
 namespace taleon {
 
 class MouseOverDetect;
+class TaleonDataAsset;
 class Text;
 
 class TaleonDialogueController final : public Component {
@@ -106,6 +108,12 @@ public:
     // waits and a click on it advances nothing. The choice's answer closes
     // it (TaleonGUI::HideQuestion).
     void ShowQuestion(const std::string& name, const std::string& text, const SpriteRef& portrait);
+    // Gives the conversation name and text widgets the styles of the lines
+    // of `speaker` (a line's characterName as authored: the story's
+    // speakerStyles), or their own look back when it has none. Called as a
+    // line (or a question) is about to show; a story without styles costs
+    // nothing here.
+    void UseSpeakerStyles(const TaleonDataAsset* story, std::string_view speaker);
     // Whether a line is open: shown, or waiting to be paged.
     bool LineRunning() const;
     // Puts the running line back where a copy of the running game took it
@@ -141,6 +149,9 @@ private:
     Handle<GameObject> markerGo_;  // the panel's "ContinueMarker", found on the first frame
     bool warnedNoClicks_ = false;  // the panel without a canvas group was reported
     bool pageGoesOn_ = false;      // the page on screen holds <nw>: it goes on once shown whole
+    // The name and text widgets' own looks, kept the first time a style
+    // changes them (to give them back for a line without one).
+    std::optional<TextLook> nameLook_, textLook_;
 };
 
 // The fit count of a text widget: how many leading raw characters of a text

@@ -9,6 +9,7 @@
 #include "engine/gui/TaleonDialogueController.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/gui/TaleonTypewriter.h"
+#include "engine/gui/TextStyles.h"
 #include "engine/host/TaleonGameGlobal.h"
 #include "presenters/common/UiInput.h"
 #include "tests/support/TestGame.h"
@@ -298,6 +299,40 @@ TEST(Dialogue, AutoModeGoesOnFromAPauseAfterItsDelayAndSkippingPassesEveryPause)
     skip.Frame(2);
     TaleonGameGlobal::setting_skipAll = false;
     EXPECT_TRUE(skip.Logged("log: skipped"));
+}
+
+TEST(Dialogue, ASpeakersStylesDressTheNameAndTheTextAndALineWithoutHasTheGuisOwnLook) {
+    // The GUI's own look of the two widgets.
+    TextLook nameOwn, textOwn;
+    {
+        DialogueGame plain(Line("Bo", "Ho."));
+        nameOwn = LookOf(*TaleonGUI::Instance->conversationName);
+        textOwn = LookOf(*TaleonGUI::Instance->conversationText);
+    }
+    // GIVEN styles for Ann's name and lines, and a line of hers, then one of Bo's
+    DialogueGame g(Line("Ann", "Hi.") + "," + Line("Bo", "Ho."),
+                   R"("styles": [ { "name": "n", "size": 30, "color": "#ff0000", "outline": 2, "shadowX": 1, "shadowY": 2 },
+                                  { "name": "t", "color": "white", "outline": 1, "outlineColor": "#00ff00" } ],
+                      "speakerStyles": [ { "speaker": "Ann", "nameStyle": "n", "textStyle": "t" } ])");
+    const Text& name = *TaleonGUI::Instance->conversationName;
+    const Text& text = *TaleonGUI::Instance->conversationText;
+    // THEN her line shows in them, what a style leaves out as the GUI has it
+    g.Frame();
+    EXPECT_EQ(name.fontSize, 30);
+    EXPECT_EQ(name.color, (Color{1, 0, 0, 1}));
+    EXPECT_EQ(name.outlineWidth, 2);
+    EXPECT_EQ(name.outlineColor, kStyleOutlineColor);
+    EXPECT_EQ(name.shadowOffset, (Vector2{1, 2}));
+    EXPECT_EQ(name.shadowColor, kStyleShadowColor);
+    EXPECT_EQ(text.color, Color::White());
+    EXPECT_EQ(text.fontSize, textOwn.fontSize);
+    EXPECT_EQ(text.outlineColor, (Color{0, 1, 0, 1}));
+    EXPECT_EQ(text.shadowColor.a, 0);
+    // WHEN Bo speaks, THEN the widgets look as the GUI made them
+    g.Space();
+    EXPECT_EQ(g.State()["dialogue"]["text"], "Ho.");
+    EXPECT_EQ(LookOf(name), nameOwn);
+    EXPECT_EQ(LookOf(text), textOwn);
 }
 
 }  // namespace
