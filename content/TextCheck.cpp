@@ -11,6 +11,7 @@
 #include "common/languages/Languages.h"
 #include "engine/gui/TaleonDialogueController.h"
 #include "engine/gui/TaleonGUI.h"
+#include "engine/gui/TextStyles.h"
 #include "engine/story/Actions.h"
 #include "platform/core/Log.h"
 #include "platform/core/Processors.h"
@@ -113,6 +114,20 @@ struct Tool {
 
 // Made on the main thread, with the widget's own fonts or with copies for
 // another thread (`copies`).
+Tool MakeTool(const Text* widget, FontChainCopies* copies);
+
+// The tool of a widget as a text style dresses it (a speaker's lines): the
+// widget is given the style while the tool reads it, then its own look back.
+Tool MakeTool(const Text* widget, const TaleonTextStyle* style, FontChainCopies* copies) {
+    if (widget == nullptr || style == nullptr) return MakeTool(widget, copies);
+    Text& dressed = const_cast<Text&>(*widget);  // the check's own world, which never runs
+    const TextLook own = LookOf(dressed);
+    ApplyTextStyle(dressed, *style);
+    Tool t = MakeTool(widget, copies);
+    SetLook(dressed, own);
+    return t;
+}
+
 Tool MakeTool(const Text* widget, FontChainCopies* copies) {
     Tool t;
     const FontChainRef& own = widget != nullptr ? widget->font : nullptr;
@@ -178,11 +193,12 @@ public:
         : options_(options), problems_(problems) {}
 
     // The widget a text is shown in, as a WorkItem's target.
-    uint32_t Target(const Text* widget) {
+    // `style`: the text style the widget shows the text in (none: its own look).
+    uint32_t Target(const Text* widget, const TaleonTextStyle* style = nullptr) {
         for (size_t i = 0; i < widgets_.size(); ++i)
-            if (widgets_[i] == widget) return static_cast<uint32_t>(i);
-        widgets_.push_back(widget);
-        mainTools_.push_back(MakeTool(widget, nullptr));
+            if (widgets_[i] == std::pair{widget, style}) return static_cast<uint32_t>(i);
+        widgets_.emplace_back(widget, style);
+        mainTools_.push_back(MakeTool(widget, style, nullptr));
         return static_cast<uint32_t>(widgets_.size() - 1);
     }
     // The language of the texts added from now on. Items point at texts of
@@ -223,7 +239,7 @@ private:
     const TextCheckOptions& options_;
     std::vector<TextProblem>& problems_;
     std::string language_;
-    std::vector<const Text*> widgets_;
+    std::vector<std::pair<const Text*, const TaleonTextStyle*>> widgets_;
     std::vector<Tool> mainTools_;
     std::vector<std::unique_ptr<Side>> sides_;
     std::vector<WorkItem> items_;
@@ -255,7 +271,8 @@ void TextChecker::Flush() {
     for (size_t k = 0; k < sideCount; ++k) {
         Side& side = *sides_[k];
         while (side.tools.size() < widgets_.size())
-            side.tools.push_back(MakeTool(widgets_[side.tools.size()], &side.fonts));
+            side.tools.push_back(
+                MakeTool(widgets_[side.tools.size()].first, widgets_[side.tools.size()].second, &side.fonts));
     }
     std::vector<std::thread> running;
     running.reserve(sideCount);
@@ -357,7 +374,11 @@ std::vector<TextProblem> CheckTexts(const std::filesystem::path& folder, World& 
                     if (language && !translated(line->langId_text, line->identity)) continue;
                     ++result.linesChecked;
                     const uint64_t name = line->characterName.empty() ? 0 : NameIdentity(line->characterName);
-                    checker.Add({&scene, si, ai, line->langId_text, -1, checker.Target(box),
+                    // In the text style of its speaker's lines, when it has one.
+                    const TaleonSpeakerStyle* speaker =
+                        story.speakerStyles.empty() ? nullptr : story.FindSpeakerStyle(line->characterName);
+                    const TaleonTextStyle* style = speaker != nullptr ? story.FindStyle(speaker->textStyle) : nullptr;
+                    checker.Add({&scene, si, ai, line->langId_text, -1, checker.Target(box, style),
                                  inLanguage(line->langId_characterName, name, line->characterName),
                                  inLanguage(line->langId_text, line->identity, line->text),
                                  language ? &line->text : nullptr});

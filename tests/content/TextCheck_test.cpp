@@ -176,5 +176,26 @@ TEST(TextCheck, AMalformedPacingTagIsNamedAtItsPlaceAndATranslationKeepsThePause
                   "<w=S> where the line pauses with no pause tag"}));
 }
 
+TEST(TextCheck, ALineIsLaidOutInItsSpeakersTextStyle) {
+    // GIVEN the same line said by Ann, whose lines are large, and by Bo
+    testing::TempDir dir;
+    const std::string text = "The lamp turns slowly over the water, and the ships go by in the dark.";
+    const auto line = [&](const char* speaker) {
+        return R"({ "type": "TA_Dialogue", "characterName": ")" + std::string(speaker) + R"(", "text": ")" + text + R"(" })";
+    };
+    dir.Write("game/game.json", R"({ "story": { "styles": [ { "name": "large", "size": 90 } ],
+        "speakerStyles": [ { "speaker": "Ann", "textStyle": "large" } ],
+        "scenes": [ { "name": "Hall", "actions": [)" + line("Ann") + "," + line("Bo") +
+                                    R"(] } ] }, "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })");
+    TextCheckOptions options;
+    options.maxPages = 1;
+    // WHEN its texts are checked, THEN only Ann's line needs more than a page
+    const TextCheckResult r = CheckGameTexts(dir / "game", options);
+    ASSERT_TRUE(r.loaded);
+    const std::vector<std::string> found = Described(r);
+    ASSERT_EQ(found.size(), 1u) << ::testing::PrintToString(found);
+    EXPECT_EQ(found[0].substr(0, 44), "too-many-pages #0 scene \"Hall\" action 0, lan");
+}
+
 }  // namespace
 }  // namespace taleon
