@@ -28,11 +28,13 @@ public:
     // goes on from it after its delay).
     virtual bool AtPause() const { return false; }
     // How far the page on show is drawn, for a copy of the running game
-    // (PlayMoment): the bytes of it shown and the seconds to the next step;
-    // none (the default) when the page is shown whole at once.
+    // (PlayMoment): the bytes of it shown and the seconds to the next step
+    // (or, standing at a timed pause, left of it); none (the default) when
+    // the page is shown whole at once.
     virtual std::optional<std::pair<size_t, float>> Revealed() const { return std::nullopt; }
     // Puts that back on the page just handed over by SetText; a count past
-    // the page shows it whole.
+    // the page shows it whole, a count that ends just before a pause tag
+    // stands at that pause.
     virtual void SetRevealed(size_t /*bytes*/, float /*timer*/) {}
 };
 
