@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 
@@ -349,6 +350,25 @@ TEST(GameProjectLoad, AGuiTextTakesTheStoryStyleItNamesAndAnUnknownNameIsSaidWit
     EXPECT_EQ(Problems(g), (std::vector<std::string>{
                                "game.json: components (Captions/Sub).style: the text names no text style of the story: "
                                "\"titel\" (did you mean \"title\"?)"}));
+
+    // A style's font is the game's file; one that is not there is an error at its path.
+    {
+        const std::string objects = R"([ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" },
+          { "name": "C", "components": [ { "type": "Canvas" } ], "children": [
+            { "name": "T", "components": [ { "type": "Text", "text": "T", "style": "serif" } ] } ] } ])";
+        TestGame serif(R"({ "styles": [ { "name": "serif", "font": "fonts/serif.ttf" } ], "scenes": [] })", objects,
+                       "");
+        std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", std::ios::binary);
+        ASSERT_TRUE(in) << "the test's font is not installed";
+        serif.dir.Write("fonts/serif.ttf", std::string(std::istreambuf_iterator<char>(in), {}));
+        EXPECT_FALSE(serif.loaded);  // loaded before the font was there
+        EXPECT_EQ(Problems(serif).at(0).substr(0, 38), "game.json: story.styles[0].font: the f");
+        serif.Load();
+        ASSERT_TRUE(serif.loaded) << Problems(serif).at(0);
+        const Text* t = serif.world->Find("C/T")->GetComponent<Text>();
+        ASSERT_TRUE(t->font);
+        EXPECT_EQ(t->font->families.at(0).regular->familyName(), "DejaVu Serif");
+    }
 
     // A style's colour that is no colour, and a speaker's unknown style, are errors at their paths.
     TestGame bad(R"({ "styles": [ { "name": "a", "color": "reddish" } ],
