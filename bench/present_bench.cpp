@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/assets/AssetStore.h"
 #include "platform/render/Camera.h"
@@ -144,6 +145,37 @@ void BM_PaintFrameSoftware1280x720(benchmark::State& state) {
     state.counters["items"] = static_cast<double>(list.items.size());
 }
 BENCHMARK(BM_PaintFrameSoftware1280x720)->Unit(benchmark::kMillisecond);
+
+// The same frame with every text outlined and shadowed (a text style's):
+// each glyph is painted three times, the outline and the shadow from glyph
+// images grown once and kept.
+void BM_PaintOutlinedTextsSoftware1280x720(benchmark::State& state) {
+    BusyStage stage;
+    for (GameObject* root : stage.world.Roots()) {
+        std::function<void(GameObject&)> dress = [&](GameObject& o) {
+            if (Text* t = o.GetComponent<Text>()) {
+                t->outlineWidth = 2;
+                t->outlineColor = {0, 0, 0, 1};
+                t->shadowOffset = {2, 2};
+                t->shadowColor = {0, 0, 0, 0.5f};
+            }
+            for (GameObject* child : o.children()) dress(*child);
+        };
+        dress(*root);
+    }
+    DrawList list;
+    BuildDrawList(stage.world, list);
+    OffscreenCanvas canvas(1280, 720, *stage.assets);
+    canvas.Paint(list);
+    size_t step = 0;
+    for (auto _ : state) {
+        stage.Type(step++);
+        BuildDrawList(stage.world, list);
+        canvas.Paint(list);
+    }
+    state.counters["items"] = static_cast<double>(list.items.size());
+}
+BENCHMARK(BM_PaintOutlinedTextsSoftware1280x720)->Unit(benchmark::kMillisecond);
 
 // A frame in which nothing moved: the list is built and found equal to the
 // one on screen, and nothing is painted.

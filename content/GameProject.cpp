@@ -10,13 +10,16 @@
 #include "content/detail/GuiReader.h"
 #include "content/detail/JsonSyntax.h"
 #include "content/detail/Reader.h"
+#include "content/detail/ScriptText.h"
 #include "content/detail/StoryForms.h"
 #include "common/languages/Languages.h"
 #include "engine/gui/LanguageButton.h"
+#include "engine/gui/TextStyles.h"
 #include "engine/host/TaleonGameGlobal.h"
 #include "engine/story/StoryIdentity.h"
 #include "platform/files/MappedFile.h"
 #include "common/languages/LanguageAssets.h"
+#include "platform/text/RichText.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Widgets.h"
@@ -37,6 +40,60 @@ std::string LoadProblem::ToString() const {
 }
 
 namespace {
+
+// The story's text styles made ready to play: each one's font read, and
+// the GUI texts that name a style given it. What does not read is said: in
+// game.json at the style's path (a script's styles were read, and their
+// slips said, by the script reader), and a GUI text's unknown style at its
+// object, with the closest name.
+void ResolveTextStyles(const Reader& r, TaleonDataAsset& story, World& world, bool storyInJson) {
+    std::vector<std::string_view> names;
+    for (size_t i = 0; i < story.styles.size(); ++i) {
+        TaleonTextStyle& style = story.styles[i];
+        names.push_back(style.name);
+        const std::string at = "story.styles[" + std::to_string(i) + "]";
+        const auto say = [&](const std::string& field, const std::string& message) {
+            if (storyInJson) r.Report({"game.json", at + "." + field, message});
+        };
+        if (style.name.empty()) say("name", "a text style needs a name");
+        for (size_t j = 0; j < i; ++j)
+            if (story.styles[j].name == style.name && !style.name.empty())
+                say("name", "the text style \"" + style.name + "\" is defined twice");
+        for (const auto& [field, value] : {std::pair{"color", &style.color}, std::pair{"outlineColor", &style.outlineColor},
+                                           std::pair{"shadowColor", &style.shadowColor}}) {
+            Color c;
+            if (!value->empty() && !ParseColor(*value, c))
+                say(field, "\"" + *value + "\" is not a colour (#rrggbb, #rrggbbaa or a name such as white)");
+        }
+        if (!style.font.empty() && r.assets != nullptr) {
+            std::string error;
+            FontFamily family;
+            family.regular = r.assets->LoadFont(style.font, 0, error);
+            if (family.regular) style.fontChain = FontChain::WithFallback(std::move(family));
+            else say("font", error.empty() ? "the font \"" + style.font + "\" could not be read" : error);
+        }
+    }
+    for (size_t i = 0; i < story.speakerStyles.size(); ++i)
+        for (const auto& [field, name] : {std::pair{"nameStyle", &story.speakerStyles[i].nameStyle},
+                                          std::pair{"textStyle", &story.speakerStyles[i].textStyle}})
+            if (!name->empty() && story.FindStyle(*name) == nullptr && storyInJson)
+                r.Report({"game.json", "story.speakerStyles[" + std::to_string(i) + "]." + std::string(field),
+                          "no text style \"" + *name + "\" is defined" + DidYouMean(*name, names)});
+    // The GUI texts, wherever they stand (a panel may start hidden).
+    std::function<void(GameObject&)> walk = [&](GameObject& object) {
+        if (Text* text = object.GetComponent<Text>(); text != nullptr && !text->style.empty()) {
+            if (const TaleonTextStyle* style = story.FindStyle(text->style))
+                ApplyTextStyle(*text, *style);
+            else
+                r.Report({"game.json", "components (" + object.Path() + ").style",
+                          "the text names no text style of the story: \"" + text->style + "\"" +
+                              DidYouMean(text->style, names),
+                          true});
+        }
+        for (GameObject* child : object.children()) walk(*child);
+    };
+    for (GameObject* root : world.Roots()) walk(*root);
+}
 
 std::unique_ptr<AssetStore> gAssets;
 
@@ -394,6 +451,7 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
         for (const auto& scene : asset->scenes)
             if (!scene->actions.empty() && scene->actions.front()->identity == 0) AssignIdentities(*scene);
     const bool storyInScripts = asset && top["story"].error() != simdjson::SUCCESS;
+    if (asset) ResolveTextStyles(r, *asset, world, !storyInScripts);
 
     r.ReportHowManyMore();
     for (const auto& p : problems)

@@ -363,6 +363,10 @@ constexpr const char* kRecordName<std::vector<TaleonHotspot>> = "TaleonHotspot";
 template <>
 constexpr const char* kRecordName<std::vector<TaleonHotspotsOverlay>> = "TaleonHotspotsOverlay";
 template <>
+constexpr const char* kRecordName<std::vector<TaleonTextStyle>> = "TaleonTextStyle";
+template <>
+constexpr const char* kRecordName<std::vector<TaleonSpeakerStyle>> = "TaleonSpeakerStyle";
+template <>
 constexpr const char* kRecordName<std::vector<std::unique_ptr<TaleonScene>>> = "scene";
 template <>
 constexpr const char* kRecordName<std::vector<std::unique_ptr<TaleonAction>>> = "action";
@@ -519,6 +523,8 @@ nlohmann::ordered_json GameSchema() {
             AddRecord<TaleonScene>(defs, "scene");
             AddRecord<TaleonHotspot>(defs, "TaleonHotspot");
             AddRecord<TaleonHotspotsOverlay>(defs, "TaleonHotspotsOverlay");
+            AddRecord<TaleonTextStyle>(defs, "TaleonTextStyle");
+            AddRecord<TaleonSpeakerStyle>(defs, "TaleonSpeakerStyle");
             AddRecord<TaleonDataAsset>(defs, "story");
             AddComponents(defs);
         }

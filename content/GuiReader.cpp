@@ -298,7 +298,12 @@ bool ReadText(ComponentSource& source, GameObject& object) {
             .Value("horizontalOverflow", t.horizontalOverflow)
             .Value("bestFit", t.bestFit, "the font shrinks, down to half its size, until the whole text fits")
             .Value("verticalOverflow", t.verticalOverflow)
-            .Value("color", t.color);
+            .Value("color", t.color)
+            .Value("outlineWidth", t.outlineWidth, "an outline around every glyph, canvas units wide; 0: none")
+            .Value("outlineColor", t.outlineColor)
+            .Value("shadowOffset", t.shadowOffset, "a drop shadow's offset, canvas units, x right and y down")
+            .Value("shadowColor", t.shadowColor, "the drop shadow's colour; no alpha: no shadow")
+            .Value("style", t.style, "a text style of the story by its name: its font, size, colour, outline, shadow");
     });
 }
 

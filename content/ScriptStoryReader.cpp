@@ -18,6 +18,7 @@
 #include "engine/story/Actions.h"
 #include "engine/story/StoryIdentity.h"
 #include "platform/text/NumberFormat.h"
+#include "platform/text/RichText.h"
 #include "platform/tween/Ease.h"
 
 namespace taleon::detail {
@@ -45,7 +46,7 @@ const std::unordered_set<std::string_view>& Keywords() {
         "enter", "exit",  "pose",   "music", "sound",  "stop",    "image",    "text",   "show",
         "hide",  "enable", "disable", "animate", "move", "hotspots", "run",    "log",    "do",
         "transform",
-        "scene", "character", "overlay", "hotspot", "not", "and", "or", "defaults"};
+        "scene", "character", "overlay", "hotspot", "not", "and", "or", "defaults", "style"};
     return words;
 }
 
@@ -63,6 +64,9 @@ struct Character {
     SpriteRef portrait;
     Handle<GameObject> templ;
     bool hasTemplate = false;
+    // The text styles of its name and lines ("style", "namestyle",
+    // "textstyle"), by name, and where each was written.
+    std::string nameStyle, textStyle;
 };
 
 // The id a text ends with ("...{#12}"), taken off the text as written
@@ -700,6 +704,16 @@ private:
     void Declare();  // the top-level statement in lines_
     void DeclareCharacter(size_t line, ScriptWords& w);
     void DeclareDefaults(size_t line, ScriptWords& w);
+    void DeclareStyle(size_t line, ScriptWords& w);
+    // The characters' style names checked against the styles declared
+    // anywhere, and the story's speaker styles made from them.
+    void FinishStyles();
+    // A style name a character uses, and where.
+    struct StyleUse {
+        std::string name;
+        Place at;
+    };
+    std::vector<StyleUse> styleUses_;
     void Setting(size_t line, ScriptWords& w, const ScriptToken& word);
     void ReadOverlay(size_t line, ScriptWords& w);
     void ReadScene(size_t line, ScriptWords& w);
@@ -795,6 +809,7 @@ void ScriptReader::Read() {
             files_[f].mapped.Release(split.Read());
         }
     }
+    FinishStyles();
     for (uint32_t f = 0; f < files_.size(); ++f) {
         ScriptSplitter split(files_[f], f, nullptr);  // its problems are reported above
         for (lines_.clear(); split.Next(lines_); lines_.clear()) {
@@ -817,6 +832,8 @@ void ScriptReader::Declare() {
         DeclareCharacter(0, w);
     } else if (first.Is("defaults")) {
         DeclareDefaults(0, w);
+    } else if (first.Is("style")) {
+        DeclareStyle(0, w);
     } else if (first.kind == Kind::Word && !first.Is("overlay") && !first.Is("scene")) {
         Setting(0, w, first);
     }
@@ -885,8 +902,18 @@ void ScriptReader::DeclareCharacter(size_t line, ScriptWords& w) {
             }
             c.hasTemplate = true;
             Template(line, p.at, p.Value(), c.templ);
+        } else if (t.Is("style") || t.Is("namestyle") || t.Is("textstyle")) {
+            const ScriptToken v = w.Next();
+            if (WordsFailed(line, w)) return;
+            if (v.kind != Kind::Word && v.kind != Kind::Quoted) {
+                Problem(line, v, "expected a text style's name after " + Quoted(t.text));
+                return;
+            }
+            if (!t.Is("textstyle")) c.nameStyle.assign(v.Value());
+            if (!t.Is("namestyle")) c.textStyle.assign(v.Value());
+            styleUses_.push_back({std::string(v.Value()), At(line, v.at)});
         } else {
-            UnknownWord(line, t, "a character", {"color", "portrait", "template"});
+            UnknownWord(line, t, "a character", {"color", "portrait", "template", "style", "namestyle", "textstyle"});
             return;
         }
     }
@@ -907,6 +934,8 @@ void ScriptReader::DeclareCharacter(size_t line, ScriptWords& w) {
         if (std::filesystem::is_regular_file(source_.folder / path, ec)) Sprite(line, n.at, path, {}, c.portrait);
     }
     c.speaker = color.empty() ? c.stage : "<color=" + color + ">" + c.stage + "</color>";
+    if ((!c.nameStyle.empty() || !c.textStyle.empty()) && asset_.FindSpeakerStyle(c.speaker) == nullptr)
+        asset_.speakerStyles.push_back({c.speaker, c.nameStyle, c.textStyle});
     if (places_ != nullptr)
         places_->characterNames.push_back(
             {c.stage, {lines_[line].file, static_cast<int32_t>(lines_[line].number),
@@ -986,6 +1015,83 @@ void ScriptReader::DeclareDefaults(size_t line, ScriptWords& w) {
     if (!added) Problem(line, s, "the defaults of " + std::string(row->statement) + " are given twice");
 }
 
+void ScriptReader::DeclareStyle(size_t line, ScriptWords& w) {
+    NoBlock(line, "a text style");
+    TaleonTextStyle style;
+    const ScriptToken n = w.Next();
+    if (WordsFailed(line, w)) return;
+    if (n.kind != Kind::Word && n.kind != Kind::Quoted) {
+        Problem(line, n, "expected the style's name after \"style\"");
+        return;
+    }
+    style.name.assign(n.Value());
+    // A colour word: "#rrggbb", "#rrggbbaa" or a name.
+    const auto colour = [&](std::string& out, std::string_view what) {
+        const ScriptToken v = w.Next();
+        if (WordsFailed(line, w)) return false;
+        Color c;
+        if ((v.kind != Kind::Word && v.kind != Kind::Quoted) || !ParseColor(v.Value(), c)) {
+            Problem(line, v, "expected " + std::string(what) + " (#rrggbb, #rrggbbaa or a name such as white)");
+            return false;
+        }
+        out.assign(v.Value());
+        return true;
+    };
+    // A colour after a number, when one follows.
+    const auto maybeColour = [&](std::string& out, std::string_view what) {
+        const ScriptToken& next = w.Peek();
+        if (next.kind == Kind::End || next.Is("font") || next.Is("size") || next.Is("color") || next.Is("outline") ||
+            next.Is("shadow"))
+            return true;
+        return colour(out, what);
+    };
+    while (!w.AtEnd()) {
+        const ScriptToken t = w.Next();
+        if (WordsFailed(line, w)) return;
+        if (t.Is("font")) {
+            const ScriptToken p = w.Next();
+            if (WordsFailed(line, w)) return;
+            if (p.kind != Kind::Word && p.kind != Kind::Quoted) {
+                Problem(line, p, "expected a font file after \"font\"");
+                return;
+            }
+            style.font.assign(p.Value());
+            std::string error;
+            if (project_.assets != nullptr && !project_.assets->LoadFont(style.font, 0, error))
+                Problem(line, p, error.empty() ? "the font " + Quoted(style.font) + " could not be read" : error);
+        } else if (t.Is("size")) {
+            if (!Number(line, w, style.size, "the text size")) return;
+            if (!(style.size > 0)) Problem(line, t, "the text size must be greater than 0");
+        } else if (t.Is("color")) {
+            if (!colour(style.color, "a colour after \"color\"")) return;
+        } else if (t.Is("outline")) {
+            if (!Number(line, w, style.outline, "the outline's width")) return;
+            if (style.outline < 0) Problem(line, t, "the outline's width cannot be below 0");
+            if (!maybeColour(style.outlineColor, "the outline's colour")) return;
+        } else if (t.Is("shadow")) {
+            if (!Number(line, w, style.shadowX, "the shadow's offset to the right")) return;
+            if (!Number(line, w, style.shadowY, "the shadow's offset down")) return;
+            if (!maybeColour(style.shadowColor, "the shadow's colour")) return;
+        } else {
+            UnknownWord(line, t, "a text style", {"font", "size", "color", "outline", "shadow"});
+            return;
+        }
+    }
+    if (asset_.FindStyle(style.name) != nullptr) {
+        Problem(line, n, "the text style " + Quoted(style.name) + " is declared twice");
+        return;
+    }
+    asset_.styles.push_back(std::move(style));
+}
+
+void ScriptReader::FinishStyles() {
+    std::vector<std::string_view> known;
+    for (const TaleonTextStyle& s : asset_.styles) known.push_back(s.name);
+    for (const StyleUse& use : styleUses_)
+        if (asset_.FindStyle(use.name) == nullptr)
+            Problem(use.at, "no text style " + Quoted(use.name) + " is declared" + DidYouMean(use.name, known));
+}
+
 void ScriptReader::Setting(size_t line, ScriptWords& w, const ScriptToken& word) {
     NoBlock(line, "a story setting");
     std::string key = Folded(word.text);
@@ -1014,7 +1120,9 @@ void ScriptReader::Setting(size_t line, ScriptWords& w, const ScriptToken& word)
     ForEachField(TaleonDataAsset::Fields(), [&](const auto& field) {
         using M = std::remove_cvref_t<decltype(asset_.*field.member)>;
         if constexpr (!std::is_same_v<M, std::vector<std::unique_ptr<TaleonScene>>> &&
-                      !std::is_same_v<M, std::vector<TaleonHotspotsOverlay>>) {
+                      !std::is_same_v<M, std::vector<TaleonHotspotsOverlay>> &&
+                      !std::is_same_v<M, std::vector<TaleonTextStyle>> &&
+                      !std::is_same_v<M, std::vector<TaleonSpeakerStyle>>) {
             if (known || Folded(field.name) != key) return;
             known = true;
             if (!once(key)) return;
@@ -1033,7 +1141,7 @@ void ScriptReader::Setting(size_t line, ScriptWords& w, const ScriptToken& word)
         }
     });
     if (known) return;
-    std::vector<std::string_view> words{"scene", "character", "overlay", "design"};
+    std::vector<std::string_view> words{"scene", "character", "overlay", "design", "style"};
     std::vector<std::string> settings;
     ForEachField(TaleonDataAsset::Fields(), [&](const auto& field) { settings.push_back(Folded(field.name)); });
     for (const auto& s : settings) words.push_back(s);

@@ -376,11 +376,12 @@ void ScriptWriter::FindCast() {
             }
         return best;
     };
-    // The narrator: the lines without a speaker, when they show a portrait.
+    // The narrator: the lines without a speaker, when they show a portrait
+    // (or have text styles, which the narrator's declaration carries).
     shortNames_.insert("narrator");
     for (const Speaker& s : speakers)
         if (s.name.empty() && s.id == 0)
-            if (SpriteRef p = usual(s)) {
+            if (SpriteRef p = usual(s); p || story_.FindSpeakerStyle("") != nullptr) {
                 cast_.push_back({"narrator", "", "", "", 0, p, ""});
             }
     for (const Speaker& s : speakers) {
@@ -434,7 +435,9 @@ std::string ScriptWriter::Declarations() {
     ForEachField(TaleonDataAsset::Fields(), [&](const auto& f) {
         using M = std::remove_cvref_t<decltype(story_.*f.member)>;
         if constexpr (!std::is_same_v<M, std::vector<std::unique_ptr<TaleonScene>>> &&
-                      !std::is_same_v<M, std::vector<TaleonHotspotsOverlay>>) {
+                      !std::is_same_v<M, std::vector<TaleonHotspotsOverlay>> &&
+                      !std::is_same_v<M, std::vector<TaleonTextStyle>> &&
+                      !std::is_same_v<M, std::vector<TaleonSpeakerStyle>>) {
             if (f.name == "designWidth" || f.name == "designHeight") return;
             if (IsDefault(story_.*f.member, defaults.*f.member)) return;
             std::string key = (f.name.starts_with('_') ? "-" : "") + Kebab(f.name);
@@ -446,10 +449,50 @@ std::string ScriptWriter::Declarations() {
     if (!defaultsLines_.empty())
         out += std::string(out.empty() ? "" : "\n") + "# The options the stage statements take when their lines give none.\n" +
                defaultsLines_;
+    // A colour as a script writes it: "#rrggbb" as it stands, a name as a word.
+    const auto colour = [](const std::string& c) {
+        const bool hex = c.size() > 1 && c[0] == '#' && c.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+        return hex ? c : Word(c);
+    };
+    if (!story_.styles.empty()) {
+        out += std::string(out.empty() ? "" : "\n") + "# The text styles: fonts, sizes, colours, outlines and shadows.\n";
+        for (const TaleonTextStyle& st : story_.styles) {
+            out += "style " + Word(st.name);
+            if (!st.font.empty()) out += " font " + Word(st.font);
+            if (st.size != 0) out += " size " + NumberText(st.size);
+            if (!st.color.empty()) out += " color " + colour(st.color);
+            if (st.outline != 0 || !st.outlineColor.empty())
+                out += " outline " + NumberText(st.outline) + (st.outlineColor.empty() ? "" : " " + colour(st.outlineColor));
+            if (st.shadowX != 0 || st.shadowY != 0 || !st.shadowColor.empty())
+                out += " shadow " + NumberText(st.shadowX) + " " + NumberText(st.shadowY) +
+                       (st.shadowColor.empty() ? "" : " " + colour(st.shadowColor));
+            out += "\n";
+        }
+    }
+    // The speakers' styles go with the characters that say their lines.
+    for (const TaleonSpeakerStyle& ss : story_.speakerStyles) {
+        bool spoken = false;
+        for (const Cast& c : cast_) spoken = spoken || c.speaker == ss.speaker;
+        if (!spoken)
+            problems_.push_back("the text styles of the speaker \"" + ss.speaker +
+                                "\" cannot be written in a script: no character says a line with that name");
+    }
     if (!cast_.empty()) {
         out += std::string(out.empty() ? "" : "\n") + "# The characters: their short names, shown names, portraits and templates.\n";
+        // The characters whose lines have text styles first, in the order
+        // of the story's speakerStyles (which reading them again gives).
+        std::vector<const Cast*> order;
+        for (const TaleonSpeakerStyle& ss : story_.speakerStyles)
+            for (const Cast& c : cast_)
+                if (c.speaker == ss.speaker && std::find(order.begin(), order.end(), &c) == order.end()) {
+                    order.push_back(&c);
+                    break;
+                }
+        for (const Cast& c : cast_)
+            if (std::find(order.begin(), order.end(), &c) == order.end()) order.push_back(&c);
         std::error_code ec;
-        for (const Cast& c : cast_) {
+        for (const Cast* cast : order) {
+            const Cast& c = *cast;
             out += "character " + c.shortName + " " + Quoted(c.stage, c.nameId);
             if (!c.color.empty()) out += " color " + c.color;
             // The reader finds the portrait and the template by the
@@ -460,6 +503,14 @@ std::string ScriptWriter::Declarations() {
             else if (!c.portrait && std::filesystem::is_regular_file(folder_ / found, ec))
                 out += " portrait none";
             if (!c.templ.empty() && c.templ != c.stage) out += " template " + Word(c.templ);
+            if (const TaleonSpeakerStyle* ss = story_.FindSpeakerStyle(c.speaker)) {
+                if (ss->nameStyle == ss->textStyle) {
+                    out += " style " + Word(ss->nameStyle);
+                } else {
+                    if (!ss->nameStyle.empty()) out += " namestyle " + Word(ss->nameStyle);
+                    if (!ss->textStyle.empty()) out += " textstyle " + Word(ss->textStyle);
+                }
+            }
             out += "\n";
         }
     }

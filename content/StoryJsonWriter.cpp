@@ -108,7 +108,9 @@ std::string WriteStoryJson(const TaleonDataAsset& story) {
     ForEachField(TaleonDataAsset::Fields(), [&](const auto& f) {
         using M = std::remove_cvref_t<decltype(story.*f.member)>;
         if constexpr (!std::is_same_v<M, std::vector<std::unique_ptr<TaleonScene>>> &&
-                      !std::is_same_v<M, std::vector<TaleonHotspotsOverlay>>) {
+                      !std::is_same_v<M, std::vector<TaleonHotspotsOverlay>> &&
+                      !std::is_same_v<M, std::vector<TaleonTextStyle>> &&
+                      !std::is_same_v<M, std::vector<TaleonSpeakerStyle>>) {
             if (detail::IsDefault(story.*f.member, defaults.*f.member)) return;
             settings += "    \"" + std::string(f.name) + "\": " + Value(story.*f.member, f.form) + ",\n";
         }
@@ -121,6 +123,16 @@ std::string WriteStoryJson(const TaleonDataAsset& story) {
                    (i + 1 < story.hotspotOverlays.size() ? ",\n" : "\n");
         out += "    ],\n";
     }
+    // The named text styles and the speakers that use them.
+    const auto records = [&](std::string_view key, const auto& list) {
+        if (list.empty()) return;
+        out += "    \"" + std::string(key) + "\": [\n";
+        for (size_t i = 0; i < list.size(); ++i)
+            out += "      " + Record(list[i], false) + (i + 1 < list.size() ? ",\n" : "\n");
+        out += "    ],\n";
+    };
+    records("styles", story.styles);
+    records("speakerStyles", story.speakerStyles);
     out += "    \"scenes\": [";
     for (size_t s = 0; s < story.scenes.size(); ++s) {
         const TaleonScene& scene = *story.scenes[s];

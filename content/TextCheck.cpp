@@ -11,9 +11,11 @@
 #include "common/languages/Languages.h"
 #include "engine/gui/TaleonDialogueController.h"
 #include "engine/gui/TaleonGUI.h"
+#include "engine/gui/TextStyles.h"
 #include "engine/story/Actions.h"
 #include "platform/core/Log.h"
 #include "platform/core/Processors.h"
+#include "platform/text/RichText.h"
 #include "platform/text/Utf8.h"
 #include "platform/ui/Text.h"
 
@@ -25,6 +27,7 @@ std::string_view TextProblem::KindName(Kind kind) {
         case Kind::MissingGlyph: return "missing-glyph";
         case Kind::TooManyPages: return "too-many-pages";
         case Kind::BadMarkup: return "bad-markup";
+        case Kind::PauseTags: return "pause-tags";
     }
     return "";
 }
@@ -76,7 +79,28 @@ struct WorkItem {
     uint32_t target = 0;  // the widget it is shown in (TextChecker::Target)
     const std::string* name = nullptr;  // the speaker (lines only)
     const std::string* text = nullptr;
+    const std::string* authored = nullptr;  // the authored line, when `text` is a translation of it
 };
+
+// The pauses of a line, as "2 <w>, 1 <nw>": what a translation must keep.
+std::string PauseSummary(std::string_view text) {
+    if (text.find('<') == std::string_view::npos) return {};
+    size_t wait = 0, timed = 0, noWait = 0;
+    for (const PaceTag& tag : PaceTags(text)) {
+        wait += tag.kind == PaceTag::Kind::Wait;
+        timed += tag.kind == PaceTag::Kind::Pause;
+        noWait += tag.kind == PaceTag::Kind::NoWait;
+    }
+    std::string out;
+    const auto add = [&](size_t n, const char* what) {
+        if (n == 0) return;
+        out += (out.empty() ? "" : ", ") + std::to_string(n) + " " + what;
+    };
+    add(wait, "<w>");
+    add(timed, "<w=S>");
+    add(noWait, "<nw>");
+    return out;
+}
 
 // What a thread checks the texts of one widget with: the widget's fit (made
 // once: the world does not run during a check, so rectangles and settings
@@ -90,6 +114,20 @@ struct Tool {
 
 // Made on the main thread, with the widget's own fonts or with copies for
 // another thread (`copies`).
+Tool MakeTool(const Text* widget, FontChainCopies* copies);
+
+// The tool of a widget as a text style dresses it (a speaker's lines): the
+// widget is given the style while the tool reads it, then its own look back.
+Tool MakeTool(const Text* widget, const TaleonTextStyle* style, FontChainCopies* copies) {
+    if (widget == nullptr || style == nullptr) return MakeTool(widget, copies);
+    Text& dressed = const_cast<Text&>(*widget);  // the check's own world, which never runs
+    const TextLook own = LookOf(dressed);
+    ApplyTextStyle(dressed, *style);
+    Tool t = MakeTool(widget, copies);
+    SetLook(dressed, own);
+    return t;
+}
+
 Tool MakeTool(const Text* widget, FontChainCopies* copies) {
     Tool t;
     const FontChainRef& own = widget != nullptr ? widget->font : nullptr;
@@ -116,8 +154,21 @@ void CheckItems(std::span<const WorkItem> items, const std::vector<Tool>& tools,
         if (item.button < 0 && tool.fits) {
             messages.clear();  // the pager's formatting error becomes a problem
             const std::vector<DialoguePart> pages = GenerateDialogueParts(*item.name, text, tool.fit, nullptr, messages);
-            for (const auto& l : messages)
-                if (l.level == LogLevel::Error) at(TextProblem::Kind::BadMarkup, l.message);
+            // A malformed pacing tag is said with its place in the line,
+            // rather than as the pager's whole-line error.
+            const std::string paceProblem = PaceTagProblem(text);
+            if (!paceProblem.empty()) at(TextProblem::Kind::BadMarkup, paceProblem);
+            else
+                for (const auto& l : messages)
+                    if (l.level == LogLevel::Error) at(TextProblem::Kind::BadMarkup, l.message);
+            if (item.authored != nullptr && item.authored != item.text) {
+                const std::string authored = PauseSummary(*item.authored), translated = PauseSummary(text);
+                if (authored != translated)
+                    at(TextProblem::Kind::PauseTags,
+                       "the translation pauses with " + (translated.empty() ? std::string("no pause tag") : translated) +
+                           " where the line pauses with " +
+                           (authored.empty() ? std::string("no pause tag") : authored));
+            }
             if (options.maxPages && static_cast<int64_t>(pages.size()) > *options.maxPages)
                 at(TextProblem::Kind::TooManyPages, "the line needs " + std::to_string(pages.size()) +
                                                         " pages, more than " + std::to_string(*options.maxPages));
@@ -142,11 +193,12 @@ public:
         : options_(options), problems_(problems) {}
 
     // The widget a text is shown in, as a WorkItem's target.
-    uint32_t Target(const Text* widget) {
+    // `style`: the text style the widget shows the text in (none: its own look).
+    uint32_t Target(const Text* widget, const TaleonTextStyle* style = nullptr) {
         for (size_t i = 0; i < widgets_.size(); ++i)
-            if (widgets_[i] == widget) return static_cast<uint32_t>(i);
-        widgets_.push_back(widget);
-        mainTools_.push_back(MakeTool(widget, nullptr));
+            if (widgets_[i] == std::pair{widget, style}) return static_cast<uint32_t>(i);
+        widgets_.emplace_back(widget, style);
+        mainTools_.push_back(MakeTool(widget, style, nullptr));
         return static_cast<uint32_t>(widgets_.size() - 1);
     }
     // The language of the texts added from now on. Items point at texts of
@@ -187,7 +239,7 @@ private:
     const TextCheckOptions& options_;
     std::vector<TextProblem>& problems_;
     std::string language_;
-    std::vector<const Text*> widgets_;
+    std::vector<std::pair<const Text*, const TaleonTextStyle*>> widgets_;
     std::vector<Tool> mainTools_;
     std::vector<std::unique_ptr<Side>> sides_;
     std::vector<WorkItem> items_;
@@ -219,7 +271,8 @@ void TextChecker::Flush() {
     for (size_t k = 0; k < sideCount; ++k) {
         Side& side = *sides_[k];
         while (side.tools.size() < widgets_.size())
-            side.tools.push_back(MakeTool(widgets_[side.tools.size()], &side.fonts));
+            side.tools.push_back(
+                MakeTool(widgets_[side.tools.size()].first, widgets_[side.tools.size()].second, &side.fonts));
     }
     std::vector<std::thread> running;
     running.reserve(sideCount);
@@ -321,9 +374,14 @@ std::vector<TextProblem> CheckTexts(const std::filesystem::path& folder, World& 
                     if (language && !translated(line->langId_text, line->identity)) continue;
                     ++result.linesChecked;
                     const uint64_t name = line->characterName.empty() ? 0 : NameIdentity(line->characterName);
-                    checker.Add({&scene, si, ai, line->langId_text, -1, checker.Target(box),
+                    // In the text style of its speaker's lines, when it has one.
+                    const TaleonSpeakerStyle* speaker =
+                        story.speakerStyles.empty() ? nullptr : story.FindSpeakerStyle(line->characterName);
+                    const TaleonTextStyle* style = speaker != nullptr ? story.FindStyle(speaker->textStyle) : nullptr;
+                    checker.Add({&scene, si, ai, line->langId_text, -1, checker.Target(box, style),
                                  inLanguage(line->langId_characterName, name, line->characterName),
-                                 inLanguage(line->langId_text, line->identity, line->text)});
+                                 inLanguage(line->langId_text, line->identity, line->text),
+                                 language ? &line->text : nullptr});
                 } else if (typeid(*ac) == typeid(TA_Buttons)) {
                     const auto* choice = static_cast<const TA_Buttons*>(ac);
                     for (size_t b = 0; b < choice->buttons.size(); ++b) {

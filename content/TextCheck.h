@@ -14,7 +14,9 @@
 namespace taleon {
 
 struct TextProblem {
-    enum class Kind { CaptionOverflow, MissingGlyph, TooManyPages, BadMarkup };
+    // PauseTags: a translation whose pauses (<w>, <w=S>, <nw>) are not
+    // those of the authored line.
+    enum class Kind { CaptionOverflow, MissingGlyph, TooManyPages, BadMarkup, PauseTags };
     Kind kind = Kind::CaptionOverflow;
     std::string scene;
     int32_t sceneIndex = -1;
@@ -24,7 +26,7 @@ struct TextProblem {
     std::string message;
 
     // The problem kind as a word for editors: "caption-overflow",
-    // "missing-glyph", "too-many-pages", "bad-markup".
+    // "missing-glyph", "too-many-pages", "bad-markup", "pause-tags".
     static std::string_view KindName(Kind kind);
     // "scene "Hall" action 3, language fr, string 12: message".
     std::string ToString() const;

@@ -1,6 +1,7 @@
 #include "engine/gui/DialoguePaging.h"
 
 #include "common/values/Conversion.h"
+#include "platform/text/RichText.h"
 #include "platform/text/Utf8.h"
 
 namespace taleon {
@@ -14,19 +15,15 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
-std::string_view ClosingTag(char kind) {
-    switch (kind) {
-        case 'c': return "</color>";
-        case 'b': return "</b>";
-        case 'i': return "</i>";
-        default: return "</size>";
-    }
-}
+// The kind of an opening tag: its name before any "=" ("color", "b", "cps").
+std::string_view TagKind(std::string_view tag) { return tag.substr(0, tag.find('=')); }
 
-// Removes the last tag of `tags` that starts with `kind`; false when none does.
-bool RemoveTagFromBehind(std::vector<std::string>& tags, char kind) {
+std::string ClosingTag(std::string_view tag) { return "</" + std::string(TagKind(tag)) + ">"; }
+
+// Removes the last tag of `tags` of that kind; false when none is.
+bool RemoveTagFromBehind(std::vector<std::string>& tags, std::string_view kind) {
     for (size_t i = tags.size(); i-- > 0;)
-        if (!tags[i].empty() && tags[i][0] == kind) {
+        if (TagKind(tags[i]) == kind) {
             tags.erase(tags.begin() + static_cast<std::ptrdiff_t>(i));
             return true;
         }
@@ -157,10 +154,17 @@ bool Pager::AddPage(std::string_view q) {
                 break;
             }
             std::string tag = Lower(piece.substr(0, gt));
+            PaceTag pace;
+            std::string problem;
             if (tag.starts_with("color=") || tag == "b" || tag == "i" || tag.starts_with("size=")) {
                 opened.push_back(std::move(tag));
-            } else if (tag == "/color" || tag == "/b" || tag == "/i" || tag == "/size") {
-                if (!RemoveTagFromBehind(opened, tag[1])) RemoveTagFromBehind(carried_, tag[1]);
+            } else if (tag == "/color" || tag == "/b" || tag == "/i" || tag == "/size" || tag == "/cps") {
+                const std::string_view kind = std::string_view(tag).substr(1);
+                if (!RemoveTagFromBehind(opened, kind)) RemoveTagFromBehind(carried_, kind);
+            } else if (ReadPaceTag(tag, pace, problem)) {
+                // A typing speed holds over a page break as a colour does;
+                // the other pacing tags stand where they are.
+                if (pace.kind == PaceTag::Kind::Speed) opened.push_back(std::move(tag));
             } else {
                 invalid = true;
                 break;
@@ -174,9 +178,9 @@ bool Pager::AddPage(std::string_view q) {
         parts_.clear();
         return false;
     }
-    for (const auto& tag : carried_) t += ClosingTag(tag[0]);
+    for (const auto& tag : carried_) t += ClosingTag(tag);
     for (auto& tag : opened) {
-        t += ClosingTag(tag[0]);
+        t += ClosingTag(tag);
         carried_.push_back(std::move(tag));
     }
     parts_.push_back({name_, std::move(t)});

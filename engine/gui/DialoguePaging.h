@@ -33,9 +33,10 @@ inline constexpr size_t kMaxCarriedTags = 32;
 // - a block is cut where the fit count ends, at the last space before it
 //   (mid-word when there is none); a box that shows nothing still takes one
 //   character per page, so paging always ends;
-// - <b>, <i>, <color=...> and <size=...> left open at a page break are closed
-//   at the end of the page, in the order they were opened, and reopened
-//   (lower-cased) at the start of the next.
+// - <b>, <i>, <color=...>, <size=...> and <cps=...> left open at a page
+//   break are closed at the end of the page, in the order they were opened,
+//   and reopened (lower-cased) at the start of the next; the other pacing
+//   tags (<w>, <w=S>, <nw>, <fast>: RichText.h) stay on their page.
 // Any other tag, or a "<" without ">", logs "Text formating invalid in
 // line: " with the page and gives no pages at all. When `nameOut` is given,
 // it receives each speaker a block names.

@@ -6,6 +6,7 @@
 #include "engine/gui/TaleonDialogueController.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/story/TaleonSceneController.h"
+#include "platform/text/RichText.h"
 #include "platform/text/Utf8.h"
 #include "platform/ui/Text.h"
 
@@ -70,7 +71,7 @@ nlohmann::json LogStateDump(World&) {
             continue;
         }
         last.push_back({{"speaker", ShownSpeaker(*line, languages)},
-                        {"text", ShownText(*line, languages)}});
+                        {"text", WithoutPaceTags(ShownText(*line, languages))}});
     }
     return {{"lines", n}, {"last", last}};
 }

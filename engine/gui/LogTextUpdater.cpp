@@ -9,6 +9,7 @@
 #include "engine/gui/TaleonDialogueController.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/story/TaleonSceneController.h"
+#include "platform/text/RichText.h"
 #include "platform/text/Utf8.h"
 #include "platform/ui/RectTransform.h"
 
@@ -139,7 +140,7 @@ void LogTextUpdater::CatchUp() {
                         entry.text += TrimWhiteSpace(ctrl->ParseTextForVariables(part.name));
                         entry.text += "</b>\n\n";
                     }
-                    entry.text += ctrl->ParseTextForVariables(part.text);
+                    entry.text += ctrl->ParseTextForVariables(WithoutPaceTags(part.text));
                     entry.text += "\n\n";
                 }
             }

@@ -9,9 +9,11 @@
 #include "engine/gui/MouseOverDetect.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/host/TaleonGameGlobal.h"
+#include "engine/story/TaleonAction.h"
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
 #include "platform/tween/Tween.h"
+#include "platform/text/RichText.h"
 #include "platform/text/Utf8.h"
 #include "platform/ui/Text.h"
 
@@ -221,7 +223,12 @@ void TaleonDialogueController::SkipPages() {
 void TaleonDialogueController::ShowMarker() {
     GameObject* marker = markerGo_.Get();
     if (marker == nullptr) return;
-    const bool show = PageComplete();
+    // It shows where the player is waited for: a page shown whole (but
+    // one that goes on by itself) and a <w> in the reveal.
+    const TaleonGUI* gui = TaleonGUI::Instance;
+    const bool atPause = curr >= 0 && gui != nullptr && gui->dialogueTextHandler != nullptr &&
+                         gui->dialogueTextHandler->AtPause();
+    const bool show = (PageComplete() && !pageGoesOn_) || atPause;
     if (marker->activeSelf() != show) marker->SetActive(show);
 }
 
@@ -257,6 +264,7 @@ void TaleonDialogueController::UpdateDialogue() {
     if (curr >= static_cast<int32_t>(parts.size())) {
         curr = -1;
         parts.clear();
+        pageGoesOn_ = false;
         // The completion may start the next line at once: take it first.
         std::optional<Callback> done = std::move(callback);
         callback.reset();
@@ -275,6 +283,9 @@ void TaleonDialogueController::UpdateDialogue() {
     }
     if (panel != nullptr) panel->SetActive(true);
     const DialoguePart& page = parts[static_cast<size_t>(curr)];
+    pageGoesOn_ = false;
+    if (page.text.find('<') != std::string::npos)
+        for (const PaceTag& tag : PaceTags(page.text)) pageGoesOn_ = pageGoesOn_ || tag.kind == PaceTag::Kind::NoWait;
     if (gui != nullptr) {
         if (gui->dialogueTextHandler != nullptr) gui->dialogueTextHandler->SetText(page.text);
         else if (Text* t = gui->conversationText.Get()) t->text = page.text;
@@ -286,12 +297,26 @@ void TaleonDialogueController::Update() {
     if (curr < 0) return;
     const TaleonGUI* gui = TaleonGUI::Instance;
     if (gui != nullptr && gui->ScreenOpen()) return;
-    // Auto mode counts from the end of the page's reveal.
-    if (autoOn && !Revealing()) {
+    // A page with <nw> goes on by itself once it shows whole (a frame
+    // after it was shown, at the soonest: it is seen).
+    if (pageGoesOn_ && !Revealing()) {
+        UpdateDialogue();
+        return;
+    }
+    // Auto mode counts from the end of the page's reveal, and from where
+    // the reveal waits at a <w> (it then goes on from there).
+    IDialogueTextHandler* handler = gui != nullptr ? gui->dialogueTextHandler : nullptr;
+    const bool atPause = handler != nullptr && handler->AtPause();
+    if (autoOn && (!Revealing() || atPause)) {
         timer -= world().deltaTime();
         if (timer <= 0) {
             TaleonInputManager::MouseHandled = true;
-            UpdateDialogue();
+            if (atPause) {
+                handler->Continue();
+                timer = AutoDialogueSpeed();
+            } else {
+                UpdateDialogue();
+            }
             return;
         }
     }
@@ -312,7 +337,7 @@ void TaleonDialogueController::Advance() {
     if (curr < 0) return;
     TaleonGUI* gui = TaleonGUI::Instance;
     if (gui != nullptr && gui->dialogueTextHandler != nullptr && gui->dialogueTextHandler->Revealing()) {
-        gui->dialogueTextHandler->Finish();
+        gui->dialogueTextHandler->Continue();  // up to the page's next pause
         timer = AutoDialogueSpeed();
         return;
     }
@@ -351,11 +376,30 @@ void TaleonDialogueController::ShowQuestion(const std::string& name, const std::
     if (Text* nameWidget = gui->conversationName.Get()) nameWidget->text = pages.back().name;
 }
 
+void TaleonDialogueController::UseSpeakerStyles(const TaleonDataAsset* story, std::string_view speaker) {
+    const TaleonSpeakerStyle* styles =
+        story != nullptr && !story->speakerStyles.empty() ? story->FindSpeakerStyle(speaker) : nullptr;
+    if (styles == nullptr && !nameLook_ && !textLook_) return;
+    TaleonGUI* gui = TaleonGUI::Instance;
+    if (gui == nullptr) return;
+    const auto use = [&](Text* widget, std::optional<TextLook>& own, const std::string* name) {
+        if (widget == nullptr) return;
+        const TaleonTextStyle* style = name != nullptr && !name->empty() ? story->FindStyle(*name) : nullptr;
+        if (style == nullptr && !own) return;
+        if (!own) own = LookOf(*widget);
+        SetLook(*widget, *own);
+        if (style != nullptr) ApplyTextStyle(*widget, *style);
+    };
+    use(gui->conversationName.Get(), nameLook_, styles != nullptr ? &styles->nameStyle : nullptr);
+    use(gui->conversationText.Get(), textLook_, styles != nullptr ? &styles->textStyle : nullptr);
+}
+
 bool TaleonDialogueController::LineRunning() const { return curr >= 0 || _text.has_value() || callback.has_value(); }
 
 void TaleonDialogueController::ClearAll() {
     if (GameObject* portrait = portraitGo.Get()) portrait->SetActive(false);
     curr = -1;
+    pageGoesOn_ = false;
     callback.reset();
     _name.reset();
     _text.reset();

@@ -9,8 +9,10 @@
 // stage where no widget or hotspot takes the click, by releasing space,
 // return or keypad enter, or, in auto mode, by waiting a delay per page
 // that counts from the end of the page's reveal. A press while the page is
-// still being revealed (the typewriter) shows the rest of it instead; the
-// next one advances. A child of the panel named "ContinueMarker" is shown
+// still being revealed (the typewriter) shows the rest of it up to its next
+// pause (<w>) instead, or goes on from the pause it waits at; once the page
+// shows whole, the next one advances. A page with <nw> advances by itself
+// once it shows whole; auto mode goes on from a <w> after its delay. A child of the panel named "ContinueMarker" is shown
 // while a page is complete and waits for the player.
 //
 // Skipping (the skip toggle, or the skip key held) advances up to
@@ -31,6 +33,7 @@
 #include <vector>
 
 #include "engine/gui/DialoguePaging.h"
+#include "engine/gui/TextStyles.h"
 #include "platform/core/Delegate.h"
 #include "platform/core/World.h"
 #include "platform/render/Sprite.h"
@@ -40,6 +43,7 @@
 namespace taleon {
 
 class MouseOverDetect;
+class TaleonDataAsset;
 class Text;
 
 class TaleonDialogueController final : public Component {
@@ -104,6 +108,12 @@ public:
     // waits and a click on it advances nothing. The choice's answer closes
     // it (TaleonGUI::HideQuestion).
     void ShowQuestion(const std::string& name, const std::string& text, const SpriteRef& portrait);
+    // Gives the conversation name and text widgets the styles of the lines
+    // of `speaker` (a line's characterName as authored: the story's
+    // speakerStyles), or their own look back when it has none. Called as a
+    // line (or a question) is about to show; a story without styles costs
+    // nothing here.
+    void UseSpeakerStyles(const TaleonDataAsset* story, std::string_view speaker);
     // Whether a line is open: shown, or waiting to be paged.
     bool LineRunning() const;
     // Puts the running line back where a copy of the running game took it
@@ -138,6 +148,10 @@ private:
     void ShowMarker();
     Handle<GameObject> markerGo_;  // the panel's "ContinueMarker", found on the first frame
     bool warnedNoClicks_ = false;  // the panel without a canvas group was reported
+    bool pageGoesOn_ = false;      // the page on screen holds <nw>: it goes on once shown whole
+    // The name and text widgets' own looks, kept the first time a style
+    // changes them (to give them back for a line without one).
+    std::optional<TextLook> nameLook_, textLook_;
 };
 
 // The fit count of a text widget: how many leading raw characters of a text

@@ -8,12 +8,20 @@
 // takes the whole tag with the shown character after it (a tag left open
 // holds to the end of the text as drawn, see RichText.h), and the last step
 // takes the closing tags behind the last shown character.
+//
+// The pacing tags of the page (RichText.h: PaceTag) set its pace: the reveal
+// stops at <w> until a press (Continue) and at <w=SECONDS> for that long,
+// types the text inside <cps=N> at N characters a second (<cps=*F>: F times
+// the pace it would have), and starts after the last <fast>, what stands
+// before it shown at once. A page without them reveals as it always has.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/gui/IDialogueTextHandler.h"
 #include "platform/core/World.h"
+#include "platform/text/RichText.h"
 #include "platform/ui/Text.h"
 
 namespace taleon {
@@ -37,6 +45,8 @@ public:
     bool Revealing() const override { return runEffect; }
     // The rest of the text at once; nothing when no reveal runs.
     void Finish() override;
+    void Continue() override;
+    bool AtPause() const override;
     std::optional<std::pair<size_t, float>> Revealed() const override { return std::pair{byteIdx_, timer}; }
     void SetRevealed(size_t bytes, float timer) override;
 
@@ -54,6 +64,29 @@ private:
     // character there and the tags before it, or the end of the text after
     // the last shown character.
     size_t CharacterStepEnd(size_t from) const;
+    // The index in paces_ of the pause tag (<w>, <w=S>) at or after byte
+    // `from`; -1 when there is none.
+    int NextPause(size_t from) const;
+    // Stops at the pause that starts at byteIdx_, if one does (a timed one
+    // starts its count).
+    void EnterPauseHere();
+    // Goes on past the pause the reveal stands at.
+    void PassPause();
+    // Shows origText up to byte `to` (and past it to a pause that only
+    // tags stand before), stopping at a pause there.
+    void RevealTo(size_t to);
+    // The typing speed of a <cps> tag: characters a second, or a factor of
+    // the pace (`relative`); `set` false outside every <cps>.
+    struct Speed {
+        float value = 0;
+        bool relative = false;
+        bool set = false;
+        bool operator==(const Speed&) const = default;
+    };
+    // The speed the next shown character from byte `from` is typed at.
+    Speed SpeedAt(size_t from) const;
+    std::vector<PaceTag> paces_;  // the page's pacing tags (empty for most)
+    int pause_ = -1;              // the pause the reveal stands at (in paces_); -1: none
     size_t byteIdx_ = 0;  // byte offset of character idx in origText
     // The byte offsets where each shown character of origText ends.
     std::vector<size_t> shownEnds_;

@@ -163,6 +163,7 @@ void TA_Buttons::Run() {
     }
     if (line != nullptr && dialogue != nullptr && panel != nullptr && !panel->activeInHierarchy()) {
         const Languages& languages = Languages::Instance();
+        dialogue->UseSpeakerStyles(Ctrl() != nullptr ? Ctrl()->asset() : nullptr, line->characterName);
         dialogue->ShowQuestion(languages.GetString(line->langId_characterName, line->characterName),
                                languages.GetString(line->langId_text, line->text), line->portrait);
     }

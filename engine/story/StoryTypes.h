@@ -16,6 +16,7 @@
 #include "platform/core/Handle.h"
 #include "platform/math/Vector.h"
 #include "platform/render/Sprite.h"
+#include "platform/text/Font.h"
 
 namespace taleon {
 
@@ -183,6 +184,45 @@ struct TaleonButtonDef {
         b.langId_text = langId_text;
         for (const auto& a : actions) b.actions.push_back(a);
         return b;
+    }
+};
+
+// A named look for texts, defined once in the story and used by name on a
+// character's name and lines (TaleonSpeakerStyle) and on GUI texts (a Text's
+// "style"): what it gives, each part left as the text has it when not given.
+struct TaleonTextStyle {
+    std::string name;
+    std::string font;          // a font file of the game; empty: the text's own
+    float size = 0;            // canvas units per em; 0: the text's own
+    std::string color;         // "#rrggbb", "#rrggbbaa" or a colour name; empty: the text's own
+    float outline = 0;         // outline width, canvas units; 0: none
+    std::string outlineColor;  // empty: black
+    float shadowX = 0;         // drop shadow offset, canvas units, to the right
+    float shadowY = 0;         // and down; both 0: no shadow
+    std::string shadowColor;   // empty: black at half alpha
+    // Not a field: the font's chain, which the loader reads from `font`.
+    FontChainRef fontChain;
+    static constexpr auto Fields() {
+        using T = TaleonTextStyle;
+        return std::tuple{Field("name", &T::name),         Field("font", &T::font),
+                          Field("size", &T::size),         Field("color", &T::color),
+                          Field("outline", &T::outline),   Field("outlineColor", &T::outlineColor),
+                          Field("shadowX", &T::shadowX),   Field("shadowY", &T::shadowY),
+                          Field("shadowColor", &T::shadowColor)};
+    }
+};
+
+// The styles of one speaker's lines: the lines whose characterName is
+// `speaker` (as authored, before translation) show the name in `nameStyle`
+// and the text in `textStyle` (empty: the GUI's own look).
+struct TaleonSpeakerStyle {
+    std::string speaker;
+    std::string nameStyle;
+    std::string textStyle;
+    static constexpr auto Fields() {
+        using T = TaleonSpeakerStyle;
+        return std::tuple{Field("speaker", &T::speaker), Field("nameStyle", &T::nameStyle),
+                          Field("textStyle", &T::textStyle)};
     }
 };
 

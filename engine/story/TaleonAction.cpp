@@ -71,6 +71,18 @@ void TaleonScene::LinkActions() {
 
 // ---------------------------------------------------------------- TaleonDataAsset
 
+const TaleonTextStyle* TaleonDataAsset::FindStyle(std::string_view name) const {
+    for (const TaleonTextStyle& s : styles)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+const TaleonSpeakerStyle* TaleonDataAsset::FindSpeakerStyle(std::string_view speaker) const {
+    for (const TaleonSpeakerStyle& s : speakerStyles)
+        if (s.speaker == speaker) return &s;
+    return nullptr;
+}
+
 const TaleonHotspotsOverlay* TaleonDataAsset::GetHotspotOverlay(int32_t ident) const {
     const int32_t idx = GetHotspotOverlayIDX(ident);
     return idx < 0 ? nullptr : &hotspotOverlays[static_cast<size_t>(idx)];

@@ -181,6 +181,9 @@ public:
     float autoDialogueSpeed = 1;
     int32_t nexthotspotOverlaysId = 1;
     std::vector<std::string> _hotspotOverlayNames;
+    // The named text styles, and which speakers' lines use them.
+    std::vector<TaleonTextStyle> styles;
+    std::vector<TaleonSpeakerStyle> speakerStyles;
     // Not a field of "story": the game's identifier (game.json's "id", else
     // its folder's name), set by the loader. A save records it, so that a
     // slot of another game is told from one of another version of this story.
@@ -201,8 +204,15 @@ public:
                           Field("resolutionSettingsActive", &T::resolutionSettingsActive),
                           Field("autoDialogueSpeed", &T::autoDialogueSpeed),
                           Field("nexthotspotOverlaysId", &T::nexthotspotOverlaysId),
-                          Field("_hotspotOverlayNames", &T::_hotspotOverlayNames)};
+                          Field("_hotspotOverlayNames", &T::_hotspotOverlayNames),
+                          Field("styles", &T::styles),
+                          Field("speakerStyles", &T::speakerStyles)};
     }
+    // The style of that name, or nullptr; it lives as long as the story.
+    const TaleonTextStyle* FindStyle(std::string_view name) const;
+    // The styles of the lines said by `speaker` (a line's characterName as
+    // authored), or nullptr when it has none.
+    const TaleonSpeakerStyle* FindSpeakerStyle(std::string_view speaker) const;
 
     int32_t SceneCount() const { return static_cast<int32_t>(scenes.size()); }
     // The action at that place, or nullptr when the scene or the action is

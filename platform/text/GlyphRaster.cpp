@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -87,6 +88,42 @@ const GlyphBitmap& RasterizeGlyph(const LaidOutGlyph& glyph) {
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     if (cache.size() >= kMaxCachedGlyphs) cache.clear();
     return cache.emplace(key, Render(glyph)).first->second;
+}
+
+GlyphBitmap OutlinedGlyph(const GlyphBitmap& glyph, float radius) {
+    radius = std::min(radius, kMaxOutline);
+    if (!(radius > 0) || glyph.width <= 0 || glyph.height <= 0) return glyph;
+    const int grow = static_cast<int>(std::ceil(radius));
+    GlyphBitmap out;
+    out.width = glyph.width + 2 * grow;
+    out.height = glyph.height + 2 * grow;
+    out.left = glyph.left - grow;
+    out.top = glyph.top + grow;
+    out.coverage.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 0);
+    // The weight of each offset within the radius (a disc, soft at its rim).
+    struct Offset {
+        int dx, dy;
+        float weight;
+    };
+    std::vector<Offset> disc;
+    for (int dy = -grow; dy <= grow; ++dy)
+        for (int dx = -grow; dx <= grow; ++dx) {
+            const float w = std::clamp(radius + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)), 0.0f, 1.0f);
+            if (w > 0) disc.push_back({dx, dy, w});
+        }
+    for (int y = 0; y < glyph.height; ++y)
+        for (int x = 0; x < glyph.width; ++x) {
+            const uint8_t c = glyph.coverage[static_cast<size_t>(y) * static_cast<size_t>(glyph.width) + static_cast<size_t>(x)];
+            if (c == 0) continue;
+            // Spread this pixel over the disc around it.
+            for (const Offset& o : disc) {
+                uint8_t& d = out.coverage[static_cast<size_t>(y + grow + o.dy) * static_cast<size_t>(out.width) +
+                                          static_cast<size_t>(x + grow + o.dx)];
+                const auto v = static_cast<uint8_t>(std::lround(c * o.weight));
+                if (v > d) d = v;
+            }
+        }
+    return out;
 }
 
 }  // namespace taleon

@@ -26,4 +26,12 @@ inline constexpr int kMaxGlyphEms = 4;
 // image, and its face is reported once as a warning.
 const GlyphBitmap& RasterizeGlyph(const LaidOutGlyph& glyph);
 
+// The glyph grown by `radius` pixels on every side (a text's outline): each
+// pixel covered as much as the most covered pixel within the radius, the
+// edge smoothed over one pixel. The image is larger by the radius rounded
+// up on each side, its left and top moved by as much. Radius 0 or less: the
+// glyph as it is. The radius is kept within kMaxOutline pixels.
+inline constexpr float kMaxOutline = 32;
+GlyphBitmap OutlinedGlyph(const GlyphBitmap& glyph, float radius);
+
 }  // namespace taleon

@@ -140,7 +140,10 @@ bool RichTextReader::TryTag() {
     } else if (EqualsIgnoreCase(tag, "/size")) {
         if (!sizes_.empty()) sizes_.pop_back();
     } else {
-        known = false;
+        // A pacing tag is read and draws nothing (it is the typewriter's).
+        PaceTag pace;
+        std::string problem;
+        known = ReadPaceTag(tag, pace, problem);
     }
     if (!known) return false;
     const size_t end = close + 1;
@@ -174,6 +177,116 @@ bool RichTextReader::Next(Character& out) {
         return true;
     }
     return false;
+}
+
+bool ReadPaceTag(std::string_view inside, PaceTag& tag, std::string& problem) {
+    problem.clear();
+    const size_t eq = inside.find('=');
+    const std::string_view name = inside.substr(0, eq);
+    const std::string_view value = eq == std::string_view::npos ? std::string_view() : inside.substr(eq + 1);
+    const bool hasValue = eq != std::string_view::npos;
+    const auto number = [&](std::string_view v, float& out) {
+        v = Unquote(v);
+        if (v.empty()) return false;
+        const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
+        return ec == std::errc() && end == v.data() + v.size() && std::isfinite(out);
+    };
+    if (EqualsIgnoreCase(name, "w")) {
+        if (!hasValue) {
+            tag.kind = PaceTag::Kind::Wait;
+            return true;
+        }
+        float seconds = 0;
+        if (!number(value, seconds) || seconds < 0) {
+            problem = "a pause takes its seconds, a number of 0 or more (<w=1.5>), or none (<w>: until a press)";
+            return false;
+        }
+        tag.kind = PaceTag::Kind::Pause;
+        tag.value = seconds;
+        return true;
+    }
+    if (EqualsIgnoreCase(name, "nw") || EqualsIgnoreCase(name, "fast") || EqualsIgnoreCase(name, "/cps")) {
+        if (hasValue) {
+            problem = "<" + std::string(name) + "> takes no value";
+            return false;
+        }
+        tag.kind = EqualsIgnoreCase(name, "nw")     ? PaceTag::Kind::NoWait
+                   : EqualsIgnoreCase(name, "fast") ? PaceTag::Kind::Fast
+                                                    : PaceTag::Kind::EndSpeed;
+        return true;
+    }
+    if (EqualsIgnoreCase(name, "cps")) {
+        std::string_view v = Unquote(value);
+        tag.relative = !v.empty() && v.front() == '*';
+        if (tag.relative) v.remove_prefix(1);
+        float speed = 0;
+        if (!hasValue || !number(v, speed) || speed <= 0) {
+            problem = "a typing speed takes characters a second, a number above 0 (<cps=20>), or a factor of the "
+                      "pace (<cps=*2>)";
+            return false;
+        }
+        tag.kind = PaceTag::Kind::Speed;
+        tag.value = speed;
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Calls `visit(tag, problem)` for each tag of the pacing family in `text`.
+template <class Visit>
+void ForEachPaceTag(std::string_view text, Visit&& visit) {
+    for (size_t lt = text.find('<'); lt != std::string_view::npos; lt = text.find('<', lt + 1)) {
+        const size_t limit = std::min(text.size(), lt + kMaxTagLength);
+        const size_t gt = text.substr(0, limit).find('>', lt + 1);
+        if (gt == std::string_view::npos) continue;
+        PaceTag tag;
+        std::string problem;
+        const bool pace = ReadPaceTag(text.substr(lt + 1, gt - lt - 1), tag, problem);
+        if (!pace && problem.empty()) continue;
+        tag.byte = lt;
+        tag.end = gt + 1;
+        if (!visit(tag, pace ? std::string() : problem)) return;
+        lt = gt;
+    }
+}
+
+}  // namespace
+
+std::vector<PaceTag> PaceTags(std::string_view text) {
+    std::vector<PaceTag> out;
+    ForEachPaceTag(text, [&](const PaceTag& tag, const std::string& problem) {
+        if (problem.empty()) out.push_back(tag);
+        return true;
+    });
+    return out;
+}
+
+std::string PaceTagProblem(std::string_view text) {
+    std::string out;
+    ForEachPaceTag(text, [&](const PaceTag& tag, const std::string& problem) {
+        if (problem.empty()) return true;
+        out = "the tag " + std::string(text.substr(tag.byte, tag.end - tag.byte)) + " at character " +
+              std::to_string(utf8::Length(text.substr(0, tag.byte)) + 1) + ": " + problem;
+        return false;
+    });
+    return out;
+}
+
+std::string WithoutPaceTags(std::string_view text) {
+    std::string out;
+    size_t from = 0;
+    ForEachPaceTag(text, [&](const PaceTag& tag, const std::string& problem) {
+        if (problem.empty()) {
+            out.append(text.substr(from, tag.byte - from));
+            from = tag.end;
+        }
+        return true;
+    });
+    if (from == 0) return std::string(text);
+    out.append(text.substr(from));
+    return out;
 }
 
 std::string ShownText(std::string_view text, bool richText) {

@@ -32,6 +32,17 @@ public:
     // whole text fits the box it is laid out in (Layout). Fit measures at
     // fontSize as it stands.
     bool bestFit = false;
+    // An outline around every glyph, `outlineWidth` canvas units wide (0:
+    // none), and a drop shadow of the text (outline included) moved by
+    // `shadowOffset` canvas units, x to the right and y down (a colour of no
+    // alpha: none). The renderers draw them; the layout never measures them.
+    float outlineWidth = 0;
+    Color outlineColor{0, 0, 0, 1};
+    Vector2 shadowOffset{0, 0};
+    Color shadowColor{0, 0, 0, 0};
+    // The name of the story's text style the loader gave it (game.json's
+    // "style"); empty: none. The style's parts are in the fields above.
+    std::string style;
 
     std::string_view KindName() const override { return "Text"; }
 

@@ -128,18 +128,31 @@ struct UiWalk {
 
     void Glyphs(Text& text, const PixelRect& rect, float scale, float alpha) {
         const TextLayoutResult& layout = LaidOut(text, rect, scale);
-        for (const LaidOutGlyph& g : layout.glyphs) {
-            if (g.face == nullptr) continue;
-            DrawItem item;
-            item.kind = DrawItem::Kind::Glyph;
-            item.face = g.face;
-            item.glyph = g.glyph;
-            item.size = g.size * scale;
-            item.synthetic = g.synthetic;
-            item.color = {g.color.r, g.color.g, g.color.b, g.color.a * alpha};
-            item.dest = {rect.x + g.x * scale, rect.y + g.y * scale, 0, 0};
-            if (item.color.a > 0) out.items.push_back(item);
-        }
+        // Each glyph of the text, moved by (dx, dy) pixels and grown by
+        // `grow`, in `over` (its alpha times the glyph's) or its own colour.
+        const auto pass = [&](float dx, float dy, float grow, const Color* over) {
+            for (const LaidOutGlyph& g : layout.glyphs) {
+                if (g.face == nullptr) continue;
+                DrawItem item;
+                item.kind = DrawItem::Kind::Glyph;
+                item.face = g.face;
+                item.glyph = g.glyph;
+                item.size = g.size * scale;
+                item.synthetic = g.synthetic;
+                item.outline = grow;
+                item.color = over != nullptr ? Color{over->r, over->g, over->b, over->a * g.color.a * alpha}
+                                             : Color{g.color.r, g.color.g, g.color.b, g.color.a * alpha};
+                item.dest = {rect.x + g.x * scale + dx, rect.y + g.y * scale + dy, 0, 0};
+                if (item.color.a > 0) out.items.push_back(item);
+            }
+        };
+        // The shadow is the outlined shape's, under the whole outline, which
+        // lies under every glyph (a neighbour's outline never covers a glyph).
+        const float outline = text.outlineColor.a > 0 ? std::max(text.outlineWidth, 0.0f) * scale : 0;
+        if (text.shadowColor.a > 0 && (text.shadowOffset.x != 0 || text.shadowOffset.y != 0))
+            pass(text.shadowOffset.x * scale, text.shadowOffset.y * scale, outline, &text.shadowColor);
+        if (outline > 0) pass(0, 0, outline, &text.outlineColor);
+        pass(0, 0, 0, nullptr);
     }
 
     void Walk(GameObject& object, const Rect& parentRect, float scale, float parentAlpha, bool parentInteractable) {

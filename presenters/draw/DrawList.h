@@ -64,6 +64,9 @@ struct DrawItem {
     std::uint32_t glyph = 0;
     float size = 0;
     FontStyle synthetic = FontStyle::Normal;
+    // Kind::Glyph: the glyph grown by this many pixels on every side (a
+    // text's outline or its shadow, OutlinedGlyph); 0: as it is.
+    float outline = 0;
     bool operator==(const DrawItem&) const = default;
 };
 
@@ -90,7 +93,8 @@ int SortingLayerRank(const std::string& layerName);
 //   depth first in child order: images (a plain rectangle without a
 //   sprite), the glyphs of texts as their layout places them (laid out in
 //   canvas units, as the pager measures them, then scaled by the canvas
-//   scale: see Text.h), the caret of a focused input field; faded by the canvas groups above them. The image
+//   scale: see Text.h), each text's shadow glyphs under its outline glyphs
+//   under its own where it has them, the caret of a focused input field; faded by the canvas groups above them. The image
 //   of a button, toggle, slider or input field shows its state (WidgetLook).
 // UI objects in `leftOut` are not drawn, nor anything under them (a picture
 // of the frame without the screen over it).

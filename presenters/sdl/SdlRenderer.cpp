@@ -241,7 +241,8 @@ SdlRenderer::~SdlRenderer() {
 }
 
 const SdlRenderer::GlyphImage& SdlRenderer::GlyphFor(const DrawItem& item) {
-    const GlyphKey key{item.face, item.glyph, static_cast<int>(std::lround(item.size * 64)), item.synthetic};
+    const GlyphKey key{item.face, item.glyph, static_cast<int>(std::lround(item.size * 64)), item.synthetic,
+                       static_cast<int>(std::lround(std::min(item.outline, kMaxOutline) * 64))};
     if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
     GlyphImage image;
     // The platform draws the glyph as the layout placed it (synthetic bold
@@ -251,7 +252,12 @@ const SdlRenderer::GlyphImage& SdlRenderer::GlyphFor(const DrawItem& item) {
     glyph.glyph = item.glyph;
     glyph.size = item.size;
     glyph.synthetic = item.synthetic;
-    const GlyphBitmap& bitmap = RasterizeGlyph(glyph);
+    const GlyphBitmap& raster = RasterizeGlyph(glyph);
+    // An outline's (or an outlined shadow's) image is the glyph grown; the
+    // common glyph is drawn from the raster as it is.
+    GlyphBitmap grown;
+    if (key.outline64 > 0) grown = OutlinedGlyph(raster, static_cast<float>(key.outline64) / 64);
+    const GlyphBitmap& bitmap = key.outline64 > 0 ? grown : raster;
     if (bitmap.width > 0 && bitmap.height > 0) {
         if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, bitmap.width, bitmap.height, 32,
                                                                   SDL_PIXELFORMAT_ARGB8888)) {

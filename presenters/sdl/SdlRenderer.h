@@ -55,12 +55,14 @@ private:
         std::uint32_t glyph;
         int size64;  // pixels per em in 1/64
         FontStyle synthetic;
+        int outline64;  // grown by this many 1/64 pixels (DrawItem::outline)
         bool operator==(const GlyphKey&) const = default;
     };
     struct GlyphKeyHash {
         size_t operator()(const GlyphKey& k) const {
             return std::hash<const void*>{}(k.face) ^ (static_cast<size_t>(k.glyph) << 20) ^
-                   (static_cast<size_t>(k.size64) << 4) ^ static_cast<size_t>(k.synthetic);
+                   (static_cast<size_t>(k.size64) << 4) ^ static_cast<size_t>(k.synthetic) ^
+                   (static_cast<size_t>(k.outline64) << 40);
         }
     };
     struct GlyphImage {

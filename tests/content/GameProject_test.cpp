@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 
@@ -16,6 +17,8 @@
 #include "platform/tween/Ease.h"
 #include "tests/support/ScopedKind.h"
 #include "tests/support/TestGame.h"
+
+#include "platform/ui/Text.h"
 
 namespace taleon {
 namespace {
@@ -365,6 +368,57 @@ TEST(GameProjectLoad, AKeyWrittenWithEscapesIsTheKeyItReads) {
     ASSERT_EQ(story->scenes[0]->actions.size(), 1u);
     EXPECT_EQ(static_cast<const TA_Label&>(*story->scenes[0]->actions[0]).labelName, "Start");
     EXPECT_NE(world.FindIncludingInactive("_GameObjects_"), nullptr);
+}
+
+TEST(GameProjectLoad, AGuiTextTakesTheStoryStyleItNamesAndAnUnknownNameIsSaidWithTheClosest) {
+    // GIVEN story styles and GUI texts that name them, one with a slip
+    const std::string objects = R"([ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" },
+      { "name": "Captions", "components": [ { "type": "Canvas" } ], "children": [
+        { "name": "Title", "components": [ { "type": "Text", "text": "T", "fontSize": 12, "style": "title" } ] },
+        { "name": "Sub", "active": false, "components": [ { "type": "Text", "text": "S", "style": "titel" } ] } ] } ])";
+    TestGame g(R"({ "styles": [ { "name": "title", "size": 40, "color": "yellow", "outline": 2, "outlineColor": "#102030",
+                                  "shadowX": 3, "shadowY": 4, "shadowColor": "#00000080" } ], "scenes": [] })",
+               objects);
+    ASSERT_TRUE(g.loaded);
+    // THEN the text has the style's look, and the slip is a warning at its object
+    const Text* title = g.world->FindIncludingInactive("Captions/Title")->GetComponent<Text>();
+    EXPECT_EQ(title->fontSize, 40);
+    EXPECT_EQ(title->color, (Color{1, 1, 0, 1}));
+    EXPECT_EQ(title->outlineWidth, 2);
+    EXPECT_EQ(title->outlineColor, (Color{16 / 255.0f, 32 / 255.0f, 48 / 255.0f, 1}));
+    EXPECT_EQ(title->shadowOffset, (Vector2{3, 4}));
+    EXPECT_EQ(title->shadowColor, (Color{0, 0, 0, 128 / 255.0f}));
+    EXPECT_EQ(Problems(g), (std::vector<std::string>{
+                               "game.json: components (Captions/Sub).style: the text names no text style of the story: "
+                               "\"titel\" (did you mean \"title\"?)"}));
+
+    // A style's font is the game's file; one that is not there is an error at its path.
+    {
+        const std::string objects = R"([ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" },
+          { "name": "C", "components": [ { "type": "Canvas" } ], "children": [
+            { "name": "T", "components": [ { "type": "Text", "text": "T", "style": "serif" } ] } ] } ])";
+        TestGame serif(R"({ "styles": [ { "name": "serif", "font": "fonts/serif.ttf" } ], "scenes": [] })", objects,
+                       "");
+        std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", std::ios::binary);
+        ASSERT_TRUE(in) << "the test's font is not installed";
+        serif.dir.Write("fonts/serif.ttf", std::string(std::istreambuf_iterator<char>(in), {}));
+        EXPECT_FALSE(serif.loaded);  // loaded before the font was there
+        EXPECT_EQ(Problems(serif).at(0).substr(0, 38), "game.json: story.styles[0].font: the f");
+        serif.Load();
+        ASSERT_TRUE(serif.loaded) << Problems(serif).at(0);
+        const Text* t = serif.world->Find("C/T")->GetComponent<Text>();
+        ASSERT_TRUE(t->font);
+        EXPECT_EQ(t->font->families.at(0).regular->familyName(), "DejaVu Serif");
+    }
+
+    // A style's colour that is no colour, and a speaker's unknown style, are errors at their paths.
+    TestGame bad(R"({ "styles": [ { "name": "a", "color": "reddish" } ],
+                      "speakerStyles": [ { "speaker": "Ann", "textStyle": "heading" } ], "scenes": [] })");
+    EXPECT_FALSE(bad.loaded);
+    EXPECT_EQ(Problems(bad),
+              (std::vector<std::string>{"game.json: story.styles[0].color: \"reddish\" is not a colour (#rrggbb, "
+                                        "#rrggbbaa or a name such as white)",
+                                        "game.json: story.speakerStyles[0].textStyle: no text style \"heading\" is defined"}));
 }
 
 TEST(GameProjectLoad, ProblemsPastTheFirstHundredAreCountedInOneLine) {

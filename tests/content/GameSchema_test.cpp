@@ -159,8 +159,9 @@ TEST(GameSchema, TheStoryReaderTakesEveryFieldOfTheListedRecords) {
                          {{{"type", "TA_Buttons"}, {"buttons", {button}}},
                           {{"type", "TA_Branch"}, {"branches", {fill("TaleonBranchDef")}}}}}}};
     const std::vector<std::string> unknown = UnknownFields({{"story", story}});
-    // story, scene, overlay, hotspot, its option, button, its option, branch, condition
-    EXPECT_EQ(unknown.size(), 9u);
+    // story, scene, overlay, hotspot, its option, button, its option, branch, condition, a text style, a
+    // speaker's styles
+    EXPECT_EQ(unknown.size(), 11u);
     for (const auto& where : unknown) EXPECT_NE(where.find("bogus"), std::string::npos) << where;
 }
 

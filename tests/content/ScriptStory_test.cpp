@@ -465,6 +465,39 @@ TEST(StoryScripts, SettingsAndOverlaysAreTheStorysFields) {
     EXPECT_TRUE(o.hotspots[2].actions.empty());
 }
 
+TEST(StoryScripts, StylesAreDefinedOnceAndUsedByACharactersNameAndLines) {
+    // GIVEN styles, declared after a character that uses them
+    const auto r = LoadScript(
+        "character ann \"Ann\" color #e8c070 namestyle \"big name\" textstyle line\n"
+        "character bo \"Bo\" style line\n"
+        "style \"big name\" size 30 color white outline 2 #000 shadow 2 3 #0008\n"
+        "style line outline 1\n"
+        "scene S\n  ann: Hi.\n");
+    ASSERT_TRUE(r->ok) << r->Problems();
+    const TaleonDataAsset& a = *r->story;
+    // THEN the styles are the story's, each part as written, and each
+    // character's lines name theirs by the speaker's name
+    ASSERT_EQ(a.styles.size(), 2u);
+    const TaleonTextStyle& big = a.styles[0];
+    EXPECT_EQ(big.name, "big name");
+    EXPECT_EQ(big.size, 30);
+    EXPECT_EQ(big.color, "white");
+    EXPECT_EQ(big.outline, 2);
+    EXPECT_EQ(big.outlineColor, "#000");
+    EXPECT_EQ(big.shadowX, 2);
+    EXPECT_EQ(big.shadowY, 3);
+    EXPECT_EQ(big.shadowColor, "#0008");
+    EXPECT_EQ(a.styles[1].outline, 1);
+    EXPECT_EQ(a.styles[1].outlineColor, "");
+    ASSERT_EQ(a.speakerStyles.size(), 2u);
+    EXPECT_EQ(a.speakerStyles[0].speaker, "<color=#e8c070>Ann</color>");
+    EXPECT_EQ(a.speakerStyles[0].nameStyle, "big name");
+    EXPECT_EQ(a.speakerStyles[0].textStyle, "line");
+    EXPECT_EQ(a.speakerStyles[1].speaker, "Bo");
+    EXPECT_EQ(a.speakerStyles[1].nameStyle, "line");
+    EXPECT_EQ(a.speakerStyles[1].textStyle, "line");
+}
+
 TEST(StoryScripts, TheBlockFormOfIfIsABranchToMadeLabels) {
     const auto r = LoadScript(
         "scene S\n  if gold > 10:\n    log rich\n  elif lamp:\n    log lit\n  else:\n    log dark\n  log after\n");
@@ -525,6 +558,12 @@ TEST(StoryScripts, BadInputIsAProblemAtItsLineAndColumn) {
         {"scene S\n  transform eli scale 2 then\n", "2:25: the last step sets nothing"},
         {"scene S\n  transform eli wait scale 2\n", "2:17: \"wait\" goes after the steps"},
         {"scene S\n  transform eli shake repeat 0\n", "2:30: a repeat is written \"repeat\""},
+        {"style t colour red\n", "1:9: unknown word \"colour\" in a text style (expected font, size, color, outline, "
+                                  "shadow) (did you mean \"color\"?)"},
+        {"style t outline 2 #00g\n", "1:19: expected the outline's colour (#rrggbb"},
+        {"style t size 0\n", "1:9: the text size must be greater than 0"},
+        {"style eli_line\ncharacter ann \"Ann\" textstyle eli_lien\n",
+         "2:31: no text style \"eli_lien\" is declared (did you mean \"eli_line\"?)"},
         {deep, "102:102: blocks nest more than 100 deep"},
         {"scene S\n  log \"" + std::string(10'000'000, 'a'), "2:7: a quoted string has no closing quote\n    log \"aaaa"},
         {"defaults enter mirror\n", "1:16: unknown word \"mirror\" in the defaults of enter"},

@@ -122,10 +122,32 @@ public:
             if constexpr (std::is_arithmetic_v<M> && !std::is_same_v<M, bool>) {
                 if (Chance()) story[std::string(f.name)] = 1 + static_cast<int>(Pick(7)) * 100;
             } else if constexpr (!std::is_same_v<M, std::vector<std::unique_ptr<TaleonScene>>> &&
-                                 !std::is_same_v<M, std::vector<TaleonHotspotsOverlay>>) {
+                                 !std::is_same_v<M, std::vector<TaleonHotspotsOverlay>> &&
+                                 !std::is_same_v<M, std::vector<TaleonTextStyle>> &&
+                                 !std::is_same_v<M, std::vector<TaleonSpeakerStyle>>) {
                 if (Chance()) story[std::string(f.name)] = Value<M>(f.name, f.form);
             }
         });
+        // Text styles, each part given half the time, with names a hand may
+        // write (a speaker's styles go with a character: the examples have them).
+        nlohmann::ordered_json styles = nlohmann::ordered_json::array();
+        const char* styleNames[] = {"title", "ann name", "x-1"};
+        for (size_t s = Pick(4); s > 0; --s) {
+            nlohmann::ordered_json style = {{"name", styleNames[s - 1]}};
+            if (Chance()) style["size"] = 10 + static_cast<int>(Pick(30));
+            if (Chance()) style["color"] = Chance() ? "#ffcc00" : "white";
+            if (Chance()) {
+                style["outline"] = 0.5 * static_cast<double>(1 + Pick(4));
+                if (Chance()) style["outlineColor"] = "#000000aa";
+            }
+            if (Chance()) {
+                style["shadowX"] = static_cast<int>(Pick(4));
+                style["shadowY"] = -1 - static_cast<int>(Pick(3));
+                if (Chance()) style["shadowColor"] = "#0008";
+            }
+            styles.push_back(style);
+        }
+        if (!styles.empty()) story["styles"] = styles;
         nlohmann::ordered_json overlays = nlohmann::ordered_json::array();
         for (size_t o = Pick(3); o > 0; --o) {
             nlohmann::ordered_json hotspots = nlohmann::ordered_json::array();

@@ -147,5 +147,55 @@ TEST(TextCheck, AScriptGamesTranslationsAreCheckedByTheirDerivedIds) {
     EXPECT_NE(found[0].find("language fr"), std::string::npos) << found[0];
 }
 
+TEST(TextCheck, AMalformedPacingTagIsNamedAtItsPlaceAndATranslationKeepsThePauses) {
+    // GIVEN lines with pacing tags and a French translation of them
+    testing::TempDir dir;
+    const auto line = [](const char* text, int id) {
+        return R"({ "type": "TA_Dialogue", "characterName": "Ann", "text": ")" + std::string(text) +
+               R"(", "langId_text": )" + std::to_string(id) + " }";
+    };
+    dir.Write("game/game.json", R"({ "story": { "scenes": [ { "name": "Hall", "actions": [)" +
+                                    line("Wait<w> for it.<nw>", 1) + "," + line("Soon<w=soon> now.", 2) + "," +
+                                    line("Plain.", 3) + "," + line("A<w>B<cps=9>c</cps>", 4) +
+                                    R"(] } ] }, "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })");
+    dir.Write("game/Resources/Languages/languages.json", R"({ "languages": ["fr"] })");
+    dir.Write("game/Resources/Languages/fr/strings.json", R"({ "strings": [
+        { "id": 1, "str": "Attends<w> un peu." }, { "id": 3, "str": "Simple<w=2>." }, { "id": 4, "str": "X<w>Y" } ] })");
+    // WHEN its texts are checked
+    const TextCheckResult r = CheckGameTexts(dir / "game", {});
+    ASSERT_TRUE(r.loaded);
+    // THEN the bad tag is named where it stands, and the translations that
+    // pause otherwise than their line are said (the speed is theirs to set)
+    EXPECT_EQ(Described(r),
+              (std::vector<std::string>{
+                  "bad-markup #0 scene \"Hall\" action 1, language default, string 2: the tag <w=soon> at character 5: "
+                  "a pause takes its seconds, a number of 0 or more (<w=1.5>), or none (<w>: until a press)",
+                  "pause-tags #0 scene \"Hall\" action 0, language fr, string 1: the translation pauses with 1 <w> "
+                  "where the line pauses with 1 <w>, 1 <nw>",
+                  "pause-tags #0 scene \"Hall\" action 2, language fr, string 3: the translation pauses with 1 "
+                  "<w=S> where the line pauses with no pause tag"}));
+}
+
+TEST(TextCheck, ALineIsLaidOutInItsSpeakersTextStyle) {
+    // GIVEN the same line said by Ann, whose lines are large, and by Bo
+    testing::TempDir dir;
+    const std::string text = "The lamp turns slowly over the water, and the ships go by in the dark.";
+    const auto line = [&](const char* speaker) {
+        return R"({ "type": "TA_Dialogue", "characterName": ")" + std::string(speaker) + R"(", "text": ")" + text + R"(" })";
+    };
+    dir.Write("game/game.json", R"({ "story": { "styles": [ { "name": "large", "size": 90 } ],
+        "speakerStyles": [ { "speaker": "Ann", "textStyle": "large" } ],
+        "scenes": [ { "name": "Hall", "actions": [)" + line("Ann") + "," + line("Bo") +
+                                    R"(] } ] }, "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })");
+    TextCheckOptions options;
+    options.maxPages = 1;
+    // WHEN its texts are checked, THEN only Ann's line needs more than a page
+    const TextCheckResult r = CheckGameTexts(dir / "game", options);
+    ASSERT_TRUE(r.loaded);
+    const std::vector<std::string> found = Described(r);
+    ASSERT_EQ(found.size(), 1u) << ::testing::PrintToString(found);
+    EXPECT_EQ(found[0].substr(0, 44), "too-many-pages #0 scene \"Hall\" action 0, lan");
+}
+
 }  // namespace
 }  // namespace taleon

@@ -227,5 +227,51 @@ TEST(DrawListStage, ATurnedSpriteCarriesItsTurnAndItsPivot) {
     EXPECT_EQ(list.items.size(), 1u);
 }
 
+TEST(DrawListText, AnOutlinedAndShadowedTextDrawsItsShadowThenItsOutlineThenItsGlyphs) {
+    // GIVEN a text of two glyphs with an outline and a shadow, on a canvas at twice its size
+    World world;
+    world.screen().width = 800;
+    world.screen().height = 200;
+    GameObject& root = world.CreateObject("Canvas");
+    root.AddComponent<Canvas>().referenceResolution = {400, 100};
+    GameObject& box = world.CreateObject("Box", &root);
+    box.AddComponent<RectTransform>();
+    auto& text = box.AddComponent<Text>();
+    text.text = "Hi";
+    text.color = {1, 1, 1, 0.5f};
+    text.outlineWidth = 1.5f;
+    text.outlineColor = {0, 0, 1, 1};
+    text.shadowOffset = {2, 3};
+    text.shadowColor = {0, 0, 0, 0.5f};
+    DrawList list;
+    BuildDrawList(world, list);
+    std::vector<DrawItem> glyphs;
+    for (const DrawItem& item : list.items)
+        if (item.kind == DrawItem::Kind::Glyph) glyphs.push_back(item);
+    // THEN three passes of the two glyphs: the shadow (outlined, moved, its
+    // alpha times the text's), the outline, the glyphs
+    ASSERT_EQ(glyphs.size(), 6u);
+    for (size_t i = 0; i < 2; ++i) {
+        const DrawItem &shadow = glyphs[i], &outline = glyphs[2 + i], &glyph = glyphs[4 + i];
+        EXPECT_EQ(glyph.outline, 0);
+        EXPECT_EQ(glyph.color, text.color);
+        EXPECT_EQ(outline.outline, 3);  // pixels, at the canvas scale
+        EXPECT_EQ(outline.color, (Color{0, 0, 1, 0.5f}));
+        EXPECT_EQ(outline.dest, glyph.dest);
+        EXPECT_EQ(shadow.outline, 3);
+        EXPECT_EQ(shadow.color, (Color{0, 0, 0, 0.25f}));
+        EXPECT_FLOAT_EQ(shadow.dest.x, glyph.dest.x + 4);
+        EXPECT_FLOAT_EQ(shadow.dest.y, glyph.dest.y + 6);
+        EXPECT_EQ(shadow.glyph, glyph.glyph);
+    }
+    // A text without them draws its glyphs alone.
+    text.outlineWidth = 0;
+    text.shadowColor.a = 0;
+    BuildDrawList(world, list);
+    size_t count = 0;
+    for (const DrawItem& item : list.items) count += item.kind == DrawItem::Kind::Glyph;
+    EXPECT_EQ(count, 2u);
+}
+
 }  // namespace
 }  // namespace taleon

@@ -249,7 +249,7 @@ TEST(TaleonRender, ExamplesLookAsRecorded) {
     for (const auto& [name, script] : {std::pair{"demo", "dawn"}, std::pair{"branching", "branching"},
                                        std::pair{"dialogue", "dialogue"}, std::pair{"menus", "menus"},
                                        std::pair{"room", "room"}, std::pair{"stage", "stage"},
-                                       std::pair{"motion", "motion"}}) {
+                                       std::pair{"motion", "motion"}, std::pair{"textfx", "textfx"}}) {
         SCOPED_TRACE(name);
         const auto game = kSource / "examples" / name;
         testing::TempDir dir;

@@ -95,6 +95,11 @@ TEST(DialoguePaging, TagsOpenAtACutAreClosedAndReopened) {
         {"<b>ab</b> <i>c</i>", 0, {"<b>a</b>", "<b>b</b>", "<i>c</i>"}},
         // A closing tag without a partner is kept and ignored.
         {"</b>alone", 100, {"</b>alone"}},
+        // A typing speed goes on over a cut (and is not taken for a colour);
+        // the pauses stay where they stand.
+        {"<color=red><cps=5>aa</color> bb<w> cc", 3,
+         {"<color=red><cps=5>aa</color></cps>", "<cps=5>bb<w></cps>", "<cps=5>cc</cps>"}},
+        {"a<w=1.5> b<nw><fast>", 100, {"a<w=1.5> b<nw><fast>"}},
     };
     for (const auto& c : cases) {
         LogCapture log;
@@ -119,6 +124,8 @@ TEST(DialoguePaging, BadMarkupDropsTheWholeLine) {
         {"<b >x</b >", 100, "<b >x</b >"},
         {"x <color", 100, "x <color"},
         {manyOpen, 10, "tags left"},     // too many tags to reopen on the next page
+        {"wait<w=soon>", 100, "wait<w=soon>"},  // a pacing tag with a value it cannot take
+        {"<cps=0>x", 100, "<cps=0>x"},
     };
     for (const auto& c : cases) {
         LogCapture log;

@@ -9,6 +9,7 @@
 #include "engine/gui/TaleonDialogueController.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/gui/TaleonTypewriter.h"
+#include "engine/gui/TextStyles.h"
 #include "engine/host/TaleonGameGlobal.h"
 #include "presenters/common/UiInput.h"
 #include "tests/support/TestGame.h"
@@ -239,6 +240,99 @@ TEST(Dialogue, TheTypewriterNeverShowsATagWhileItTypes) {
     EXPECT_EQ(shown, (std::vector<std::string>{"", "a", "a ", "a <color=#ff0000>r", "a <color=#ff0000>re",
                                                "a <color=#ff0000>red", "a <color=#ff0000>red</color> ",
                                                "a <color=#ff0000>red</color> <b>b</b>"}));
+}
+
+TEST(Dialogue, APressWhileALineTypesShowsItToItsPauseAndTheNextPressGoesOn) {
+    // GIVEN a line that waits for a press inside it
+    DialogueGame g(Line("Ann", "Hello<w> there.\\n\\nBye."));
+    const GameObject* marker = g.world->FindIncludingInactive("GUI/DialoguePanel/ContinueMarker");
+    ASSERT_NE(marker, nullptr);
+    g.Frame(2);
+    // WHEN the player presses while it types, THEN it shows to the pause and waits there
+    g.Release("space");
+    EXPECT_EQ(TaleonGUI::Instance->conversationText->text, "Hello");
+    g.Frame(30);
+    EXPECT_EQ(TaleonGUI::Instance->conversationText->text, "Hello");
+    EXPECT_TRUE(marker->activeSelf());
+    EXPECT_FALSE(g.dialogue().PageComplete());
+    // WHEN the player presses at the pause, THEN the rest of the page types
+    g.Release("space");
+    EXPECT_FALSE(marker->activeSelf());
+    g.Frame(30);
+    EXPECT_EQ(TaleonGUI::Instance->conversationText->text, "Hello<w> there.");
+    EXPECT_EQ(g.dialogue().curr, 0);
+    g.Release("space");
+    EXPECT_EQ(g.State()["dialogue"]["text"], "Bye.");
+}
+
+TEST(Dialogue, ALineWithNoWaitGoesOnByItselfOnceItShowsWhole) {
+    // GIVEN a line ending with <nw>, then a line without
+    DialogueGame g(Line("Ann", "Quick<nw>") + "," + Line("Ann", "Next.") + "," + Console("done"));
+    g.Frame(12);  // typed at a character a frame, then on
+    EXPECT_EQ(g.State()["dialogue"]["text"], "Next.");
+    // The line without it waits for the player.
+    g.Frame(60);
+    EXPECT_EQ(g.State()["dialogue"]["text"], "Next.");
+    EXPECT_FALSE(g.Logged("log: done"));
+    // The log has both, without their tags.
+    const auto last = g.State()["log"]["last"];
+    EXPECT_EQ(last[0]["text"], "Quick");
+}
+
+TEST(Dialogue, AutoModeGoesOnFromAPauseAfterItsDelayAndSkippingPassesEveryPause) {
+    DialogueGame g(Line("Ann", "A<w>B<w=3>C") + "," + Console("done"), R"("autoDialogueSpeed": 1)");
+    g.dialogue().SetDialogueAuto(true);
+    g.Frame(30);
+    EXPECT_EQ(TaleonGUI::Instance->conversationText->text, "A");
+    g.Frame(45);  // a second after it stopped at <w>
+    EXPECT_EQ(TaleonGUI::Instance->conversationText->text, "A<w>B");
+    g.Frame(175);  // the three seconds of <w=3> count by themselves
+    EXPECT_EQ(TaleonGUI::Instance->conversationText->text, "A<w>B<w=3>C");
+    EXPECT_FALSE(g.Logged("log: done"));
+    g.Frame(70);  // a second on the whole page
+    EXPECT_TRUE(g.Logged("log: done"));
+
+    // Skipping waits at none of them.
+    DialogueGame skip(Line("Ann", "A<w>B<w=3>C") + "," + Console("skipped"));
+    TaleonGameGlobal::setting_skipAll = true;
+    skip.dialogue().skipOn = true;
+    skip.Frame(2);
+    TaleonGameGlobal::setting_skipAll = false;
+    EXPECT_TRUE(skip.Logged("log: skipped"));
+}
+
+TEST(Dialogue, ASpeakersStylesDressTheNameAndTheTextAndALineWithoutHasTheGuisOwnLook) {
+    // The GUI's own look of the two widgets.
+    TextLook nameOwn, textOwn;
+    {
+        DialogueGame plain(Line("Bo", "Ho."));
+        nameOwn = LookOf(*TaleonGUI::Instance->conversationName);
+        textOwn = LookOf(*TaleonGUI::Instance->conversationText);
+    }
+    // GIVEN styles for Ann's name and lines, and a line of hers, then one of Bo's
+    DialogueGame g(Line("Ann", "Hi.") + "," + Line("Bo", "Ho."),
+                   R"("styles": [ { "name": "n", "size": 30, "color": "#ff0000", "outline": 2, "shadowX": 1, "shadowY": 2 },
+                                  { "name": "t", "color": "white", "outline": 1, "outlineColor": "#00ff00" } ],
+                      "speakerStyles": [ { "speaker": "Ann", "nameStyle": "n", "textStyle": "t" } ])");
+    const Text& name = *TaleonGUI::Instance->conversationName;
+    const Text& text = *TaleonGUI::Instance->conversationText;
+    // THEN her line shows in them, what a style leaves out as the GUI has it
+    g.Frame();
+    EXPECT_EQ(name.fontSize, 30);
+    EXPECT_EQ(name.color, (Color{1, 0, 0, 1}));
+    EXPECT_EQ(name.outlineWidth, 2);
+    EXPECT_EQ(name.outlineColor, kStyleOutlineColor);
+    EXPECT_EQ(name.shadowOffset, (Vector2{1, 2}));
+    EXPECT_EQ(name.shadowColor, kStyleShadowColor);
+    EXPECT_EQ(text.color, Color::White());
+    EXPECT_EQ(text.fontSize, textOwn.fontSize);
+    EXPECT_EQ(text.outlineColor, (Color{0, 1, 0, 1}));
+    EXPECT_EQ(text.shadowColor.a, 0);
+    // WHEN Bo speaks, THEN the widgets look as the GUI made them
+    g.Space();
+    EXPECT_EQ(g.State()["dialogue"]["text"], "Ho.");
+    EXPECT_EQ(LookOf(name), nameOwn);
+    EXPECT_EQ(LookOf(text), textOwn);
 }
 
 }  // namespace

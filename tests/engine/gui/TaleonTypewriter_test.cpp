@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,92 @@ TEST(TaleonTypewriter, EmptyTextAndClear) {
     f.Run(1);
     f.typewriter.SetText("12");
     EXPECT_EQ(f.Run(3), (Shown{"1", "12", "12"}));
+}
+
+TEST(TaleonTypewriter, PacingTagsStopRestartAndSpeedTheReveal) {
+    // GIVEN pages with pacing tags, typed a character per 0.1 s frame
+    struct Case {
+        const char* text;
+        Shown frames;
+    };
+    const Case cases[] = {
+        // <w> holds the reveal until a press (none comes here)
+        {"ab<w>cd", {"a", "ab", "ab", "ab"}},
+        // a pause of 0.25 s; the typing goes on in the frame it ends
+        {"ab<w=0.25>cd", {"a", "ab", "ab", "ab", "ab<w=0.25>c", "ab<w=0.25>cd"}},
+        // a pause at the start, of no time, passes in the first frame
+        {"<w=0>ab", {"<w=0>a", "<w=0>ab"}},
+        // what stands before <fast> is there at once
+        {"ab<fast>cd", {"ab<fast>c", "ab<fast>cd"}},
+        // 40 characters a second: the three inside in a frame, then the pace it had
+        {"a<cps=40>bcd</cps>ef", {"a", "a<cps=40>bcd", "a<cps=40>bcd</cps>e", "a<cps=40>bcd</cps>ef"}},
+        // half the pace: a character every other frame
+        {"<cps=*0.5>abc", {"", "<cps=*0.5>a", "<cps=*0.5>a", "<cps=*0.5>ab"}},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.typewriter.SetText(c.text);
+        EXPECT_EQ(f.Run(static_cast<int>(c.frames.size())), c.frames) << c.text;
+    }
+}
+
+TEST(TaleonTypewriter, APressShowsThePageUpToItsNextPauseAndThenGoesOn) {
+    Fixture f;
+    f.typewriter.SetText("abc<w>de<w=5>f<w>");
+    f.Run(1);
+    // WHEN the player presses while it types, THEN the page shows to its pause
+    f.typewriter.Continue();
+    EXPECT_EQ(f.text.text, "abc");
+    EXPECT_TRUE(f.typewriter.AtPause());
+    EXPECT_TRUE(f.typewriter.Revealing());
+    // WHEN the player presses at the pause, THEN the typing goes on from it
+    f.typewriter.Continue();
+    EXPECT_FALSE(f.typewriter.AtPause());
+    EXPECT_EQ(f.Run(1), (Shown{"abc<w>d"}));
+    // A press passes a timed pause too, and the last <w> waits at the end.
+    f.typewriter.Continue();
+    EXPECT_EQ(f.text.text, "abc<w>de");
+    EXPECT_FALSE(f.typewriter.AtPause());  // it counts its seconds
+    f.typewriter.Continue();
+    f.typewriter.Continue();
+    EXPECT_EQ(f.text.text, "abc<w>de<w=5>f");
+    EXPECT_TRUE(f.typewriter.AtPause());
+    f.typewriter.Continue();
+    EXPECT_FALSE(f.typewriter.Revealing());
+    EXPECT_EQ(f.text.text, "abc<w>de<w=5>f<w>");
+
+    // Finish (skipping) passes every pause at once.
+    f.typewriter.SetText("a<w>b<w>c");
+    f.Run(1);
+    f.typewriter.Finish();
+    EXPECT_EQ(f.text.text, "a<w>b<w>c");
+    EXPECT_FALSE(f.typewriter.Revealing());
+}
+
+TEST(TaleonTypewriter, ARevealPutBackAtAPauseWaitsThere) {
+    // GIVEN a reveal waiting at a <w> and one counting a timed pause, and
+    // how each goes on (one world at a time: handles find their world's objects)
+    for (const char* text : {"ab<w>cd", "ab<w=1>cd"}) {
+        std::optional<std::pair<size_t, float>> at;
+        bool atPause = false;
+        Shown after;
+        {
+            Fixture f;
+            f.typewriter.SetText(text);
+            f.Run(3);
+            at = f.typewriter.Revealed();
+            atPause = f.typewriter.AtPause();
+            after = f.Run(12);
+        }
+        ASSERT_TRUE(at);
+        // WHEN another typewriter is put where it stood
+        Fixture g;
+        g.typewriter.SetText(text);
+        g.typewriter.SetRevealed(at->first, at->second);
+        // THEN it goes on as the first did
+        EXPECT_EQ(g.typewriter.AtPause(), atPause) << text;
+        EXPECT_EQ(g.Run(12), after) << text;
+    }
 }
 
 }  // namespace
