@@ -104,6 +104,8 @@ struct PlayState {
     // The last action that changed each UI text, image, animation and
     // object move, in the order the targets were first changed.
     std::vector<StoryPosition> texts, images, animations, moves;
+    // The call stack (PlayRecord::callStack), the innermost call last.
+    std::vector<StoryPosition> calls;
     // The log: the dialogue lines of this game, in the order shown.
     std::vector<StoryPosition> seenLines;
     // Lines counted as seen that are not in the log (those of games played

@@ -13,8 +13,9 @@
 // written: .seendlg .scn .act .vars .swch .backg .chars .music .pnls .objs
 // .text .imgs .anims .move, then .story (the story's fingerprint, see below),
 // .chpos (the characters' places), .chsort (their sort orders), .game
-// (the game's identifier), .ids (the identity of each position) and
-// .seenids (the identity of each seen line).
+// (the game's identifier), .ids (the identity of each position),
+// .seenids (the identity of each seen line) and .calls (the call stack,
+// only when there is one).
 // Lists are packed with the unit separator (fields) and the record separator
 // (records) of LoadSaveController; the separators are never escaped.
 #include <array>
@@ -74,6 +75,10 @@ inline constexpr std::string_view kGame = ".game";
 // positions, loads by the positions alone.
 inline constexpr std::string_view kIdentities = ".ids";
 inline constexpr std::string_view kSeenIdentities = ".seenids";
+// The call stack: the position of each action that made a call not yet
+// returned from, the innermost last. Written only by a game inside a call;
+// a slot without it has an empty stack.
+inline constexpr std::string_view kCalls = ".calls";
 
 // A stored value longer than this is not a save this runtime wrote (25,000
 // seen lines take about 250 kB): the slot is refused rather than parsed. A

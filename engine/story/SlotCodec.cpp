@@ -207,6 +207,12 @@ std::vector<std::pair<std::string_view, std::string>> EncodeSlot(const PlayState
     put(kGame);
     EncodeIdentities(text, ids.positions);
     put(kIdentities);
+    // Only a game inside a call has a stack to write: the slots of a story
+    // without calls keep the keys they always had.
+    if (!state.calls.empty()) {
+        text = PairList(state.calls);
+        put(kCalls);
+    }
     return values;
 }
 
@@ -279,6 +285,7 @@ PlayState DecodeValues(const std::function<std::string(std::string_view suffix)>
     s.images = ParsePairList(value(kImages));
     s.animations = ParsePairList(value(kAnimations));
     s.moves = ParsePairList(value(kMoves));
+    s.calls = ParsePairList(value(kCalls));
     return s;
 }
 

@@ -444,9 +444,11 @@ TaleonAction* TaleonSceneController::GetAction(int32_t sceneIdx, int32_t actionI
 bool TaleonSceneController::PerformActions(const std::vector<TaleonActionOptDef>& actions) {
     std::vector<const TaleonActionOptDef*> gotos;
     for (const auto& entry : actions) {
-        if (entry.act == Action::Variable)
+        if (entry.act == Action::Variable && entry.varOpt == TaleonVarOperation::Expression)
+            SetVariableFromExpression(entry.s_opt1, entry.s_opt2, entry.compiled, nullptr);
+        else if (entry.act == Action::Variable)
             PerformOperationOnVariable(entry.s_opt1, entry.s_opt2, entry.s_opt3, entry.varOpt);
-        else if (entry.act == Action::Goto)
+        else if (entry.act == Action::Goto || entry.act == Action::Call)
             gotos.push_back(&entry);
     }
     if (gotos.empty()) return false;
@@ -456,6 +458,12 @@ bool TaleonSceneController::PerformActions(const std::vector<TaleonActionOptDef>
             "ignored.");
     // Copy the entry: the jump may run code that changes the list.
     const TaleonActionOptDef jump = *gotos.front();
+    if (jump.act == Action::Call) {
+        // The return comes back after the action that shows the list.
+        const bool toScene = jump.goOpt == TaleonGotoOption::Scene;
+        Call(RunningPosition(), toScene ? jump.s_opt1 : std::string(), jump.s_opt2);
+        return true;
+    }
     Goto(jump.goOpt, jump.s_opt1, jump.s_opt2);
     return true;
 }
