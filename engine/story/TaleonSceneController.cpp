@@ -444,10 +444,8 @@ TaleonAction* TaleonSceneController::GetAction(int32_t sceneIdx, int32_t actionI
 bool TaleonSceneController::PerformActions(const std::vector<TaleonActionOptDef>& actions) {
     std::vector<const TaleonActionOptDef*> gotos;
     for (const auto& entry : actions) {
-        if (entry.act == Action::Variable && entry.varOpt == TaleonVarOperation::Expression)
-            SetVariableFromExpression(entry.s_opt1, entry.s_opt2, entry.compiled, nullptr);
-        else if (entry.act == Action::Variable)
-            PerformOperationOnVariable(entry.s_opt1, entry.s_opt2, entry.s_opt3, entry.varOpt);
+        if (entry.act == Action::Variable)
+            PerformVariableEntry(entry);
         else if (entry.act == Action::Goto || entry.act == Action::Call)
             gotos.push_back(&entry);
     }
@@ -458,14 +456,25 @@ bool TaleonSceneController::PerformActions(const std::vector<TaleonActionOptDef>
             "ignored.");
     // Copy the entry: the jump may run code that changes the list.
     const TaleonActionOptDef jump = *gotos.front();
-    if (jump.act == Action::Call) {
-        // The return comes back after the action that shows the list.
-        const bool toScene = jump.goOpt == TaleonGotoOption::Scene;
-        Call(RunningPosition(), toScene ? jump.s_opt1 : std::string(), jump.s_opt2);
-        return true;
-    }
-    Goto(jump.goOpt, jump.s_opt1, jump.s_opt2);
+    PerformJumpEntry(jump);
     return true;
+}
+
+void TaleonSceneController::PerformJumpEntry(const TaleonActionOptDef& entry) {
+    if (entry.act == Action::Call) {
+        // The return comes back after the action that shows the list.
+        const bool toScene = entry.goOpt == TaleonGotoOption::Scene;
+        Call(RunningPosition(), toScene ? entry.s_opt1 : std::string(), entry.s_opt2);
+        return;
+    }
+    Goto(entry.goOpt, entry.s_opt1, entry.s_opt2);
+}
+
+void TaleonSceneController::PerformVariableEntry(const TaleonActionOptDef& entry) {
+    if (entry.varOpt == TaleonVarOperation::Expression)
+        SetVariableFromExpression(entry.s_opt1, entry.s_opt2, entry.compiled, nullptr);
+    else
+        PerformOperationOnVariable(entry.s_opt1, entry.s_opt2, entry.s_opt3, entry.varOpt);
 }
 
 void TaleonSceneController::CallFunction(const std::string& functionName) {

@@ -103,6 +103,11 @@ public:
     std::function<void(const TaleonAction&)> actionStarted;
     // Performs an action list; true when it made a jump.
     bool PerformActions(const std::vector<TaleonActionOptDef>& actions);
+    // One entry of such a list: a Goto entry's jump, or a Call entry's call
+    // made from the running action (the choice or the hotspot wait that
+    // shows the list); a Variable entry's operation, or its expression.
+    void PerformJumpEntry(const TaleonActionOptDef& entry);
+    void PerformVariableEntry(const TaleonActionOptDef& entry);
     // Calls the parameterless custom-script operation `functionName` (a
     // leading "@" names a variable holding it) on the custom-scripts object.
     void CallFunction(const std::string& functionName);
