@@ -359,6 +359,14 @@ std::shared_ptr<const Expression> Expression::Compile(std::string_view text, Exp
     problem = {};
     ExpressionParser parser(out->source_, *out, problem);
     if (!parser.Parse()) return nullptr;
+    // Numbers alone: no text, no len() and no random() (a draw must not be
+    // made twice when the general run works it out again), and not one
+    // variable alone (whose text is its value, "007" as written).
+    out->numbers_ = !(out->ops_.size() == 1 && out->ops_[0].code == Code::Variable);
+    for (const Op& op : out->ops_)
+        if (op.code == Code::Text ||
+            (op.code == Code::Call && (op.function == Function::Len || op.function == Function::Random)))
+            out->numbers_ = false;
     return out;
 }
 
@@ -378,13 +386,16 @@ namespace {
 
 // A value on the evaluation stack. A number read from a variable keeps the
 // variable's text beside it.
+// Trivial, so that the evaluation stack is not filled in before each run.
 struct Value {
-    float number = 0;
-    const char* text = nullptr;
-    uint32_t length = 0;
-    bool isNumber = true;
-    bool hasText = false;
+    float number;
+    const char* text;
+    uint32_t length;
+    bool isNumber;
+    bool hasText;
     std::string_view Text() const { return {text, length}; }
+    static Value Of(float n) { return {n, nullptr, 0, true, false}; }
+    static Value OfText(std::string_view t) { return {0, t.data(), static_cast<uint32_t>(t.size()), false, false}; }
 };
 
 // The texts one evaluation makes (joins, numbers written out), kept at
@@ -399,12 +410,8 @@ private:
 
 std::string NumberText(float value) { return numfmt::General(static_cast<double>(value)); }
 
-// A variable's text as a value: a number when it reads as one.
-Value FromVariable(const std::string& text) {
-    Value v;
-    v.text = text.data();
-    v.length = static_cast<uint32_t>(text.size());
-    v.hasText = true;
+// Whether a variable's text reads as a number, and the number.
+bool NumberOf(const std::string& text, float& out) {
     // Plain digits, the common case of a counter, without the general parser.
     const size_t n = text.size();
     if (n != 0 && n <= 10) {
@@ -413,17 +420,108 @@ Value FromVariable(const std::string& text) {
             int64_t digits = 0;
             for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) digits = digits * 10 + (text[i] - '0');
             if (i == n) {
-                v.number = text[0] == '-' ? -static_cast<float>(digits) : static_cast<float>(digits);
-                return v;
+                out = text[0] == '-' ? -static_cast<float>(digits) : static_cast<float>(digits);
+                return true;
             }
         }
     }
     if (const std::optional<float> number = numfmt::ParseDecimal(text)) {
-        v.number = *number;
-        return v;
+        out = *number;
+        return true;
     }
-    v.isNumber = false;
+    return false;
+}
+
+// A variable's text as a value: a number when it reads as one.
+Value FromVariable(const std::string& text) {
+    Value v{0, text.data(), static_cast<uint32_t>(text.size()), true, true};
+    v.isNumber = NumberOf(text, v.number);
     return v;
+}
+
+// The program of an expression whose values are all numbers, on a stack of
+// numbers alone: the common case, some times faster than the general run.
+// False, having drawn nothing and changed nothing, when a value is not a
+// number or something goes wrong: the general run then works it out again
+// and says why.
+bool RunNumbers(const std::vector<Expression::Op>& ops, const std::vector<std::string>& names,
+                const ExpressionScope& scope, float& out) {
+    using C = Expression::Code;
+    float stack[Expression::kMaxDepth];
+    size_t sp = 0;
+    for (size_t pc = 0; pc < ops.size(); ++pc) {
+        const Expression::Op& op = ops[pc];
+        switch (op.code) {
+            case C::Number: stack[sp++] = op.number; break;
+            case C::Variable: {
+                const std::string* stored = scope.variables != nullptr ? scope.variables->Find(names[op.index]) : nullptr;
+                if (stored == nullptr || !NumberOf(*stored, stack[sp])) return false;
+                ++sp;
+                break;
+            }
+            case C::Negate: stack[sp - 1] = -stack[sp - 1]; break;
+            case C::Plus: break;
+            case C::Not: stack[sp - 1] = stack[sp - 1] == 0 ? 1.0f : 0.0f; break;
+            case C::Truth: stack[sp - 1] = stack[sp - 1] != 0 ? 1.0f : 0.0f; break;
+            case C::AndJump:
+                if (stack[sp - 1] == 0) pc = op.index - 1;
+                else --sp;
+                break;
+            case C::OrJump:
+                if (stack[sp - 1] != 0) {
+                    stack[sp - 1] = 1;
+                    pc = op.index - 1;
+                } else {
+                    --sp;
+                }
+                break;
+            case C::Call: {
+                const size_t argc = op.argc;
+                float* args = &stack[sp - argc];
+                float r = args[0];
+                switch (op.function) {
+                    case Expression::Function::Min:
+                        for (size_t i = 1; i < argc; ++i) r = std::min(r, args[i]);
+                        break;
+                    case Expression::Function::Max:
+                        for (size_t i = 1; i < argc; ++i) r = std::max(r, args[i]);
+                        break;
+                    case Expression::Function::Abs: r = std::fabs(r); break;
+                    default: return false;
+                }
+                sp -= argc;
+                stack[sp++] = r;
+                break;
+            }
+            case C::Text: return false;
+            default: {
+                const float b = stack[--sp];
+                float& a = stack[sp - 1];
+                switch (op.code) {
+                    case C::Add: a = a + b; break;
+                    case C::Subtract: a = a - b; break;
+                    case C::Multiply: a = a * b; break;
+                    case C::Divide:
+                        if (b == 0) return false;
+                        a = a / b;
+                        break;
+                    case C::Modulo:
+                        if (b == 0) return false;
+                        a = std::fmod(a, b);
+                        break;
+                    case C::Equal: a = a == b ? 1.0f : 0.0f; break;
+                    case C::NotEqual: a = a != b ? 1.0f : 0.0f; break;  // NaN differs from all, as in the general run
+                    case C::Less: a = a < b ? 1.0f : 0.0f; break;
+                    case C::Greater: a = a > b ? 1.0f : 0.0f; break;
+                    case C::LessOrEqual: a = a <= b ? 1.0f : 0.0f; break;
+                    case C::GreaterOrEqual: a = a >= b ? 1.0f : 0.0f; break;
+                    default: return false;
+                }
+            }
+        }
+    }
+    out = stack[sp - 1];
+    return true;
 }
 
 const char* FunctionName(Expression::Function f) {
@@ -476,7 +574,7 @@ bool Run(const std::vector<Expression::Op>& ops, const std::vector<std::string>&
          const std::vector<std::string>& names, const ExpressionScope& scope, Value& top,
          std::optional<Scratch>& scratch, std::string& why) {
     using C = Expression::Code;
-    std::array<Value, Expression::kMaxDepth> stack;
+    Value stack[Expression::kMaxDepth];
     size_t sp = 0;  // values on the stack
     // The text of a value, written out for a number without one.
     auto textOf = [&](const Value& v) -> std::string_view {
@@ -491,22 +589,13 @@ bool Run(const std::vector<Expression::Op>& ops, const std::vector<std::string>&
         why = "\"" + std::string(op) + "\" needs a number, and " + Shown(v) + " is a text";
         return false;
     };
-    auto number = [](float n) {
-        Value v;
-        v.number = n;
-        return v;
-    };
+    auto number = [](float n) { return Value::Of(n); };
     for (size_t pc = 0; pc < ops.size(); ++pc) {
         const Expression::Op& op = ops[pc];
         switch (op.code) {
             case C::Number: stack[sp++] = number(op.number); break;
             case C::Text: {
-                const std::string& t = texts[op.index];
-                Value v;
-                v.isNumber = false;
-                v.text = t.data();
-                v.length = static_cast<uint32_t>(t.size());
-                stack[sp++] = v;
+                stack[sp++] = Value::OfText(texts[op.index]);
                 break;
             }
             case C::Variable: {
@@ -562,10 +651,7 @@ bool Run(const std::vector<Expression::Op>& ops, const std::vector<std::string>&
                 std::string& joined = scratch->Make();
                 joined.reserve(left.size() + right.size());
                 joined.append(left).append(right);
-                a = Value{};
-                a.isNumber = false;
-                a.text = joined.data();
-                a.length = static_cast<uint32_t>(joined.size());
+                a = Value::OfText(joined);
                 break;
             }
             case C::Subtract:
@@ -632,7 +718,7 @@ bool Run(const std::vector<Expression::Op>& ops, const std::vector<std::string>&
                 const size_t argc = op.argc;
                 Value* args = &stack[sp - argc];
                 const char* name = FunctionName(op.function);
-                Value result;
+                Value result = Value::Of(0);
                 switch (op.function) {
                     case Expression::Function::Min:
                     case Expression::Function::Max: {
@@ -679,8 +765,13 @@ bool Run(const std::vector<Expression::Op>& ops, const std::vector<std::string>&
 }  // namespace
 
 bool Expression::Evaluate(const ExpressionScope& scope, ExpressionResult& out, std::string& why) const {
+    if (numbers_ && RunNumbers(ops_, names_, scope, out.number)) {
+        out.isText = false;
+        out.text = NumberText(out.number);
+        return true;
+    }
     std::optional<Scratch> scratch;
-    Value top;
+    Value top = Value::Of(0);
     if (!Run(ops_, texts_, names_, scope, top, scratch, why)) return false;
     out.isText = !top.isNumber;
     out.number = top.isNumber ? top.number : 0;
@@ -691,8 +782,12 @@ bool Expression::Evaluate(const ExpressionScope& scope, ExpressionResult& out, s
 }
 
 bool Expression::Test(const ExpressionScope& scope, bool& holds, std::string& why) const {
+    if (float value = 0; numbers_ && RunNumbers(ops_, names_, scope, value)) {
+        holds = value != 0;
+        return true;
+    }
     std::optional<Scratch> scratch;
-    Value top;
+    Value top = Value::Of(0);
     if (!Run(ops_, texts_, names_, scope, top, scratch, why)) return false;
     if (!top.isNumber) {
         why = "a condition needs a number or a comparison, and " + Shown(top) + " is a text";

@@ -92,6 +92,7 @@ private:
     std::vector<Op> ops_;
     std::vector<std::string> texts_;  // the text literals
     std::vector<std::string> names_;  // the variables read
+    bool numbers_ = false;            // worked out on a stack of numbers first (RunNumbers)
 };
 
 class TaleonDataAsset;
