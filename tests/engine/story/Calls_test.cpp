@@ -127,6 +127,40 @@ TEST(Calls, ACaptureInsideACallGoesOnToTheSameReturn) {
     EXPECT_EQ(fresh.Lines(), (Lines{"log: back", "log: Reached end of game."}));
 }
 
+std::string Line(const std::string& text) { return R"({ "type": "TA_Dialogue", "text": ")" + text + R"(" })"; }
+
+TEST(Calls, ARollbackAcrossACallPutsTheStackBackAsItWasAtTheLine) {
+    TestGame g(Story({{"Main", Line("one") + "," + Call("Part") + "," + Line("three") + "," + kReturn + "," +
+                                   Label("Part") + "," + Line("two") + "," + kReturn}}));
+    ASSERT_TRUE(g.loaded);
+    const auto shown = [&] { return g.session->Dump()["dialogue"]["text"]; };
+    const auto next = [&] {
+        g.Frame(400);
+        g.Release("space");
+        g.Frame(2);
+    };
+    g.ctrl().StartNewGame();
+    next();
+    ASSERT_EQ(shown(), "two");
+    next();
+    ASSERT_EQ(shown(), "three");
+    ASSERT_TRUE(g.ctrl().callStack.empty());
+    // Back into the call: its return goes on to the line after it again.
+    ASSERT_TRUE(g.session->controls().RollBack());
+    g.Frame();
+    EXPECT_EQ(shown(), "two");
+    EXPECT_EQ(g.ctrl().callStack, (std::vector<StoryPosition>{{0, 1}}));
+    next();
+    EXPECT_EQ(shown(), "three");
+    EXPECT_TRUE(g.ctrl().callStack.empty());
+    // Back before the call: no stack.
+    ASSERT_TRUE(g.session->controls().RollBack());
+    ASSERT_TRUE(g.session->controls().RollBack());
+    g.Frame();
+    EXPECT_EQ(shown(), "one");
+    EXPECT_TRUE(g.ctrl().callStack.empty());
+}
+
 // Both versions of the story are one game's.
 const std::string kSameGame = R"(, "id": "calls-test")";
 
