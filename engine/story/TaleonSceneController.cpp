@@ -333,6 +333,8 @@ void TaleonSceneController::ReturnToMainMenu() {
 }
 
 void TaleonSceneController::EndOfStory() {
+    // No return is left to make in a story that has ended.
+    callStack.clear();
     Log::Info("Reached end of game.");
     if (auto* host = TaleonGameGlobal::Instance) host->StartMenuMusic();
     if (TaleonGUI* gui = TaleonGUI::Instance) gui->ResetPanels(false);

@@ -332,8 +332,9 @@ private:
     void RunSceneImpl(int32_t sceneIdx, int32_t actionIdx, bool preventClear, bool tail);
     void RunNextSceneImpl(bool tail);
     // The story has ended (the last scene finished, or only empty scenes
-    // followed): the menu music and the menu panels come back; the stage
-    // and the active scene stay as they are.
+    // followed, or a return found no call): the menu music and the menu
+    // panels come back and the call stack is emptied; the stage and the
+    // active scene stay as they are.
     void EndOfStory();
     bool GotoImpl(TaleonGotoOption opt, const std::string& sceneName, const std::string& labelName, bool tail);
     bool DoBranchImpl(const std::vector<TaleonBranchDef>& branches, bool tail);

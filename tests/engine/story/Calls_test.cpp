@@ -51,6 +51,9 @@ TEST(Calls, AReturnGoesOnAfterTheCallAndAtTheBottomEndsTheStory) {
          Story({{"Main", Call("A") + "," + Console("main") + "," + kReturn + "," + Label("A") + "," + Call("B") + "," +
                              Console("a") + "," + kReturn + "," + Label("B") + "," + Console("b") + "," + kReturn}}),
          {"log: b", "log: a", "log: main", "log: Reached end of game."}},
+        {"a call whose part runs on to the story's end without returning leaves no stack behind",
+         Story({{"Main", Call("Part") + "," + Console("never") + "," + Label("Part") + "," + Console("part")}}),
+         {"log: part", "log: Reached end of game."}},
         {"a call to a label not there makes no call: the story stands at it",
          Story({{"Main", Console("a") + "," + Call("Nowhere") + "," + Console("b")}}),
          {"log: a", "error: The named label was not found: Nowhere"}},
