@@ -144,11 +144,11 @@ void LogEvaluationError(const TaleonSceneController& ctrl, const std::string& te
 void TaleonSceneController::SetVariableFromExpression(const std::string& varName, const std::string& text,
                                                       std::shared_ptr<const Expression>& compiled,
                                                       const TaleonAction* at) {
-    const Expression* e = Compiled(*this, text, compiled, at);
+    const Expression* e = compiled != nullptr ? compiled.get() : Compiled(*this, text, compiled, at);
     if (e == nullptr) return;
     ExpressionResult result;
     std::string why;
-    if (!e->Evaluate({&variables, &world().random()}, result, why)) {
+    if (!e->Evaluate({&variables, &stageWorld().random()}, result, why)) {
         LogEvaluationError(*this, text, why, at);
         return;
     }
@@ -165,11 +165,11 @@ void TaleonSceneController::SetVariableFromExpression(const std::string& varName
 
 bool TaleonSceneController::ExpressionHolds(const std::string& text, std::shared_ptr<const Expression>& compiled,
                                             const TaleonAction* at) {
-    const Expression* e = Compiled(*this, text, compiled, at);
+    const Expression* e = compiled != nullptr ? compiled.get() : Compiled(*this, text, compiled, at);
     if (e == nullptr) return false;
     bool holds = false;
     std::string why;
-    if (!e->Test({&variables, &world().random()}, holds, why)) {
+    if (!e->Test({&variables, &stageWorld().random()}, holds, why)) {
         LogEvaluationError(*this, text, why, at);
         return false;
     }
