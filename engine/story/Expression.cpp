@@ -166,7 +166,24 @@ private:
         if (stack_ > static_cast<int>(depth_)) depth_ = static_cast<size_t>(stack_);
     }
 
+    // Each parenthesis, argument, sign and `not` reads on one level deeper
+    // in C++: past kMaxNesting the expression is refused before the stack
+    // of the reader runs out (a value stack deeper than kMaxDepth is
+    // refused anyway).
+    static constexpr int kMaxNesting = 256;
+    struct Deeper {
+        explicit Deeper(int& n) : n_(n) { ++n_; }
+        ~Deeper() { --n_; }
+        int& n_;
+    };
+    bool TooDeep() {
+        return nesting_ > kMaxNesting &&
+               Fail(token_.at, "the expression is nested too deeply (at most " + std::to_string(kMaxNesting) + " levels)");
+    }
+
     bool Or() {
+        const Deeper deeper(nesting_);
+        if (nesting_ > kMaxNesting) return TooDeep();
         if (!And()) return false;
         while (IsWord("or") || IsOp("||")) {
             Next();
@@ -193,6 +210,8 @@ private:
     bool Not() {
         if (IsWord("not") || IsOp("!")) {
             Next();
+            const Deeper deeper(nesting_);
+            if (nesting_ > kMaxNesting) return TooDeep();
             if (!Not()) return false;
             Emit({Code::Not}, 0);
             return true;
@@ -240,6 +259,8 @@ private:
         if (IsOp("-") || IsOp("+")) {
             const Code code = IsOp("-") ? Code::Negate : Code::Plus;
             Next();
+            const Deeper deeper(nesting_);
+            if (nesting_ > kMaxNesting) return TooDeep();
             if (!Unary()) return false;
             Emit({code}, 0);
             return true;
@@ -351,6 +372,7 @@ private:
     Token token_;
     int stack_ = 0;
     size_t depth_ = 0;
+    int nesting_ = 0;
 };
 
 std::shared_ptr<const Expression> Expression::Compile(std::string_view text, ExpressionProblem& problem) {

@@ -159,6 +159,16 @@ TEST(Expressions, ASyntaxErrorIsFoundAtItsByteWhenCompiled) {
     ExpressionProblem problem;
     EXPECT_EQ(Expression::Compile(deep, problem), nullptr);
     EXPECT_NE(problem.message.find("nested too deeply"), std::string::npos);
+    // Far deeper nesting is refused too, before the reader's own stack runs out.
+    for (const std::string& deeper : {std::string(200'000, '(') + "1", std::string(200'000, '-') + "1",
+                                      [] {
+                                          std::string t;
+                                          for (int i = 0; i < 100'000; ++i) t += "not ";
+                                          return t + "1";
+                                      }()}) {
+        EXPECT_EQ(Expression::Compile(deeper, problem), nullptr);
+        EXPECT_NE(problem.message.find("nested too deeply"), std::string::npos) << problem.message;
+    }
 }
 
 TEST(Expressions, TheProblemTextShowsTheExpressionWithACaretUnderTheCharacter) {
