@@ -3,6 +3,7 @@
 // expressions of sets and conditions as the story plays them.
 #include <gtest/gtest.h>
 
+#include "common/loadsave/LoadSaveController.h"
 #include "engine/story/SavedGame.h"
 #include "platform/store/PreferenceStore.h"
 #include "tests/support/TestGame.h"
@@ -185,6 +186,10 @@ TEST(Calls, ASlotSavedInsideACallLoadsIntoAnEditedStoryReturningToTheSameAction)
     std::string error;
     ASSERT_TRUE(edited.session->Call("LoadGameFromSlot", "1", error)) << error;
     EXPECT_EQ(edited.ctrl().callStack, (std::vector<StoryPosition>{{0, 3}}));
+    // The slot's listing shows the call where the load finds it.
+    const auto listed = savedgame::SlotToJson(LoadSaveController::Instance()->provider(), 1, edited.ctrl().asset());
+    EXPECT_EQ(listed["calls"], nlohmann::ordered_json::parse(
+                                   R"([{"scene":0,"action":3,"sceneName":"Main","label":"Call: [ Part ]"}])"));
     edited.log->Clear();
     edited.Frame(60);
     EXPECT_EQ(edited.Lines(), (Lines{"log: back", "log: Reached end of game."}));
