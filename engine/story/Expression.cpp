@@ -465,9 +465,11 @@ Value FromVariable(const std::string& text) {
 // numbers alone: the common case, some times faster than the general run.
 // False, having drawn nothing and changed nothing, when a value is not a
 // number or something goes wrong: the general run then works it out again
-// and says why.
-bool RunNumbers(const std::vector<Expression::Op>& ops, const std::vector<std::string>& names,
-                const ExpressionScope& scope, float& out) {
+// and says why. Inlined into its two callers: a call less on every
+// condition of a counting loop.
+[[gnu::always_inline]] inline bool RunNumbers(const std::vector<Expression::Op>& ops,
+                                              const std::vector<std::string>& names, const ExpressionScope& scope,
+                                              float& out) {
     using C = Expression::Code;
     float stack[Expression::kMaxDepth];
     size_t sp = 0;
