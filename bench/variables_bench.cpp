@@ -1,6 +1,8 @@
 // Variables, switches and branching: operations per second, branch
 // evaluations, substitution of references in a large text, and a counting
-// loop of story actions (add, branch, goto) run through the scene runner.
+// loop of story actions (add, branch, goto) run through the scene runner;
+// expressions worked out alone, and the counting loop written with them
+// (compare its rate with the loop of the operations in the same run).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <stdexcept>
 
 #include "content/GameProject.h"
+#include "engine/story/Expression.h"
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
 
@@ -159,6 +162,61 @@ void BM_StoryCountingLoop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * (4 * int64_t{kLoopRounds} + 2));
 }
 BENCHMARK(BM_StoryCountingLoop)->Unit(benchmark::kMillisecond);
+
+void BM_ExpressionCondition(benchmark::State& state) {
+    BenchGame game(kIdleStory);
+    auto& ctrl = game.ctrl();
+    ctrl.variables["a"] = "41";
+    ctrl.variables["b"] = "40";
+    ExpressionProblem problem;
+    const auto e = Expression::Compile("a + 1 > b", problem);
+    const ExpressionScope scope{&ctrl.variables, &game.ctrl().world().random()};
+    std::string why;
+    for (auto _ : state) {
+        bool holds = false;
+        if (!e->Test(scope, holds, why)) state.SkipWithError("the expression failed");
+        benchmark::DoNotOptimize(holds);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ExpressionCondition);
+
+void BM_ExpressionSet(benchmark::State& state) {
+    BenchGame game(kIdleStory);
+    auto& ctrl = game.ctrl();
+    ctrl.variables["n"] = "41";
+    std::shared_ptr<const Expression> plus, minus;
+    for (auto _ : state) {
+        ctrl.SetVariableFromExpression("n", "n + 1", plus, nullptr);
+        ctrl.SetVariableFromExpression("n", "n - 1", minus, nullptr);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_ExpressionSet);
+
+void BM_StoryCountingLoopOfExpressions(benchmark::State& state) {
+    // BM_StoryCountingLoop with an expression for the add and for the condition.
+    BenchGame game(R"({ "clearOnSceneChange": false, "scenes": [ { "name": "Loop", "actions": [
+        { "type": "TA_Variable", "varName": "n", "opt": "Set", "value": "0" },
+        { "type": "TA_Label", "labelName": "Top" },
+        { "type": "TA_Variable", "varName": "n", "opt": "Expression", "value": "n + 1" },
+        { "type": "TA_Branch", "branches": [ { "goOpt": "Label", "labelName": "End", "conditions": [
+            { "chectType": "Expression", "opt1": "n >= )" +
+                   std::to_string(kLoopRounds) + R"(" } ] } ] },
+        { "type": "TA_Goto", "gotoOpt": "Label", "labelName": "Top" },
+        { "type": "TA_Label", "labelName": "End" },
+        { "type": "TA_Wait", "opt": "Forever" } ] } ] })");
+    auto& ctrl = game.ctrl();
+    for (auto _ : state) {
+        ctrl.RunScene(0, -1, true);
+        state.PauseTiming();
+        game.Frame();
+        state.ResumeTiming();
+    }
+    if (*ctrl.variables.Find("n") != std::to_string(kLoopRounds)) state.SkipWithError("the loop did not count");
+    state.SetItemsProcessed(state.iterations() * (4 * int64_t{kLoopRounds} + 2));
+}
+BENCHMARK(BM_StoryCountingLoopOfExpressions)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace taleon

@@ -1,4 +1,5 @@
 #include "content/GameProject.h"
+#include "engine/story/Expression.h"
 
 #include <functional>
 
@@ -450,6 +451,8 @@ bool GameProject::Load(const std::filesystem::path& folder, World& world, std::v
     if (asset && options.identities)
         for (const auto& scene : asset->scenes)
             if (!scene->actions.empty() && scene->actions.front()->identity == 0) AssignIdentities(*scene);
+    // Expressions are compiled once, here, not as they are first worked out.
+    if (asset) CompileExpressions(*asset);
     const bool storyInScripts = asset && top["story"].error() != simdjson::SUCCESS;
     if (asset) ResolveTextStyles(r, *asset, world, !storyInScripts);
 

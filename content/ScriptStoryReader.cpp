@@ -19,6 +19,7 @@
 #include "engine/story/StoryIdentity.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/RichText.h"
+#include "engine/story/Expression.h"
 #include "platform/tween/Ease.h"
 
 namespace taleon::detail {
@@ -46,7 +47,7 @@ const std::unordered_set<std::string_view>& Keywords() {
         "enter", "exit",  "pose",   "music", "sound",  "stop",    "image",    "text",   "show",
         "hide",  "enable", "disable", "animate", "move", "hotspots", "run",    "log",    "do",
         "transform",
-        "scene", "character", "overlay", "hotspot", "not", "and", "or", "defaults", "style"};
+        "scene", "character", "overlay", "hotspot", "not", "and", "or", "defaults", "style", "call", "return"};
     return words;
 }
 
@@ -598,6 +599,15 @@ private:
         name.assign(n.Value());
         const ScriptToken o = w.Next();
         if (WordsFailed(line, w)) return false;
+        if (o.Is(":=")) return ReadSetExpression(line, w, op, value, true);
+        if (o.Is("=") && !w.Peek().Is("random")) {
+            // More than one word after "=" is an expression (one word is
+            // the text it always was).
+            ScriptWords probe = w;
+            probe.Next();
+            if (probe.error.empty() && !probe.AtEnd() && ReadSetExpression(line, w, op, value, LooksLikeExpression(w.Rest())))
+                return true;
+        }
         static const std::pair<std::string_view, TaleonVarOperation> kOps[] = {
             {"=", TaleonVarOperation::Set},       {"+=", TaleonVarOperation::Add},
             {"-=", TaleonVarOperation::Subtract}, {"*=", TaleonVarOperation::Multiply},
@@ -609,7 +619,7 @@ private:
                 found = true;
             }
         if (!found) {
-            Problem(line, o, "expected =, +=, -=, *=, /= or .= after the variable's name");
+            Problem(line, o, "expected =, :=, +=, -=, *=, /= or .= after the variable's name");
             return false;
         }
         if (op == TaleonVarOperation::Set && w.Peek().Is("random")) {
@@ -657,8 +667,15 @@ private:
             d.goOpt = t.opt;
             d.s_opt1 = t.scene;
             d.s_opt2 = t.label;
+        } else if (first.Is("call")) {
+            d.act = Action::Call;
+            Target t;
+            if (!ReadCallTarget(line, w, t)) return;
+            d.goOpt = t.opt;
+            d.s_opt1 = t.scene;
+            d.s_opt2 = t.label;
         } else {
-            Problem(line, first, "expected set, switch or -> in the list of a button or a hotspot");
+            Problem(line, first, "expected set, switch, call or -> in the list of a button or a hotspot");
             return;
         }
         out.push_back(std::move(d));
@@ -686,6 +703,107 @@ private:
             return;
         }
         for (size_t j = line + 1; j < lines_[line].end; j = lines_[j].end) ReadEntry(j, out);
+    }
+
+    // ---------------------------------------------------------- calls and expressions
+    // `call TARGET` (after the word call): a label, `scene Name` or
+    // `Scene.Label`, as a jump names them; nothing after it.
+    bool ReadCallTarget(size_t line, ScriptWords& w, Target& out) {
+        const ScriptToken& t = w.Peek();
+        if (t.kind == Kind::End) {
+            Problem(line, t, "expected what to call after \"call\" (a label, \"scene Name\" or \"Scene.Label\")");
+            return false;
+        }
+        const size_t at = t.at;
+        if (!ReadTarget(line, w, out)) return false;
+        if (out.opt == TaleonGotoOption::SceneTop || out.opt == TaleonGotoOption::SceneEnd) {
+            Problem(line, at, "a call goes to a label or a scene (\".top\" and \".end\" are for jumps)");
+            return false;
+        }
+        NoMore(line, w, "the call");
+        return true;
+    }
+    void CallStatement(size_t line, const ScriptToken& first, ScriptWords& w) {
+        NoBlock(line, "a " + std::string(first.text));
+        if (first.Is("return")) {
+            Make<TA_Return>(line);
+            NoMore(line, w, "return");
+            return;
+        }
+        Target t;
+        if (!ReadCallTarget(line, w, t)) return;
+        auto& c = Make<TA_Call>(line);
+        c.sceneName = t.scene;
+        c.labelName = t.label;
+    }
+    // Reports the expression problem at its byte of line `line`; `at` is
+    // the expression's first byte in the line's code.
+    void ExpressionProblemAt(size_t line, size_t at, std::string_view text, const ExpressionProblem& problem) {
+        // The problem's place shows the line with a caret under it.
+        Problem(line, at + problem.at, "in the expression \"" + std::string(text) + "\": " + problem.message);
+    }
+    // The rest of the line as the expression of a `set`: true with `op`
+    // and `value` when it compiles; else false, the problem reported when
+    // `report`.
+    bool ReadSetExpression(size_t line, ScriptWords& w, TaleonVarOperation& op, std::string& value, bool report) {
+        std::string_view text = w.Rest();
+        const size_t at = w.RestAt();
+        while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+        ExpressionProblem problem;
+        if (Expression::Compile(text, problem) == nullptr) {
+            if (report) ExpressionProblemAt(line, at, text, problem);
+            return false;
+        }
+        op = TaleonVarOperation::Expression;
+        value.assign(text);
+        return true;
+    }
+    // A condition of an `if` or `elif`: the plain form (Condition), or an
+    // expression (ReadsAsConditionExpression). One that is neither is
+    // reported as the expression it looks like, or as the plain form.
+    bool ConditionOrExpression(size_t line, ScriptWords& w, TaleonBranchDef& branch, bool block) {
+        ScriptWords scan = w;
+        size_t endAt = std::string_view::npos;
+        for (;;) {
+            const ScriptToken t = scan.Next();
+            if (!scan.error.empty()) return Condition(line, w, branch, block);
+            if (t.kind == Kind::End || t.kind == Kind::Arrow) {
+                if (t.kind == Kind::Arrow) endAt = t.at;
+                break;
+            }
+        }
+        const size_t at = w.RestAt();
+        std::string_view text = w.Rest();
+        if (endAt != std::string_view::npos) text = text.substr(0, endAt >= at ? endAt - at : 0);
+        while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+        if (text.empty() || ReadsAsPlainCondition(text)) return Condition(line, w, branch, block);
+        if (!ReadsAsConditionExpression(text)) {
+            ExpressionProblem problem;
+            if (LooksLikeExpression(text) && Expression::Compile(text, problem) == nullptr) {
+                ExpressionProblemAt(line, at, text, problem);
+                return false;
+            }
+            return Condition(line, w, branch, block);
+        }
+        TaleonConditionDef c;
+        c.chectType = TaleonConditionCheck::Expression;
+        c.opt1.assign(text);
+        branch.conditions.push_back(std::move(c));
+        // On past the expression, to the jump or the end.
+        while (!w.AtEnd() && w.Peek().kind != Kind::Arrow) w.Next();
+        const ScriptToken next = w.Next();
+        if (next.kind == Kind::Arrow && !block) {
+            Target t;
+            if (!ReadTarget(line, w, t)) return false;
+            NoMore(line, w, "the jump");
+            branch.goOpt = t.opt;
+            branch.sceneName = t.scene;
+            branch.labelName = t.label;
+            return true;
+        }
+        if (next.kind == Kind::End && block) return true;
+        Problem(line, next, block ? "expected the end of the condition" : "expected -> and where to go");
+        return false;
     }
 
     // ---------------------------------------------------------- statements
@@ -1406,7 +1524,7 @@ size_t ScriptReader::If(size_t line, size_t end) {
         ScriptWords w(code);
         w.Next();  // if / elif
         TaleonBranchDef def;
-        if (!Condition(h, w, def, block)) continue;
+        if (!ConditionOrExpression(h, w, def, block)) continue;
         if (block) {
             def.goOpt = TaleonGotoOption::Label;
             def.labelName = stem + std::to_string(k + 1);
@@ -1536,6 +1654,10 @@ size_t ScriptReader::Statement(size_t line, size_t end) {
         g.sceneName = t.scene;
         g.labelName = t.label;
         g.gotoSceneLabel = t.opt == TaleonGotoOption::Scene && !t.label.empty();
+        return after;
+    }
+    if (first.Is("call") || first.Is("return")) {
+        CallStatement(line, first, w);
         return after;
     }
     if (first.Is("if")) return If(line, end);

@@ -14,6 +14,7 @@
 #include "content/detail/StoryWriting.h"
 #include "engine/stage/StageTransform.h"
 #include "engine/story/Actions.h"
+#include "engine/story/Expression.h"
 #include "platform/tween/Ease.h"
 
 namespace taleon {
@@ -572,6 +573,21 @@ std::optional<std::string> Target(TaleonGotoOption opt, const std::string& scene
     return std::nullopt;
 }
 
+// An expression as the reader takes it back from the rest of a line: one
+// that compiles, on one line, without blanks around it, a comment or a
+// jump's arrow in it.
+bool WritableExpression(std::string_view text) {
+    if (text.empty() || text.find_first_of("#\n\r") != std::string_view::npos ||
+        text.find("->") != std::string_view::npos)
+        return false;
+    if (text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t') return false;
+    ExpressionProblem problem;
+    return Expression::Compile(text, problem) != nullptr;
+}
+
+// `call TARGET`, as `-> TARGET` names a label or a scene.
+std::optional<std::string> CallText(TaleonGotoOption opt, const std::string& scene, const std::string& label);
+
 // `set NAME OP VALUE`.
 std::optional<std::string> SetText(const std::string& name, TaleonVarOperation op, const std::string& value,
                                    const std::string& value2) {
@@ -586,8 +602,18 @@ std::optional<std::string> SetText(const std::string& name, TaleonVarOperation o
         case TaleonVarOperation::Multiply: return out + "*= " + Word(value);
         case TaleonVarOperation::Divide: return out + "/= " + Word(value);
         case TaleonVarOperation::Random: return out + "= random " + Word(value) + " " + Word(value2);
+        case TaleonVarOperation::Expression:
+            if (!WritableExpression(value)) return std::nullopt;
+            return out + ":= " + value;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> CallText(TaleonGotoOption opt, const std::string& scene, const std::string& label) {
+    if (opt != TaleonGotoOption::Label && opt != TaleonGotoOption::Scene) return std::nullopt;
+    auto jump = Target(opt, scene, label);
+    if (!jump || !jump->starts_with("-> ")) return std::nullopt;
+    return "call " + jump->substr(3);
 }
 
 std::optional<std::string> SwitchText(const std::string& name, TaleonSwitchOperation op) {
@@ -613,6 +639,9 @@ bool ScriptWriter::Entry(const TaleonActionOptDef& d, bool, std::string& out) co
         case Action::Switch:
             if (d.goOpt == z.goOpt && d.varOpt == z.varOpt && d.s_opt2.empty() && d.s_opt3.empty())
                 text = SwitchText(d.s_opt1, d.swOpt);
+            break;
+        case Action::Call:
+            if (d.varOpt == z.varOpt && d.swOpt == z.swOpt && d.s_opt3.empty()) text = CallText(d.goOpt, d.s_opt1, d.s_opt2);
             break;
         default: break;
     }
@@ -696,6 +725,13 @@ std::optional<std::string> Conditions(const std::vector<TaleonConditionDef>& con
                 if (v == c.varOpt) op = &word;
             if (op == nullptr) return std::nullopt;
             out += name + " " + std::string(*op) + " " + Word(c.opt2);
+        } else if (c.chectType == TaleonConditionCheck::Expression) {
+            // Alone: joined to others it would not read back as one.
+            if (conditions.size() != 1 || c.varOpt != TaleonVarCondition::EqualTo || !c.opt2.empty() ||
+                c.swOpt != TaleonSwitchCondition::IsOn || !WritableExpression(c.opt1) ||
+                !detail::ReadsAsConditionExpression(c.opt1))
+                return std::nullopt;
+            out += c.opt1;
         } else if (c.chectType == TaleonConditionCheck::Switch) {
             if (c.varOpt != TaleonVarCondition::EqualTo || !c.opt2.empty()) return std::nullopt;
             if (c.swOpt == TaleonSwitchCondition::IsOff) out += "not ";
@@ -910,6 +946,13 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
         auto t = Target(g->gotoOpt, g->sceneName, g->labelName);
         if (!t || g->gotoSceneLabel != (g->gotoOpt == TaleonGotoOption::Scene && !g->labelName.empty())) return false;
         s = *t;
+    } else if (const auto* call = dynamic_cast<const TA_Call*>(&a)) {
+        auto t = call->sceneName.empty() ? CallText(TaleonGotoOption::Label, {}, call->labelName)
+                                         : CallText(TaleonGotoOption::Scene, call->sceneName, call->labelName);
+        if (!t) return false;
+        s = *t;
+    } else if (dynamic_cast<const TA_Return*>(&a) != nullptr) {
+        s = "return";
     } else if (const auto* b = dynamic_cast<const TA_Branch*>(&a)) {
         if (b->branches.empty()) return false;
         for (size_t i = 0; i < b->branches.size(); ++i) {

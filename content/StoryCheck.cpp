@@ -15,6 +15,7 @@
 #include "engine/stage/Hotspots.h"
 #include "engine/stage/StageTransform.h"
 #include "engine/story/StoryNames.h"
+#include "engine/story/Expression.h"
 #include "engine/story/TaleonSceneController.h"
 #include "platform/text/CloseName.h"
 #include "platform/anim/Animator.h"
@@ -461,12 +462,32 @@ private:
         }
     }
 
+    // An expression of a set or a condition: one that does not compile is
+    // an error at its place, with the expression and a caret; the
+    // variables it reads are noted as reads.
+    void CheckExpression(const std::string& text, const Origin& at) {
+        ExpressionProblem problem;
+        const auto e = Expression::Compile(text, problem);
+        if (e == nullptr) {
+            Report(at, ExpressionProblemText(text, problem), false);
+            return;
+        }
+        for (const std::string& name : e->Variables()) NoteRead(false, name, at);
+    }
+
     void CheckEntries(const std::vector<TaleonActionOptDef>& entries, int32_t from, Origin at,
                       const std::vector<int32_t>* fromScenes = nullptr) {
         const std::string path = at.path, what = at.what;
         for (size_t e = 0; e < entries.size(); ++e) {
             const TaleonActionOptDef& entry = entries[e];
-            if (entry.act != Action::Goto) continue;
+            if (entry.act == Action::Variable && entry.varOpt == TaleonVarOperation::Expression) {
+                Origin expression = at;
+                expression.path = path + ".actions[" + std::to_string(e) + "].s_opt2";
+                expression.what = what + ", entry " + std::to_string(e + 1);
+                CheckExpression(entry.s_opt2, expression);
+                continue;
+            }
+            if (entry.act != Action::Goto && entry.act != Action::Call) continue;
             at.path = path + ".actions[" + std::to_string(e) + "]";
             at.what = what + ", entry " + std::to_string(e + 1);
             CheckJump({entry.goOpt, entry.s_opt1, entry.s_opt2}, from, at, fromScenes);
@@ -487,7 +508,13 @@ private:
         if (type == typeid(TA_Label)) {
             labels_.emplace_back(s, i);
         } else if (type == typeid(TA_Variable)) {
-            variablesSet_.insert(static_cast<const TA_Variable&>(ac).varName);
+            const auto& a = static_cast<const TA_Variable&>(ac);
+            variablesSet_.insert(a.varName);
+            if (a.opt == TaleonVarOperation::Expression) CheckExpression(a.value, {s, i, ".value", ""});
+        } else if (type == typeid(TA_Call)) {
+            const auto& a = static_cast<const TA_Call&>(ac);
+            if (a.sceneName.empty()) CheckJump({TaleonGotoOption::Label, {}, a.labelName}, s, here);
+            else CheckJump({TaleonGotoOption::Scene, a.sceneName, a.labelName}, s, here);
         } else if (type == typeid(TA_Switch)) {
             switchesSet_.insert(static_cast<const TA_Switch&>(ac).varName);
         } else if (type == typeid(TA_Hotspots)) {
@@ -505,8 +532,13 @@ private:
             for (size_t b = 0; b < a.branches.size(); ++b) {
                 const TaleonBranchDef& branch = a.branches[b];
                 const Origin at{s, i, ".branches[" + std::to_string(b) + "]", ", branch " + std::to_string(b + 1)};
-                for (const auto& c : branch.conditions)
-                    NoteRead(c.chectType == TaleonConditionCheck::Switch, c.opt1, at);
+                for (size_t k = 0; k < branch.conditions.size(); ++k) {
+                    const TaleonConditionDef& c = branch.conditions[k];
+                    if (c.chectType == TaleonConditionCheck::Expression)
+                        CheckExpression(c.opt1, {s, i, at.path + ".conditions[" + std::to_string(k) + "].opt1", at.what});
+                    else
+                        NoteRead(c.chectType == TaleonConditionCheck::Switch, c.opt1, at);
+                }
                 CheckJump({branch.goOpt, branch.sceneName, branch.labelName}, s, at);
             }
         } else if (type == typeid(TA_Buttons)) {

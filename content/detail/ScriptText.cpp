@@ -1,4 +1,5 @@
 #include "content/detail/ScriptText.h"
+#include "engine/story/Expression.h"
 
 #include "platform/text/CloseName.h"
 
@@ -297,6 +298,58 @@ size_t ScriptWords::RestAt() {
 }
 
 std::string_view ScriptWords::Rest() { return code_.substr(std::min(RestAt(), code_.size())); }
+
+bool ReadsAsPlainCondition(std::string_view condition) {
+    using Kind = ScriptToken::Kind;
+    static constexpr std::string_view kOps[] = {"==", "!=", "<", ">", "<=", ">="};
+    ScriptWords w(condition);
+    for (;;) {
+        ScriptToken n = w.Next();
+        if (!w.error.empty()) return false;
+        const bool negated = n.Is("not");
+        if (negated) n = w.Next();
+        if (!w.error.empty() || (n.kind != Kind::Word && n.kind != Kind::Quoted)) return false;
+        if (n.kind == Kind::Word && n.text.find_first_of("=<>!") != std::string_view::npos) return false;
+        bool op = false;
+        for (std::string_view o : kOps) op = op || w.Peek().Is(o);
+        if (op && !negated) {
+            w.Next();
+            const ScriptToken v = w.Next();
+            if (!w.error.empty() || (v.kind != Kind::Word && v.kind != Kind::Quoted)) return false;
+        }
+        const ScriptToken next = w.Next();
+        if (!w.error.empty()) return false;
+        if (next.kind == Kind::End) return true;
+        if (!next.Is("and") && !next.Is("or")) return false;
+    }
+}
+
+bool ReadsAsConditionExpression(std::string_view condition) {
+    if (ReadsAsPlainCondition(condition)) return false;
+    ScriptWords w(condition);
+    ScriptToken first = w.Next();
+    if (first.Is("not")) first = w.Next();
+    if (first.kind == ScriptToken::Kind::Word && first.text.find_first_of("=<>!") != std::string_view::npos)
+        return false;
+    ExpressionProblem problem;
+    return Expression::Compile(condition, problem) != nullptr;
+}
+
+bool LooksLikeExpression(std::string_view text) {
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '\\') ++i;
+            else if (c == '"') quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (std::string_view("+-*/%(),&|").find(c) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::string ClosestName(std::string_view name, const std::vector<std::string_view>& known) {
     constexpr size_t kLongest = 64;  // a name past it is no slip

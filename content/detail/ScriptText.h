@@ -140,5 +140,17 @@ bool IsBareAssetName(std::string_view written);
 // Where a character's portrait is found by its short name when its
 // `character` line names none: images/portraits/SHORT.png.
 inline constexpr std::string_view kPortraitFolder = "images/portraits/";
+// Conditions and values as expressions. A condition (what stands between
+// `if` and `->`, or the end of a block's `if` line) that reads in the
+// plain form (`NAME OP VALUE`, `NAME`, `not NAME`, joined by and/or) is
+// read so, as it always was; any other is an expression when its first
+// word has no comparison glued to it ("gold>10" asks for blanks) and it
+// compiles.
+bool ReadsAsPlainCondition(std::string_view condition);
+bool ReadsAsConditionExpression(std::string_view condition);
+// Whether `text` has an operator of an expression outside its quoted
+// texts (+ - * / % ( ) , & |): a condition or a value that does not read
+// is then reported as the expression it was meant to be.
+bool LooksLikeExpression(std::string_view text);
 
 }  // namespace taleon::detail

@@ -99,8 +99,8 @@ void TaleonGUI::OnResponseButton(int32_t id) {
     size_t jumps = 0;
     for (const TaleonActionOptDef& entry : actions) {
         if (entry.act == Action::Variable) {
-            if (ctrl != nullptr) ctrl->PerformOperationOnVariable(entry.s_opt1, entry.s_opt2, entry.s_opt3, entry.varOpt);
-        } else if (entry.act == Action::Goto) {
+            if (ctrl != nullptr) ctrl->PerformVariableEntry(entry);
+        } else if (entry.act == Action::Goto || entry.act == Action::Call) {
             if (jump == nullptr) jump = &entry;
             ++jumps;
         }
@@ -116,7 +116,7 @@ void TaleonGUI::OnResponseButton(int32_t id) {
         Log::Warning(
             "There can be only one goto action in a button. The first one will now be performed and the rest "
             "ignored.");
-    if (ctrl != nullptr) ctrl->Goto(jump->goOpt, jump->s_opt1, jump->s_opt2);
+    if (ctrl != nullptr) ctrl->PerformJumpEntry(*jump);
 }
 
 void TaleonGUI::HideQuestion() {

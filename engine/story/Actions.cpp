@@ -45,6 +45,12 @@ bool Running(const TaleonAction& ac) {
 std::string TA_Animation::ToString() const { return Name(opt) + " Animation"; }
 std::string TA_Branch::ToString() const { return "Branch"; }
 std::string TA_Buttons::ToString() const { return "Show Buttons"; }
+std::string TA_Call::ToString() const {
+    if (sceneName.empty()) return "Call: [ " + labelName + " ]";
+    if (labelName.empty()) return "Call: " + sceneName;
+    return "Call: " + sceneName + " [ " + labelName + " ]";
+}
+std::string TA_Return::ToString() const { return "Return"; }
 std::string TA_ChangeBackground::ToString() const { return "Show: " + AssetLabel(image); }
 std::string TA_CharaEnter::ToString() const { return "Enter: " + characterName; }
 std::string TA_CharaExit::ToString() const { return "Exit: " + characterName; }
@@ -98,6 +104,7 @@ std::string TA_Variable::ToString() const {
         case TaleonVarOperation::Multiply: return varName + " = " + varName + " * " + q + value + q;
         case TaleonVarOperation::Divide: return varName + " = " + varName + " / " + q + value + q;
         case TaleonVarOperation::Random: return varName + " = Random(" + value + " <-> " + value2 + ")";
+        case TaleonVarOperation::Expression: return varName + " = " + value;
     }
     return "";
 }
@@ -177,6 +184,17 @@ void TA_Buttons::Stop() {
     const bool running = Running(*this);
     TaleonAction::Stop();
     if (TaleonGUI* gui = TaleonGUI::Instance; running && gui != nullptr) gui->HideButtons();
+}
+
+void TA_Call::Run() {
+    // A call that fails leaves the story standing here, as a failed goto.
+    auto* c = Ctrl();
+    if (c == nullptr) return;
+    c->CallTail({c->activeSceneIdx, c->RunningActionIdx()}, sceneName, labelName);
+}
+
+void TA_Return::Run() {
+    if (auto* c = Ctrl()) c->ReturnTail();
 }
 
 void TA_ChangeBackground::Run() {
@@ -369,7 +387,10 @@ void TA_UIText::Run() {
 }
 
 void TA_Variable::Run() {
-    if (auto* c = Ctrl()) c->PerformOperationOnVariable(varName, value, value2, opt);
+    if (auto* c = Ctrl()) {
+        if (opt == TaleonVarOperation::Expression) c->SetVariableFromExpression(varName, value, _compiled, this);
+        else c->PerformOperationOnVariable(varName, value, value2, opt);
+    }
     Done();
 }
 

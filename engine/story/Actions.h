@@ -90,6 +90,26 @@ public:
     void Stop() override;
 };
 
+// Jumps as a goto does and keeps the place after it on the call stack
+// (TaleonSceneController::Call): to label `labelName` of the running scene
+// when `sceneName` is empty, else to scene `sceneName` at its start or, with
+// a `labelName`, at that label. Either name may be "@var". A call that
+// fails (no such label or scene, a stack too deep) logs an error and leaves
+// the story standing at it, as a failed goto does.
+class TA_Call final : public TaleonAction {
+public:
+    std::string labelName;
+    std::string sceneName;
+    TALEON_ACTION_CLASS(TA_Call)
+    static constexpr auto Fields() {
+        using C = TA_Call;
+        return std::tuple{
+            Field("labelName", &C::labelName),
+            Field("sceneName", &C::sceneName),
+        };
+    }
+};
+
 class TA_ChangeBackground final : public TaleonAction {
 public:
     SpriteRef image;
@@ -358,6 +378,14 @@ public:
     }
 };
 
+// Goes back to the action after the last call (TaleonSceneController::Return);
+// with no call to go back to, the story ends as after its last scene.
+class TA_Return final : public TaleonAction {
+public:
+    TALEON_ACTION_CLASS(TA_Return)
+    static constexpr auto Fields() { return std::tuple{}; }
+};
+
 // Calls a custom-script operation by name, then finishes; an operation
 // that takes the story elsewhere (a jump, a scene or a new game started, a
 // game loaded) leaves the action unfinished, so its next action never runs.
@@ -509,9 +537,12 @@ public:
 class TA_Variable final : public TaleonAction {
 public:
     std::string varName;
-    std::string value;
+    std::string value;   // with Expression, the expression (Expression.h)
     std::string value2;  // upper bound of Random
     TaleonVarOperation opt = TaleonVarOperation::Set;
+    // Not a field: `value` compiled, with Expression (the load compiles it;
+    // a copy compiles it when it first runs).
+    std::shared_ptr<const Expression> _compiled;
     TALEON_ACTION_CLASS(TA_Variable)
     static constexpr auto Fields() {
         using C = TA_Variable;
@@ -556,10 +587,10 @@ struct ActionTypeList {
 // names, and the schema of game.json lists them in this order; a class
 // above that is missing here is found by the action model tests.
 using ActionTypes =
-    ActionTypeList<TA_Animation, TA_Branch, TA_Buttons, TA_ChangeBackground, TA_CharaEnter, TA_CharaExit,
+    ActionTypeList<TA_Animation, TA_Branch, TA_Buttons, TA_Call, TA_ChangeBackground, TA_CharaEnter, TA_CharaExit,
                    TA_CharaPose, TA_Console, TA_Dialogue, TA_GameObject, TA_Goto, TA_Hotspots, TA_Label, TA_MoveObj,
-                   TA_PlaySound, TA_Script, TA_SetImage, TA_StartMusic, TA_StopMusic, TA_StopSound, TA_Switch,
-                   TA_Transform, TA_UIPanel, TA_UIText, TA_Variable, TA_Wait>;
+                   TA_PlaySound, TA_Return, TA_Script, TA_SetImage, TA_StartMusic, TA_StopMusic, TA_StopSound,
+                   TA_Switch, TA_Transform, TA_UIPanel, TA_UIText, TA_Variable, TA_Wait>;
 
 // A line's speaker, its text and a caption as the active language has them:
 // by the text's string id when it has one, else by its derived id (a story

@@ -33,6 +33,10 @@ public:
     int32_t musicSetSceneIdx = -1, musicSetActionIdx = -1;
     std::vector<ObjectSaveData> textActionChanges, imageActionChanges, animActionChanges, moveActionChanges;
     SeenLines dialogueSeen;
+    // The call stack: the position of each action that made a call not yet
+    // returned from (a TA_Call, or the choice or hotspot wait whose entry
+    // called), the innermost last. A return goes on after the last one.
+    std::vector<StoryPosition> callStack;
 
     // Variables, switches and branching. Variables hold texts, switches
     // on/off states; both come into being on their first operation and keep
@@ -77,8 +81,8 @@ public:
     std::string ApplyVariableIndirection(const std::string& name) const;
 
 protected:
-    // Forgets every recorded stage position and change list (a new game);
-    // the variables, the switches and the seen lines stay.
+    // Forgets every recorded stage position and change list and the call
+    // stack (a new game); the variables, the switches and the seen lines stay.
     void ForgetStagePositions();
     // The ".seendlg" value of `dialogueSeen`, kept between saves: the list
     // only grows between two saves unless it is replaced, so a save writes

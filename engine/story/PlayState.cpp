@@ -58,7 +58,7 @@ size_t HashOf(const PlayState& s) {
     }
     m.Word(s.objects.size());
     for (bool on : s.objects) m.Word(on);
-    for (const auto* list : {&s.texts, &s.images, &s.animations, &s.moves, &s.seenLines, &s.seenElsewhere})
+    for (const auto* list : {&s.texts, &s.images, &s.animations, &s.moves, &s.seenLines, &s.seenElsewhere, &s.calls})
         m.Positions(*list);
     // Motions by who and what they set; equal records agree on these.
     m.Word(s.motions.size());

@@ -124,6 +124,8 @@ struct PlayState {
     // Transformed characters and objects, in the order of their first
     // transform; after the characters and the objects are back.
     std::vector<PlayMotion> motions;
+    // The call stack (PlayRecord::callStack), the innermost call last.
+    std::vector<StoryPosition> calls;
     // The log: the dialogue lines of this game, in the order shown.
     std::vector<StoryPosition> seenLines;
     // Lines counted as seen that are not in the log (those of games played

@@ -68,6 +68,7 @@ PlayState TaleonSceneController::CaptureImpl(bool whole) const {
     s.animations = PositionsOf(animActionChanges);
     s.moves = PositionsOf(moveActionChanges);
     s.motions = CaptureMotions();
+    s.calls = callStack;
     if (whole) {
         s.seenLines = dialogueSeen.Positions();
         s.seenElsewhere = dialogueSeen.Elsewhere();
@@ -135,6 +136,7 @@ void TaleonSceneController::RestoreImpl(const PlayState& state, SeenOnRestore se
     if (seen == SeenOnRestore::Join) dialogueSeen.Join(state.seenLines);
     else if (seen == SeenOnRestore::Replace) dialogueSeen.Replace(state.seenLines, state.seenElsewhere);
     activeSceneIdx = state.position.sceneIdx;
+    callStack = state.calls;
 
     // Variables and switches, each telling its listeners.
     variables.Clear();

@@ -63,6 +63,7 @@ std::string WhatOf(StatePart part, size_t number) {
         case StatePart::Image: return "image " + n;
         case StatePart::Animation: return "animation " + n;
         case StatePart::Move: return "move " + n;
+        case StatePart::Call: return "call " + n;
     }
     return "";
 }
@@ -137,7 +138,7 @@ Relocation Relocate(PlayState& state, const PositionIdentities& ids, const Taleo
         if (c.pose == kLeftOut) c.pose = StoryPosition{};
     if (state.background == kLeftOut) state.background = StoryPosition{};
     if (state.music == kLeftOut) state.music = StoryPosition{};
-    for (auto* list : {&state.texts, &state.images, &state.animations, &state.moves})
+    for (auto* list : {&state.texts, &state.images, &state.animations, &state.moves, &state.calls})
         std::erase_if(*list, [](const StoryPosition& at) { return at == kLeftOut; });
     if (ids.seen.size() == state.seenLines.size()) {
         size_t k = 0;
@@ -190,7 +191,7 @@ namespace {
 constexpr std::string_view kAllSuffixes[] = {kSeenDialogue, kVariables, kSwitches, kBackground, kCharacters,
                                               kMusic,        kPanels,    kObjects,  kTexts,      kImages,
                                               kAnimations,   kMoves,     kStory,    kCharacterPlaces,
-                                              kCharacterOrders, kGame, kIdentities, kSeenIdentities, kMotions};
+                                              kCharacterOrders, kGame, kIdentities, kSeenIdentities, kMotions, kCalls};
 
 // The store keeps the bytes a game wrote, which need not be UTF-8 (a typed
 // name, a value from an old version); JSON holds only text. The bytes that
@@ -330,7 +331,7 @@ SlotCheck CheckSlot(LoadSaveProviderBase& p, int32_t slot, const TaleonDataAsset
     } else if (check.verdict == SlotCheck::Verdict::PositionsHold) {
         for (const Position& at : RecordedPositions(decoded.state, stamp.resumeKind)) {
             const TaleonAction* ac = story.ActionAt(at.sceneIdx, at.actionIdx);
-            if (ac == nullptr || ac->TypeName() != at.kind) {
+            if (ac == nullptr || (!at.kind.empty() && ac->TypeName() != at.kind)) {
                 check.verdict = SlotCheck::Verdict::PositionChanged;
                 check.sceneIdx = at.sceneIdx;
                 check.actionIdx = at.actionIdx;
@@ -415,6 +416,7 @@ nlohmann::ordered_json SlotToJson(LoadSaveProviderBase& p, int32_t slot, const T
                                {"running", m.running.has_value()}});
         out["motions"] = std::move(motions);
     }
+    if (!s.calls.empty()) out["calls"] = pairs(s.calls);
     out["seenLines"] = s.seenLines.size();
     if (story != nullptr) {
         const SlotCheck check = CheckSlot(p, slot, *story);
@@ -526,6 +528,8 @@ void TaleonSceneController::OnSave(int32_t slot) {
     // of an earlier game's.
     if (state.motions.empty() && saves->provider().HasKey(Key(slot, kMotions)))
         saves->provider().DeleteKey(Key(slot, kMotions));
+    // A save outside any call leaves no stack of an earlier save in the slot.
+    if (state.calls.empty()) saves->provider().DeleteKey(Key(slot, kCalls));
 }
 
 // ---------------------------------------------------------------- load

@@ -14,8 +14,8 @@
 // .text .imgs .anims .move, then .story (the story's fingerprint, see below),
 // .chpos (the characters' places), .chsort (their sort orders), .game
 // (the game's identifier), .ids (the identity of each position),
-// .seenids (the identity of each seen line) and, when anything is
-// transformed, .motions.
+// .seenids (the identity of each seen line), when anything is transformed,
+// .motions, and .calls (the call stack, only when there is one).
 // Lists are packed with the unit separator (fields) and the record separator
 // (records) of LoadSaveController; the separators are never escaped.
 #include <array>
@@ -80,6 +80,10 @@ inline constexpr std::string_view kMotions = ".motions";
 // positions, loads by the positions alone.
 inline constexpr std::string_view kIdentities = ".ids";
 inline constexpr std::string_view kSeenIdentities = ".seenids";
+// The call stack: the position of each action that made a call not yet
+// returned from, the innermost last. Written only by a game inside a call;
+// a slot without it has an empty stack.
+inline constexpr std::string_view kCalls = ".calls";
 
 // A stored value longer than this is not a save this runtime wrote (25,000
 // seen lines take about 250 kB): the slot is refused rather than parsed. A

@@ -314,6 +314,12 @@ std::vector<std::pair<std::string_view, std::string>> EncodeSlot(const PlayState
         EncodeMotions(text, state.motions);
         put(kMotions);
     }
+    // Only a game inside a call has a stack to write: the slots of a story
+    // without calls keep the keys they always had.
+    if (!state.calls.empty()) {
+        text = PairList(state.calls);
+        put(kCalls);
+    }
     return values;
 }
 
@@ -387,6 +393,7 @@ PlayState DecodeValues(const std::function<std::string(std::string_view suffix)>
     s.animations = ParsePairList(value(kAnimations));
     s.moves = ParsePairList(value(kMoves));
     s.motions = DecodeMotions(value(kMotions));
+    s.calls = ParsePairList(value(kCalls));
     return s;
 }
 

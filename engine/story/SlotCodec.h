@@ -39,13 +39,14 @@ struct SlotStamp {
 };
 
 // The parts of a play state that hold story positions, for messages.
-enum class StatePart { Resume, Background, CharacterEntry, CharacterPose, Music, Text, Image, Animation, Move };
+enum class StatePart { Resume, Background, CharacterEntry, CharacterPose, Music, Text, Image, Animation, Move, Call };
 
 // Calls `visit(position, kind, part, number)` for every story position
 // `state` holds besides the seen lines, in the order of the layout: the
 // resume position (kind empty: the slot's stamp knows it), the background,
 // each character's entry then its pose, the music, the UI texts, the
-// images, the animations and the moves. `number` counts from 1 within a
+// images, the animations, the moves and the calls (kind empty: a call is
+// made by an action of any kind). `number` counts from 1 within a
 // list (the characters, the texts...) and is 0 for the others. `State` is
 // PlayState or const PlayState: a visit may change the position.
 template <class State, class F>
@@ -67,6 +68,7 @@ void ForEachStatePosition(State& state, F&& visit) {
     list(state.images, "TA_SetImage", StatePart::Image);
     list(state.animations, "TA_Animation", StatePart::Animation);
     list(state.moves, "TA_MoveObj", StatePart::Move);
+    list(state.calls, std::string_view(), StatePart::Call);
 }
 
 // The text values of a slot in the order of the layout, every key but the

@@ -50,6 +50,24 @@ nlohmann::ordered_json VariablesStateDump(World&) {
     return variables;
 }
 
+nlohmann::ordered_json CallsStateDump(World&) {
+    const TaleonSceneController* ctrl = TaleonSceneController::Instance;
+    if (ctrl == nullptr || ctrl->callStack.empty()) return nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
+    const TaleonDataAsset* asset = ctrl->asset();
+    nlohmann::ordered_json calls = nlohmann::ordered_json::array();
+    for (const StoryPosition& at : ctrl->callStack) {
+        nlohmann::ordered_json call = nlohmann::ordered_json::object();
+        const bool inStory = asset != nullptr && at.sceneIdx >= 0 && at.sceneIdx < asset->SceneCount();
+        call["scene"] = inStory ? nlohmann::ordered_json(asset->scenes[static_cast<size_t>(at.sceneIdx)]->name)
+                                : nlohmann::ordered_json(at.sceneIdx);
+        call["action"] = at.actionIdx;
+        const TaleonAction* ac = asset != nullptr ? asset->ActionAt(at.sceneIdx, at.actionIdx) : nullptr;
+        call["label"] = ac != nullptr ? nlohmann::ordered_json(ac->ToString()) : nlohmann::ordered_json(nullptr);
+        calls.push_back(std::move(call));
+    }
+    return calls;
+}
+
 nlohmann::ordered_json SwitchesStateDump(World&) {
     nlohmann::ordered_json switches = nlohmann::ordered_json::object();
     if (const TaleonSceneController* ctrl = TaleonSceneController::Instance)

@@ -16,6 +16,10 @@ nlohmann::ordered_json ActionStateDump(World& world);
 // saved game writes them in).
 nlohmann::ordered_json VariablesStateDump(World& world);
 nlohmann::ordered_json SwitchesStateDump(World& world);
+// The call stack, innermost call last: {"scene", "action", "label"} of the
+// action that made each call. Left out of the dump (a discarded value,
+// see StateDump) while the stack is empty.
+nlohmann::ordered_json CallsStateDump(World& world);
 
 // Appends `key` with `value` at the end of the ordered object `object`, the
 // caller knowing that `key` is not in it yet (the names of one table):

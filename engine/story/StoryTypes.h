@@ -21,6 +21,7 @@
 namespace taleon {
 
 class GameObject;
+class Expression;
 
 enum class TaleonSceneSortOrder : int32_t { Front = 0, Back = 1, Custom = 2 };
 enum class TaleonSceneLocation : int32_t { Middle = 0, Left = 1, Right = 2, Custom = 3 };
@@ -32,9 +33,13 @@ enum class TaleonViewOption : int32_t { Show = 0, Hide = 1 };
 enum class TaleonEnableOption : int32_t { Enable = 0, Disable = 1 };
 enum class TaleonTargetObject : int32_t { Object = 0, Character = 1 };
 enum class TaleonGotoOption : int32_t { Label = 0, Scene = 1, SceneTop = 2, SceneEnd = 3 };
-enum class TaleonVarOperation : int32_t { Set = 0, Append = 1, Add = 2, Subtract = 3, Multiply = 4, Divide = 5, Random = 6 };
+// Expression: the value is an expression (Expression.h) whose result the variable takes.
+enum class TaleonVarOperation : int32_t {
+    Set = 0, Append = 1, Add = 2, Subtract = 3, Multiply = 4, Divide = 5, Random = 6, Expression = 7
+};
 enum class TaleonSwitchOperation : int32_t { On = 0, Off = 1, Toggle = 2 };
-enum class TaleonConditionCheck : int32_t { Variable = 0, Switch = 1 };
+// Expression: opt1 is an expression (Expression.h); the condition holds when it is not 0.
+enum class TaleonConditionCheck : int32_t { Variable = 0, Switch = 1, Expression = 2 };
 enum class TaleonVarCondition : int32_t {
     EqualTo = 0, NotEqualTo = 1, SmallerThan = 2, BiggerThan = 3, SmallerThanOrEqual = 4, BiggerThanOrEqual = 5
 };
@@ -45,7 +50,9 @@ enum class TaleonObjectGroup : int32_t { TaleonGUI = 0, GameObjects = 1 };
 enum class ConsoleVarOpt : int32_t { None = 0, Variable = 1, Switch = 2 };
 enum class WaitOption : int32_t { Seconds = 0, MouseClick = 1, AnyButton = 2, Forever = 3 };
 // The kind of an entry of an action list (buttons, hotspots, clickables).
-enum class Action : int32_t { None = 0, Goto = 1, Variable = 2, Switch = 3 };
+// Call: a call (TA_Call) to s_opt1's scene or s_opt2's label, as Goto names
+// them; the return comes back after the action that showed the list.
+enum class Action : int32_t { None = 0, Goto = 1, Variable = 2, Switch = 3, Call = 4 };
 // How an image is scaled to the screen.
 enum class zel2DScaleType : int32_t {
     None = 0, ScaleAndCrop = 1, FitToHeight = 2, FitToWidth = 3, FitToBoth = 4, StretchWidth = 5, StretchHeight = 6,
@@ -71,9 +78,9 @@ TALEON_ENUM_NAMES(TaleonViewOption, "Show", "Hide")
 TALEON_ENUM_NAMES(TaleonEnableOption, "Enable", "Disable")
 TALEON_ENUM_NAMES(TaleonTargetObject, "Object", "Character")
 TALEON_ENUM_NAMES(TaleonGotoOption, "Label", "Scene", "SceneTop", "SceneEnd")
-TALEON_ENUM_NAMES(TaleonVarOperation, "Set", "Append", "Add", "Subtract", "Multiply", "Divide", "Random")
+TALEON_ENUM_NAMES(TaleonVarOperation, "Set", "Append", "Add", "Subtract", "Multiply", "Divide", "Random", "Expression")
 TALEON_ENUM_NAMES(TaleonSwitchOperation, "On", "Off", "Toggle")
-TALEON_ENUM_NAMES(TaleonConditionCheck, "Variable", "Switch")
+TALEON_ENUM_NAMES(TaleonConditionCheck, "Variable", "Switch", "Expression")
 TALEON_ENUM_NAMES(TaleonVarCondition, "EqualTo", "NotEqualTo", "SmallerThan", "BiggerThan", "SmallerThanOrEqual",
                   "BiggerThanOrEqual")
 TALEON_ENUM_NAMES(TaleonSwitchCondition, "IsOn", "IsOff")
@@ -81,7 +88,7 @@ TALEON_ENUM_NAMES(TaleonConditionCombine, "And", "Or")
 TALEON_ENUM_NAMES(TaleonObjectGroup, "TaleonGUI", "GameObjects")
 TALEON_ENUM_NAMES(ConsoleVarOpt, "None", "Variable", "Switch")
 TALEON_ENUM_NAMES(WaitOption, "Seconds", "MouseClick", "AnyButton", "Forever")
-TALEON_ENUM_NAMES(Action, "None", "Goto", "Variable", "Switch")
+TALEON_ENUM_NAMES(Action, "None", "Goto", "Variable", "Switch", "Call")
 TALEON_ENUM_NAMES(zel2DScaleType, "None", "ScaleAndCrop", "FitToHeight", "FitToWidth", "FitToBoth", "StretchWidth",
                   "StretchHeight", "StretchBoth")
 #undef TALEON_ENUM_NAMES
@@ -156,6 +163,9 @@ struct TaleonActionOptDef {
     TaleonGotoOption goOpt = TaleonGotoOption::Label;
     TaleonVarOperation varOpt = TaleonVarOperation::Set;
     TaleonSwitchOperation swOpt = TaleonSwitchOperation::On;  // carried, never performed
+    // Not a field: s_opt2 compiled, for a Variable entry of varOpt
+    // Expression (none until the load compiles it).
+    mutable std::shared_ptr<const Expression> compiled{};
     TaleonActionOptDef Copy() const { return *this; }
     // The fields game.json gives, for the schema (see ActionFields.h).
     static constexpr auto Fields() {
@@ -234,6 +244,9 @@ struct TaleonConditionDef {
     std::string opt1;  // variable or switch name
     std::string opt2;  // value compared with
     TaleonConditionCombine combine = TaleonConditionCombine::And;  // ignored on the first
+    // Not a field: opt1 compiled, for a chectType Expression (none until
+    // the load compiles it).
+    mutable std::shared_ptr<const Expression> compiled{};
     TaleonConditionDef Copy() const { return *this; }
     static constexpr auto Fields() {
         using T = TaleonConditionDef;

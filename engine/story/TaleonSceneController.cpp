@@ -337,6 +337,8 @@ void TaleonSceneController::ReturnToMainMenu() {
 }
 
 void TaleonSceneController::EndOfStory() {
+    // No return is left to make in a story that has ended.
+    callStack.clear();
     Log::Info("Reached end of game.");
     if (auto* host = TaleonGameGlobal::Instance) host->StartMenuMusic();
     if (TaleonGUI* gui = TaleonGUI::Instance) gui->ResetPanels(false);
@@ -449,8 +451,8 @@ bool TaleonSceneController::PerformActions(const std::vector<TaleonActionOptDef>
     std::vector<const TaleonActionOptDef*> gotos;
     for (const auto& entry : actions) {
         if (entry.act == Action::Variable)
-            PerformOperationOnVariable(entry.s_opt1, entry.s_opt2, entry.s_opt3, entry.varOpt);
-        else if (entry.act == Action::Goto)
+            PerformVariableEntry(entry);
+        else if (entry.act == Action::Goto || entry.act == Action::Call)
             gotos.push_back(&entry);
     }
     if (gotos.empty()) return false;
@@ -460,8 +462,25 @@ bool TaleonSceneController::PerformActions(const std::vector<TaleonActionOptDef>
             "ignored.");
     // Copy the entry: the jump may run code that changes the list.
     const TaleonActionOptDef jump = *gotos.front();
-    Goto(jump.goOpt, jump.s_opt1, jump.s_opt2);
+    PerformJumpEntry(jump);
     return true;
+}
+
+void TaleonSceneController::PerformJumpEntry(const TaleonActionOptDef& entry) {
+    if (entry.act == Action::Call) {
+        // The return comes back after the action that shows the list.
+        const bool toScene = entry.goOpt == TaleonGotoOption::Scene;
+        Call(RunningPosition(), toScene ? entry.s_opt1 : std::string(), entry.s_opt2);
+        return;
+    }
+    Goto(entry.goOpt, entry.s_opt1, entry.s_opt2);
+}
+
+void TaleonSceneController::PerformVariableEntry(const TaleonActionOptDef& entry) {
+    if (entry.varOpt == TaleonVarOperation::Expression)
+        SetVariableFromExpression(entry.s_opt1, entry.s_opt2, entry.compiled, nullptr);
+    else
+        PerformOperationOnVariable(entry.s_opt1, entry.s_opt2, entry.s_opt3, entry.varOpt);
 }
 
 void TaleonSceneController::CallFunction(const std::string& functionName) {

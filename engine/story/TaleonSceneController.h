@@ -103,6 +103,11 @@ public:
     std::function<void(const TaleonAction&)> actionStarted;
     // Performs an action list; true when it made a jump.
     bool PerformActions(const std::vector<TaleonActionOptDef>& actions);
+    // One entry of such a list: a Goto entry's jump, or a Call entry's call
+    // made from the running action (the choice or the hotspot wait that
+    // shows the list); a Variable entry's operation, or its expression.
+    void PerformJumpEntry(const TaleonActionOptDef& entry);
+    void PerformVariableEntry(const TaleonActionOptDef& entry);
     // Calls the parameterless custom-script operation `functionName` (a
     // leading "@" names a variable holding it) on the custom-scripts object.
     void CallFunction(const std::string& functionName);
@@ -121,6 +126,19 @@ public:
     // listeners in order with the new value, also when it did not change.
     void PerformOperationOnVariable(const std::string& varName, const std::string& value, const std::string& value2,
                                     TaleonVarOperation opt);
+    // Sets variable `varName` to what expression `text` gives (Expression.h;
+    // `compiled` is its compiled form, compiled now and kept there when
+    // none), then calls its listeners as PerformOperationOnVariable does. An
+    // expression that does not compile or cannot be worked out logs an
+    // error naming `at` (the action that asked, may be null: the running
+    // one), the expression and why, and leaves the variable as it was.
+    void SetVariableFromExpression(const std::string& varName, const std::string& text,
+                                   std::shared_ptr<const Expression>& compiled, const TaleonAction* at);
+    // Whether the condition expression `text` holds, as a branch tests it;
+    // one that cannot be worked out logs as SetVariableFromExpression and
+    // does not hold.
+    bool ExpressionHolds(const std::string& text, std::shared_ptr<const Expression>& compiled,
+                         const TaleonAction* at);
 
     // Music.
     void StartMusic(TA_StartMusic& ac);
@@ -187,6 +205,28 @@ public:
         return GotoImpl(opt, sceneName, labelName, true);
     }
     bool DoBranchTail(const std::vector<TaleonBranchDef>& branches) { return DoBranchImpl(branches, true); }
+
+    // Calls and returns (Calls.cpp). A call jumps as Goto does (to label
+    // `labelName` of the running scene when `sceneName` is empty, else to
+    // scene `sceneName`, at `labelName` when one is given) and pushes `from`,
+    // the action that made the call, on callStack; true when it started its
+    // target. A call whose target is not found, or that would make the stack
+    // deeper than kMaxCallDepth, logs an error naming where it was made and
+    // pushes nothing. The tail forms are made as the last step of a Run(),
+    // as GotoTail.
+    static constexpr size_t kMaxCallDepth = 1000;
+    bool Call(StoryPosition from, const std::string& sceneName, const std::string& labelName);
+    bool CallTail(StoryPosition from, const std::string& sceneName, const std::string& labelName) {
+        return CallImpl(from, sceneName, labelName, true);
+    }
+    // Pops the innermost call and goes on after the action that made it:
+    // the next action of its scene (a return into another scene enters it
+    // as a jump there does), or the scene after it when the call was its
+    // last action. With no call on the stack the story ends as after its
+    // last scene. A call whose action is no longer in the story logs an
+    // error and the story stands at the return. Made as the last step of
+    // TA_Return::Run().
+    void ReturnTail();
 
     // The saved game (SavedGame.cpp). OnSave writes the play state into slot
     // `slot` as story positions; OnLoad refuses a slot that cannot be resumed
@@ -298,11 +338,13 @@ private:
     void RunSceneImpl(int32_t sceneIdx, int32_t actionIdx, bool preventClear, bool tail);
     void RunNextSceneImpl(bool tail);
     // The story has ended (the last scene finished, or only empty scenes
-    // followed): the menu music and the menu panels come back; the stage
-    // and the active scene stay as they are.
+    // followed, or a return found no call): the menu music and the menu
+    // panels come back and the call stack is emptied; the stage and the
+    // active scene stay as they are.
     void EndOfStory();
     bool GotoImpl(TaleonGotoOption opt, const std::string& sceneName, const std::string& labelName, bool tail);
     bool DoBranchImpl(const std::vector<TaleonBranchDef>& branches, bool tail);
+    bool CallImpl(StoryPosition from, const std::string& sceneName, const std::string& labelName, bool tail);
     void StartAction(TaleonAction* ac, bool tail);
     // Stops the active scene's running action (TaleonAction::Stop) as the
     // story leaves it for another without finishing it: what it handed to

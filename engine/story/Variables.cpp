@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/story/Expression.h"
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -49,6 +50,11 @@ private:
 
 void TaleonSceneController::PerformOperationOnVariable(const std::string& varName, const std::string& value,
                                                        const std::string& value2, TaleonVarOperation opt) {
+    if (opt == TaleonVarOperation::Expression) {
+        std::shared_ptr<const Expression> compiled;
+        SetVariableFromExpression(varName, value, compiled, nullptr);
+        return;
+    }
     std::string* current = variables.Find(varName);
     if (current == nullptr) {
         // Adding may move the stored texts, and an argument may be one of
@@ -99,6 +105,75 @@ void TaleonSceneController::PerformOperationOnVariable(const std::string& varNam
     }
     *current = result;
     InvokeEach(*links, result);
+}
+
+// ---------------------------------------------------------------- expressions
+
+namespace {
+
+// The place an expression's error names: the action that asked, else the
+// running one.
+std::string ExpressionPlace(const TaleonSceneController& ctrl, const TaleonAction* at) {
+    if (at == nullptr) at = ctrl.RunningAction();
+    return at != nullptr ? ActionPlace(*at) : std::string("no running action");
+}
+
+// `compiled`, compiled from `text` when it is none; nullptr (the error
+// logged) when the text does not compile.
+const Expression* Compiled(const TaleonSceneController& ctrl, const std::string& text,
+                           std::shared_ptr<const Expression>& compiled, const TaleonAction* at) {
+    if (compiled == nullptr) {
+        ExpressionProblem problem;
+        compiled = Expression::Compile(text, problem);
+        if (compiled == nullptr) {
+            Log::Error("The expression at " + ExpressionPlace(ctrl, at) + " does not read, " +
+                       ExpressionProblemText(text, problem));
+            return nullptr;
+        }
+    }
+    return compiled.get();
+}
+
+void LogEvaluationError(const TaleonSceneController& ctrl, const std::string& text, const std::string& why,
+                        const TaleonAction* at) {
+    Log::Error("The expression \"" + text + "\" at " + ExpressionPlace(ctrl, at) + " cannot be worked out: " + why + ".");
+}
+
+}  // namespace
+
+void TaleonSceneController::SetVariableFromExpression(const std::string& varName, const std::string& text,
+                                                      std::shared_ptr<const Expression>& compiled,
+                                                      const TaleonAction* at) {
+    const Expression* e = compiled != nullptr ? compiled.get() : Compiled(*this, text, compiled, at);
+    if (e == nullptr) return;
+    ExpressionResult result;
+    std::string why;
+    if (!e->Evaluate({&variables, &stageWorld().random()}, result, why)) {
+        LogEvaluationError(*this, text, why, at);
+        return;
+    }
+    std::string* current = variables.Find(varName);
+    if (current == nullptr) current = &variables.Insert(varName, std::string());
+    const auto* links = variableLinks.Find(varName);
+    if (links == nullptr || links->empty()) {
+        *current = std::move(result.text);
+        return;
+    }
+    *current = result.text;
+    InvokeEach(*links, result.text);
+}
+
+bool TaleonSceneController::ExpressionHolds(const std::string& text, std::shared_ptr<const Expression>& compiled,
+                                            const TaleonAction* at) {
+    const Expression* e = compiled != nullptr ? compiled.get() : Compiled(*this, text, compiled, at);
+    if (e == nullptr) return false;
+    bool holds = false;
+    std::string why;
+    if (!e->Test({&variables, &stageWorld().random()}, holds, why)) {
+        LogEvaluationError(*this, text, why, at);
+        return false;
+    }
+    return holds;
 }
 
 bool PlayRecord::TryGetVariableValue(const std::string& name, std::string& value) const {
@@ -259,7 +334,8 @@ void PlayRecord::ReadVariableReferences(const std::string& text,
 
 namespace {
 
-bool ConditionHolds(const TaleonSceneController& ctrl, const TaleonConditionDef& c) {
+bool ConditionHolds(TaleonSceneController& ctrl, const TaleonConditionDef& c) {
+    if (c.chectType == TaleonConditionCheck::Expression) return ctrl.ExpressionHolds(c.opt1, c.compiled, nullptr);
     if (c.chectType == TaleonConditionCheck::Switch) {
         bool state = false;
         if (!ctrl.TryGetSwitchState(c.opt1, state))
@@ -320,6 +396,7 @@ void PlayRecord::ForgetStagePositions() {
     imageActionChanges.clear();
     animActionChanges.clear();
     moveActionChanges.clear();
+    callStack.clear();
 }
 
 }  // namespace taleon

@@ -125,6 +125,7 @@ GameSession::GameSession() {
     dump_.Add("characters", &CharactersStateDump);
     dump_.Add("variables", &VariablesStateDump);
     dump_.Add("switches", &SwitchesStateDump);
+    dump_.Add("calls", &CallsStateDump);
     dump_.Add("music", &MusicStateDump);
     dump_.Add("sounds", &SoundsStateDump);
     dump_.Add("slots", &SlotsStateDump);

@@ -22,7 +22,8 @@ bool StateDump::Has(std::string_view key) const {
 
 nlohmann::ordered_json StateDump::Build(World& world) const {
     nlohmann::ordered_json dump = nlohmann::ordered_json::object();
-    for (const auto& [key, section] : sections_) dump[key] = section(world);
+    for (const auto& [key, section] : sections_)
+        if (nlohmann::ordered_json value = section(world); !value.is_discarded()) dump[key] = std::move(value);
     return dump;
 }
 

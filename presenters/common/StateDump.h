@@ -24,7 +24,9 @@ public:
     void Add(std::string key, Section section);
     bool Has(std::string_view key) const;
 
-    // Every section's value under its key, keys in ascending order.
+    // Every section's value under its key, keys in ascending order. A
+    // section that returns a discarded value (value_t::discarded) is left
+    // out: state that shows only while a game uses it (the call stack).
     nlohmann::ordered_json Build(World& world) const;
 
 private:

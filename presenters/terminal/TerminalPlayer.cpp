@@ -186,7 +186,7 @@ void CollectStage(World& world, UiView& view) {
                     clickable != nullptr ? &clickable->actions : hotspot->hs ? &hotspot->hs->actions : nullptr;
                 if (actions != nullptr)
                     for (const TaleonActionOptDef& a : *actions)
-                        if (a.act == Action::Goto && !a.s_opt2.empty()) {
+                        if ((a.act == Action::Goto || a.act == Action::Call) && !a.s_opt2.empty()) {
                             choice.label = a.s_opt2;
                             break;
                         }

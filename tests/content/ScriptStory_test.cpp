@@ -149,6 +149,37 @@ TEST(StoryScripts, EachStatementBuildsTheActionsOfTheJsonThatSaysTheSame) {
              {"goOpt":"Scene","sceneName":"T","labelName":"B","conditions":[
                {"opt1":"n","varOpt":"SmallerThanOrEqual","opt2":"1"},{"opt1":"n","varOpt":"NotEqualTo","opt2":"0"},
                {"opt1":"n","varOpt":"BiggerThanOrEqual","opt2":"-1"},{"opt1":"n","varOpt":"SmallerThan","opt2":"2"}]}]}])"},
+        {"call Shop\n  call scene T\n  call T.Top # a comment\n  call @where\n  return\n  label Shop",
+         R"([{"type":"TA_Call","labelName":"Shop"},{"type":"TA_Call","sceneName":"T"},
+             {"type":"TA_Call","sceneName":"T","labelName":"Top"},{"type":"TA_Call","labelName":"@where"},
+             {"type":"TA_Return"},{"type":"TA_Label","labelName":"Shop"}])"},
+        // One word after "=" is the text it always was; more, or ":=", an expression.
+        {"set x = a+1\n  set x = \"a + 1\"\n  set x := a\n  set x = a + 1  \n  set x = min(x, 2) * 3 # c\n"
+         "  set n = \"Sir \" + name",
+         R"([{"type":"TA_Variable","varName":"x","value":"a+1"},{"type":"TA_Variable","varName":"x","value":"a + 1"},
+             {"type":"TA_Variable","varName":"x","value":"a","opt":"Expression"},
+             {"type":"TA_Variable","varName":"x","value":"a + 1","opt":"Expression"},
+             {"type":"TA_Variable","varName":"x","value":"min(x, 2) * 3","opt":"Expression"},
+             {"type":"TA_Variable","varName":"n","value":"\"Sir \" + name","opt":"Expression"}])"},
+        // A condition in the plain form reads so; any other is an expression.
+        {"label A\n  if x == y -> A\n  elif a + 1 > b -> A\n  elif not (a == 1) or len(name) > 3 -> scene T\n"
+         "  if gold >= 2 * cost:\n    log rich\n  log end",
+         R"([{"type":"TA_Label","labelName":"A"},{"type":"TA_Branch","branches":[
+             {"goOpt":"Label","labelName":"A","conditions":[{"opt1":"x","varOpt":"EqualTo","opt2":"y"}]},
+             {"goOpt":"Label","labelName":"A","conditions":[{"chectType":"Expression","opt1":"a + 1 > b"}]},
+             {"goOpt":"Scene","sceneName":"T","conditions":[
+               {"chectType":"Expression","opt1":"not (a == 1) or len(name) > 3"}]}]},
+             {"type":"TA_Branch","branches":[{"goOpt":"Label","labelName":"if.8.1","conditions":[
+               {"chectType":"Expression","opt1":"gold >= 2 * cost"}]}]},
+             {"type":"TA_Goto","labelName":"if.8.end"},{"type":"TA_Label","labelName":"if.8.1"},
+             {"type":"TA_Console","message":"rich"},{"type":"TA_Label","labelName":"if.8.end"},
+             {"type":"TA_Console","message":"end"}])"},
+        {"choice\n    \"Shop.\":\n      set gold = gold - 2\n      call T.Top\n    \"Inn.\":\n      call Inn\n  label Inn",
+         R"([{"type":"TA_Buttons","buttons":[
+             {"text":"Shop.","actions":[{"act":"Variable","s_opt1":"gold","s_opt2":"gold - 2","varOpt":"Expression"},
+               {"act":"Call","goOpt":"Scene","s_opt1":"T","s_opt2":"Top"}]},
+             {"text":"Inn.","actions":[{"act":"Call","goOpt":"Label","s_opt2":"Inn"}]}]},
+             {"type":"TA_Label","labelName":"Inn"}])"},
         {"choice timeout 10 default 2\n    \"The light.{#11}\" -> A\n    \"The keeper.\":\n      set asked = keeper\n"
          "      set t = random 1 3\n      switch met on\n      -> T.A\n    \"Nothing.\"\n  label A",
          R"([{"type":"TA_Buttons","timeoutTime":10,"timeoutOpt":1,"buttons":[
@@ -540,6 +571,17 @@ TEST(StoryScripts, BadInputIsAProblemAtItsLineAndColumn) {
         {"scene S\n  do TA_Wait waitTme=2\n", "2:14: no field \"waitTme\" here (did you mean \"waitTime\"?)"},
         {"scene S\n  enter eli calm template Elli\n", "2:27: no template named \"Elli\" (did you mean \"Eli\"?)"},
         {"scene S\n  if gold>10 -> A\n", "2:6: write blanks around the comparison"},
+        {"scene S\n  set x = a + * 2\n",
+         "2:15: in the expression \"a + * 2\": expected a value before \"*\"\n    set x = a + * 2\n                ^"},
+        {"scene S\n  set x := (a\n", "2:14: in the expression \"(a\": expected \")\""},
+        {"scene S\n  set x = two words\n", "2:15: unexpected \"words\" after the value"},
+        {"scene S\n  if a + > 1 -> A\n", "2:10: in the expression \"a + > 1\": expected a value before \">\""},
+        {"scene S\n  if len(a) > 1:\n    log a\n  elif b ** 2:\n    log b\n",
+         "4:11: in the expression \"b ** 2\": expected a value before \"*\""},
+        {"scene S\n  call .top\n", "2:8: a call goes to a label or a scene"},
+        {"scene S\n  call\n", "2:7: expected what to call after \"call\""},
+        {"scene S\n  return now\n", "2:10: unexpected \"now\" after return"},
+        {"scene S\n  choice\n    \"a\":\n      call\n", "4:11: expected what to call"},
         {"scene S\n    log a\n  log b\n", "3:3: the indentation (2 spaces) is that of no block above"},
         {"scene S\n  log a\n    log b\n", "3:5: nothing goes in a block under this statement"},
         {"  scene S\n", "1:3: the first statement of a file is not indented"},

@@ -192,6 +192,36 @@ TEST(StoryCheck, EveryNameTheStoryUsesIsResolvedWithItsPlace) {
           "info: " + at + "0]: scene 'S', label 'Once', action 0 (TA_Label): no jump names the label \"Once\"",
           "info: " + at + "2]: scene 'S', label 'Twice', action 2 (TA_Label): an earlier label of scene 'S' is named "
                           "\"Twice\": jumps go there, never here"}},
+        {"calls to labels and scenes not there, from the story and from a button; expressions that do not compile "
+         "and the variables they read",
+         Story({{"Main", R"({ "type": "TA_Call", "labelName": "Shpo" }, { "type": "TA_Call", "sceneName": "Inm" },
+                 { "type": "TA_Buttons", "buttons": [ { "text": "Go", "actions": [
+                   { "act": "Call", "goOpt": "Scene", "s_opt1": "Inn", "s_opt2": "Rom" },
+                   { "act": "Variable", "s_opt1": "gold", "s_opt2": "gold + * 2", "varOpt": "Expression" } ] } ] },
+                 { "type": "TA_Variable", "varName": "gold", "opt": "Expression", "value": "min(gold, coins) +" },
+                 { "type": "TA_Variable", "varName": "gold", "opt": "Expression", "value": "golds + 1" },
+                 { "type": "TA_Branch", "branches": [ { "goOpt": "SceneTop", "conditions": [
+                   { "chectType": "Expression", "opt1": "gold > (1" } ] } ] },
+                 { "type": "TA_Label", "labelName": "Shop" }, { "type": "TA_Return" })"},
+                {"Inn", R"({ "type": "TA_Label", "labelName": "Room" }, { "type": "TA_Return" })"}}),
+         {"error: " + at + "0]: scene 'Main', action 0 (TA_Call): jumps to the label \"Shpo\", which scene 'Main' does "
+                           "not have; did you mean \"Shop\"?",
+          "error: " + at + "1]: scene 'Main', action 1 (TA_Call): jumps to the scene \"Inm\", which the story does not "
+                           "have; did you mean \"Inn\"?",
+          "error: " + at + "2].buttons[0].actions[0]: scene 'Main', action 2 (TA_Buttons), button 1, entry 1: jumps to "
+                           "the label \"Rom\", which scene 'Inn' does not have; did you mean \"Room\"?",
+          "error: " + at + "2].buttons[0].actions[1].s_opt2: scene 'Main', action 2 (TA_Buttons), button 1, entry 2: in "
+                           "the expression \"gold + * 2\": expected a value before \"*\"\n    gold + * 2\n           ^",
+          "error: " + at + "3].value: scene 'Main', action 3 (TA_Variable): in the expression \"min(gold, coins) +\": "
+                           "expected a value\n    min(gold, coins) +\n                      ^",
+          "error: " + at + "5].branches[0].conditions[0].opt1: scene 'Main', action 5 (TA_Branch), branch 1: in the "
+                           "expression \"gold > (1\": expected \")\" to close the \"(\" at byte 8\n    gold > (1\n"
+                           "             ^",
+          "warning: " + at + "4].value: scene 'Main', action 4 (TA_Variable): the variable \"golds\" is read here but no "
+                             "action sets it; did you mean \"gold\"?",
+          "info: " + at + "6]: scene 'Main', label 'Shop', action 6 (TA_Label): no jump names the label \"Shop\"",
+          "info: game.json: story.scenes[1].actions[0]: scene 'Inn', label 'Room', action 0 (TA_Label): no jump names "
+          "the label \"Room\""}},
         {"two panels of one name, a binding and a clickable",
          Story({{"S", kEnd.substr(2)}}),
          {"error: game.json: objects: _GameObjects_/Lamp (TaleonClickObj).actions[0]: the object "

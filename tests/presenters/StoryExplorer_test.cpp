@@ -55,6 +55,38 @@ constexpr const char* kPurse = R"({ "scenes": [
   { "name": "Never", "actions": [ { "type": "TA_Dialogue", "text": "Skipped." } ] },
   { "name": "End", "actions": [ { "type": "TA_Dialogue", "text": "The end." } ] } ] })";
 
+// Two calls of one part with a choice in it: at that choice the story
+// stands at the same place with the same variables on both paths, and
+// only the call stack tells where its return goes.
+constexpr const char* kTwoCalls = R"({ "scenes": [
+  { "name": "Main", "actions": [
+    { "type": "TA_Buttons", "buttons": [ { "text": "Left", "actions": [ { "act": "Goto", "s_opt2": "L" } ] },
+                                         { "text": "Right", "actions": [ { "act": "Goto", "s_opt2": "R" } ] } ] },
+    { "type": "TA_Label", "labelName": "L" },
+    { "type": "TA_Call", "labelName": "Part" },
+    { "type": "TA_Dialogue", "text": "Left end." },
+    { "type": "TA_Return" },
+    { "type": "TA_Label", "labelName": "R" },
+    { "type": "TA_Call", "labelName": "Part" },
+    { "type": "TA_Dialogue", "text": "Right end." },
+    { "type": "TA_Return" },
+    { "type": "TA_Label", "labelName": "Part" },
+    { "type": "TA_Buttons", "buttons": [ { "text": "On" } ] },
+    { "type": "TA_Return" } ] } ] })";
+
+TEST(StoryExplorer, FollowsEachCallBackToWhereItWasMade) {
+    TestGame game(kTwoCalls);
+    ASSERT_TRUE(game.loaded);
+    const ExploreReport r = ExploreStory(*game.session);
+    EXPECT_TRUE(r.complete);
+    ASSERT_EQ(r.endings.size(), 2u);
+    std::vector<std::string> last{r.endings[0].last.text, r.endings[1].last.text};
+    std::sort(last.begin(), last.end());
+    EXPECT_EQ(last, (std::vector<std::string>{":: Left end.", ":: Right end."}));
+    EXPECT_TRUE(r.deadEnds.empty());
+    EXPECT_TRUE(r.problems.empty());
+}
+
 TEST(StoryExplorer, FindsTheUnreachedLabelTheDeadEndTheErrorOnItsPathAndTheValuesOfAVariable) {
     // GIVEN the purse story
     TestGame game(kPurse);
