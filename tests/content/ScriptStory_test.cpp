@@ -180,6 +180,26 @@ TEST(StoryScripts, EachStatementBuildsTheActionsOfTheJsonThatSaysTheSame) {
               "fadeEasing":{"time":0.6},"waitComplete":true},
              {"type":"TA_CharaPose","characterName":"Eli","poseName":"smile","fadeEasing":{"time":0.3,"ease":"Linear"},
               "waitComplete":true},{"type":"TA_CharaPose","characterName":"Tom","poseName":"calm","fadeEasing":{"time":2,"ease":9}}])"},
+        {"background images/a.png wipe right 1.5 out-cubic wait\n  background images/b.png dissolve images/a.png soft 0.3 2\n"
+         "  background none with fade \"#203040\" fade 0.5\n  background images/a.png iris in\n"
+         "  background images/a.png with pixellate 1\n  background images/b.png with crossfade",
+         R"([{"type":"TA_ChangeBackground","image":"images/a.png","fadeEasing":{"time":1.5,"ease":"OutCubic"},
+              "waitComplete":true,"transition":"Wipe","transitionDirection":"Right"},
+             {"type":"TA_ChangeBackground","image":"images/b.png","fadeEasing":{"time":2},"transition":"Dissolve",
+              "transitionMask":"images/a.png","transitionSoftness":0.3},
+             {"type":"TA_ChangeBackground","image":null,"fadeEasing":{"time":0.5},"transition":"Fade",
+              "transitionColor":"#203040"},
+             {"type":"TA_ChangeBackground","image":"images/a.png","transition":"Iris","transitionDirection":"In"},
+             {"type":"TA_ChangeBackground","image":"images/a.png","fadeEasing":{"time":1},"transition":"Pixellate"},
+             {"type":"TA_ChangeBackground","image":"images/b.png"}])"},
+        {"enter eli calm from left with fade black 0.5\n  pose eli smile slide up 0.4 wait\n"
+         "  exit eli to right push down\n  pose eli calm with iris out",
+         R"([{"type":"TA_CharaEnter","characterFab":"Eli","characterName":"Eli","poseName":"calm","enterFrom":"Left",
+              "fadeEasing":{"time":0.5},"transition":"Fade"},
+             {"type":"TA_CharaPose","characterName":"Eli","poseName":"smile","fadeEasing":{"time":0.4},
+              "waitComplete":true,"transition":"Slide","transitionDirection":"Up"},
+             {"type":"TA_CharaExit","characterName":"Eli","exitTo":"Right","transition":"Push","transitionDirection":"Down"},
+             {"type":"TA_CharaPose","characterName":"Eli","poseName":"calm","transition":"Iris","transitionDirection":"Out"}])"},
         {"image _GameObjects_/Door images/a.png ppu 130 pivot 0.5 0 fade 0.6 wait\n  image _GameObjects_/Door none\n"
          "  text _GameObjects_/Door \"_found_ / 3\"",
          R"([{"type":"TA_SetImage","target":"_GameObjects_/Door","sp":{"path":"images/a.png","pixelsPerUnit":130,
