@@ -331,6 +331,11 @@ private:
     void RestoreImpl(const PlayState& state, SeenOnRestore seen);
     PlayMoment CaptureMoment() const;
     void RestoreMoment(const PlayMoment& moment);
+    // The stage change with a transition that the resumed story has just
+    // started again (it was running at the capture) ends at once, so the
+    // restored game shows it at its end, as a fade of the picture already
+    // shown over itself does. A cross-fade is left to run.
+    void FinishRestartedTransition();
     // The lines read (LineReadBefore), as read from the store and added
     // since, and their store value, appended to as lines are added.
     void LoadReadLines();

@@ -10,6 +10,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Widgets.h"
 #include "presenters/draw/DrawList.h"
+#include "tests/support/TestGame.h"
 
 namespace taleon {
 namespace {
@@ -179,6 +180,105 @@ TEST(DrawListText, WhatIsCutToFitIsWhatIsDrawnAtEveryScreenSize) {
             EXPECT_NEAR(largest, c.fontSize * scale, 1e-3f);
             EXPECT_TRUE(inside);
             EXPECT_EQ(drawn, GlyphsOf(pages[0].text, c.style)) << pages[0].text;
+        }
+    }
+}
+
+// GIVEN a story whose background wipes from day to night over one second,
+// then a character pixellates in over one second.
+struct WipeStory {
+    testing::TempDir dir;
+    LogCapture log;
+    GameSession session;
+    WipeStory() {
+        const std::filesystem::path images = std::filesystem::path(TALEON_SOURCE_DIR) / "examples/stage/images";
+        dir.Write("images/day.png", testing::ReadFile(images / "beach.png"));
+        dir.Write("images/night.jpg", testing::ReadFile(images / "night.jpg"));
+        dir.Write("images/mira.png", testing::ReadFile(images / "mira_calm.png"));
+        dir.Write("game.json", "{ \"story\": " + testing::Story({{"One", R"(
+            { "type": "TA_ChangeBackground", "image": "images/day.png", "fadeEasing": { "time": 0 } },
+            { "type": "TA_ChangeBackground", "image": "images/night.jpg", "transition": "Wipe",
+              "transitionDirection": "Left", "waitComplete": true },
+            { "type": "TA_CharaEnter", "characterFab": "Mira", "characterName": "Mira", "poseName": "calm",
+              "transition": "Pixellate" },
+            { "type": "TA_Wait", "opt": "Forever" })"}}) +
+                                  ", \"objects\": " + testing::kStandardObjects +
+                                  R"(, "templates": [ { "name": "Mira", "children": [ { "name": "calm", "components": [
+                                      { "type": "SpriteRenderer", "sprite": "images/mira.png" } ] } ] } ] })");
+        SessionOptions options;
+        options.keepInstalledStore = true;
+        EXPECT_TRUE(session.Open(dir.path(), options));
+        std::string error;
+        EXPECT_TRUE(session.Call("StartNewGame", std::nullopt, error)) << error;
+    }
+    void Frame(int n) {
+        for (int i = 0; i < n; ++i) session.Step(1.0f / 60, session.world().input());
+    }
+    DrawList Stage() {
+        DrawList list;
+        BuildDrawList(session.world(), list);
+        std::erase_if(list.items, [](const DrawItem& i) { return i.kind != DrawItem::Kind::Image; });
+        return list;
+    }
+};
+
+TEST(DrawTransitions, HalfwayBothPicturesShowInTheirPartsAndAtTheEndTheNewOneAlone) {
+    WipeStory s;
+    // WHEN half of the wipe has run
+    s.Frame(31);
+    DrawList list = s.Stage();
+    // THEN the day keeps the left part of the screen and the night the right.
+    ASSERT_EQ(list.items.size(), 2u);
+    const DrawItem& day = list.items[0];
+    const DrawItem& night = list.items[1];
+    EXPECT_EQ(day.sprite->path, "images/day.png");
+    EXPECT_EQ(night.sprite->path, "images/night.jpg");
+    ASSERT_TRUE(day.clipped && night.clipped);
+    const float w = static_cast<float>(list.width);
+    EXPECT_EQ(day.clip.x, 0);
+    EXPECT_NEAR(day.clip.width + night.clip.width, w, 0.01f);
+    EXPECT_NEAR(night.clip.x, day.clip.width, 0.01f);
+    EXPECT_GT(night.clip.width, w * 0.3f);
+    EXPECT_LT(night.clip.width, w * 0.7f);
+    // WHEN the wipe is over and the character is halfway in
+    s.Frame(60);
+    list = s.Stage();
+    // THEN the night is drawn whole, the character in blocks.
+    ASSERT_EQ(list.items.size(), 2u);
+    EXPECT_EQ(list.items[0].sprite->path, "images/night.jpg");
+    EXPECT_FALSE(list.items[0].clipped);
+    EXPECT_EQ(list.items[0].effect, DrawItem::Effect::None);
+    EXPECT_EQ(list.items[1].effect, DrawItem::Effect::Pixellate);
+    EXPECT_GT(list.items[1].block, 1);
+    // WHEN it has come on THEN it is drawn as it is.
+    s.Frame(40);
+    list = s.Stage();
+    ASSERT_EQ(list.items.size(), 2u);
+    EXPECT_EQ(list.items[1].effect, DrawItem::Effect::None);
+    EXPECT_EQ(list.items[1].color.a, 1);
+}
+
+TEST(DrawTransitions, ACaptureHalfwayIsRestoredAtTheTransitionsEnd) {
+    // Halfway through the background's wipe, then through the character's
+    // pixellation.
+    for (const int frames : {31, 91}) {
+        SCOPED_TRACE(frames);
+        WipeStory s;
+        s.Frame(frames);
+        const auto captured = s.session.Capture();
+        ASSERT_TRUE(captured);
+        // WHEN a fresh run of the game is restored to the capture
+        WipeStory fresh;
+        ASSERT_TRUE(fresh.session.Restore(*captured));
+        fresh.Frame(1);
+        // THEN the new background shows whole, and the character as she is.
+        const DrawList list = fresh.Stage();
+        ASSERT_EQ(list.items.size(), frames < 60 ? 1u : 2u);
+        EXPECT_EQ(list.items[0].sprite->path, "images/night.jpg");
+        for (const DrawItem& item : list.items) {
+            EXPECT_FALSE(item.clipped);
+            EXPECT_EQ(item.effect, DrawItem::Effect::None);
+            EXPECT_EQ(item.color.a, 1);
         }
     }
 }
