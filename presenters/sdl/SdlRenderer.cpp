@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -288,6 +289,56 @@ void PaintPixellated(SDL_Renderer* renderer, const ImagePixels& image, const Dra
     }
     const SDL_FRect at{item.dest.x, item.dest.y, item.dest.width, item.dest.height};
     PaintSurface(renderer, out, at, item, opaque, SDL_ScaleModeNearest);
+}
+
+// An opaque image item drawn in blocks straight onto an ARGB8888 memory
+// surface (the software canvas), each block one fill: many times faster
+// than stretching a picture of the blocks. False, with nothing drawn, when
+// a block is not opaque (the caller blends a picture of them instead).
+bool FillBlocks(SDL_Surface& surface, const ImagePixels& image, const DrawItem& item, int flip,
+                const SDL_FPoint& scale) {
+    const auto whole = WholePixels({item.dest.x, item.dest.y, item.dest.width, item.dest.height}, scale, 0);
+    if (!whole || image.width <= 0 || image.height <= 0 || !(item.block > 0) || whole->w <= 0 || whole->h <= 0)
+        return false;
+    const double w = item.dest.width, h = item.dest.height;
+    const int cols = static_cast<int>(std::clamp(std::ceil(w / item.block), 1.0, kMostBlocks));
+    const int rows = static_cast<int>(std::clamp(std::ceil(h / item.block), 1.0, kMostBlocks));
+    thread_local std::vector<Uint32> blocks;
+    blocks.resize(static_cast<size_t>(cols) * static_cast<size_t>(rows));
+    for (int y = 0; y < rows; ++y) {
+        const int sy = NearestIndex(y, image.height, rows, (flip & SDL_FLIP_VERTICAL) != 0);
+        for (int x = 0; x < cols; ++x) {
+            const Uint32 p = ArgbAt(image, NearestIndex(x, image.width, cols, (flip & SDL_FLIP_HORIZONTAL) != 0), sy);
+            if ((p >> 24) != 0xFF) return false;
+            blocks[static_cast<size_t>(y) * static_cast<size_t>(cols) + static_cast<size_t>(x)] = p;
+        }
+    }
+    // Block edges where the stretch of the picture of blocks would put them;
+    // one row of blocks is made once and copied onto each of its pixel rows.
+    const auto edge = [](double start, double size, int i, int n) {
+        return static_cast<int>(std::clamp(start + std::floor(size * i / n), -1e9, 1e9));
+    };
+    const int left = std::max(0, edge(whole->x, whole->w, 0, cols));
+    const int right = std::min(surface.w, edge(whole->x, whole->w, cols, cols));
+    if (right <= left) return true;
+    thread_local std::vector<Uint32> line;
+    line.assign(static_cast<size_t>(right - left), 0);
+    for (int y = 0; y < rows; ++y) {
+        const int y0 = std::max(0, edge(whole->y, whole->h, y, rows));
+        const int y1 = std::min(surface.h, edge(whole->y, whole->h, y + 1, rows));
+        if (y1 <= y0) continue;
+        for (int x = 0; x < cols; ++x) {
+            const int x0 = std::max(left, edge(whole->x, whole->w, x, cols));
+            const int x1 = std::min(right, edge(whole->x, whole->w, x + 1, cols));
+            if (x1 > x0)
+                std::fill(line.begin() + (x0 - left), line.begin() + (x1 - left),
+                          blocks[static_cast<size_t>(y) * static_cast<size_t>(cols) + static_cast<size_t>(x)]);
+        }
+        for (int py = y0; py < y1; ++py)
+            std::memcpy(static_cast<Uint8*>(surface.pixels) + py * surface.pitch + left * 4, line.data(),
+                        line.size() * 4);
+    }
+    return true;
 }
 
 // An image item shown only where its iris or its mask lets it: the part
@@ -575,7 +626,13 @@ void SdlRenderer::PaintTransitioned(const DrawItem& item, int flip) {
         std::string error;
         const auto pixels = assets_.LoadPixels(*item.sprite, error);  // kept by the store since TextureFor
         if (pixels && item.effect == DrawItem::Effect::Pixellate) {
-            PaintPixellated(renderer_, *pixels, item, flip);
+            SDL_FPoint scale{1, 1};
+            SDL_RenderGetScale(renderer_, &scale.x, &scale.y);
+            const bool plain = Channel(item.color.a) == 255 && Channel(item.color.r) == 255 &&
+                               Channel(item.color.g) == 255 && Channel(item.color.b) == 255 && !item.clipped;
+            if (plain && target_ != nullptr) SDL_RenderFlush(renderer_);  // the blocks go on what is drawn so far
+            if (!(plain && target_ != nullptr && FillBlocks(*target_, *pixels, item, flip, scale)))
+                PaintPixellated(renderer_, *pixels, item, flip);
         } else if (pixels) {
             std::shared_ptr<const ImagePixels> mask;
             if (item.mask != nullptr) {
