@@ -25,23 +25,26 @@ struct Keyed {
     // In the middle of a transition: its look, and how far the sprite is on.
     const SpriteTransition* transition = nullptr;
     float presence = 1;
+    const SpriteRenderer* renderer = nullptr;
 };
 
 void Collect(const GameObject& object, const std::vector<GameObject*>& children, std::vector<Keyed>& out,
              size_t& sequence) {
+    // One walk of the components: a transition is looked for on the way and
+    // applied to this object's sprites after it, so that objects without one
+    // cost no more than before.
+    const size_t first = out.size();
     const SpriteTransition* transition = nullptr;
-    for (const auto& component : object.components())
-        if (auto* t = dynamic_cast<const SpriteTransition*>(component.get()); t != nullptr && t->enabled())
-            transition = t;
     for (const auto& component : object.components()) {
         const auto* sr = dynamic_cast<const SpriteRenderer*>(component.get());
-        if (sr == nullptr || !sr->enabled() || !sr->sprite || sr->color.a <= 0) continue;
-        Keyed k{SortingLayerRank(sr->sortingLayerName), &sr->sortingLayerName, sr->sortingOrder, sequence++, {}};
-        if (transition != nullptr && transition->look.kind != TransitionKind::CrossFade) {
-            k.presence = transition->Presence(*sr);
-            if (k.presence <= 0) continue;
-            if (k.presence < 1) k.transition = transition;
+        if (sr == nullptr) {
+            if (auto* t = dynamic_cast<const SpriteTransition*>(component.get()); t != nullptr && t->enabled())
+                transition = t;
+            continue;
         }
+        if (!sr->enabled() || !sr->sprite || sr->color.a <= 0) continue;
+        Keyed k{SortingLayerRank(sr->sortingLayerName), &sr->sortingLayerName, sr->sortingOrder, sequence++, {}};
+        k.renderer = sr;
         k.item.sprite = sr->sprite.get();
         k.item.color = sr->color;
         // A negative scale mirrors the sprite, as flipping does; both cancel.
@@ -52,6 +55,17 @@ void Collect(const GameObject& object, const std::vector<GameObject*>& children,
         const Rect b = sr->WorldBounds();
         k.item.dest = {b.x, b.y, b.width, b.height};
         out.push_back(k);
+    }
+    if (transition != nullptr && transition->look.kind != TransitionKind::CrossFade) {
+        size_t kept = first;
+        for (size_t i = first; i < out.size(); ++i) {
+            Keyed& k = out[i];
+            k.presence = transition->Presence(*k.renderer);
+            if (k.presence <= 0) continue;  // not on at all
+            if (k.presence < 1) k.transition = transition;
+            out[kept++] = k;
+        }
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(kept), out.end());
     }
     for (const GameObject* child : children)
         if (child->activeSelf()) Collect(*child, child->children(), out, sequence);
