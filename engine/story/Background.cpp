@@ -77,11 +77,12 @@ void TaleonSceneController::SetBackground(TA_ChangeBackground& ac) {
         if (auto* scaler = backgroundScaler[1].Get()) scaler->Rescale(ac.scaleType, &Camera::Main(world()));
         backgroundFadeTween = TweenAlpha(*incoming, 1, std::move(options));
         if (ac.transition != TaleonTransition::CrossFade) {
-            // The resting image goes as the new one comes, each half of a pair.
+            // The resting image goes as the new one comes, each half of a
+            // pair; over no image the new one comes on alone.
             const TransitionLook look = TransitionOf(ac);
-            SetLayerTransition(incoming, &look, false, true, nullptr);
-            if (current->gameObject().activeSelf() && current->sprite)
-                SetLayerTransition(current, &look, true, true, incoming);
+            const bool resting = current->gameObject().activeSelf() && current->sprite;
+            SetLayerTransition(incoming, &look, false, resting, nullptr);
+            if (resting) SetLayerTransition(current, &look, true, true, incoming);
         }
         // The usable width follows the new image once it has faded in.
         return;

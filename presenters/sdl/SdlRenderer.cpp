@@ -265,8 +265,9 @@ void PaintSurface(SDL_Renderer* renderer, SDL_Surface* surface, const SDL_FRect&
 }
 
 // The most blocks a pixellated image is made of along one side: a sprite
-// drawn far larger than the screen is not sampled finer than this.
-constexpr double kMostBlocks = 4096;
+// drawn far larger than the screen is not sampled finer than this (and
+// its picture of blocks stays a few megabytes at most).
+constexpr double kMostBlocks = 1024;
 
 // An image item drawn in blocks of `item.block` draw pixels: a small
 // picture of one pixel per block, sampled at the blocks' centres and
@@ -369,7 +370,7 @@ void PaintMasked(SDL_Renderer* renderer, const ImagePixels& image, const ImagePi
     // The grey levels in 1/255 against the threshold, as a table of the
     // 256 levels: how much of a pixel of that grey shows.
     std::array<float, 256> shows{};
-    for (int v = 0; v < 256; ++v) {
+    for (int v = 0; masked && v < 256; ++v) {
         const float c = std::clamp((item.threshold - v / 255.0f) / item.softness, 0.0f, 1.0f);
         shows[static_cast<size_t>(v)] = item.outside ? 1 - c : c;
     }
