@@ -9,6 +9,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Widgets.h"
+#include "platform/render/Camera.h"
+#include "platform/render/SpriteTransition.h"
 #include "presenters/draw/DrawList.h"
 #include "tests/support/TestGame.h"
 
@@ -280,6 +282,88 @@ TEST(DrawTransitions, ACaptureHalfwayIsRestoredAtTheTransitionsEnd) {
             EXPECT_EQ(item.effect, DrawItem::Effect::None);
             EXPECT_EQ(item.color.a, 1);
         }
+    }
+}
+
+// GIVEN a screen-filling background a quarter of the way into each kind of
+// transition (the new picture's alpha 0.25) over the resting one.
+TEST(DrawTransitions, EachKindAndDirectionPlacesBothPictures) {
+    const auto text = [](const DrawItem& i) {
+        std::string s = i.sprite->name + " at " + std::to_string(std::lround(i.dest.x)) + "," +
+                        std::to_string(std::lround(i.dest.y));
+        if (i.clipped)
+            s += " clip " + std::to_string(std::lround(i.clip.x)) + "," + std::to_string(std::lround(i.clip.y)) + "," +
+                 std::to_string(std::lround(i.clip.width)) + "," + std::to_string(std::lround(i.clip.height));
+        if (i.silhouette) s += " shape " + std::to_string(std::lround(i.color.a * 100)) + "%";
+        if (i.effect == DrawItem::Effect::Iris)
+            s += std::string(i.outside ? " outside " : " inside ") + std::to_string(std::lround(i.radius));
+        if (i.effect == DrawItem::Effect::Pixellate) s += " blocks " + std::to_string(std::lround(i.block));
+        if (i.effect == DrawItem::Effect::Dissolve)
+            s += std::string(i.outside ? " undissolved " : " dissolved ") + std::to_string(std::lround(i.threshold * 1000));
+        return s;
+    };
+    using K = TransitionKind;
+    using D = TransitionDirection;
+    const struct {
+        K kind;
+        D direction;
+        std::vector<std::string> drawn;  // the old picture first
+    } cases[] = {
+        {K::Wipe, D::Left, {"old at 0,0 clip 0,0,300,200", "new at 0,0 clip 300,0,100,200"}},
+        {K::Wipe, D::Right, {"old at 0,0 clip 100,0,300,200", "new at 0,0 clip 0,0,100,200"}},
+        {K::Wipe, D::Up, {"old at 0,0 clip 0,0,400,150", "new at 0,0 clip 0,150,400,50"}},
+        {K::Wipe, D::Down, {"old at 0,0 clip 0,50,400,150", "new at 0,0 clip 0,0,400,50"}},
+        {K::Slide, D::Left, {"old at 0,0", "new at 300,0 clip 0,0,400,200"}},
+        {K::Slide, D::Up, {"old at 0,0", "new at 0,150 clip 0,0,400,200"}},
+        {K::Push, D::Left, {"old at -100,0 clip 0,0,400,200", "new at 300,0 clip 0,0,400,200"}},
+        {K::Push, D::Down, {"old at 0,50 clip 0,0,400,200", "new at 0,-150 clip 0,0,400,200"}},
+        {K::Iris, D::Out, {"old at 0,0 outside 56", "new at 0,0 inside 56"}},
+        {K::Iris, D::In, {"old at 0,0 inside 168", "new at 0,0 outside 168"}},
+        // Through a colour and in blocks, the old picture has the first half.
+        {K::Fade, D::Left, {"old at 0,0", "old at 0,0 shape 50%"}},
+        {K::Pixellate, D::Left, {"old at 0,0 blocks 5"}},
+        {K::Dissolve, D::Left, {"old at 0,0", "new at 0,0 dissolved 275"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + "/" + std::to_string(static_cast<int>(c.direction)));
+        World world;
+        world.screen().width = 400;
+        world.screen().height = 200;
+        Camera::Main(world).orthographicSize = 1;  // 100 pixels a unit
+        const auto sprite = [](const char* name) {
+            auto s = std::make_shared<Sprite>();
+            s->name = name;
+            s->path = std::string("images/") + name + ".png";
+            s->pixelWidth = 400;
+            s->pixelHeight = 200;
+            return s;
+        };
+        const auto mask = sprite("mask");
+        SpriteRenderer* layers[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            auto& r = world.CreateObject(i == 0 ? "Old" : "New").AddComponent<SpriteRenderer>();
+            r.sprite = sprite(i == 0 ? "old" : "new");
+            r.sortingLayerName = "Background";
+            r.sortingOrder = i;
+            layers[i] = &r;
+        }
+        layers[1]->color.a = 0.25f;
+        for (int i = 0; i < 2; ++i) {
+            auto& t = layers[i]->gameObject().AddComponent<SpriteTransition>();
+            t.look.kind = c.kind;
+            t.look.direction = c.direction;
+            t.look.mask = mask;
+            t.look.color = {1, 1, 1, 1};
+            t.paired = true;
+            t.screenFrame = true;
+            t.leaving = i == 0;
+            if (i == 0) t.driver = layers[1];
+        }
+        DrawList list;
+        BuildDrawList(world, list);
+        std::vector<std::string> drawn;
+        for (const DrawItem& item : list.items) drawn.push_back(text(item));
+        EXPECT_EQ(drawn, c.drawn);
     }
 }
 
