@@ -422,6 +422,17 @@ TEST(StoryScripts, BadInputIsAProblemAtItsLineAndColumn) {
         {"scene S\n  choice default 0\n    \"a\"\n", "2:10: the buttons are counted from 1"},
         {"scene S\n  eli: a\\q\n", "2:9: an unknown escape"},
         {"scene S\n  do TA_Dialogue balance=2\n", "2:26: must be from -1 to 1"},
+        {"scene S\n  background images/a.png wipe sideways\n",
+         "2:32: a wipe moves left, right, up or down, not \"sideways\""},
+        {"scene S\n  background images/a.png wipe lfet\n",
+         "2:32: a wipe moves left, right, up or down, not \"lfet\" (did you mean \"left\"?)"},
+        {"scene S\n  exit eli iris 1\n", "2:17: an iris goes in or out, not \"1\""},
+        {"scene S\n  pose eli smile with wype left\n",
+         "2:23: expected a transition after \"with\" (crossfade, fade, wipe, slide, push, iris, pixellate, dissolve) (did "
+         "you mean \"wipe\"?)"},
+        {"scene S\n  enter eli calm with fade\n", "2:27: expected a colour (a name, or \"#rrggbb\" in quotes) after \"fade\""},
+        {"scene S\n  background images/a.png dissolve images/mask.png\n",
+         "2:36: the image file 'images/mask.png' was not found in the game folder"},
         {deep, "102:102: blocks nest more than 100 deep"},
         {"scene S\n  log \"" + std::string(10'000'000, 'a'), "2:7: a quoted string has no closing quote\n    log \"aaaa"},
     };
