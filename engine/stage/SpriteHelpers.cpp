@@ -76,7 +76,8 @@ void SpriteRendererFadeGroup::Fade(float targetAlpha, float fadeTime, int32_t ea
     }
 }
 
-void SpriteRendererFadeGroup::SetTransition(const TransitionLook* transition, bool leaving, bool paired) {
+void SpriteRendererFadeGroup::SetTransition(const TransitionLook* transition, bool leaving, bool paired,
+                                            const SpriteRenderer* frame) {
     const bool plain = transition == nullptr || transition->kind == TransitionKind::CrossFade;
     std::function<void(GameObject&)> visit = [&](GameObject& o) {
         if (!o.activeInHierarchy()) return;
@@ -91,6 +92,7 @@ void SpriteRendererFadeGroup::SetTransition(const TransitionLook* transition, bo
                 t->paired = paired;
                 t->screenFrame = false;
                 t->driver = Handle<SpriteRenderer>();
+                t->frameOf = Handle<SpriteRenderer>(frame);
                 t->SetEnabled(true);
             }
         }

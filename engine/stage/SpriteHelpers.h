@@ -95,11 +95,12 @@ public:
     bool IsFading() const;
     // Gives every sprite renderer that Fade reaches now the look of
     // `transition` while its alpha is tweened (a SpriteTransition on its
-    // object, framed by its own rectangle): `leaving` when the fade goes to
-    // 0, `paired` when another picture comes on in its place at the same
-    // time. None or a cross-fade takes any look away again, so the fade is
-    // the plain one.
-    void SetTransition(const TransitionLook* transition, bool leaving, bool paired);
+    // object, framed by the rectangle of `frame`, else by its own):
+    // `leaving` when the fade goes to 0, `paired` when another picture comes
+    // on in its place at the same time. None or a cross-fade takes any look
+    // away again, so the fade is the plain one.
+    void SetTransition(const TransitionLook* transition, bool leaving, bool paired,
+                       const SpriteRenderer* frame = nullptr);
     std::string_view KindName() const override { return "SpriteRendererFadeGroup"; }
 };
 

@@ -151,7 +151,7 @@ void TaleonSceneController::EnterCharacter(TA_CharaEnter& ac) {
             group->Fade(1, fade.time, fade.ease, true, 0);
             if (ac.transition != TaleonTransition::CrossFade) {
                 const TransitionLook look = TransitionOf(ac);
-                group->SetTransition(&look, false, false);
+                group->SetTransition(&look, false, false, chara.sprite.Get());
             }
         }
 
@@ -368,13 +368,14 @@ void TaleonStage::SetCharacterPose(CharacterInfo& chara, const std::string& pose
             if (auto* g = group(i + 1)) {
                 // Two poses hand over (paired) when another one is on to go.
                 if (fade != nullptr) g->Fade(1, fade->time, fade->ease, true, 0);
-                g->SetTransition(fade != nullptr && fade->time > 0 ? transition : nullptr, false, true);
+                g->SetTransition(fade != nullptr && fade->time > 0 ? transition : nullptr, false, true,
+                                 chara.sprite.Get());
             }
         } else if (child->activeSelf()) {
             if (fade == nullptr) child->SetActive(false);
             else if (auto* g = group(i + 1)) {
                 g->Fade(0, fade->time, fade->ease, false, 0);
-                g->SetTransition(fade->time > 0 ? transition : nullptr, true, true);
+                g->SetTransition(fade->time > 0 ? transition : nullptr, true, true, chara.sprite.Get());
             }
         }
     }
@@ -531,7 +532,7 @@ void TaleonSceneController::ExitCharacter(const std::string& characterName, Tale
     if (fadeEasing.time > 0) {
         if (auto* group = chara.fadeGroup.empty() ? nullptr : chara.fadeGroup[0].Get()) {
             group->Fade(0, fadeEasing.time, fadeEasing.ease, false, 0);
-            group->SetTransition(transition, true, false);
+            group->SetTransition(transition, true, false, chara.sprite.Get());
         }
         delay = fadeEasing.time + 0.1f;
     }

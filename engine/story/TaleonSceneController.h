@@ -142,8 +142,8 @@ public:
     // SetCharacterPose shows the child named `ac.poseName` and hides the
     // others (fading with `ac.fadeEasing` unless loading). An unknown name is
     // an error; the story goes on. The fades show the action's transition
-    // (`transition` for an exit; none is the cross-fade), each sprite in its
-    // own rectangle.
+    // (`transition` for an exit; none is the cross-fade), framed by the
+    // character's measuring sprite.
     void EnterCharacter(TA_CharaEnter& ac);
     void ExitCharacter(const std::string& characterName, TaleonSceneSide exitTo, const zelEasing& moveEasing,
                        const zelEasing& fadeEasing, const TransitionLook* transition = nullptr);

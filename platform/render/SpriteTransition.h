@@ -54,6 +54,10 @@ public:
     // The frame the picture moves or is uncovered in: the whole screen (a
     // background), else the sprite's own rectangle (a character).
     bool screenFrame = false;
+    // Without `screenFrame`: the frame is this renderer's rectangle while it
+    // is shown (a character's measuring sprite, so that all its sprites
+    // move and are uncovered as one), else the sprite's own.
+    Handle<SpriteRenderer> frameOf;
     Handle<SpriteRenderer> driver;
 
     // From 0 (not on at all) to 1 (wholly on), for the renderer `own` on

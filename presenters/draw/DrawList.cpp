@@ -74,13 +74,28 @@ void Collect(const GameObject& object, const std::vector<GameObject*>& children,
 // The largest block of a pixellation, as a part of the screen's height.
 constexpr float kPixellateBlocksPerHeight = 24;
 
+// World units to draw space through the main camera: it shows
+// 2 * orthographicSize units of height around its position, and the
+// screen's aspect across.
+struct Projection {
+    float cx = 0, cy = 0, pixelsPerUnit = 1;
+    Vector3 eye;
+    PixelRect Map(const Rect& w) const {
+        return {cx + (w.x - eye.x) * pixelsPerUnit, cy - (w.y + w.height - eye.y) * pixelsPerUnit,
+                w.width * pixelsPerUnit, w.height * pixelsPerUnit};
+    }
+};
+
 // The items of a sprite `item` (placed on the screen, its colour the
 // renderer's) that is `q` on (0 < q < 1) in transition `t`.
 void AddTransitioned(DrawItem item, const SpriteTransition& t, float q, const ScreenInfo& screen,
-                     std::vector<DrawItem>& out) {
+                     const Projection& projection, std::vector<DrawItem>& out) {
     const TransitionLook& look = t.look;
-    const PixelRect frame =
+    PixelRect frame =
         t.screenFrame ? PixelRect{0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)} : item.dest;
+    if (const SpriteRenderer* by = t.frameOf.Get(); !t.screenFrame && by != nullptr && by->sprite &&
+                                                    by->gameObject().activeInHierarchy())
+        frame = projection.Map(by->WorldBounds());
     const bool coming = !t.leaving;
     // The alpha is the transition's progress: the picture itself is whole.
     const float ownAlpha = item.color.a;
@@ -403,25 +418,23 @@ void BuildDrawList(World& world, DrawList& out, std::span<const GameObject* cons
         return a.sequence < b.sequence;
     });
 
-    // World units to pixels: the camera shows 2 * orthographicSize units of
-    // height around its position, and the screen's aspect across.
+    // World units to pixels.
     Camera& camera = Camera::Main(world);
-    const Vector3 eye = camera.gameObject().WorldPosition();
+    Projection projection;
+    projection.eye = camera.gameObject().WorldPosition();
     const float halfH = camera.orthographicSize > 0 ? camera.orthographicSize : 1.0f;
-    const float pixelsPerUnit = static_cast<float>(screen.height) / (2 * halfH);
-    const float cx = static_cast<float>(screen.width) * 0.5f, cy = static_cast<float>(screen.height) * 0.5f;
+    projection.pixelsPerUnit = static_cast<float>(screen.height) / (2 * halfH);
+    projection.cx = static_cast<float>(screen.width) * 0.5f;
+    projection.cy = static_cast<float>(screen.height) * 0.5f;
     for (Keyed& k : keyed) {
         const PixelRect w = k.item.dest;
         PixelRect& d = k.item.dest;
-        d.x = cx + (w.x - eye.x) * pixelsPerUnit;
-        d.y = cy - (w.y + w.height - eye.y) * pixelsPerUnit;  // top edge
-        d.width = w.width * pixelsPerUnit;
-        d.height = w.height * pixelsPerUnit;
+        d = projection.Map({w.x, w.y, w.width, w.height});  // its top edge at d.y
         if (d.x >= static_cast<float>(screen.width) || d.y >= static_cast<float>(screen.height) || d.x + d.width <= 0 ||
             d.y + d.height <= 0 || d.width <= 0 || d.height <= 0)
             continue;
         if (k.transition != nullptr) {
-            AddTransitioned(k.item, *k.transition, k.presence, screen, out.items);
+            AddTransitioned(k.item, *k.transition, k.presence, screen, projection, out.items);
             continue;
         }
         out.items.push_back(k.item);

@@ -367,5 +367,47 @@ TEST(DrawTransitions, EachKindAndDirectionPlacesBothPictures) {
     }
 }
 
+// GIVEN a character of a body and a smaller face, both half wiped in, the
+// face framed by the body.
+TEST(DrawTransitions, TheSpritesOfACharacterAreUncoveredInOneFrame) {
+    World world;
+    world.screen().width = 400;
+    world.screen().height = 200;
+    Camera::Main(world).orthographicSize = 1;  // 100 pixels a unit
+    const auto sprite = [](const char* name, int w, int h) {
+        auto s = std::make_shared<Sprite>();
+        s->name = name;
+        s->path = std::string("images/") + name + ".png";
+        s->pixelWidth = w;
+        s->pixelHeight = h;
+        return s;
+    };
+    GameObject& root = world.CreateObject("Mira");
+    auto& body = root.AddComponent<SpriteRenderer>();
+    body.sprite = sprite("body", 60, 140);
+    GameObject& face = world.CreateObject("calm", &root);
+    face.transform.localPosition = {0.1f, 0.4f, 0};
+    auto& eyes = face.AddComponent<SpriteRenderer>();
+    eyes.sprite = sprite("face", 20, 20);
+    for (SpriteRenderer* r : {&body, &eyes}) {
+        r->color.a = 0.5f;
+        auto& t = r->gameObject().AddComponent<SpriteTransition>();
+        t.look.kind = TransitionKind::Wipe;
+        t.frameOf = &body;
+    }
+    DrawList list;
+    BuildDrawList(world, list);
+    ASSERT_EQ(list.items.size(), 2u);
+    // THEN both show the right half of the body's rectangle: one edge.
+    for (const DrawItem& item : list.items) {
+        SCOPED_TRACE(item.sprite->name);
+        ASSERT_TRUE(item.clipped);
+        EXPECT_NEAR(item.clip.x, 200, 0.01f);
+        EXPECT_NEAR(item.clip.width, 30, 0.01f);
+        EXPECT_NEAR(item.clip.y, 30, 0.01f);
+        EXPECT_NEAR(item.clip.height, 140, 0.01f);
+    }
+}
+
 }  // namespace
 }  // namespace taleon
