@@ -3,11 +3,15 @@
 // painted by the software renderer; beside it the same frame with no
 // transition, so that the two compare in one run.
 //
-// Figures (RelWithDebInfo, one run of both on the shared machine, `uptime`
-// 11:05: load average 27.89, 22.15, 20.48), medians of 3:
-//   characters 300x600: pixellating 2.46 ms, resting 2.23 ms (x1.10)
-//   characters 150x300: pixellating 1.00 ms, resting 0.85 ms (x1.18)
-// The pixellation itself adds about 0.2 ms; the rest is the characters'
+// Figures (RelWithDebInfo, one run of both on the shared machine), medians
+// of 3:
+//   `uptime` 11:05, load average 27.89, 22.15, 20.48:
+//     characters 300x600: pixellating 2.46 ms, resting 2.23 ms (x1.10)
+//     characters 150x300: pixellating 1.00 ms, resting 0.85 ms (x1.18)
+//   `uptime` 11:32, load average 7.06, 11.65, 15.53:
+//     characters 300x600: pixellating 2.34 ms, resting 2.14 ms (x1.09)
+//     characters 150x300: pixellating 0.99 ms, resting 0.86 ms (x1.16)
+// The pixellation itself adds 0.15 to 0.2 ms; the rest is the characters'
 // blending, which a resting frame pays as well.
 #include <benchmark/benchmark.h>
 #include <SDL.h>
