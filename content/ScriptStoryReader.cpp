@@ -377,6 +377,96 @@ private:
         else Sprite(line, path.at, path.Value(), options, out);
     }
 
+    // ------------------------------------------------------ transitions
+    // The transition words of a background, an enter, an exit or a pose:
+    // `[with] wipe|slide|push left|right|up|down`, `[with] iris in|out`,
+    // `[with] pixellate`, `[with] dissolve MASK [soft S]`, `with fade
+    // COLOUR`, `with crossfade`, each followed, when a number comes next,
+    // by the seconds and curve of the action's fade (as `fade T [EASE]`).
+    // `with` is needed before fade and crossfade only: `fade T` alone is
+    // the fade's time. False when `first` is none of these words.
+    template <class A>
+    bool TransitionOption(size_t line, ScriptWords& w, const ScriptToken& first, A& a) {
+        static constexpr std::pair<std::string_view, TaleonTransition> kKinds[] = {
+            {"crossfade", TaleonTransition::CrossFade}, {"fade", TaleonTransition::Fade},
+            {"wipe", TaleonTransition::Wipe},           {"slide", TaleonTransition::Slide},
+            {"push", TaleonTransition::Push},           {"iris", TaleonTransition::Iris},
+            {"pixellate", TaleonTransition::Pixellate}, {"dissolve", TaleonTransition::Dissolve}};
+        const bool with = first.Is("with");
+        ScriptToken t = first;
+        if (with) {
+            t = w.Next();
+            if (WordsFailed(line, w)) return true;
+        }
+        const std::pair<std::string_view, TaleonTransition>* kind = nullptr;
+        for (const auto& k : kKinds)
+            if (t.kind == Kind::Word && t.Is(k.first) &&
+                (with || (k.second != TaleonTransition::Fade && k.second != TaleonTransition::CrossFade)))
+                kind = &k;
+        if (kind == nullptr) {
+            if (!with) return false;
+            std::vector<std::string_view> known;
+            for (const auto& k : kKinds) known.push_back(k.first);
+            Problem(line, t,
+                    "expected a transition after \"with\" (crossfade, fade, wipe, slide, push, iris, pixellate, "
+                    "dissolve)" + DidYouMean(t.text, known));
+            return true;
+        }
+        a.transition = kind->second;
+        const auto value = [&](std::string_view what) {
+            const ScriptToken v = w.Next();
+            if (WordsFailed(line, w)) return std::optional<ScriptToken>();
+            if (v.kind != Kind::Word && v.kind != Kind::Quoted) {
+                Problem(line, v, "expected " + std::string(what) + " after " + Quoted(kind->first));
+                return std::optional<ScriptToken>();
+            }
+            return std::optional(v);
+        };
+        switch (kind->second) {
+            case TaleonTransition::Fade:
+                // Read as written, as game.json takes it; the check reports
+                // a colour that does not read.
+                if (const auto v = value("a colour (a name, or \"#rrggbb\" in quotes)"))
+                    a.transitionColor = std::string(v->Value());
+                break;
+            case TaleonTransition::Wipe:
+            case TaleonTransition::Slide:
+            case TaleonTransition::Push:
+                if (const auto v = value("the way it moves (left, right, up or down)")) {
+                    if (v->Is("left")) a.transitionDirection = TaleonTransitionDirection::Left;
+                    else if (v->Is("right")) a.transitionDirection = TaleonTransitionDirection::Right;
+                    else if (v->Is("up")) a.transitionDirection = TaleonTransitionDirection::Up;
+                    else if (v->Is("down")) a.transitionDirection = TaleonTransitionDirection::Down;
+                    else
+                        Problem(line, *v, "a " + std::string(kind->first) + " moves left, right, up or down, not " +
+                                              Quoted(v->text) + DidYouMean(v->text, {"left", "right", "up", "down"}));
+                }
+                break;
+            case TaleonTransition::Iris:
+                if (const auto v = value("in or out")) {
+                    if (v->Is("in")) a.transitionDirection = TaleonTransitionDirection::In;
+                    else if (v->Is("out")) a.transitionDirection = TaleonTransitionDirection::Out;
+                    else Problem(line, *v, "an iris goes in or out, not " + Quoted(v->text));
+                }
+                break;
+            case TaleonTransition::Dissolve:
+                if (const auto v = value("the mask image")) Sprite(line, v->at, v->Value(), {}, a.transitionMask);
+                if (w.Peek().Is("soft")) {
+                    w.Next();
+                    if (Number(line, w, a.transitionSoftness, "the softness (0 to 1)") &&
+                        !(a.transitionSoftness >= 0 && a.transitionSoftness <= 1))
+                        Problem(line, first, "the softness of a dissolve is from 0 to 1");
+                }
+                break;
+            default: break;
+        }
+        const ScriptToken& next = w.Peek();
+        if (next.kind == Kind::Word && !next.text.empty() &&
+            (std::isdigit(static_cast<unsigned char>(next.text[0])) || next.text[0] == '.' || next.text[0] == '-'))
+            Easing(line, w, a.fadeEasing);
+        return true;
+    }
+
     // An unknown option word, with the closest of the known ones.
     void UnknownWord(size_t line, const ScriptToken& t, std::string_view statement,
                      const std::vector<std::string_view>& known) {
@@ -465,19 +555,19 @@ private:
             templateNamed = true;
             return true;
         }
-        return false;
+        return TransitionOption(line, w, t, a);
     }
     bool ExitOption(size_t line, ScriptWords& w, const ScriptToken& t, TA_CharaExit& a) {
         if (t.Is("to")) return Enum(line, w, a.exitTo) || true;
         if (t.Is("move")) return Easing(line, w, a.moveEasing) || true;
         if (t.Is("fade")) return Easing(line, w, a.fadeEasing) || true;
         if (t.Is("wait") || t.Is("nowait")) return (a.waitComplete = t.Is("wait")), true;
-        return false;
+        return TransitionOption(line, w, t, a);
     }
     bool PoseOption(size_t line, ScriptWords& w, const ScriptToken& t, TA_CharaPose& a) {
         if (t.Is("fade")) return Easing(line, w, a.fadeEasing) || true;
         if (t.Is("wait") || t.Is("nowait")) return (a.waitComplete = t.Is("wait")), true;
-        return false;
+        return TransitionOption(line, w, t, a);
     }
     bool BackgroundOption(size_t line, ScriptWords& w, const ScriptToken& t, TA_ChangeBackground& a,
                           SpriteOptions& sprite) {
@@ -497,7 +587,7 @@ private:
                 EnumWord(line, v.at, v.text, a.scaleType);
             return true;
         }
-        return SpriteOption(line, w, t, sprite);
+        return TransitionOption(line, w, t, a) || SpriteOption(line, w, t, sprite);
     }
     bool MusicOption(size_t line, ScriptWords& w, const ScriptToken& t, TA_StartMusic& a) {
         if (t.Is("fade")) return Easing(line, w, a.fadeEasing) || true;
@@ -1071,10 +1161,10 @@ struct DefaultsRow {
 };
 const std::vector<DefaultsRow>& DefaultsRows() {
     static const std::vector<DefaultsRow> rows{
-        {"enter", {"at", "from", "front", "back", "order", "move", "fade", "wait", "nowait"}},
-        {"exit", {"to", "move", "fade", "wait", "nowait"}},
-        {"pose", {"fade", "wait", "nowait"}},
-        {"background", {"fit", "fade", "wait", "nowait"}},
+        {"enter", {"at", "from", "front", "back", "order", "move", "fade", "wait", "nowait", "with", "wipe", "slide", "push", "iris", "pixellate", "dissolve"}},
+        {"exit", {"to", "move", "fade", "wait", "nowait", "with", "wipe", "slide", "push", "iris", "pixellate", "dissolve"}},
+        {"pose", {"fade", "wait", "nowait", "with", "wipe", "slide", "push", "iris", "pixellate", "dissolve"}},
+        {"background", {"fit", "fade", "wait", "nowait", "with", "wipe", "slide", "push", "iris", "pixellate", "dissolve"}},
         {"music", {"fade", "once", "loop"}},
         {"image", {"fade", "wait", "nowait"}},
     };
@@ -1724,7 +1814,7 @@ size_t ScriptReader::Statement(size_t line, size_t end) {
         ApplyDefaults("background", [&](ScriptWords& dw, const ScriptToken& t) {
             return BackgroundOption(line, dw, t, a, sprite);
         });
-        options("a background", {"fit", "fade", "wait", "nowait", "ppu", "pivot"},
+        options("a background", {"fit", "fade", "wait", "nowait", "ppu", "pivot", "with", "wipe", "slide", "push", "iris", "pixellate", "dissolve"},
                 [&](const ScriptToken& t) { return BackgroundOption(line, w, t, a, sprite); });
         ResolveSprite(line, path, sprite, a.image);
     } else if (first.Is("enter")) {
@@ -1739,7 +1829,7 @@ size_t ScriptReader::Statement(size_t line, size_t end) {
             return EnterOption(line, dw, t, a, templateNamed);
         });
         options("an enter",
-                {"at", "from", "front", "back", "order", "move", "fade", "mirror", "offset", "wait", "nowait", "template"},
+                {"at", "from", "front", "back", "order", "move", "fade", "mirror", "offset", "wait", "nowait", "template", "with", "wipe", "slide", "push", "iris", "pixellate", "dissolve"},
                 [&](const ScriptToken& t) { return EnterOption(line, w, t, a, templateNamed); });
         if (c != nullptr && !templateNamed)
             Problem(line, who, "the character " + Quoted(who.text) + " has no template: declare it with \"template NAME\" (or give the game a template named " + Quoted(c->stage) + ") or name one here with \"template NAME\"");
@@ -1750,7 +1840,7 @@ size_t ScriptReader::Statement(size_t line, size_t end) {
         const Character* c = nullptr;
         if (!StageCharacter(line, w, a.characterName, &c)) return after;
         ApplyDefaults("exit", [&](ScriptWords& dw, const ScriptToken& t) { return ExitOption(line, dw, t, a); });
-        options("an exit", {"to", "move", "fade", "wait", "nowait"},
+        options("an exit", {"to", "move", "fade", "wait", "nowait", "with", "wipe", "slide", "push", "iris", "pixellate", "dissolve"},
                 [&](const ScriptToken& t) { return ExitOption(line, w, t, a); });
     } else if (first.Is("pose")) {
         auto& a = Make<TA_CharaPose>(line);
@@ -1758,7 +1848,7 @@ size_t ScriptReader::Statement(size_t line, size_t end) {
         if (!StageCharacter(line, w, a.characterName, &c)) return after;
         if (!Name(line, w, a.poseName, "the pose")) return after;
         ApplyDefaults("pose", [&](ScriptWords& dw, const ScriptToken& t) { return PoseOption(line, dw, t, a); });
-        options("a pose", {"fade", "wait", "nowait"}, [&](const ScriptToken& t) { return PoseOption(line, w, t, a); });
+        options("a pose", {"fade", "wait", "nowait", "with", "wipe", "slide", "push", "iris", "pixellate", "dissolve"}, [&](const ScriptToken& t) { return PoseOption(line, w, t, a); });
     } else if (first.Is("music")) {
         auto& a = Make<TA_StartMusic>(line);
         const ScriptToken path = w.Next();

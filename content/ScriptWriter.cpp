@@ -672,6 +672,73 @@ std::string FitWord(zel2DScaleType fit) {
     }
 }
 
+// ` with KIND ...` for the transition of a stage action (nothing for the
+// cross-fade); false when the short statement cannot say it exactly (a
+// field the kind does not read holds other than its default).
+template <class A>
+bool TransitionText(const A& a, std::string& out) {
+    const A z;
+    const bool direction = a.transitionDirection != z.transitionDirection;
+    const bool color = a.transitionColor != z.transitionColor;
+    const bool mask = a.transitionMask != z.transitionMask;
+    const bool soft = a.transitionSoftness != z.transitionSoftness;
+    const auto way = [&](bool iris) -> std::optional<std::string> {
+        switch (a.transitionDirection) {
+            case TaleonTransitionDirection::Left: return iris ? std::nullopt : std::optional<std::string>("left");
+            case TaleonTransitionDirection::Right: return iris ? std::nullopt : std::optional<std::string>("right");
+            case TaleonTransitionDirection::Up: return iris ? std::nullopt : std::optional<std::string>("up");
+            case TaleonTransitionDirection::Down: return iris ? std::nullopt : std::optional<std::string>("down");
+            case TaleonTransitionDirection::In: return iris ? std::optional<std::string>("in") : std::nullopt;
+            case TaleonTransitionDirection::Out: return iris ? std::optional<std::string>("out") : std::nullopt;
+        }
+        return std::nullopt;
+    };
+    switch (a.transition) {
+        case TaleonTransition::CrossFade: return !direction && !color && !mask && !soft;
+        case TaleonTransition::Fade:
+            if (direction || mask || soft || !Writable(a.transitionColor) || a.transitionColor.empty()) return false;
+            out += " with fade " + Word(a.transitionColor);
+            return true;
+        case TaleonTransition::Wipe:
+        case TaleonTransition::Slide:
+        case TaleonTransition::Push: {
+            const auto w = way(false);
+            if (!w || color || mask || soft) return false;
+            out += std::string(" ") + (a.transition == TaleonTransition::Wipe    ? "wipe"
+                                       : a.transition == TaleonTransition::Slide ? "slide"
+                                                                                 : "push") +
+                   " " + *w;
+            return true;
+        }
+        case TaleonTransition::Iris: {
+            const auto w = way(true);
+            if (!w || color || mask || soft) return false;
+            out += " iris " + *w;
+            return true;
+        }
+        case TaleonTransition::Pixellate:
+            if (direction || color || mask || soft) return false;
+            out += " pixellate";
+            return true;
+        case TaleonTransition::Dissolve:
+            if (direction || color || !a.transitionMask || !detail::HasDefaultOptions(*a.transitionMask) ||
+                !Writable(a.transitionMask->path) || !(a.transitionSoftness >= 0 && a.transitionSoftness <= 1))
+                return false;
+            out += " dissolve " + Word(a.transitionMask->path);
+            if (soft) out += " soft " + NumberText(a.transitionSoftness);
+            return true;
+    }
+    return false;
+}
+
+// Whether a stage action has the plain cross-fade, every transition field
+// at its default.
+template <class A>
+bool NoTransition(const A& a) {
+    std::string words;
+    return TransitionText(a, words) && words.empty();
+}
+
 // An image path with its ` ppu N` and ` pivot X Y`; `none` for no image.
 bool SpriteText(const SpriteRef& s, std::string& out, const std::function<std::string(const std::string&)>& word) {
     if (!s) {
@@ -964,6 +1031,9 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
         }
     } else if (const auto* c = dynamic_cast<const TA_Buttons*>(&a)) {
         const TA_Buttons z;
+        // A choice statement has its buttons in its block: one of none is
+        // a warning there, so it goes as `do`.
+        if (c->buttons.empty()) return false;
         s = "choice";
         if (c->timeoutTime != z.timeoutTime) {
             if (!std::isfinite(c->timeoutTime)) return false;
@@ -1009,7 +1079,7 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
             if (EnumName(bg->scaleType).empty()) return false;
             s += " fit " + FitWord(bg->scaleType);
         }
-        ok = ok && EasingOption("fade", bg->fadeEasing, *z.fadeEasing, s);
+        ok = ok && EasingOption("fade", bg->fadeEasing, *z.fadeEasing, s) && TransitionText(*bg, s);
         if (bg->waitComplete != z.waitComplete) s += bg->waitComplete ? " wait" : " nowait";
     } else if (const auto* e = dynamic_cast<const TA_CharaEnter*>(&a)) {
         const TA_CharaEnter& z = enter_;
@@ -1042,7 +1112,8 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
             default: return false;
         }
         if (e->sortOrder != TaleonSceneSortOrder::Custom && e->customSortOrder != 0) return false;
-        ok = EasingOption("move", e->moveEasing, *z.moveEasing, s) && EasingOption("fade", e->fadeEasing, *z.fadeEasing, s);
+        ok = EasingOption("move", e->moveEasing, *z.moveEasing, s) && EasingOption("fade", e->fadeEasing, *z.fadeEasing, s) &&
+             TransitionText(*e, s);
         if (e->mirror) s += " mirror";
         if (e->offset.isUsed) {
             if (!std::isfinite(e->offset.value.x) || !std::isfinite(e->offset.value.y)) return false;
@@ -1056,7 +1127,8 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
         if (!Writable(x->characterName)) return false;
         s = "exit " + Who(x->characterName);
         if (x->exitTo != z.exitTo) s += " to " + EnumWord(x->exitTo);
-        ok = EasingOption("move", x->moveEasing, *z.moveEasing, s) && EasingOption("fade", x->fadeEasing, *z.fadeEasing, s);
+        ok = EasingOption("move", x->moveEasing, *z.moveEasing, s) && EasingOption("fade", x->fadeEasing, *z.fadeEasing, s) &&
+             TransitionText(*x, s);
         if (x->waitComplete != z.waitComplete) s += x->waitComplete ? " wait" : " nowait";
     } else if (const auto* p = dynamic_cast<const TA_CharaPose*>(&a)) {
         const TA_CharaPose& z = pose_;
@@ -1070,7 +1142,7 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
         bool lineTookNext = false;
         if (line != nullptr && k != nullptr && k->speaker == line->characterName && k->nameId == line->langId_characterName &&
             p->fadeEasing->time == z.fadeEasing->time && p->fadeEasing->ease == z.fadeEasing->ease &&
-            p->waitComplete == z.waitComplete && !p->poseName.empty() &&
+            p->waitComplete == z.waitComplete && !p->poseName.empty() && NoTransition(*p) &&
             p->poseName.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") ==
                 std::string::npos &&
             Statement(*line, nullptr, indent, lineText, lineTookNext) && lineText.starts_with(indent + k->shortName + ": ")) {
@@ -1079,7 +1151,7 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
             return true;
         }
         s = "pose " + Who(p->characterName) + " " + Word(p->poseName);
-        ok = EasingOption("fade", p->fadeEasing, *z.fadeEasing, s);
+        ok = EasingOption("fade", p->fadeEasing, *z.fadeEasing, s) && TransitionText(*p, s);
         if (p->waitComplete != z.waitComplete) s += p->waitComplete ? " wait" : " nowait";
     } else if (const auto* m = dynamic_cast<const TA_StartMusic*>(&a)) {
         const TA_StartMusic& z = music_;

@@ -20,6 +20,7 @@
 #include "platform/text/CloseName.h"
 #include "platform/anim/Animator.h"
 #include "platform/ui/Widgets.h"
+#include "platform/text/RichText.h"
 #include "platform/ui/Text.h"
 
 namespace taleon {
@@ -89,6 +90,39 @@ struct Checker {
         if (a.waitComplete && !sequence.Ends())
             Problem(a.TypeName(), "it waits for steps that repeat without end: it finishes at once", true);
     }
+    // A stage change's transition (TALEON_TRANSITION_MEMBERS): what it
+    // names that it cannot show, or shows otherwise than it says.
+    template <class A>
+    void CheckTransition(const A& a) {
+        if (a.transition == TaleonTransition::CrossFade) return;
+        const std::string kind(EnumName(a.transition));
+        if (a.fadeEasing->time <= 0)
+            Problem(a.TypeName(), "the transition " + kind + " has no time to show: the fade's time is 0 (fadeEasing)", true);
+        const bool moves = a.transition == TaleonTransition::Wipe || a.transition == TaleonTransition::Slide ||
+                           a.transition == TaleonTransition::Push;
+        const bool turns = a.transitionDirection == TaleonTransitionDirection::In ||
+                           a.transitionDirection == TaleonTransitionDirection::Out;
+        if (moves && turns)
+            Problem(a.TypeName(), "a " + kind + " moves Left, Right, Up or Down, not " +
+                                      std::string(EnumName(a.transitionDirection)) + " (transitionDirection); it moves Left",
+                    true);
+        if (a.transition == TaleonTransition::Iris && !turns)
+            Problem(a.TypeName(), "an Iris goes In or Out, not " + std::string(EnumName(a.transitionDirection)) +
+                                      " (transitionDirection); it goes Out",
+                    true);
+        if (Color c; a.transition == TaleonTransition::Fade && !ParseColor(a.transitionColor, c))
+            Problem(a.TypeName(), "the colour \"" + a.transitionColor +
+                                      "\" does not read (a name such as black or white, or #rrggbb); the fade goes "
+                                      "through black (transitionColor)");
+        if (a.transition == TaleonTransition::Dissolve && !a.transitionMask)
+            Problem(a.TypeName(), "a Dissolve without a mask image (transitionMask) is a cross-fade", true);
+        if (a.transition == TaleonTransition::Dissolve && !(a.transitionSoftness >= 0 && a.transitionSoftness <= 1))
+            Problem(a.TypeName(), "the softness of a Dissolve is from 0 to 1 (transitionSoftness)", true);
+    }
+    void Check(const TA_ChangeBackground& a) { CheckTransition(a); }
+    void Check(const TA_CharaEnter& a) { CheckTransition(a); }
+    void Check(const TA_CharaExit& a) { CheckTransition(a); }
+    void Check(const TA_CharaPose& a) { CheckTransition(a); }
 };
 
 }  // namespace
@@ -123,6 +157,10 @@ void CheckStory(const TaleonDataAsset& story, const StoryPlaces& places, std::ve
             else if (type == typeid(TA_Animation)) check(static_cast<const TA_Animation&>(*ac));
             else if (type == typeid(TA_MoveObj)) check(static_cast<const TA_MoveObj&>(*ac));
             else if (type == typeid(TA_Transform)) check(static_cast<const TA_Transform&>(*ac));
+            else if (type == typeid(TA_ChangeBackground)) check(static_cast<const TA_ChangeBackground&>(*ac));
+            else if (type == typeid(TA_CharaEnter)) check(static_cast<const TA_CharaEnter&>(*ac));
+            else if (type == typeid(TA_CharaExit)) check(static_cast<const TA_CharaExit&>(*ac));
+            else if (type == typeid(TA_CharaPose)) check(static_cast<const TA_CharaPose&>(*ac));
         }
     }
 }

@@ -76,6 +76,31 @@ void SpriteRendererFadeGroup::Fade(float targetAlpha, float fadeTime, int32_t ea
     }
 }
 
+void SpriteRendererFadeGroup::SetTransition(const TransitionLook* transition, bool leaving, bool paired,
+                                            const SpriteRenderer* frame) {
+    const bool plain = transition == nullptr || transition->kind == TransitionKind::CrossFade;
+    std::function<void(GameObject&)> visit = [&](GameObject& o) {
+        if (!o.activeInHierarchy()) return;
+        if (o.GetComponent<SpriteRenderer>() != nullptr) {
+            auto* t = o.GetComponent<SpriteTransition>();
+            if (plain) {
+                if (t != nullptr) t->SetEnabled(false);
+            } else {
+                if (t == nullptr) t = &o.AddComponent<SpriteTransition>();
+                t->look = *transition;
+                t->leaving = leaving;
+                t->paired = paired;
+                t->screenFrame = false;
+                t->driver = Handle<SpriteRenderer>();
+                t->frameOf = Handle<SpriteRenderer>(frame);
+                t->SetEnabled(true);
+            }
+        }
+        for (GameObject* child : o.children()) visit(*child);
+    };
+    visit(gameObject());
+}
+
 void SpriteRendererFadeGroup::Stop() {
     // Take the list first: a completion step may start a new fade.
     std::vector<TweenHandle> running;

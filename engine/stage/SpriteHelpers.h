@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/stage/zel2D.h"
+#include "platform/render/SpriteTransition.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/RectTransform.h"
 
@@ -92,6 +93,14 @@ public:
     void Stop();
     // True while a tween of the group runs.
     bool IsFading() const;
+    // Gives every sprite renderer that Fade reaches now the look of
+    // `transition` while its alpha is tweened (a SpriteTransition on its
+    // object, framed by the rectangle of `frame`, else by its own):
+    // `leaving` when the fade goes to 0, `paired` when another picture comes
+    // on in its place at the same time. None or a cross-fade takes any look
+    // away again, so the fade is the plain one.
+    void SetTransition(const TransitionLook* transition, bool leaving, bool paired,
+                       const SpriteRenderer* frame = nullptr);
     std::string_view KindName() const override { return "SpriteRendererFadeGroup"; }
 };
 

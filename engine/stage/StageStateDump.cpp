@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/story/TaleonSceneController.h"
+#include "platform/render/SpriteTransition.h"
 
 namespace taleon {
 namespace {
@@ -43,15 +44,36 @@ nlohmann::ordered_json Character(const CharacterInfo& c, const char* state) {
             {"state", state}};
 }
 
+// The kind of the transition shown on `o` or below it, named as the
+// story names it; empty when none shows (the plain cross-fade).
+std::string_view TransitionShown(const GameObject* o) {
+    if (o == nullptr || !o->activeSelf()) return {};
+    if (const auto* t = o->GetComponent<SpriteTransition>();
+        t != nullptr && t->enabled() && t->look.kind != TransitionKind::CrossFade)
+        return EnumName(static_cast<TaleonTransition>(t->look.kind));
+    for (const GameObject* child : o->children())
+        if (auto kind = TransitionShown(child); !kind.empty()) return kind;
+    return {};
+}
+
 }  // namespace
 
 nlohmann::ordered_json BackgroundStateDump(World&) {
     const TaleonSceneController* found = TaleonSceneController::Instance;
     if (found == nullptr) return nullptr;
     const TaleonSceneController& ctrl = *found;
-    return {{"current", Layer(ctrl.background[0].Get())},
-            {"incoming", Layer(ctrl.background[1].Get())},
-            {"fading", ctrl.backgroundFadeTween.IsActive()}};
+    nlohmann::ordered_json out = {{"current", Layer(ctrl.background[0].Get())},
+                                  {"incoming", Layer(ctrl.background[1].Get())},
+                                  {"fading", ctrl.backgroundFadeTween.IsActive()}};
+    // Only while a fade shows a transition other than the cross-fade.
+    if (ctrl.backgroundFadeTween.IsActive())
+        for (const auto& layer : ctrl.background)
+            if (const SpriteRenderer* r = layer.Get())
+                if (auto kind = TransitionShown(&r->gameObject()); !kind.empty()) {
+                    out["transition"] = std::string(kind);
+                    break;
+                }
+    return out;
 }
 
 nlohmann::ordered_json CharactersStateDump(World&) {
@@ -62,12 +84,23 @@ nlohmann::ordered_json CharactersStateDump(World&) {
     ctrl.characters.ForEach([&](const std::string&, const CharacterInfo& c) {
         const auto* fade = c.fadeGroup.empty() ? nullptr : c.fadeGroup[0].Get();
         const char* state = "standing";
+        bool fading = fade != nullptr && fade->IsFading();
+        for (size_t i = 1; i < c.fadeGroup.size() && !fading; ++i)
+            if (const auto* pose = c.fadeGroup[i].Get()) fading = pose->IsFading();
         if (c.enterSlide.IsActive() || (fade != nullptr && fade->IsFading())) state = "entering";
         else if (c.moveTween.IsActive() || ctrl.MovedByTransform(c.name)) state = "moving";
         out.push_back(Character(c, state));
+        // Only while its fade or a pose's shows a transition.
+        if (fading)
+            if (auto kind = TransitionShown(c.go.Get()); !kind.empty()) out.back()["transition"] = std::string(kind);
     });
     for (const CharacterInfo& c : ctrl.leavingCharacters)
-        if (c.go) out.push_back(Character(c, "leaving"));
+        if (c.go) {
+            out.push_back(Character(c, "leaving"));
+            const auto* fade = c.fadeGroup.empty() ? nullptr : c.fadeGroup[0].Get();
+            if (fade != nullptr && fade->IsFading())
+                if (auto kind = TransitionShown(c.go.Get()); !kind.empty()) out.back()["transition"] = std::string(kind);
+        }
     return out;
 }
 

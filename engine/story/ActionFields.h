@@ -45,7 +45,17 @@ struct ActionField {
     // Read and copied, but playing never looks at it (an authoring name or
     // view state): the story's fingerprint leaves it out.
     bool authoring = false;
+    // Added to its class after stories were saved with the class: the
+    // story's fingerprint takes it only when it holds other than its
+    // default, so that a story that does not use it keeps the fingerprint
+    // its saved games recorded.
+    bool hashedWhenSet = false;
 
+    constexpr ActionField HashedWhenSet() const {
+        ActionField f = *this;
+        f.hashedWhenSet = true;
+        return f;
+    }
     constexpr ActionField Range(double min, double max) const {
         ActionField f = *this;
         f.hasRange = true;
@@ -173,6 +183,28 @@ void AddValueText(auto& sink, const V& v) {
     } else static_assert(kUnknownFieldType<V>, "a field type AddValueText does not know");
 }
 
+struct TextKeySink {
+    std::string text;
+    void Add(std::string_view t) {
+        text += t;
+        text += '\0';
+    }
+};
+
+// Whether field `f` of `object` holds what a new T holds.
+template <class T, class F>
+bool HoldsDefault(const F& f, const T& object) {
+    if constexpr (std::is_default_constructible_v<T>) {
+        static const T defaults{};
+        TextKeySink value, fresh;
+        AddValueText(value, object.*f.member);
+        AddValueText(fresh, defaults.*f.member);
+        return value.text == fresh.text;
+    } else {
+        return false;
+    }
+}
+
 }  // namespace detail
 
 // Gives `sink` every field of the list `fields` that playing reads (not
@@ -185,6 +217,7 @@ void AddFieldTexts(const auto& fields, const T& object, auto& sink, bool named) 
             (
                 [&](const auto& f) {
                     if (f.copy == FieldCopy::Kept || f.form == FieldForm::Ignored || f.authoring) return;
+                    if (f.hashedWhenSet && detail::HoldsDefault(f, object)) return;
                     if (named) sink.Add(f.name);
                     detail::AddValueText(sink, object.*f.member);
                 }(field),

@@ -208,7 +208,10 @@ void TA_CharaEnter::Run() {
 }
 
 void TA_CharaExit::Run() {
-    if (auto* c = Ctrl()) c->ExitCharacter(characterName, exitTo, *moveEasing, *fadeEasing);
+    if (auto* c = Ctrl()) {
+        const TransitionLook look = TransitionOf(*this);
+        c->ExitCharacter(characterName, exitTo, *moveEasing, *fadeEasing, &look);
+    }
     FinishAfter(*this, waitComplete, CharacterTime(exitTo, *moveEasing, *fadeEasing));
 }
 

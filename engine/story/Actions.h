@@ -37,6 +37,33 @@ void AddActionFieldTexts(const T& action, FieldTextSink& sink) {
     void Run() override;                                         \
     void AddFieldTexts(FieldTextSink& sink) const override { AddActionFieldTexts(*this, sink); }
 
+// The transition of a stage change that fades (a background, a character
+// entering, leaving or changing pose): how it comes on or goes, over the
+// time and curve of the action's fadeEasing. Every field defaults to the
+// plain cross-fade, and only a story that names one is told apart by it
+// (HashedWhenSet). `transitionColor` is a colour name or "#rrggbb" (Fade);
+// `transitionMask` a grey-scale image, its darkest part turning first, over
+// `transitionSoftness` (0 to 1) of its grey range (Dissolve);
+// `transitionDirection` the way a wipe, slide or push moves, or an iris In
+// or Out.
+#define TALEON_TRANSITION_MEMBERS                                                           \
+    TaleonTransition transition = TaleonTransition::CrossFade;                            \
+    TaleonTransitionDirection transitionDirection = TaleonTransitionDirection::Left;      \
+    std::string transitionColor = "black";                                                \
+    SpriteRef transitionMask;                                                             \
+    float transitionSoftness = 0.1f;
+
+template <class C>
+constexpr auto TransitionFields() {
+    return std::tuple{
+        Field("transition", &C::transition).HashedWhenSet(),
+        Field("transitionDirection", &C::transitionDirection).HashedWhenSet(),
+        Field("transitionColor", &C::transitionColor).HashedWhenSet(),
+        Field("transitionMask", &C::transitionMask).HashedWhenSet(),
+        Field("transitionSoftness", &C::transitionSoftness).HashedWhenSet(),
+    };
+}
+
 class TA_Animation final : public TaleonAction {
 public:
     TaleonTargetObject opt = TaleonTargetObject::Object;
@@ -116,15 +143,17 @@ public:
     zel2DScaleType scaleType = zel2DScaleType::FitToHeight;
     zelEasingRef fadeEasing = NewEasing();  // shared with copies
     bool waitComplete = false;
+    TALEON_TRANSITION_MEMBERS
     TALEON_ACTION_CLASS(TA_ChangeBackground)
     static constexpr auto Fields() {
         using C = TA_ChangeBackground;
-        return std::tuple{
-            Field("image", &C::image),
-            Field("scaleType", &C::scaleType),
-            Field("fadeEasing", &C::fadeEasing, FieldCopy::Shared),
-            Field("waitComplete", &C::waitComplete),
-        };
+        return std::tuple_cat(std::tuple{
+                                  Field("image", &C::image),
+                                  Field("scaleType", &C::scaleType),
+                                  Field("fadeEasing", &C::fadeEasing, FieldCopy::Shared),
+                                  Field("waitComplete", &C::waitComplete),
+                              },
+                              TransitionFields<C>());
     }
     void OnTimeout() override { Done(); }
 };
@@ -147,10 +176,11 @@ public:
     std::optional<std::vector<std::string>> _poseNames;
     int32_t _poseIdx = -1;
     std::optional<std::vector<_SpriteCacheEntry>> _spriteCache;
+    TALEON_TRANSITION_MEMBERS
     TALEON_ACTION_CLASS(TA_CharaEnter)
     static constexpr auto Fields() {
         using C = TA_CharaEnter;
-        return std::tuple{
+        return std::tuple_cat(std::tuple{
             TemplateField("characterFab", &C::characterFab),
             Field("characterName", &C::characterName),
             Field("poseName", &C::poseName),
@@ -168,7 +198,7 @@ public:
             Field("_poseNames", &C::_poseNames, FieldCopy::Kept),
             Field("_poseIdx", &C::_poseIdx, FieldCopy::Kept),
             Field("_spriteCache", &C::_spriteCache, FieldCopy::Kept, FieldForm::Ignored),
-        };
+        }, TransitionFields<C>());
     }
     void OnTimeout() override { Done(); }
 };
@@ -180,16 +210,18 @@ public:
     zelEasingRef moveEasing = NewEasing();
     zelEasingRef fadeEasing = NewEasing();
     bool waitComplete = false;
+    TALEON_TRANSITION_MEMBERS
     TALEON_ACTION_CLASS(TA_CharaExit)
     static constexpr auto Fields() {
         using C = TA_CharaExit;
-        return std::tuple{
-            Field("characterName", &C::characterName),
-            Field("exitTo", &C::exitTo),
-            Field("moveEasing", &C::moveEasing),
-            Field("fadeEasing", &C::fadeEasing),
-            Field("waitComplete", &C::waitComplete),
-        };
+        return std::tuple_cat(std::tuple{
+                                  Field("characterName", &C::characterName),
+                                  Field("exitTo", &C::exitTo),
+                                  Field("moveEasing", &C::moveEasing),
+                                  Field("fadeEasing", &C::fadeEasing),
+                                  Field("waitComplete", &C::waitComplete),
+                              },
+                              TransitionFields<C>());
     }
     void OnTimeout() override { Done(); }
 };
@@ -204,10 +236,11 @@ public:
     int32_t _poseIdx = -1;
     std::optional<std::vector<_SpriteCacheEntry>> _spriteCache;
     Handle<GameObject> _characterFab;
+    TALEON_TRANSITION_MEMBERS
     TALEON_ACTION_CLASS(TA_CharaPose)
     static constexpr auto Fields() {
         using C = TA_CharaPose;
-        return std::tuple{
+        return std::tuple_cat(std::tuple{
             Field("characterName", &C::characterName),
             Field("poseName", &C::poseName),
             Field("fadeEasing", &C::fadeEasing),
@@ -216,7 +249,7 @@ public:
             Field("_poseIdx", &C::_poseIdx, FieldCopy::Kept),
             Field("_spriteCache", &C::_spriteCache, FieldCopy::Kept, FieldForm::Ignored),
             TemplateField("_characterFab", &C::_characterFab, FieldCopy::Kept),
-        };
+        }, TransitionFields<C>());
     }
     void OnTimeout() override { Done(); }
 };

@@ -9,6 +9,36 @@
 
 namespace taleon {
 
+namespace {
+
+// Shows `look` on a background layer while the fade runs: the whole screen
+// is its frame; a `driver` (the incoming layer) gives the resting layer's
+// progress. None takes the look away.
+void SetLayerTransition(SpriteRenderer* layer, const TransitionLook* look, bool leaving, bool paired,
+                        const SpriteRenderer* driver) {
+    if (layer == nullptr) return;
+    GameObject& o = layer->gameObject();
+    auto* t = o.GetComponent<SpriteTransition>();
+    if (look == nullptr || look->kind == TransitionKind::CrossFade) {
+        if (t != nullptr) t->SetEnabled(false);
+        return;
+    }
+    if (t == nullptr) t = &o.AddComponent<SpriteTransition>();
+    t->look = *look;
+    t->leaving = leaving;
+    t->paired = paired;
+    t->screenFrame = true;
+    t->driver = Handle<SpriteRenderer>(driver);
+    t->SetEnabled(true);
+}
+
+}  // namespace
+
+void TaleonStage::ClearBackgroundTransitions() {
+    SetLayerTransition(background[0].Get(), nullptr, false, false, nullptr);
+    SetLayerTransition(background[1].Get(), nullptr, false, false, nullptr);
+}
+
 void TaleonSceneController::SetBackground(TA_ChangeBackground& ac) {
     FlushCharacterLayout();  // laid out for the usable width it changes
     RecordSource(backSetSceneIdx, backSetActionIdx);
@@ -16,6 +46,7 @@ void TaleonSceneController::SetBackground(TA_ChangeBackground& ac) {
     // whatever comes now; its completion runs exactly once.
     if (backgroundFadeTween.IsActive()) backgroundFadeTween.Kill(true);
     backgroundFadeTween = TweenHandle();
+    ClearBackgroundTransitions();
 
     SpriteRenderer* current = background[0].Get();
     SpriteRenderer* incoming = background[1].Get();
@@ -35,6 +66,8 @@ void TaleonSceneController::SetBackground(TA_ChangeBackground& ac) {
             incoming->color = Color::White();
             if (auto* scaler = backgroundScaler[1].Get()) scaler->Rescale(ac.scaleType, &Camera::Main(world()));
             backgroundFadeTween = TweenAlpha(*current, 0, std::move(options));
+            const TransitionLook look = TransitionOf(ac);
+            SetLayerTransition(current, &look, true, false, nullptr);
             return;
         }
     } else if (!loading && fade.time > 0) {
@@ -43,6 +76,14 @@ void TaleonSceneController::SetBackground(TA_ChangeBackground& ac) {
         incoming->color = {1, 1, 1, 0};
         if (auto* scaler = backgroundScaler[1].Get()) scaler->Rescale(ac.scaleType, &Camera::Main(world()));
         backgroundFadeTween = TweenAlpha(*incoming, 1, std::move(options));
+        if (ac.transition != TaleonTransition::CrossFade) {
+            // The resting image goes as the new one comes, each half of a
+            // pair; over no image the new one comes on alone.
+            const TransitionLook look = TransitionOf(ac);
+            const bool resting = current->gameObject().activeSelf() && current->sprite;
+            SetLayerTransition(incoming, &look, false, resting, nullptr);
+            if (resting) SetLayerTransition(current, &look, true, true, incoming);
+        }
         // The usable width follows the new image once it has faded in.
         return;
     }
@@ -58,6 +99,7 @@ void TaleonStage::StopBackgroundFade() {
     const bool fading = backgroundFadeTween.IsActive();
     if (fading) backgroundFadeTween.Kill(false);
     backgroundFadeTween = TweenHandle();
+    ClearBackgroundTransitions();
     if (!fading) return;  // the layers hold the end state of the last change
     if (SpriteRenderer* incoming = background[1].Get()) {
         incoming->gameObject().SetActive(false);
@@ -69,6 +111,7 @@ void TaleonStage::StopBackgroundFade() {
 
 void TaleonSceneController::OnBackgroundFadeComplete() {
     backgroundFadeTween = TweenHandle();
+    ClearBackgroundTransitions();
     SpriteRenderer* current = background[0].Get();
     SpriteRenderer* incoming = background[1].Get();
     if (current == nullptr || incoming == nullptr) return;

@@ -147,7 +147,13 @@ void TaleonSceneController::EnterCharacter(TA_CharaEnter& ac) {
     SetCharacterPose(chara, ac.poseName, nullptr);
     const zelEasing& fade = *ac.fadeEasing;
     if (!loading && fade.time > 0)
-        if (auto* group = chara.fadeGroup[0].Get()) group->Fade(1, fade.time, fade.ease, true, 0);
+        if (auto* group = chara.fadeGroup[0].Get()) {
+            group->Fade(1, fade.time, fade.ease, true, 0);
+            if (ac.transition != TaleonTransition::CrossFade) {
+                const TransitionLook look = TransitionOf(ac);
+                group->SetTransition(&look, false, false, chara.sprite.Get());
+            }
+        }
 
     const Vector3 offset = ac.offset.isUsed ? ac.offset.ToVector3() : clone.WorldPosition();
     if (DeferCharacterEntry(chara, offset, ac.sceneLocation, ac)) return;
@@ -329,11 +335,12 @@ void TaleonSceneController::SetCharacterPose(TA_CharaPose& ac) {
         return;
     }
     RecordSource(chara->pose_sceneIdx, chara->pose_actionIdx);
-    SetCharacterPose(*chara, ac.poseName, loading ? nullptr : ac.fadeEasing.get());
+    const TransitionLook look = TransitionOf(ac);
+    SetCharacterPose(*chara, ac.poseName, loading ? nullptr : ac.fadeEasing.get(), &look);
 }
 
 void TaleonStage::SetCharacterPose(CharacterInfo& chara, const std::string& poseName,
-                                             const zelEasing* fade) {
+                                             const zelEasing* fade, const TransitionLook* transition) {
     GameObject* root = chara.go.Get();
     if (root == nullptr) return;
     chara.poseName = poseName;
@@ -358,11 +365,18 @@ void TaleonStage::SetCharacterPose(CharacterInfo& chara, const std::string& pose
             if (!chara.sprite)
                 if (auto* own = child->GetComponent<SpriteRenderer>()) chara.sprite = own;
             child->SetActive(true);
-            if (fade != nullptr)
-                if (auto* g = group(i + 1)) g->Fade(TransformedAlpha(chara.name), fade->time, fade->ease, true, 0);
+            if (auto* g = group(i + 1)) {
+                // Two poses hand over (paired) when another one is on to go.
+                if (fade != nullptr) g->Fade(TransformedAlpha(chara.name), fade->time, fade->ease, true, 0);
+                g->SetTransition(fade != nullptr && fade->time > 0 ? transition : nullptr, false, true,
+                                 chara.sprite.Get());
+            }
         } else if (child->activeSelf()) {
             if (fade == nullptr) child->SetActive(false);
-            else if (auto* g = group(i + 1)) g->Fade(0, fade->time, fade->ease, false, 0);
+            else if (auto* g = group(i + 1)) {
+                g->Fade(0, fade->time, fade->ease, false, 0);
+                g->SetTransition(fade->time > 0 ? transition : nullptr, true, true, chara.sprite.Get());
+            }
         }
     }
     chara.padding = FloatRectOffset::zero();
@@ -499,7 +513,8 @@ Vector3 TaleonStage::CalculateSceneSidePosition(Vector3 pos, const SpriteRendere
 }
 
 void TaleonSceneController::ExitCharacter(const std::string& characterName, TaleonSceneSide exitTo,
-                                          const zelEasing& moveEasing, const zelEasing& fadeEasing) {
+                                          const zelEasing& moveEasing, const zelEasing& fadeEasing,
+                                          const TransitionLook* transition) {
     FlushCharacterLayout();
     CharacterInfo* found = characters.Find(characterName);
     if (found == nullptr) {
@@ -515,8 +530,10 @@ void TaleonSceneController::ExitCharacter(const std::string& characterName, Tale
 
     float delay = 0;
     if (fadeEasing.time > 0) {
-        if (auto* group = chara.fadeGroup.empty() ? nullptr : chara.fadeGroup[0].Get())
+        if (auto* group = chara.fadeGroup.empty() ? nullptr : chara.fadeGroup[0].Get()) {
             group->Fade(0, fadeEasing.time, fadeEasing.ease, false, 0);
+            group->SetTransition(transition, true, false, chara.sprite.Get());
+        }
         delay = fadeEasing.time + 0.1f;
     }
     if (exitTo != TaleonSceneSide::InPlace && go != nullptr) {

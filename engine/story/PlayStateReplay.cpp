@@ -106,6 +106,26 @@ void TaleonSceneController::RestoreMoment(const PlayMoment& m) {
     }
 }
 
+void TaleonSceneController::FinishRestartedTransition() {
+    TaleonAction* running = RunningAction();
+    if (auto* bg = dynamic_cast<TA_ChangeBackground*>(running)) {
+        if (bg->transition == TaleonTransition::CrossFade || !backgroundFadeTween.IsActive()) return;
+        backgroundFadeTween.Kill(true);  // its completion moves the image down, once
+        backgroundFadeTween = TweenHandle();
+        return;
+    }
+    std::string name;
+    if (auto* pose = dynamic_cast<TA_CharaPose*>(running); pose && pose->transition != TaleonTransition::CrossFade)
+        name = pose->characterName;
+    else if (auto* enter = dynamic_cast<TA_CharaEnter*>(running);
+             enter && enter->transition != TaleonTransition::CrossFade)
+        name = enter->characterName;
+    if (name.empty()) return;
+    if (CharacterInfo* chara = characters.Find(name))
+        for (const auto& group : chara->fadeGroup)
+            if (auto* g = group.Get()) g->Stop();
+}
+
 void TaleonSceneController::StopEverythingRunning() {
     // The restored state replaces the running one: no countdown, timer or
     // waiting action of the old game may fire into it later.
@@ -166,6 +186,7 @@ void TaleonSceneController::RestoreImpl(const PlayState& state, SeenOnRestore se
     // Resume the story as in normal play; nothing more is cleared.
     loading = false;
     RunScene(activeSceneIdx, state.position.actionIdx, true);
+    FinishRestartedTransition();
     loading = true;
 
     // Music: stopped at once, then the recorded start replayed.

@@ -59,6 +59,13 @@ enum class zel2DScaleType : int32_t {
     StretchBoth = 7
 };
 
+// How a background or a character comes on or goes: by the numbers of the
+// platform's TransitionKind and TransitionDirection (SpriteTransition.h).
+enum class TaleonTransition : int32_t {
+    CrossFade = 0, Fade = 1, Wipe = 2, Slide = 3, Push = 4, Iris = 5, Pixellate = 6, Dissolve = 7
+};
+enum class TaleonTransitionDirection : int32_t { Left = 0, Right = 1, Up = 2, Down = 3, In = 4, Out = 5 };
+
 // Member names of each enumeration, indexed by number. Labels and the game
 // project format use them; a number outside the list has no name ("").
 template <class E>
@@ -74,6 +81,8 @@ TALEON_ENUM_NAMES(TaleonSceneLocation, "Middle", "Left", "Right", "Custom")
 TALEON_ENUM_NAMES(TaleonSceneSide, "InPlace", "Left", "Right", "Top", "Bottom", "TopLeft", "TopRight", "BottomLeft",
                   "BottomRight")
 TALEON_ENUM_NAMES(TaleonWidthAdapt, "Screen", "Design", "Background")
+TALEON_ENUM_NAMES(TaleonTransition, "CrossFade", "Fade", "Wipe", "Slide", "Push", "Iris", "Pixellate", "Dissolve")
+TALEON_ENUM_NAMES(TaleonTransitionDirection, "Left", "Right", "Up", "Down", "In", "Out")
 TALEON_ENUM_NAMES(TaleonViewOption, "Show", "Hide")
 TALEON_ENUM_NAMES(TaleonEnableOption, "Enable", "Disable")
 TALEON_ENUM_NAMES(TaleonTargetObject, "Object", "Character")

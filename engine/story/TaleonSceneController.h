@@ -148,7 +148,8 @@ public:
     // always while loading), or fading in over the current image for
     // `ac.fadeEasing.time` seconds; a change to no image fades the current
     // one out instead. A fade still running is finished first. Records the
-    // action's story position in backSetSceneIdx/ActionIdx.
+    // action's story position in backSetSceneIdx/ActionIdx. The fade shows
+    // the action's transition (TransitionOf), the whole screen its frame.
     void SetBackground(TA_ChangeBackground& ac);
 
     // Characters. EnterCharacter clones `ac.characterFab` under
@@ -158,10 +159,12 @@ public:
     // fades and slides it out and destroys its object once both are done.
     // SetCharacterPose shows the child named `ac.poseName` and hides the
     // others (fading with `ac.fadeEasing` unless loading). An unknown name is
-    // an error; the story goes on.
+    // an error; the story goes on. The fades show the action's transition
+    // (`transition` for an exit; none is the cross-fade), framed by the
+    // character's measuring sprite.
     void EnterCharacter(TA_CharaEnter& ac);
     void ExitCharacter(const std::string& characterName, TaleonSceneSide exitTo, const zelEasing& moveEasing,
-                       const zelEasing& fadeEasing);
+                       const zelEasing& fadeEasing, const TransitionLook* transition = nullptr);
     void SetCharacterPose(TA_CharaPose& ac);
     using TaleonStage::SetCharacterPose;  // of a character on stage, by name of its pose
 
@@ -384,6 +387,11 @@ private:
     void RestoreImpl(const PlayState& state, SeenOnRestore seen);
     PlayMoment CaptureMoment() const;
     void RestoreMoment(const PlayMoment& moment);
+    // The stage change with a transition that the resumed story has just
+    // started again (it was running at the capture) ends at once, so the
+    // restored game shows it at its end, as a fade of the picture already
+    // shown over itself does. A cross-fade is left to run.
+    void FinishRestartedTransition();
     // The lines read (LineReadBefore), as read from the store and added
     // since, and their store value, appended to as lines are added.
     void LoadReadLines();

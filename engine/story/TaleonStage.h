@@ -18,8 +18,27 @@
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Sprite.h"
+#include "platform/render/SpriteTransition.h"
+#include "platform/text/RichText.h"
 
 namespace taleon {
+
+// The look of the transition that a stage action's fields name
+// (TALEON_TRANSITION_MEMBERS in Actions.h). A kind or direction outside
+// the enumeration is the cross-fade or the first direction, and a colour
+// that does not read is black (the check reports both).
+template <class A>
+TransitionLook TransitionOf(const A& ac) {
+    TransitionLook look;
+    const auto kind = static_cast<int32_t>(ac.transition), direction = static_cast<int32_t>(ac.transitionDirection);
+    if (kind >= 0 && kind <= static_cast<int32_t>(TransitionKind::Dissolve)) look.kind = static_cast<TransitionKind>(kind);
+    if (direction >= 0 && direction <= static_cast<int32_t>(TransitionDirection::Out))
+        look.direction = static_cast<TransitionDirection>(direction);
+    if (!ParseColor(ac.transitionColor, look.color)) look.color = Color{0, 0, 0, 1};
+    look.mask = ac.transitionMask;
+    look.softness = ac.transitionSoftness;
+    return look;
+}
 
 // A hotspot overlay on show: the runner's record of it, kept under the
 // overlay's ident until a disable action, an auto-disabling click or a stage
@@ -156,8 +175,13 @@ protected:
     // incoming image goes, the current one is opaque again (the current
     // layer's visibility is left as it is). Nothing without a fade.
     void StopBackgroundFade();
+    // Takes the look of a transition off both background layers: they draw
+    // as plain sprites again.
+    void ClearBackgroundTransitions();
     // Shows pose `poseName` of `chara`; `fade` null switches at once.
-    void SetCharacterPose(CharacterInfo& chara, const std::string& poseName, const zelEasing* fade);
+    // With `transition`, the poses going and coming show it as they fade.
+    void SetCharacterPose(CharacterInfo& chara, const std::string& poseName, const zelEasing* fade,
+                          const TransitionLook* transition = nullptr);
     // Lays out the row with the newly entered `newChara` (already in the
     // table) and returns its place; the others slide aside.
     Vector3 AdjustCharacterPositions(CharacterInfo& newChara, Vector3 offs, TaleonSceneLocation location,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/render/Camera.h"
+#include "platform/render/SpriteTransition.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -21,14 +22,29 @@ struct Keyed {
     int order;
     size_t sequence;  // tree order: the tie-break that keeps the sort stable
     DrawItem item;
+    // In the middle of a transition: its look, and how far the sprite is on.
+    const SpriteTransition* transition = nullptr;
+    float presence = 1;
+    const SpriteRenderer* renderer = nullptr;
 };
 
 void Collect(const GameObject& object, const std::vector<GameObject*>& children, std::vector<Keyed>& out,
              size_t& sequence) {
+    // One walk of the components: a transition is looked for on the way and
+    // applied to this object's sprites after it, so that objects without one
+    // cost no more than before.
+    const size_t first = out.size();
+    const SpriteTransition* transition = nullptr;
     for (const auto& component : object.components()) {
         const auto* sr = dynamic_cast<const SpriteRenderer*>(component.get());
-        if (sr == nullptr || !sr->enabled() || !sr->sprite || sr->color.a <= 0) continue;
+        if (sr == nullptr) {
+            if (auto* t = dynamic_cast<const SpriteTransition*>(component.get()); t != nullptr && t->enabled())
+                transition = t;
+            continue;
+        }
+        if (!sr->enabled() || !sr->sprite || sr->color.a <= 0) continue;
         Keyed k{SortingLayerRank(sr->sortingLayerName), &sr->sortingLayerName, sr->sortingOrder, sequence++, {}};
+        k.renderer = sr;
         k.item.sprite = sr->sprite.get();
         k.item.color = sr->color;
         // A negative scale mirrors the sprite, as flipping does; both cancel.
@@ -47,8 +63,168 @@ void Collect(const GameObject& object, const std::vector<GameObject*>& children,
         }
         out.push_back(k);
     }
+    if (transition != nullptr && transition->look.kind != TransitionKind::CrossFade) {
+        size_t kept = first;
+        for (size_t i = first; i < out.size(); ++i) {
+            Keyed& k = out[i];
+            k.presence = transition->Presence(*k.renderer);
+            if (k.presence <= 0) continue;  // not on at all
+            if (k.presence < 1) k.transition = transition;
+            out[kept++] = k;
+        }
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(kept), out.end());
+    }
     for (const GameObject* child : children)
         if (child->activeSelf()) Collect(*child, child->children(), out, sequence);
+}
+
+// The largest block of a pixellation, as a part of the screen's height.
+constexpr float kPixellateBlocksPerHeight = 24;
+
+// World units to draw space through the main camera: it shows
+// 2 * orthographicSize units of height around its position, and the
+// screen's aspect across.
+struct Projection {
+    float cx = 0, cy = 0, pixelsPerUnit = 1;
+    Vector3 eye;
+    PixelRect Map(const Rect& w) const {
+        return {cx + (w.x - eye.x) * pixelsPerUnit, cy - (w.y + w.height - eye.y) * pixelsPerUnit,
+                w.width * pixelsPerUnit, w.height * pixelsPerUnit};
+    }
+};
+
+// The items of a sprite `item` (placed on the screen, its colour the
+// renderer's) that is `q` on (0 < q < 1) in transition `t`.
+void AddTransitioned(DrawItem item, const SpriteTransition& t, float q, const ScreenInfo& screen,
+                     const Projection& projection, std::vector<DrawItem>& out) {
+    const TransitionLook& look = t.look;
+    PixelRect frame =
+        t.screenFrame ? PixelRect{0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)} : item.dest;
+    if (const SpriteRenderer* by = t.frameOf.Get(); !t.screenFrame && by != nullptr && by->sprite &&
+                                                    by->gameObject().activeInHierarchy())
+        frame = projection.Map(by->WorldBounds());
+    const bool coming = !t.leaving;
+    // The alpha is the transition's progress: the picture itself is whole.
+    const float ownAlpha = item.color.a;
+    item.color.a = 1;
+    switch (look.kind) {
+        case TransitionKind::Fade: {
+            // Two pictures handing over meet in the plain colour halfway;
+            // one alone comes out of (or goes into) its own shape in it.
+            DrawItem shape = item;
+            shape.silhouette = true;
+            shape.color = look.color;
+            if (q < 0.5f) {
+                if (t.paired) return;
+                shape.color.a *= 2 * q;
+                out.push_back(shape);
+                return;
+            }
+            out.push_back(item);
+            shape.color.a *= 2 * (1 - q);
+            if (shape.color.a > 0) out.push_back(shape);
+            return;
+        }
+        case TransitionKind::Wipe: {
+            PixelRect clip = frame;
+            const float w = frame.width * q, h = frame.height * q;
+            // Coming on, the picture shows behind the moving edge; going,
+            // ahead of it.
+            switch (look.direction) {
+                case TransitionDirection::Right:
+                    if (!coming) clip.x += frame.width - w;
+                    clip.width = w;
+                    break;
+                case TransitionDirection::Up:
+                    if (coming) clip.y += frame.height - h;  // draw space grows downwards
+                    clip.height = h;
+                    break;
+                case TransitionDirection::Down:
+                    if (!coming) clip.y += frame.height - h;
+                    clip.height = h;
+                    break;
+                default:  // Left
+                    if (coming) clip.x += frame.width - w;
+                    clip.width = w;
+                    break;
+            }
+            item.clipped = true;
+            item.clip = clip;
+            out.push_back(item);
+            return;
+        }
+        case TransitionKind::Slide:
+        case TransitionKind::Push: {
+            // A slide moves the new picture in over the old, which stays; a
+            // push moves both; a picture alone moves in or out either way.
+            if (!coming && t.paired && look.kind == TransitionKind::Slide) {
+                out.push_back(item);
+                return;
+            }
+            const float d = coming ? 1 - q : -(1 - q);
+            switch (look.direction) {
+                case TransitionDirection::Right: item.dest.x -= d * frame.width; break;
+                case TransitionDirection::Up: item.dest.y += d * frame.height; break;
+                case TransitionDirection::Down: item.dest.y -= d * frame.height; break;
+                default: item.dest.x += d * frame.width; break;  // Left: in from the right
+            }
+            item.clipped = true;
+            item.clip = frame;
+            out.push_back(item);
+            return;
+        }
+        case TransitionKind::Iris: {
+            // Out opens a circle on what comes, In closes one on what goes.
+            const bool opening = look.direction != TransitionDirection::In;
+            const float full = std::hypot(frame.width, frame.height) * 0.5f;
+            item.effect = DrawItem::Effect::Iris;
+            item.centerX = frame.x + frame.width * 0.5f;
+            item.centerY = frame.y + frame.height * 0.5f;
+            const bool inside = coming == opening;
+            item.outside = !inside;
+            item.radius = full * (inside ? q : 1 - q);
+            out.push_back(item);
+            return;
+        }
+        case TransitionKind::Pixellate: {
+            float amount = 1 - q;
+            if (t.paired) {
+                if (q < 0.5f) return;
+                amount = 2 * (1 - q);
+            }
+            const float largest = std::max(2.0f, static_cast<float>(screen.height) / kPixellateBlocksPerHeight);
+            const float block = std::round(1 + amount * (largest - 1));
+            if (block > 1) {
+                item.effect = DrawItem::Effect::Pixellate;
+                item.block = block;
+            }
+            out.push_back(item);
+            return;
+        }
+        case TransitionKind::Dissolve: {
+            if (!look.mask) {  // nothing drives it: a cross-fade
+                item.color.a = ownAlpha;
+                out.push_back(item);
+                return;
+            }
+            // The resting background lies whole under the one dissolving in.
+            if (!coming && t.paired && t.screenFrame) {
+                out.push_back(item);
+                return;
+            }
+            const float soft = std::clamp(look.softness, 1.0f / 255, 1.0f);
+            item.effect = DrawItem::Effect::Dissolve;
+            item.mask = look.mask.get();
+            item.softness = soft;
+            item.outside = !coming;
+            item.threshold = (coming ? q : 1 - q) * (1 + soft);
+            out.push_back(item);
+            return;
+        }
+        case TransitionKind::CrossFade: break;
+    }
+    item.color.a = ownAlpha;
+    out.push_back(item);
 }
 
 constexpr float kHoverShade = 0.8f;
@@ -262,31 +438,33 @@ void BuildDrawList(World& world, DrawList& out, std::span<const GameObject* cons
         return a.sequence < b.sequence;
     });
 
-    // World units to pixels: the camera shows 2 * orthographicSize units of
-    // height around its position, and the screen's aspect across.
+    // World units to pixels.
     Camera& camera = Camera::Main(world);
-    const Vector3 eye = camera.gameObject().WorldPosition();
+    Projection projection;
+    projection.eye = camera.gameObject().WorldPosition();
     const float halfH = camera.orthographicSize > 0 ? camera.orthographicSize : 1.0f;
-    const float pixelsPerUnit = static_cast<float>(screen.height) / (2 * halfH);
-    const float cx = static_cast<float>(screen.width) * 0.5f, cy = static_cast<float>(screen.height) * 0.5f;
+    projection.pixelsPerUnit = static_cast<float>(screen.height) / (2 * halfH);
+    projection.cx = static_cast<float>(screen.width) * 0.5f;
+    projection.cy = static_cast<float>(screen.height) * 0.5f;
     for (Keyed& k : keyed) {
         const PixelRect w = k.item.dest;
         PixelRect& d = k.item.dest;
-        d.x = cx + (w.x - eye.x) * pixelsPerUnit;
-        d.y = cy - (w.y + w.height - eye.y) * pixelsPerUnit;  // top edge
-        d.width = w.width * pixelsPerUnit;
-        d.height = w.height * pixelsPerUnit;
+        d = projection.Map({w.x, w.y, w.width, w.height});  // its top edge at d.y
         if (d.width <= 0 || d.height <= 0) continue;
         float reach = 0;  // how far a turned image may stand out of `dest`
         if (k.item.rotation != 0) {
-            k.item.pivotX = cx + (k.item.pivotX - eye.x) * pixelsPerUnit - d.x;
-            k.item.pivotY = cy - (k.item.pivotY - eye.y) * pixelsPerUnit - d.y;
+            k.item.pivotX = projection.cx + (k.item.pivotX - projection.eye.x) * projection.pixelsPerUnit - d.x;
+            k.item.pivotY = projection.cy - (k.item.pivotY - projection.eye.y) * projection.pixelsPerUnit - d.y;
             reach = std::hypot(std::max(std::abs(k.item.pivotX), std::abs(d.width - k.item.pivotX)),
                                std::max(std::abs(k.item.pivotY), std::abs(d.height - k.item.pivotY)));
         }
         if (d.x - reach >= static_cast<float>(screen.width) || d.y - reach >= static_cast<float>(screen.height) ||
             d.x + d.width + reach <= 0 || d.y + d.height + reach <= 0)
             continue;
+        if (k.transition != nullptr) {
+            AddTransitioned(k.item, *k.transition, k.presence, screen, projection, out.items);
+            continue;
+        }
         out.items.push_back(k.item);
     }
 

@@ -67,6 +67,28 @@ struct DrawItem {
     // Kind::Glyph: the glyph grown by this many pixels on every side (a
     // text's outline or its shadow, OutlinedGlyph); 0: as it is.
     float outline = 0;
+    // Kind::Image in the middle of a transition (SpriteTransition):
+    // - `clipped`: only the part inside `clip` shows (wipe, slide, push);
+    // - `silhouette`: the image's shape alone, in `color` (its own alpha
+    //   kept, its colours replaced): a fade through a colour;
+    // - `effect` Pixellate: drawn in blocks of `block` pixels, each the
+    //   colour of the image at the block's centre;
+    // - `effect` Iris: only inside (or, `outside`, only outside) the
+    //   circle of `radius` pixels round (`centerX`, `centerY`);
+    // - `effect` Dissolve: a pixel shows where the grey of `mask` (stretched
+    //   over the image) is below `threshold`, over `softness` of the grey
+    //   range; `outside` shows the rest instead. Without a mask it shows
+    //   whole.
+    enum class Effect : std::uint8_t { None, Pixellate, Iris, Dissolve };
+    Effect effect = Effect::None;
+    bool clipped = false;
+    bool silhouette = false;
+    bool outside = false;
+    PixelRect clip;
+    float block = 1;
+    float centerX = 0, centerY = 0, radius = 0;
+    const Sprite* mask = nullptr;  // owned by the model, as `sprite`
+    float threshold = 0, softness = 0;
     bool operator==(const DrawItem&) const = default;
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -65,6 +66,15 @@ void ApplyLook(SDL_Surface& surface, WidgetLook look) {
             const Color l = LookColor(c, look, dark);
             *p = (*p & 0xFF000000u) | (Uint32{Channel(l.r)} << 16) | (Uint32{Channel(l.g)} << 8) | Channel(l.b);
         }
+}
+
+// Whites every pixel of an ARGB8888 surface, keeping its alpha: the
+// image's shape, which a colour modulation then paints in one colour.
+void MakeSilhouette(SDL_Surface& surface) {
+    for (int y = 0; y < surface.h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface.pixels) + y * surface.pitch);
+        for (int x = 0; x < surface.w; ++x) row[x] |= 0x00FFFFFFu;
+    }
 }
 
 // A rectangle of whole pixels, in doubles: a rectangle drawn may lie far
@@ -225,6 +235,171 @@ void BlendFill(SDL_Surface& surface, const SDL_FRect& rect, const Color& color, 
     }
 }
 
+// The source pixel (nearest) under output column `i` of an image `src`
+// pixels wide stretched over `dst` output pixels, mirrored when `mirror`.
+int NearestIndex(double i, int src, double dst, bool mirror) {
+    const int at = std::clamp(static_cast<int>(std::floor((i + 0.5) * src / dst)), 0, src - 1);
+    return mirror ? src - 1 - at : at;
+}
+
+Uint32 ArgbAt(const ImagePixels& image, int x, int y) {
+    const std::uint8_t* p = image.rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(image.width) +
+                                                  static_cast<size_t>(x)) * 4;
+    return (Uint32{p[3]} << 24) | (Uint32{p[0]} << 16) | (Uint32{p[1]} << 8) | p[2];
+}
+
+// Draws `surface` (freed here) as a texture over `at` (draw space), tinted
+// as `item` says, blended unless `opaque`.
+void PaintSurface(SDL_Renderer* renderer, SDL_Surface* surface, const SDL_FRect& at, const DrawItem& item,
+                  bool opaque, SDL_ScaleMode scaleMode) {
+    if (surface == nullptr) return;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_FreeSurface(surface);
+    if (texture == nullptr) return;
+    SDL_SetTextureScaleMode(texture, scaleMode);
+    SDL_SetTextureColorMod(texture, Channel(item.color.r), Channel(item.color.g), Channel(item.color.b));
+    SDL_SetTextureAlphaMod(texture, Channel(item.color.a));
+    SDL_SetTextureBlendMode(texture, opaque && Channel(item.color.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderCopyF(renderer, texture, nullptr, &at);
+    SDL_DestroyTexture(texture);  // SDL first draws what is queued with it
+}
+
+// The most blocks a pixellated image is made of along one side: a sprite
+// drawn far larger than the screen is not sampled finer than this (and
+// its picture of blocks stays a few megabytes at most).
+constexpr double kMostBlocks = 1024;
+
+// An image item drawn in blocks of `item.block` draw pixels: a small
+// picture of one pixel per block, sampled at the blocks' centres and
+// stretched over the item without smoothing.
+void PaintPixellated(SDL_Renderer* renderer, const ImagePixels& image, const DrawItem& item, int flip) {
+    if (image.width <= 0 || image.height <= 0 || !(item.block > 0)) return;
+    const double w = item.dest.width, h = item.dest.height;
+    const int cols = static_cast<int>(std::clamp(std::ceil(w / item.block), 1.0, kMostBlocks));
+    const int rows = static_cast<int>(std::clamp(std::ceil(h / item.block), 1.0, kMostBlocks));
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, cols, rows, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (out == nullptr) return;
+    bool opaque = true;
+    for (int y = 0; y < rows; ++y) {
+        const int sy = NearestIndex(y, image.height, rows, (flip & SDL_FLIP_VERTICAL) != 0);
+        auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < cols; ++x) {
+            dst[x] = ArgbAt(image, NearestIndex(x, image.width, cols, (flip & SDL_FLIP_HORIZONTAL) != 0), sy);
+            opaque = opaque && (dst[x] >> 24) == 0xFF;
+        }
+    }
+    const SDL_FRect at{item.dest.x, item.dest.y, item.dest.width, item.dest.height};
+    PaintSurface(renderer, out, at, item, opaque, SDL_ScaleModeNearest);
+}
+
+// An opaque image item drawn in blocks straight onto an ARGB8888 memory
+// surface (the software canvas), each block one fill: many times faster
+// than stretching a picture of the blocks. False, with nothing drawn, when
+// a block is not opaque (the caller blends a picture of them instead).
+bool FillBlocks(SDL_Surface& surface, const ImagePixels& image, const DrawItem& item, int flip,
+                const SDL_FPoint& scale) {
+    const auto whole = WholePixels({item.dest.x, item.dest.y, item.dest.width, item.dest.height}, scale, 0);
+    if (!whole || image.width <= 0 || image.height <= 0 || !(item.block > 0) || whole->w <= 0 || whole->h <= 0)
+        return false;
+    const double w = item.dest.width, h = item.dest.height;
+    const int cols = static_cast<int>(std::clamp(std::ceil(w / item.block), 1.0, kMostBlocks));
+    const int rows = static_cast<int>(std::clamp(std::ceil(h / item.block), 1.0, kMostBlocks));
+    thread_local std::vector<Uint32> blocks;
+    blocks.resize(static_cast<size_t>(cols) * static_cast<size_t>(rows));
+    for (int y = 0; y < rows; ++y) {
+        const int sy = NearestIndex(y, image.height, rows, (flip & SDL_FLIP_VERTICAL) != 0);
+        for (int x = 0; x < cols; ++x) {
+            const Uint32 p = ArgbAt(image, NearestIndex(x, image.width, cols, (flip & SDL_FLIP_HORIZONTAL) != 0), sy);
+            if ((p >> 24) != 0xFF) return false;
+            blocks[static_cast<size_t>(y) * static_cast<size_t>(cols) + static_cast<size_t>(x)] = p;
+        }
+    }
+    // Block edges where the stretch of the picture of blocks would put them;
+    // one row of blocks is made once and copied onto each of its pixel rows.
+    const auto edge = [](double start, double size, int i, int n) {
+        return static_cast<int>(std::clamp(start + std::floor(size * i / n), -1e9, 1e9));
+    };
+    const int left = std::max(0, edge(whole->x, whole->w, 0, cols));
+    const int right = std::min(surface.w, edge(whole->x, whole->w, cols, cols));
+    if (right <= left) return true;
+    thread_local std::vector<Uint32> line;
+    line.assign(static_cast<size_t>(right - left), 0);
+    for (int y = 0; y < rows; ++y) {
+        const int y0 = std::max(0, edge(whole->y, whole->h, y, rows));
+        const int y1 = std::min(surface.h, edge(whole->y, whole->h, y + 1, rows));
+        if (y1 <= y0) continue;
+        for (int x = 0; x < cols; ++x) {
+            const int x0 = std::max(left, edge(whole->x, whole->w, x, cols));
+            const int x1 = std::min(right, edge(whole->x, whole->w, x + 1, cols));
+            if (x1 > x0)
+                std::fill(line.begin() + (x0 - left), line.begin() + (x1 - left),
+                          blocks[static_cast<size_t>(y) * static_cast<size_t>(cols) + static_cast<size_t>(x)]);
+        }
+        for (int py = y0; py < y1; ++py)
+            std::memcpy(static_cast<Uint8*>(surface.pixels) + py * surface.pitch + left * 4, line.data(),
+                        line.size() * 4);
+    }
+    return true;
+}
+
+// An image item shown only where its iris or its mask lets it: the part
+// of it on the canvas (`outWidth` x `outHeight` output pixels) made again
+// pixel by pixel, each one's alpha times how much of it shows.
+void PaintMasked(SDL_Renderer* renderer, const ImagePixels& image, const ImagePixels* mask, const DrawItem& item,
+                 int flip, int outWidth, int outHeight, const SDL_FPoint& scale) {
+    const auto whole = WholePixels({item.dest.x, item.dest.y, item.dest.width, item.dest.height}, scale, 0);
+    if (!whole || image.width <= 0 || image.height <= 0 || whole->w <= 0 || whole->h <= 0) return;
+    const auto on = OnCanvas(*whole, outWidth, outHeight);
+    if (!on) return;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, on->w, on->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (out == nullptr) return;
+    const bool mirrorX = (flip & SDL_FLIP_HORIZONTAL) != 0, mirrorY = (flip & SDL_FLIP_VERTICAL) != 0;
+    std::vector<int> columns(static_cast<size_t>(on->w)), maskColumns;
+    for (int x = 0; x < on->w; ++x)
+        columns[static_cast<size_t>(x)] = NearestIndex(on->x + x - whole->x, image.width, whole->w, mirrorX);
+    const bool masked = item.effect == DrawItem::Effect::Dissolve && mask != nullptr && mask->width > 0 &&
+                        mask->height > 0;
+    if (masked) {
+        maskColumns.resize(static_cast<size_t>(on->w));
+        for (int x = 0; x < on->w; ++x)
+            maskColumns[static_cast<size_t>(x)] = NearestIndex(on->x + x - whole->x, mask->width, whole->w, false);
+    }
+    // The iris in output pixels; its edge is smoothed over one pixel.
+    const double cx = item.centerX * scale.x, cy = item.centerY * scale.y;
+    const double radius = item.radius * scale.x;
+    // The grey levels in 1/255 against the threshold, as a table of the
+    // 256 levels: how much of a pixel of that grey shows.
+    std::array<float, 256> shows{};
+    for (int v = 0; masked && v < 256; ++v) {
+        const float c = std::clamp((item.threshold - v / 255.0f) / item.softness, 0.0f, 1.0f);
+        shows[static_cast<size_t>(v)] = item.outside ? 1 - c : c;
+    }
+    for (int y = 0; y < on->h; ++y) {
+        const int sy = NearestIndex(on->y + y - whole->y, image.height, whole->h, mirrorY);
+        const int my = masked ? NearestIndex(on->y + y - whole->y, mask->height, whole->h, false) : 0;
+        const double dy = on->y + y + 0.5 - cy;
+        auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < on->w; ++x) {
+            const Uint32 p = ArgbAt(image, columns[static_cast<size_t>(x)], sy);
+            float cover = 1;
+            if (masked) {
+                const std::uint8_t* m = mask->rgba.data() + (static_cast<size_t>(my) * static_cast<size_t>(mask->width) +
+                                                            static_cast<size_t>(maskColumns[static_cast<size_t>(x)])) * 4;
+                // Grey by luma; a transparent mask pixel reads as black.
+                const int grey = (m[0] * 77 + m[1] * 150 + m[2] * 29) >> 8;
+                cover = shows[static_cast<size_t>(grey * m[3] / 255)];
+            } else if (item.effect == DrawItem::Effect::Iris) {
+                const double dx = on->x + x + 0.5 - cx;
+                const float in = static_cast<float>(std::clamp(radius - std::sqrt(dx * dx + dy * dy) + 0.5, 0.0, 1.0));
+                cover = item.outside ? 1 - in : in;
+            }
+            const Uint32 a = static_cast<Uint32>(std::lround((p >> 24) * cover));
+            dst[x] = (a << 24) | (p & 0x00FFFFFFu);
+        }
+    }
+    PaintSurface(renderer, out, ToDrawSpace(*on, scale), item, false, SDL_ScaleModeNearest);
+}
+
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, AssetStore& assets) : renderer_(renderer), assets_(assets) {
@@ -280,11 +455,12 @@ const SdlRenderer::GlyphImage& SdlRenderer::GlyphFor(const DrawItem& item) {
     return glyphs_.emplace(key, image).first->second;
 }
 
-SDL_Texture* SdlRenderer::TextureFor(const Sprite& sprite, int flip, WidgetLook look) {
+SDL_Texture* SdlRenderer::TextureFor(const Sprite& sprite, int flip, WidgetLook look, bool silhouette) {
     // A mirrored image is kept as a texture of its own: the software
     // renderer mirrors through a slow general path on every copy.
     std::string key = flip == 0 ? sprite.path : sprite.path + '\0' + static_cast<char>('0' + flip);
     if (look != WidgetLook::Normal) key += std::string("\0L", 2) + static_cast<char>('0' + static_cast<int>(look));
+    if (silhouette) key += std::string("\0S", 2);
     if (auto it = textures_.find(key); it != textures_.end()) return it->second;
     SDL_Texture* texture = nullptr;
     bool opaque = false;
@@ -309,6 +485,7 @@ SDL_Texture* SdlRenderer::TextureFor(const Sprite& sprite, int flip, WidgetLook 
         if (surface != nullptr) {
             if (flip != 0) Mirror(*surface, (flip & SDL_FLIP_HORIZONTAL) != 0, (flip & SDL_FLIP_VERTICAL) != 0);
             if (look != WidgetLook::Normal) ApplyLook(*surface, look);
+            if (silhouette) MakeSilhouette(*surface);
             opaque = IsOpaque(*surface);
             texture = SDL_CreateTextureFromSurface(renderer_, surface);
             SDL_FreeSurface(surface);
@@ -333,6 +510,8 @@ void SdlRenderer::Paint(const DrawList& list) {
         const DrawItem& first = list.items.front();
         if (first.kind == DrawItem::Kind::Image && first.sprite != nullptr && Channel(first.color.a) == 255 &&
             first.rotation == 0 &&
+            !first.clipped && !first.silhouette && first.effect != DrawItem::Effect::Dissolve &&
+            first.effect != DrawItem::Effect::Iris &&
             first.dest.x <= 0 && first.dest.y <= 0 && first.dest.x + first.dest.width >= static_cast<float>(list.width) &&
             first.dest.y + first.dest.height >= static_cast<float>(list.height))
             if (SDL_Texture* t = TextureFor(*first.sprite, (first.flipX ? SDL_FLIP_HORIZONTAL : 0) | (first.flipY ? SDL_FLIP_VERTICAL : 0))) covered = opaqueTextures_[t];
@@ -397,8 +576,12 @@ void SdlRenderer::Paint(const DrawList& list) {
         }
         if (item.sprite == nullptr) continue;
         const int flip = (item.flipX ? SDL_FLIP_HORIZONTAL : 0) | (item.flipY ? SDL_FLIP_VERTICAL : 0);
-        SDL_Texture* texture = TextureFor(*item.sprite, flip, item.look);
+        SDL_Texture* texture = TextureFor(*item.sprite, flip, item.look, item.silhouette);
         if (texture == nullptr) continue;
+        if (item.clipped || item.effect != DrawItem::Effect::None) {
+            PaintTransitioned(item, flip);
+            continue;
+        }
         const Uint8 alpha = Channel(item.color.a);
         const SDL_BlendMode blend = alpha == 255 && opaqueTextures_[texture] ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
         if (item.rotation != 0) {
@@ -432,6 +615,56 @@ void SdlRenderer::Paint(const DrawList& list) {
         SDL_SetTextureBlendMode(texture, blend);
         SDL_RenderCopyF(renderer_, texture, nullptr, &dest);
     }
+}
+
+void SdlRenderer::PaintTransitioned(const DrawItem& item, int flip) {
+    if (item.clipped) {
+        // The clip in whole draw pixels; nothing shows through an empty one.
+        const double x0 = std::ceil(item.clip.x - 0.5), y0 = std::ceil(item.clip.y - 0.5);
+        const double x1 = std::ceil(item.clip.x + item.clip.width - 0.5);
+        const double y1 = std::ceil(item.clip.y + item.clip.height - 0.5);
+        if (!(x1 > x0 && y1 > y0) || !std::isfinite(x0 + y0 + x1 + y1)) return;
+        constexpr double kFar = 1 << 24;
+        const SDL_Rect clip{static_cast<int>(std::clamp(x0, -kFar, kFar)), static_cast<int>(std::clamp(y0, -kFar, kFar)),
+                            static_cast<int>(std::clamp(x1 - x0, 0.0, kFar)),
+                            static_cast<int>(std::clamp(y1 - y0, 0.0, kFar))};
+        SDL_RenderSetClipRect(renderer_, &clip);
+    }
+    if (item.effect == DrawItem::Effect::None) {
+        SDL_Texture* texture = TextureFor(*item.sprite, flip, item.look, item.silhouette);
+        const Uint8 alpha = Channel(item.color.a);
+        SDL_SetTextureColorMod(texture, Channel(item.color.r), Channel(item.color.g), Channel(item.color.b));
+        SDL_SetTextureAlphaMod(texture, alpha);
+        SDL_SetTextureBlendMode(texture, alpha == 255 && opaqueTextures_[texture] && !item.silhouette
+                                             ? SDL_BLENDMODE_NONE
+                                             : SDL_BLENDMODE_BLEND);
+        const SDL_FRect dest{item.dest.x, item.dest.y, item.dest.width, item.dest.height};
+        SDL_RenderCopyF(renderer_, texture, nullptr, &dest);
+    } else {
+        std::string error;
+        const auto pixels = assets_.LoadPixels(*item.sprite, error);  // kept by the store since TextureFor
+        if (pixels && item.effect == DrawItem::Effect::Pixellate) {
+            SDL_FPoint scale{1, 1};
+            SDL_RenderGetScale(renderer_, &scale.x, &scale.y);
+            const bool plain = Channel(item.color.a) == 255 && Channel(item.color.r) == 255 &&
+                               Channel(item.color.g) == 255 && Channel(item.color.b) == 255 && !item.clipped;
+            if (plain && target_ != nullptr) SDL_RenderFlush(renderer_);  // the blocks go on what is drawn so far
+            if (!(plain && target_ != nullptr && FillBlocks(*target_, *pixels, item, flip, scale)))
+                PaintPixellated(renderer_, *pixels, item, flip);
+        } else if (pixels) {
+            std::shared_ptr<const ImagePixels> mask;
+            if (item.mask != nullptr) {
+                mask = assets_.LoadPixels(*item.mask, error);
+                if (!mask && warnedMasks_.insert(item.mask->path).second) Log::Warning(error);
+            }
+            SDL_FPoint scale{1, 1};
+            int outWidth = 0, outHeight = 0;
+            SDL_RenderGetScale(renderer_, &scale.x, &scale.y);
+            SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
+            PaintMasked(renderer_, *pixels, mask.get(), item, flip, outWidth, outHeight, scale);
+        }
+    }
+    if (item.clipped) SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 OffscreenCanvas::OffscreenCanvas(int width, int height, AssetStore& assets) : assets_(assets) {

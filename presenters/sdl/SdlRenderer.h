@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/assets/AssetStore.h"
 #include "presenters/draw/DrawList.h"
@@ -49,7 +50,12 @@ public:
 private:
     // The sprite's texture, mirrored as `flip` (SDL_RendererFlip bits) asks,
     // its pixels in a widget's `look` (made once per look it is shown in).
-    SDL_Texture* TextureFor(const Sprite& sprite, int flip, WidgetLook look = WidgetLook::Normal);
+    // With `silhouette`, its shape alone, white (DrawItem::silhouette).
+    SDL_Texture* TextureFor(const Sprite& sprite, int flip, WidgetLook look = WidgetLook::Normal,
+                            bool silhouette = false);
+    // An image item in the middle of a transition: clipped, pixellated,
+    // seen through an iris or a dissolve's mask (DrawItem).
+    void PaintTransitioned(const DrawItem& item, int flip);
     struct GlyphKey {
         const FontFace* face;
         std::uint32_t glyph;
@@ -84,6 +90,8 @@ private:
     // Whether a texture's image has no transparent pixel.
     std::unordered_map<SDL_Texture*, bool> opaqueTextures_;
     std::unordered_map<GlyphKey, GlyphImage, GlyphKeyHash> glyphs_;
+    // Dissolve masks that could not be decoded, each reported once.
+    std::unordered_set<std::string> warnedMasks_;
 };
 
 // A software renderer on a memory surface of a given size: no display, no

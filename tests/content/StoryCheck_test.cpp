@@ -70,6 +70,41 @@ TEST(StoryCheck, FindsWhatTheRuntimeWouldOnlyReportWhenTheStoryGetsThere) {
                      }));
 }
 
+TEST(StoryCheck, ATransitionThatCannotShowAsNamedIsReported) {
+    // GIVEN stage changes with transitions, the first two sound.
+    TestGame g(Story({{"One", R"(
+        { "type": "TA_ChangeBackground", "transition": "Wipe", "transitionDirection": "Up" },
+        { "type": "TA_CharaExit", "characterName": "A", "transition": "Fade", "transitionColor": "#102030" },
+        { "type": "TA_ChangeBackground", "transition": "Iris", "fadeEasing": { "time": 0 } },
+        { "type": "TA_CharaEnter", "transition": "Slide", "transitionDirection": "Out" },
+        { "type": "TA_CharaPose", "transition": "Fade", "transitionColor": "blak" },
+        { "type": "TA_ChangeBackground", "transition": "Dissolve", "transitionSoftness": 2 },
+        { "type": "TA_ChangeBackground", "transitionColor": "blak" })"}}));
+    ASSERT_TRUE(g.loaded);
+    // WHEN the story is checked
+    std::vector<LoadProblem> problems;
+    CheckStory(*g.ctrl().asset(), StoryPlaces{}, problems);
+    // THEN each one that would show otherwise is named at its place; a
+    // cross-fade reads none of the transition's fields.
+    std::vector<std::string> lines;
+    for (const auto& p : problems) lines.push_back((p.warning ? "warning: " : "error: ") + p.ToString());
+    const std::string at = "game.json: story.scenes[0].actions[";
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "warning: " + at + "2]: TA_ChangeBackground: the transition Iris has no time to show: the "
+                                            "fade's time is 0 (fadeEasing)",
+                         "warning: " + at + "2]: TA_ChangeBackground: an Iris goes In or Out, not Left "
+                                            "(transitionDirection); it goes Out",
+                         "warning: " + at + "3]: TA_CharaEnter: a Slide moves Left, Right, Up or Down, not Out "
+                                            "(transitionDirection); it moves Left",
+                         "error: " + at + "4]: TA_CharaPose: the colour \"blak\" does not read (a name such as black "
+                                          "or white, or #rrggbb); the fade goes through black (transitionColor)",
+                         "warning: " + at + "5]: TA_ChangeBackground: a Dissolve without a mask image "
+                                            "(transitionMask) is a cross-fade",
+                         "warning: " + at + "5]: TA_ChangeBackground: the softness of a Dissolve is from 0 to 1 "
+                                            "(transitionSoftness)",
+                     }));
+}
+
 TEST(StoryCheck, TheCheckCommandListsTheProblemsAndFails) {
     testing::TempDir dir;
     dir.Write("game.json", R"({ "story": { "scenes": [ { "name": "A", "actions": [

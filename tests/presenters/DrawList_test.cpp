@@ -11,7 +11,10 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Widgets.h"
+#include "platform/render/Camera.h"
+#include "platform/render/SpriteTransition.h"
 #include "presenters/draw/DrawList.h"
+#include "tests/support/TestGame.h"
 
 namespace taleon {
 namespace {
@@ -271,6 +274,229 @@ TEST(DrawListText, AnOutlinedAndShadowedTextDrawsItsShadowThenItsOutlineThenItsG
     size_t count = 0;
     for (const DrawItem& item : list.items) count += item.kind == DrawItem::Kind::Glyph;
     EXPECT_EQ(count, 2u);
+}
+
+// GIVEN a story whose background wipes from day to night over one second,
+// then a character pixellates in over one second.
+struct WipeStory {
+    testing::TempDir dir;
+    LogCapture log;
+    GameSession session;
+    WipeStory() {
+        const std::filesystem::path images = std::filesystem::path(TALEON_SOURCE_DIR) / "examples/stage/images";
+        dir.Write("images/day.png", testing::ReadFile(images / "beach.png"));
+        dir.Write("images/night.jpg", testing::ReadFile(images / "night.jpg"));
+        dir.Write("images/mira.png", testing::ReadFile(images / "mira_calm.png"));
+        dir.Write("game.json", "{ \"story\": " + testing::Story({{"One", R"(
+            { "type": "TA_ChangeBackground", "image": "images/day.png", "fadeEasing": { "time": 0 } },
+            { "type": "TA_ChangeBackground", "image": "images/night.jpg", "transition": "Wipe",
+              "transitionDirection": "Left", "waitComplete": true },
+            { "type": "TA_CharaEnter", "characterFab": "Mira", "characterName": "Mira", "poseName": "calm",
+              "transition": "Pixellate" },
+            { "type": "TA_Wait", "opt": "Forever" })"}}) +
+                                  ", \"objects\": " + testing::kStandardObjects +
+                                  R"(, "templates": [ { "name": "Mira", "children": [ { "name": "calm", "components": [
+                                      { "type": "SpriteRenderer", "sprite": "images/mira.png" } ] } ] } ] })");
+        SessionOptions options;
+        options.keepInstalledStore = true;
+        EXPECT_TRUE(session.Open(dir.path(), options));
+        std::string error;
+        EXPECT_TRUE(session.Call("StartNewGame", std::nullopt, error)) << error;
+    }
+    void Frame(int n) {
+        for (int i = 0; i < n; ++i) session.Step(1.0f / 60, session.world().input());
+    }
+    DrawList Stage() {
+        DrawList list;
+        BuildDrawList(session.world(), list);
+        std::erase_if(list.items, [](const DrawItem& i) { return i.kind != DrawItem::Kind::Image; });
+        return list;
+    }
+};
+
+TEST(DrawTransitions, HalfwayBothPicturesShowInTheirPartsAndAtTheEndTheNewOneAlone) {
+    WipeStory s;
+    // WHEN half of the wipe has run
+    s.Frame(31);
+    DrawList list = s.Stage();
+    // THEN the day keeps the left part of the screen and the night the right.
+    ASSERT_EQ(list.items.size(), 2u);
+    const DrawItem& day = list.items[0];
+    const DrawItem& night = list.items[1];
+    EXPECT_EQ(day.sprite->path, "images/day.png");
+    EXPECT_EQ(night.sprite->path, "images/night.jpg");
+    ASSERT_TRUE(day.clipped && night.clipped);
+    const float w = static_cast<float>(list.width);
+    EXPECT_EQ(day.clip.x, 0);
+    EXPECT_NEAR(day.clip.width + night.clip.width, w, 0.01f);
+    EXPECT_NEAR(night.clip.x, day.clip.width, 0.01f);
+    EXPECT_GT(night.clip.width, w * 0.3f);
+    EXPECT_LT(night.clip.width, w * 0.7f);
+    // WHEN the wipe is over and the character is halfway in
+    s.Frame(60);
+    list = s.Stage();
+    // THEN the night is drawn whole, the character in blocks.
+    ASSERT_EQ(list.items.size(), 2u);
+    EXPECT_EQ(list.items[0].sprite->path, "images/night.jpg");
+    EXPECT_FALSE(list.items[0].clipped);
+    EXPECT_EQ(list.items[0].effect, DrawItem::Effect::None);
+    EXPECT_EQ(list.items[1].effect, DrawItem::Effect::Pixellate);
+    EXPECT_GT(list.items[1].block, 1);
+    // WHEN it has come on THEN it is drawn as it is.
+    s.Frame(40);
+    list = s.Stage();
+    ASSERT_EQ(list.items.size(), 2u);
+    EXPECT_EQ(list.items[1].effect, DrawItem::Effect::None);
+    EXPECT_EQ(list.items[1].color.a, 1);
+}
+
+TEST(DrawTransitions, ACaptureHalfwayIsRestoredAtTheTransitionsEnd) {
+    // Halfway through the background's wipe, then through the character's
+    // pixellation.
+    for (const int frames : {31, 91}) {
+        SCOPED_TRACE(frames);
+        WipeStory s;
+        s.Frame(frames);
+        const auto captured = s.session.Capture();
+        ASSERT_TRUE(captured);
+        // WHEN a fresh run of the game is restored to the capture
+        WipeStory fresh;
+        ASSERT_TRUE(fresh.session.Restore(*captured));
+        fresh.Frame(1);
+        // THEN the new background shows whole, and the character as she is.
+        const DrawList list = fresh.Stage();
+        ASSERT_EQ(list.items.size(), frames < 60 ? 1u : 2u);
+        EXPECT_EQ(list.items[0].sprite->path, "images/night.jpg");
+        for (const DrawItem& item : list.items) {
+            EXPECT_FALSE(item.clipped);
+            EXPECT_EQ(item.effect, DrawItem::Effect::None);
+            EXPECT_EQ(item.color.a, 1);
+        }
+    }
+}
+
+// GIVEN a screen-filling background a quarter of the way into each kind of
+// transition (the new picture's alpha 0.25) over the resting one.
+TEST(DrawTransitions, EachKindAndDirectionPlacesBothPictures) {
+    const auto text = [](const DrawItem& i) {
+        std::string s = i.sprite->name + " at " + std::to_string(std::lround(i.dest.x)) + "," +
+                        std::to_string(std::lround(i.dest.y));
+        if (i.clipped)
+            s += " clip " + std::to_string(std::lround(i.clip.x)) + "," + std::to_string(std::lround(i.clip.y)) + "," +
+                 std::to_string(std::lround(i.clip.width)) + "," + std::to_string(std::lround(i.clip.height));
+        if (i.silhouette) s += " shape " + std::to_string(std::lround(i.color.a * 100)) + "%";
+        if (i.effect == DrawItem::Effect::Iris)
+            s += std::string(i.outside ? " outside " : " inside ") + std::to_string(std::lround(i.radius));
+        if (i.effect == DrawItem::Effect::Pixellate) s += " blocks " + std::to_string(std::lround(i.block));
+        if (i.effect == DrawItem::Effect::Dissolve)
+            s += std::string(i.outside ? " undissolved " : " dissolved ") + std::to_string(std::lround(i.threshold * 1000));
+        return s;
+    };
+    using K = TransitionKind;
+    using D = TransitionDirection;
+    const struct {
+        K kind;
+        D direction;
+        std::vector<std::string> drawn;  // the old picture first
+    } cases[] = {
+        {K::Wipe, D::Left, {"old at 0,0 clip 0,0,300,200", "new at 0,0 clip 300,0,100,200"}},
+        {K::Wipe, D::Right, {"old at 0,0 clip 100,0,300,200", "new at 0,0 clip 0,0,100,200"}},
+        {K::Wipe, D::Up, {"old at 0,0 clip 0,0,400,150", "new at 0,0 clip 0,150,400,50"}},
+        {K::Wipe, D::Down, {"old at 0,0 clip 0,50,400,150", "new at 0,0 clip 0,0,400,50"}},
+        {K::Slide, D::Left, {"old at 0,0", "new at 300,0 clip 0,0,400,200"}},
+        {K::Slide, D::Up, {"old at 0,0", "new at 0,150 clip 0,0,400,200"}},
+        {K::Push, D::Left, {"old at -100,0 clip 0,0,400,200", "new at 300,0 clip 0,0,400,200"}},
+        {K::Push, D::Down, {"old at 0,50 clip 0,0,400,200", "new at 0,-150 clip 0,0,400,200"}},
+        {K::Iris, D::Out, {"old at 0,0 outside 56", "new at 0,0 inside 56"}},
+        {K::Iris, D::In, {"old at 0,0 inside 168", "new at 0,0 outside 168"}},
+        // Through a colour and in blocks, the old picture has the first half.
+        {K::Fade, D::Left, {"old at 0,0", "old at 0,0 shape 50%"}},
+        {K::Pixellate, D::Left, {"old at 0,0 blocks 5"}},
+        {K::Dissolve, D::Left, {"old at 0,0", "new at 0,0 dissolved 275"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + "/" + std::to_string(static_cast<int>(c.direction)));
+        World world;
+        world.screen().width = 400;
+        world.screen().height = 200;
+        Camera::Main(world).orthographicSize = 1;  // 100 pixels a unit
+        const auto sprite = [](const char* name) {
+            auto s = std::make_shared<Sprite>();
+            s->name = name;
+            s->path = std::string("images/") + name + ".png";
+            s->pixelWidth = 400;
+            s->pixelHeight = 200;
+            return s;
+        };
+        const auto mask = sprite("mask");
+        SpriteRenderer* layers[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            auto& r = world.CreateObject(i == 0 ? "Old" : "New").AddComponent<SpriteRenderer>();
+            r.sprite = sprite(i == 0 ? "old" : "new");
+            r.sortingLayerName = "Background";
+            r.sortingOrder = i;
+            layers[i] = &r;
+        }
+        layers[1]->color.a = 0.25f;
+        for (int i = 0; i < 2; ++i) {
+            auto& t = layers[i]->gameObject().AddComponent<SpriteTransition>();
+            t.look.kind = c.kind;
+            t.look.direction = c.direction;
+            t.look.mask = mask;
+            t.look.color = {1, 1, 1, 1};
+            t.paired = true;
+            t.screenFrame = true;
+            t.leaving = i == 0;
+            if (i == 0) t.driver = layers[1];
+        }
+        DrawList list;
+        BuildDrawList(world, list);
+        std::vector<std::string> drawn;
+        for (const DrawItem& item : list.items) drawn.push_back(text(item));
+        EXPECT_EQ(drawn, c.drawn);
+    }
+}
+
+// GIVEN a character of a body and a smaller face, both half wiped in, the
+// face framed by the body.
+TEST(DrawTransitions, TheSpritesOfACharacterAreUncoveredInOneFrame) {
+    World world;
+    world.screen().width = 400;
+    world.screen().height = 200;
+    Camera::Main(world).orthographicSize = 1;  // 100 pixels a unit
+    const auto sprite = [](const char* name, int w, int h) {
+        auto s = std::make_shared<Sprite>();
+        s->name = name;
+        s->path = std::string("images/") + name + ".png";
+        s->pixelWidth = w;
+        s->pixelHeight = h;
+        return s;
+    };
+    GameObject& root = world.CreateObject("Mira");
+    auto& body = root.AddComponent<SpriteRenderer>();
+    body.sprite = sprite("body", 60, 140);
+    GameObject& face = world.CreateObject("calm", &root);
+    face.transform.localPosition = {0.1f, 0.4f, 0};
+    auto& eyes = face.AddComponent<SpriteRenderer>();
+    eyes.sprite = sprite("face", 20, 20);
+    for (SpriteRenderer* r : {&body, &eyes}) {
+        r->color.a = 0.5f;
+        auto& t = r->gameObject().AddComponent<SpriteTransition>();
+        t.look.kind = TransitionKind::Wipe;
+        t.frameOf = &body;
+    }
+    DrawList list;
+    BuildDrawList(world, list);
+    ASSERT_EQ(list.items.size(), 2u);
+    // THEN both show the right half of the body's rectangle: one edge.
+    for (const DrawItem& item : list.items) {
+        SCOPED_TRACE(item.sprite->name);
+        ASSERT_TRUE(item.clipped);
+        EXPECT_NEAR(item.clip.x, 200, 0.01f);
+        EXPECT_NEAR(item.clip.width, 30, 0.01f);
+        EXPECT_NEAR(item.clip.y, 30, 0.01f);
+        EXPECT_NEAR(item.clip.height, 140, 0.01f);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <tuple>
 #include <fstream>
 #include <vector>
 
@@ -249,7 +251,8 @@ TEST(TaleonRender, ExamplesLookAsRecorded) {
     for (const auto& [name, script] : {std::pair{"demo", "dawn"}, std::pair{"branching", "branching"},
                                        std::pair{"dialogue", "dialogue"}, std::pair{"menus", "menus"},
                                        std::pair{"room", "room"}, std::pair{"stage", "stage"},
-                                       std::pair{"motion", "motion"}, std::pair{"textfx", "textfx"}}) {
+                                       std::pair{"motion", "motion"}, std::pair{"textfx", "textfx"},
+                                       std::pair{"transitions", "transitions"}}) {
         SCOPED_TRACE(name);
         const auto game = kSource / "examples" / name;
         testing::TempDir dir;
@@ -270,6 +273,71 @@ TEST(TaleonRender, ExamplesLookAsRecorded) {
         }
         EXPECT_GT(shots, 0u) << "the example's script takes no shot";
     }
+}
+
+// Halfway through each transition of the transitions example (its shots
+// are taken there), each picture shows where its kind puts it: day (the
+// beach) is light, night dark, a character purple.
+TEST(TaleonRender, HalfwayThroughATransitionEachPictureShowsWhereItsKindPutsIt) {
+    enum class Looks { Day, Night, Black, White, Figure };
+    struct Spot {
+        const char* shot;
+        int x, y;
+        Looks looks;
+    };
+    const Spot spots[] = {
+        // A wipe left: the new night is uncovered from the right.
+        {"wipe", 100, 400, Looks::Day}, {"wipe", 900, 400, Looks::Night},
+        // A slide up: the day comes up from below over the night.
+        {"slide", 500, 100, Looks::Night}, {"slide", 500, 600, Looks::Day},
+        // A push right: the night comes in from the left, the day goes right.
+        {"push", 100, 400, Looks::Night}, {"push", 900, 400, Looks::Day},
+        // An iris out opens on the day; an iris in closes on the day.
+        {"iris-out", 512, 384, Looks::Day}, {"iris-out", 20, 700, Looks::Night},
+        {"iris-in", 512, 384, Looks::Day}, {"iris-in", 20, 700, Looks::Night},
+        {"fade-black", 512, 384, Looks::Black}, {"fade-black", 100, 100, Looks::Black},
+        // Mira comes out of white; she goes through an iris closing on her
+        // middle, her feet already gone.
+        {"enter-white", 512, 384, Looks::White}, {"enter-white", 100, 384, Looks::Day},
+        {"exit-iris", 512, 300, Looks::Figure}, {"exit-iris", 512, 640, Looks::Day},
+    };
+    testing::TempDir dir;
+    const auto game = kSource / "examples/transitions";
+    const auto r = Render(game, game / "transitions.script", dir);
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const Spot& s : spots) {
+        const Image png = LoadImage(dir.path() / "out" / (std::string(s.shot) + ".png"));
+        ASSERT_FALSE(png.empty()) << s.shot;
+        const Rgba p = png.At(s.x, s.y);
+        const int luma = (299 * p.r + 587 * p.g + 114 * p.b) / 1000;
+        bool ok = false;
+        switch (s.looks) {
+            case Looks::Day: ok = luma > 130 && p.r > 120; break;
+            case Looks::Night: ok = luma < 80 && p.b > p.r; break;
+            case Looks::Black: ok = luma < 30; break;
+            case Looks::White: ok = luma > 220; break;
+            case Looks::Figure: ok = p.b > p.g + 40 && p.r > p.g + 20; break;
+        }
+        EXPECT_TRUE(ok) << s.shot << " at " << s.x << "," << s.y << ": " << p.r << "," << p.g << "," << p.b;
+    }
+    // The dissolve shows both pictures at once, in patches; the pixellation
+    // shows the night's smooth sky in a few bands of blocks.
+    const Image dissolve = LoadImage(dir.path() / "out/dissolve.png");
+    const Image pixels = LoadImage(dir.path() / "out/pixellate.png");
+    ASSERT_FALSE(dissolve.empty() || pixels.empty());
+    int light = 0, dark = 0;
+    std::set<std::tuple<int, int, int>> column;
+    for (int y = 60; y < 700; y += 4) {
+        for (int x = 10; x < 1000; x += 40) {
+            const Rgba p = dissolve.At(x, y);
+            (p.r + p.g + p.b > 3 * 110 ? light : dark) += 1;
+        }
+        const Rgba q = pixels.At(300, y);
+        column.insert({q.r, q.g, q.b});
+    }
+    EXPECT_GT(light, 500);
+    EXPECT_GT(dark, 500);
+    EXPECT_LE(column.size(), 30u);
 }
 
 // A save made while pictures are drawn keeps one of the frame, drawn by the

@@ -685,6 +685,7 @@ struct ExampleRun {
         back["current"].erase("alpha");
         back.erase("incoming");
         back.erase("fading");
+        back.erase("transition");  // shown while the fade runs, as "fading"
         // The line on screen starts again from its first page (built late in
         // the next frame; the "action" key says which line), a timed choice
         // counts down again, and an image caught fading comes back at its end.
@@ -717,7 +718,7 @@ struct ExampleRun {
         // which a slide is heading for (StandWhereTheyAreLaidOut checks that
         // the loaded objects stand there).
         for (auto& chara : charas)
-            for (const char* key : {"x", "y", "alpha", "state"}) chara.erase(key);
+            for (const char* key : {"x", "y", "alpha", "state", "transition"}) chara.erase(key);
         nlohmann::ordered_json places = nlohmann::ordered_json::array();
         TaleonSceneController::Instance->characters.ForEach([&](const std::string& name, const CharacterInfo& c) {
             places.push_back({name, c.pos.x, c.pos.y});
