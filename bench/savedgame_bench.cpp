@@ -3,8 +3,11 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+
+#include "LongStory.h"
 
 #include "common/loadsave/LoadSaveController.h"
 #include "engine/gui/TaleonGUI.h"
@@ -174,6 +177,81 @@ void BM_OpenLogAfterManyLines(benchmark::State& state) {
 BENCHMARK(BM_OpenLogAfterManyLines)->Arg(25'000)->Arg(250'000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_SlotAndDumpManyVariables)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+// The first save and the first load of a run on a long story (its story
+// in game.json, as the load benchmark's), a few lines into it, on a store
+// in memory (the store's file is the store benchmark's): what a run pays
+// for the story's size at them. Each iteration is a fresh run; only the
+// save, or the load, is timed.
+struct LongRun {
+    bench::LongStoryFolder& story;
+    LogCapture quiet;
+    GameSession session;
+    explicit LongRun(bench::LongStoryFolder& folder) : story(folder) {
+        SessionOptions options;
+        options.keepInstalledStore = true;
+        session.Open(story.folder(), options);
+    }
+};
+
+bench::LongStoryFolder& LongStory(int lines) {
+    static std::map<int, std::unique_ptr<bench::LongStoryFolder>> stories;
+    auto& story = stories[lines];
+    if (!story) story = std::make_unique<bench::LongStoryFolder>(lines);
+    return *story;
+}
+
+template <class F>
+double Seconds(F&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_FirstSaveLongStory(benchmark::State& state) {
+    bench::LongStoryFolder& story = LongStory(static_cast<int>(state.range(0)));
+    PreferenceStore store;
+    ScopedPreferenceStore use(store);
+    for (auto _ : state) {
+        LongRun run(story);
+        std::string error;
+        run.session.Call("StartNewGame", std::nullopt, error);
+        for (int i = 0; i < 10; ++i) run.session.Step(1.0f / 60.0f, InputState{});
+        state.SetIterationTime(Seconds([&] { LoadSaveController::Instance()->SaveToSlot(1); }));
+        if (!LoadSaveController::Instance()->SlotHasData(1)) state.SkipWithError("the slot was not saved");
+    }
+    state.counters["lines"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_FirstSaveLongStory)->Arg(25'000)->Arg(200'000)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+
+void BM_FirstLoadLongStory(benchmark::State& state) {
+    bench::LongStoryFolder& story = LongStory(static_cast<int>(state.range(0)));
+    PreferenceStore store;
+    ScopedPreferenceStore use(store);
+    {
+        LongRun run(story);
+        std::string error;
+        run.session.Call("StartNewGame", std::nullopt, error);
+        for (int i = 0; i < 10; ++i) run.session.Step(1.0f / 60.0f, InputState{});
+        LoadSaveController::Instance()->SaveToSlot(1);
+    }
+    for (auto _ : state) {
+        LongRun run(story);
+        run.quiet.Clear();
+        state.SetIterationTime(Seconds([&] { LoadSaveController::Instance()->LoadFromSlot(1); }));
+        for (const LogLine& line : run.quiet.Lines())
+            if (line.level == LogLevel::Error) state.SkipWithError(line.message.c_str());
+    }
+    state.counters["lines"] = static_cast<double>(state.range(0));
+    // What the first save and load paid before: the walk of the story
+    // that the older form of the fingerprint takes (a slot that carries it
+    // still pays it once), in this run.
+    LongRun run(story);
+    const TaleonDataAsset& a = *TaleonSceneController::Instance->asset();
+    state.counters["olderFormWalkMs"] = 1000 * Seconds([&] { benchmark::DoNotOptimize(savedgame::FingerprintOf(a, 2)); });
+    state.counters["currentFormMs"] = 1000 * Seconds([&] { benchmark::DoNotOptimize(savedgame::FingerprintOf(a)); });
+}
+BENCHMARK(BM_FirstLoadLongStory)->Arg(25'000)->Arg(200'000)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace taleon

@@ -271,7 +271,7 @@ std::string_view SlotCheck::Label() const {
 }
 
 SlotCheck CheckSlot(LoadSaveProviderBase& p, int32_t slot, const TaleonDataAsset& story,
-                    const StoryFingerprint* known) {
+                    const FingerprintFor& known) {
     SlotCheck check;
     for (std::string_view suffix : kAllSuffixes) {
         const std::string key = Key(slot, suffix);
@@ -295,7 +295,10 @@ SlotCheck CheckSlot(LoadSaveProviderBase& p, int32_t slot, const TaleonDataAsset
     }
     const SlotStamp stamp = DecodeStamp(p, slot);
     std::optional<uint64_t> structure, content;
-    const StoryFingerprint now = known != nullptr ? *known : FingerprintOf(story);
+    // The story's fingerprint in the form the slot carries (version 1's
+    // structure is version 2's).
+    const int32_t form = stamp.version != 0 ? stamp.version : kFingerprintVersion;
+    const StoryFingerprint now = known ? known(form) : FingerprintOf(story, form);
     if (stamp.version != 0) {
         structure = stamp.print.structure;
         content = stamp.version == 1 ? now.content : stamp.print.content;
@@ -492,7 +495,7 @@ void TaleonSceneController::OnSave(int32_t slot) {
     const PlayState state = CaptureImpl(false);
     SlotStamp stamp;
     stamp.version = kFingerprintVersion;
-    stamp.print = StoryPrint();
+    stamp.print = StoryPrint(kFingerprintVersion);
     stamp.resumeKind = std::string(RunningAction()->TypeName());
     stamp.game = a->gameId;
 
@@ -522,8 +525,8 @@ bool TaleonSceneController::CheckSlotBeforeLoad(int32_t slot, bool warn) {
     LoadSaveController* saves = LoadSaveController::Instance();
     const TaleonDataAsset* a = asset();
     if (saves == nullptr || a == nullptr) return false;
-    const StoryFingerprint print = StoryPrint();
-    const SlotCheck check = CheckSlot(saves->provider(), slot, *a, &print);
+    const SlotCheck check =
+        CheckSlot(saves->provider(), slot, *a, [this](int32_t version) { return StoryPrint(version); });
     if (check.refused()) {
         Log::Error(check.Message(slot));
         return false;
@@ -536,8 +539,8 @@ std::string TaleonSceneController::SlotNote(int32_t slot) {
     LoadSaveController* saves = LoadSaveController::Instance();
     const TaleonDataAsset* a = asset();
     if (saves == nullptr || a == nullptr || !saves->SlotHasData(slot)) return "";
-    const StoryFingerprint print = StoryPrint();
-    const SlotCheck check = CheckSlot(saves->provider(), slot, *a, &print);
+    const SlotCheck check =
+        CheckSlot(saves->provider(), slot, *a, [this](int32_t version) { return StoryPrint(version); });
     if (check.refused()) return " (cannot be loaded)";
     if (check.verdict == SlotCheck::Verdict::Same || check.verdict == SlotCheck::Verdict::NoFingerprint) return "";
     return " (older version)";

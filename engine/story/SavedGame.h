@@ -19,6 +19,7 @@
 // (records) of LoadSaveController; the separators are never escaped.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <optional>
 #include <string>
@@ -34,6 +35,7 @@ namespace taleon {
 
 class LoadSaveProviderBase;
 class TaleonDataAsset;
+class TaleonScene;
 
 namespace savedgame {
 
@@ -124,7 +126,24 @@ struct StoryFingerprint {
     uint64_t structure = 0;
     uint64_t content = 0;
 };
-StoryFingerprint FingerprintOf(const TaleonDataAsset& story);
+// The form of the fingerprint a save writes. Version 3 hashes every field of
+// every action with xxHash (XXH3, 64 bits) as FieldBytes takes them, one
+// scene at a time; the load takes each scene's part as it reads it. Version
+// 2 hashed the same fields as texts with FNV-1a a byte at a time (a walk of
+// the whole story at the first save or load, 33 ms at 200,000 lines); a
+// slot that carries it is checked against that form, worked out only then.
+// Version 1 (action labels and dialogue lines only) is still read: its
+// positions are checked against version 2's structure, its content hash is
+// not compared.
+inline constexpr int32_t kFingerprintVersion = 3;
+// The fingerprint of `story` in the form of `version` (1, 2 or 3; 1 gives
+// version 2's). Version 3 is made of the scenes' parts the load took
+// (TaleonScene::printTaken), walking only the scenes without one: a few
+// microseconds for a loaded story of any size.
+StoryFingerprint FingerprintOf(const TaleonDataAsset& story, int32_t version = kFingerprintVersion);
+// Takes `scene`'s part of the version 3 fingerprint into it (the load
+// calls it as it gives the scene its identities).
+void TakeScenePrint(TaleonScene& scene);
 
 // What the fingerprint of a slot says about the story it is loaded into.
 struct SlotCheck {
@@ -195,10 +214,12 @@ PositionIdentities IdentitiesOf(const PlayState& state, const TaleonDataAsset& s
 Relocation Relocate(PlayState& state, const PositionIdentities& ids, const TaleonDataAsset& story);
 
 // Checks slot `slot` of `provider` against `story` without changing anything.
-// `now` is the story's fingerprint when the caller has it already (it takes
-// a walk over every action to work out).
+// `now` gives the story's fingerprint in the form of a version when the
+// caller keeps it (the runner works an older form out once); without it
+// FingerprintOf is asked.
+using FingerprintFor = std::function<StoryFingerprint(int32_t version)>;
 SlotCheck CheckSlot(LoadSaveProviderBase& provider, int32_t slot, const TaleonDataAsset& story,
-                    const StoryFingerprint* now = nullptr);
+                    const FingerprintFor& now = {});
 
 // Slot `slot` decoded for people: every key as JSON, with the positions
 // resolved to scene names and action labels in `story` (may be null).

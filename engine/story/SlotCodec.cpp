@@ -218,7 +218,7 @@ SlotStamp DecodeStamp(LoadSaveProviderBase& p, int32_t slot) {
         const int32_t version = numfmt::ParseInt32(fields[0][0]).value_or(0);
         const auto structure = ParseHex(fields[0][1]);
         const auto content = ParseHex(fields[0][2]);
-        if ((version == kFingerprintVersion || version == 1) && structure && content) {
+        if (version >= 1 && version <= kFingerprintVersion && structure && content) {
             stamp.version = version;
             stamp.print = {*structure, *content};
         }

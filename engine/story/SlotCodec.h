@@ -24,11 +24,6 @@ class LoadSaveProviderBase;
 
 namespace savedgame {
 
-// Version 2 of the fingerprint hashes every field of every action; version
-// 1 (action labels and dialogue lines only) is still read: its positions
-// are checked, its content hash is not compared.
-inline constexpr int kFingerprintVersion = 2;
-
 // What a slot records besides the play state: the story's fingerprint, the
 // kind of the action it resumes at and the game that wrote it.
 struct SlotStamp {

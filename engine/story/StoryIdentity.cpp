@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/story/Actions.h"
+#include "engine/story/SavedGame.h"
 
 namespace taleon {
 
@@ -141,6 +142,9 @@ void AssignIdentities(TaleonScene& scene) {
                 b.identity = c.Value() != 0 ? c.Value() : 1;
             }
     }
+    // The scene's part of the fingerprint for saves, while its texts are
+    // still in the cache.
+    savedgame::TakeScenePrint(scene);
 }
 
 void AssignIdentities(TaleonDataAsset& story) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "common/loadsave/LoadSaveController.h"
@@ -15,6 +16,7 @@
 #include "engine/host/TaleonGameGlobal.h"
 #include "engine/story/Actions.h"
 #include "engine/story/SavedGame.h"
+#include "engine/story/SlotCodec.h"
 #include "platform/core/Random.h"
 #include "platform/store/PreferenceStore.h"
 #include "platform/ui/Text.h"
@@ -337,35 +339,39 @@ TEST(SavedGame, EditedStories) {
 }
 
 // Of the fields every action has, the fingerprint hashes what playing
-// reads: `active`, by value, as the saves made so far were fingerprinted
-// (the value below is theirs), so that a slot saved before never reads as
-// made with another story.
+// reads: `active`, by value, in both forms. The older form is still worked
+// out as the saves made before version 3 were fingerprinted (the value
+// below is theirs), so that such a slot never reads as made with another
+// story.
 TEST(SavedGame, TheFingerprintHashesWhatPlayingReadsAsSavesMadeSoFar) {
-    const auto print = [](const std::function<void(TA_Wait&)>& edit) {
-        TaleonDataAsset story;
-        auto scene = std::make_unique<TaleonScene>();
-        scene->name = "S";
-        auto wait = std::make_unique<TA_Wait>();
-        edit(*wait);
-        scene->actions.push_back(std::move(wait));
-        story.scenes.push_back(std::move(scene));
-        return savedgame::FingerprintOf(story).content;
-    };
-    const uint64_t plain = print([](TA_Wait&) {});
-    EXPECT_EQ(plain, 0xed5bded5e680cd73ull);
-    struct Case {
-        const char* edit;
-        std::function<void(TA_Wait&)> apply;
-        bool changes;
-    };
-    const Case cases[] = {
-        {"name", [](TA_Wait& a) { a.name = "renamed"; }, false},
-        {"id", [](TA_Wait& a) { a.id = 5; }, false},
-        {"_expanded", [](TA_Wait& a) { a._expanded = false; }, false},
-        {"active", [](TA_Wait& a) { a.active = false; }, true},
-        {"waitTime", [](TA_Wait& a) { a.waitTime = 2; }, true},
-    };
-    for (const Case& c : cases) EXPECT_EQ(print(c.apply) != plain, c.changes) << c.edit;
+    for (const int32_t version : {2, savedgame::kFingerprintVersion}) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        const auto print = [version](const std::function<void(TA_Wait&)>& edit) {
+            TaleonDataAsset story;
+            auto scene = std::make_unique<TaleonScene>();
+            scene->name = "S";
+            auto wait = std::make_unique<TA_Wait>();
+            edit(*wait);
+            scene->actions.push_back(std::move(wait));
+            story.scenes.push_back(std::move(scene));
+            return savedgame::FingerprintOf(story, version).content;
+        };
+        const uint64_t plain = print([](TA_Wait&) {});
+        if (version == 2) EXPECT_EQ(plain, 0xed5bded5e680cd73ull);
+        struct Case {
+            const char* edit;
+            std::function<void(TA_Wait&)> apply;
+            bool changes;
+        };
+        const Case cases[] = {
+            {"name", [](TA_Wait& a) { a.name = "renamed"; }, false},
+            {"id", [](TA_Wait& a) { a.id = 5; }, false},
+            {"_expanded", [](TA_Wait& a) { a._expanded = false; }, false},
+            {"active", [](TA_Wait& a) { a.active = false; }, true},
+            {"waitTime", [](TA_Wait& a) { a.waitTime = 2; }, true},
+        };
+        for (const Case& c : cases) EXPECT_EQ(print(c.apply) != plain, c.changes) << c.edit;
+    }
 }
 
 TEST(SavedGame, ASlotOfAnotherGameIsRefusedAsSuch) {
@@ -408,9 +414,12 @@ TEST(SavedGame, ASlotWithTheFirstFingerprintIsCheckedByItsPositions) {
     s.g.ctrl().StartNewGame();
     s.saves().SaveToSlot(4);
     std::string print = s.Value(4, ".story");
-    ASSERT_EQ(print.substr(0, 2), "2" + US);
-    print[0] = '1';
-    print.replace(print.find(US, 2) + 1, 16, "0123456789abcdef");
+    ASSERT_EQ(print.substr(0, 2), std::to_string(savedgame::kFingerprintVersion) + US);
+    // Such a slot carries the structure hash of the texts' form.
+    char structure[17];
+    std::snprintf(structure, sizeof structure, "%016llx",
+                  static_cast<unsigned long long>(savedgame::FingerprintOf(*s.g.ctrl().asset(), 1).structure));
+    print = "1" + US + structure + US + "0123456789abcdef" + print.substr(print.find(US, print.find(US, 2) + 1));
     s.saves().SetString("4.story", print);
     s.saves().provider().DeleteKey("4.ids");  // slots of the first fingerprint recorded no identities
     s.g.log->Clear();
@@ -1265,6 +1274,52 @@ nlohmann::ordered_json AsRecorded(const nlohmann::ordered_json& state, const nlo
     for (const auto& [key, value] : recorded.items())
         if (state.contains(key)) out[key] = AsRecorded(state[key], value);
     return out;
+}
+
+// The load takes each scene's part of the fingerprint as it reads the
+// scene; after everything the load does to the story, the parts are still
+// what a walk over the loaded story gives, in every example game.
+TEST(SavedGame, TheFingerprintTheLoadTookIsTheLoadedStorys) {
+    std::set<std::filesystem::path> games;
+    for (const std::filesystem::path& script : ExampleScripts()) games.insert(script.parent_path());
+    for (const std::filesystem::path& game : games) {
+        SCOPED_TRACE(game.string());
+        PreferenceStore store;
+        ScopedPreferenceStore use(store);
+        ExampleRun run(game);
+        TaleonDataAsset& story = *TaleonSceneController::Instance->asset();
+        ASSERT_FALSE(story.scenes.empty());
+        for (const auto& scene : story.scenes) EXPECT_TRUE(scene->printTaken) << scene->name;
+        const savedgame::StoryFingerprint taken = savedgame::FingerprintOf(story);
+        for (auto& scene : story.scenes) scene->printTaken = false;
+        const savedgame::StoryFingerprint walked = savedgame::FingerprintOf(story);
+        EXPECT_EQ(taken.structure, walked.structure);
+        EXPECT_EQ(taken.content, walked.content);
+    }
+}
+
+// The lines read in earlier runs are kept under the story's structure. A
+// value written under the older form of the fingerprint still counts (that
+// form is worked out for it), and is written again under the current one;
+// one of another story counts none.
+TEST(SavedGame, LinesReadUnderTheOlderFingerprintStillCount) {
+    SaveGame s(StoryV1());
+    const uint64_t older = savedgame::FingerprintOf(*s.g.ctrl().asset(), 2).structure;
+    const char* key = TaleonSceneController::kReadLinesKey;
+    for (const bool sameStory : {true, false}) {
+        SCOPED_TRACE(sameStory ? "this story" : "another story");
+        char head[40];
+        std::snprintf(head, sizeof head, "1;%016llx;", static_cast<unsigned long long>(sameStory ? older : older + 1));
+        std::string value = head;
+        const StoryPosition read{1, 0};
+        savedgame::EncodeSeenLines(value, std::span(&read, 1));
+        s.store.SetString(key, value);
+        s.Reload(StoryV1());
+        EXPECT_EQ(s.g.ctrl().LineReadBefore(read), sameStory);
+        EXPECT_FALSE(s.g.ctrl().LineReadBefore({0, 1}));
+        s.g.ctrl().StoreReadLines();
+        EXPECT_EQ(s.store.GetString(key).starts_with("2;"), sameStory);
+    }
 }
 
 TEST(SavedGame, SlotsSavedByAnEarlierBuildLoadToTheStateTheyWereSavedFrom) {
