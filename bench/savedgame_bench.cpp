@@ -11,6 +11,8 @@
 
 #include "common/loadsave/LoadSaveController.h"
 #include "engine/gui/TaleonGUI.h"
+#include "engine/host/TaleonGameGlobal.h"
+#include "engine/story/SlotCodec.h"
 #include "engine/story/SavedGame.h"
 #include "engine/story/StoryStateDump.h"
 #include "engine/story/TaleonSceneController.h"
@@ -252,6 +254,51 @@ void BM_FirstLoadLongStory(benchmark::State& state) {
     state.counters["currentFormMs"] = 1000 * Seconds([&] { benchmark::DoNotOptimize(savedgame::FingerprintOf(a)); });
 }
 BENCHMARK(BM_FirstLoadLongStory)->Arg(25'000)->Arg(200'000)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+
+// The size of a slot saved 25,000 lines into a long story, read by
+// skipping with each choice answered by its first button (a jump on, so
+// that every line is another line): every value of the slot, against the
+// seen lines written one record a line with one identity a line, as slots
+// were before the runs (`olderSeenBytes`), in this run.
+void BM_SlotSize25000SeenLines(benchmark::State& state) {
+    bench::LongStoryFolder& story = LongStory(26'000);
+    PreferenceStore store;
+    ScopedPreferenceStore use(store);
+    LongRun run(story);
+    std::string error;
+    run.session.Call("StartNewGame", std::nullopt, error);
+    TaleonSceneController& c = *TaleonSceneController::Instance;
+    InputState skipping;
+    skipping.keysHeld.insert("ctrl");
+    TaleonGameGlobal::setting_skipAll = true;
+    for (int frame = 0; c.dialogueSeen.size() < 25'000 && frame < 1'000'000; ++frame) {
+        if (TaleonGUI::Instance->buttonsDefs) TaleonGUI::Instance->OnResponseButton(1);
+        run.session.Step(1.0f / 60.0f, skipping);
+    }
+    TaleonGameGlobal::setting_skipAll = false;
+    if (c.dialogueSeen.size() < 25'000) {
+        state.SkipWithError("the story did not reach 25,000 lines");
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        LoadSaveController::Instance()->SaveToSlot(1);
+        bytes = 0;
+        for (const std::string& key : store.Keys())
+            if (key.starts_with("1.")) bytes += store.GetString(key, "").size() + key.size();
+    }
+    std::string older;
+    const std::vector<StoryPosition> log = c.dialogueSeen.Positions();
+    savedgame::EncodeSeenLines(older, log);
+    std::vector<uint64_t> ids(log.size());
+    for (size_t i = 0; i < log.size(); ++i) ids[i] = c.asset()->ActionAt(log[i].sceneIdx, log[i].actionIdx)->identity;
+    savedgame::EncodeIdentities(older, ids);
+    state.counters["seenLines"] = static_cast<double>(c.dialogueSeen.size());
+    state.counters["slotBytes"] = static_cast<double>(bytes);
+    state.counters["seenBytes"] = static_cast<double>(store.GetString("1.seendlg", "").size() + store.GetString("1.seenids", "").size());
+    state.counters["olderSeenBytes"] = static_cast<double>(older.size());
+}
+BENCHMARK(BM_SlotSize25000SeenLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace taleon

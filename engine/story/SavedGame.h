@@ -16,7 +16,9 @@
 // (the game's identifier), .ids (the identity of each position) and
 // .seenids (the identity of each seen line).
 // Lists are packed with the unit separator (fields) and the record separator
-// (records) of LoadSaveController; the separators are never escaped.
+// (records) of LoadSaveController; the separators are never escaped. The
+// seen lines (.seendlg) are runs of lines with their identities (.seenids),
+// as SeenLinesEncoder (SlotCodec.h) writes them.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -78,7 +80,8 @@ inline constexpr std::string_view kIdentities = ".ids";
 inline constexpr std::string_view kSeenIdentities = ".seenids";
 
 // A stored value longer than this is not a save this runtime wrote (25,000
-// seen lines take about 250 kB): the slot is refused rather than parsed. A
+// seen lines took about 600 kB one record a line, a few kB in runs): the
+// slot is refused rather than parsed. A
 // save that would write one is refused instead, except for the seen lines,
 // which keep their newest lines within it.
 inline constexpr size_t kMaxValueBytes = 16u << 20;
@@ -178,10 +181,22 @@ struct SlotCheck {
     std::string_view Label() const;
 };
 
+// A run of seen lines as a slot records it (SlotCodec.h): where its first
+// line stood, how many lines it had, the identity of the first and the
+// hash of all of theirs; `begin` and `read` are where its lines stand in
+// the state's seen lines as the slot was read, and how many it gave.
+struct SeenRun {
+    StoryPosition first;
+    uint32_t count = 0;
+    uint64_t firstId = 0, hash = 0;
+    size_t begin = 0, read = 0;
+};
+
 // The identities of the positions of a state, as a slot records them.
 struct PositionIdentities {
     std::vector<uint64_t> positions;  // in ForEachStatePosition's order (SlotCodec.h); 0 for none
-    std::vector<uint64_t> seen;       // one per seen line
+    std::vector<uint64_t> seen;       // one per seen line (slots written before the runs)
+    std::vector<SeenRun> seenRuns;    // or one per run of seen lines, covering them all
     bool empty() const { return positions.empty(); }
 };
 

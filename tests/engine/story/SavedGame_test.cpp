@@ -357,7 +357,9 @@ TEST(SavedGame, TheFingerprintHashesWhatPlayingReadsAsSavesMadeSoFar) {
             return savedgame::FingerprintOf(story, version).content;
         };
         const uint64_t plain = print([](TA_Wait&) {});
-        if (version == 2) EXPECT_EQ(plain, 0xed5bded5e680cd73ull);
+        if (version == 2) {
+            EXPECT_EQ(plain, 0xed5bded5e680cd73ull);
+        }
         struct Case {
             const char* edit;
             std::function<void(TA_Wait&)> apply;
@@ -371,6 +373,71 @@ TEST(SavedGame, TheFingerprintHashesWhatPlayingReadsAsSavesMadeSoFar) {
             {"waitTime", [](TA_Wait& a) { a.waitTime = 2; }, true},
         };
         for (const Case& c : cases) EXPECT_EQ(print(c.apply) != plain, c.changes) << c.edit;
+    }
+}
+
+// The seen lines go into a slot as runs of the lines a reader goes through
+// one after the other, whatever actions stand between them, and come back
+// as the same log. In an edited story a run whose lines moved is found
+// again from its first line; one whose lines were edited is lost, and
+// those of its places that still hold a line stay seen.
+TEST(SavedGame, SeenLinesAreSavedAsRunsAndFoundAgainInAnEditedStory) {
+    const auto say = [](const std::string& text) {
+        return R"({ "type": "TA_Dialogue", "characterName": "Eli", "text": ")" + text + R"(" })";
+    };
+    const auto story = [&](const std::string& above, const std::string& third) {
+        return Story({{"Shore", above + say("one") + "," + Console("between") + "," + say("two") + "," + say(third) +
+                                    "," + Wait("Forever")},
+                      {"Tower", say("up") + "," + say("down") + "," + Wait("Forever")}});
+    };
+    using Log = std::vector<StoryPosition>;
+    const Log log = {{0, 0}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, {0, 0}, {0, 3}};
+    SaveGame s(story("", "three"));
+    s.g.ctrl().StartNewGame();
+    std::vector<ObjectSaveData> lines;
+    for (const StoryPosition& at : log) {
+        lines.emplace_back();
+        lines.back().sceneIdx = at.sceneIdx;
+        lines.back().actionIdx = at.actionIdx;
+    }
+    s.g.ctrl().dialogueSeen = lines;
+    s.saves().SaveToSlot(4);
+    // Three lines of the shore, both of the tower, then two that follow no
+    // line before them.
+    EXPECT_EQ(s.Value(4, ".seendlg"), "0" + US + "0" + US + "3" + RS + "1" + US + "0" + US + "2" + RS + "0" + US + "0" +
+                                          RS + "0" + US + "3" + RS);
+    const std::string ids = s.Value(4, ".seenids");
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), RS[0]), 4);
+    struct Case {
+        const char* name;
+        std::string above, third;
+        Log loaded;        // then the line the game resumes at, shown again
+        std::string seen;  // what the load's warning says of the seen lines ("" none)
+    };
+    const Case cases[] = {
+        {"the same story", "", "three", {{0, 0}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, {0, 0}, {0, 3}, {0, 0}}, ""},
+        {"a line and a wait inserted above", say("new") + "," + Wait("Seconds", 0.5) + ",", "three",
+         {{0, 2}, {0, 4}, {0, 5}, {1, 0}, {1, 1}, {0, 2}, {0, 5}, {0, 2}}, "seen lines: 5 found again, 0 lost"},
+        {"the third line edited", "", "three!", {{0, 0}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, {0, 0}, {0, 3}, {0, 0}},
+         "seen lines: 0 found again, 4 lost"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.Reload(story(c.above, c.third));
+        s.g.log->Clear();
+        s.saves().LoadFromSlot(4);
+        EXPECT_EQ(s.g.ctrl().dialogueSeen.Positions(), c.loaded);
+        const Lines said = s.g.Lines();
+        const bool warned = std::any_of(said.begin(), said.end(), [&](const std::string& l) {
+            return l.find("seen lines") != std::string::npos;
+        });
+        if (c.seen.empty()) {
+            EXPECT_FALSE(warned) << ::testing::PrintToString(said);
+        } else {
+            EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+                                    [&](const std::string& l) { return l.find(c.seen) != std::string::npos; }))
+                << ::testing::PrintToString(said);
+        }
     }
 }
 
