@@ -32,6 +32,7 @@
 
 #include "common/loadsave/LoadSaveController.h"
 #include "engine/story/PlayState.h"
+#include "engine/story/TaleonAction.h"
 
 namespace taleon {
 
@@ -144,9 +145,20 @@ inline constexpr int32_t kFingerprintVersion = 3;
 // (TaleonScene::printTaken), walking only the scenes without one: a few
 // microseconds for a loaded story of any size.
 StoryFingerprint FingerprintOf(const TaleonDataAsset& story, int32_t version = kFingerprintVersion);
-// Takes `scene`'s part of the version 3 fingerprint into it (the load
-// calls it as it gives the scene its identities).
-void TakeScenePrint(TaleonScene& scene);
+// Takes a scene's part of the version 3 fingerprint, one action at a time
+// in the scene's order (the load's walk that gives the scene its
+// identities adds each action as it passes), then into the scene.
+class ScenePrinter {
+public:
+    explicit ScenePrinter(const TaleonScene& scene);
+    // The next action of the scene; `type` is its TypeName().
+    void Add(const TaleonAction& action, std::string_view type);
+    StoryFingerprint Print() const;
+    void TakeInto(TaleonScene& scene) const;
+
+private:
+    FieldBytes kinds_, fields_;
+};
 
 // What the fingerprint of a slot says about the story it is loaded into.
 struct SlotCheck {

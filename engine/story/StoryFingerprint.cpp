@@ -33,23 +33,35 @@ StoryFingerprint TextFingerprintOf(const TaleonDataAsset& story) {
     return {structure.h, content.hasher.h};
 }
 
-// Version 3's part of one scene: its action count and kinds, and its name
-// and every field of its actions, each hashed whole in one call.
 StoryFingerprint ScenePrintOf(const TaleonScene& scene) {
-    FieldBytes kinds, fields;
-    kinds.AddNumber(static_cast<uint64_t>(scene.actions.size()));
-    fields.Add(scene.name);
-    for (const auto& ac : scene.actions) {
-        kinds.Add(ac->TypeName());
-        ac->AddFieldBytes(fields);
-    }
-    return {XXH3_64bits(kinds.bytes.data(), kinds.bytes.size()), XXH3_64bits(fields.bytes.data(), fields.bytes.size())};
+    ScenePrinter printer(scene);
+    for (const auto& ac : scene.actions) printer.Add(*ac, ac->TypeName());
+    return printer.Print();
 }
 
 }  // namespace
 
-void TakeScenePrint(TaleonScene& scene) {
-    const StoryFingerprint print = ScenePrintOf(scene);
+// Version 3's part of one scene: its action count and kinds, and its name
+// and every field of its actions, each hashed whole in one call.
+ScenePrinter::ScenePrinter(const TaleonScene& scene) {
+    kinds_.bytes.reserve(scene.actions.size() * 16 + 8);
+    fields_.bytes.reserve(scene.actions.size() * 96 + scene.name.size() + 4);
+    kinds_.AddNumber(static_cast<uint64_t>(scene.actions.size()));
+    fields_.Add(scene.name);
+}
+
+void ScenePrinter::Add(const TaleonAction& ac, std::string_view type) {
+    kinds_.Add(type);
+    ac.AddFieldBytes(fields_);
+}
+
+StoryFingerprint ScenePrinter::Print() const {
+    return {XXH3_64bits(kinds_.bytes.data(), kinds_.bytes.size()),
+            XXH3_64bits(fields_.bytes.data(), fields_.bytes.size())};
+}
+
+void ScenePrinter::TakeInto(TaleonScene& scene) const {
+    const StoryFingerprint print = Print();
     scene.printStructure = print.structure;
     scene.printContent = print.content;
     scene.printTaken = true;

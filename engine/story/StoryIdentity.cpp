@@ -114,8 +114,12 @@ void AssignIdentities(TaleonScene& scene) {
     IdentityHasher where;
     where.Add(scene.name);
     IdentityHasher under = where;  // the scene, then the label above
+    // The scene's part of the fingerprint for saves, in the same pass,
+    // while its texts are still in the cache.
+    savedgame::ScenePrinter print(scene);
     for (const auto& ac : scene.actions) {
         const std::string_view type = ac->TypeName();  // once: a call through the class's table
+        print.Add(*ac, type);
         IdentityHasher h;
         if (ac->id != 0) {
             h.Add(std::string_view("#"));
@@ -142,9 +146,7 @@ void AssignIdentities(TaleonScene& scene) {
                 b.identity = c.Value() != 0 ? c.Value() : 1;
             }
     }
-    // The scene's part of the fingerprint for saves, while its texts are
-    // still in the cache.
-    savedgame::TakeScenePrint(scene);
+    print.TakeInto(scene);
 }
 
 void AssignIdentities(TaleonDataAsset& story) {
