@@ -247,6 +247,15 @@ void BM_IdentitiesLongStory(benchmark::State& state) {
     }
     // The walk alone, over a story read a while ago (its texts out of the cache).
     for (auto _ : state) AssignIdentities(*loaded->story);
+    // Of which the fingerprint for saves, which the same walk takes (its
+    // scenes' parts walked again alone).
+    {
+        for (auto& scene : loaded->story->scenes) scene->printTaken = false;
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(savedgame::FingerprintOf(*loaded->story));
+        state.counters["printWalkMs"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
     auto without = [&] {
         auto l = std::make_unique<Loaded>();
         std::vector<LoadProblem> problems;

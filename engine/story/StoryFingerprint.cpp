@@ -44,8 +44,8 @@ StoryFingerprint ScenePrintOf(const TaleonScene& scene) {
 // Version 3's part of one scene: its action count and kinds, and its name
 // and every field of its actions, each hashed whole in one call.
 ScenePrinter::ScenePrinter(const TaleonScene& scene) {
-    kinds_.bytes.reserve(scene.actions.size() * 16 + 8);
-    fields_.bytes.reserve(scene.actions.size() * 96 + scene.name.size() + 4);
+    kinds_.reserve(scene.actions.size() * 16 + 8);
+    fields_.reserve(scene.actions.size() * 96 + scene.name.size() + 4);
     kinds_.AddNumber(static_cast<uint64_t>(scene.actions.size()));
     fields_.Add(scene.name);
 }
@@ -56,8 +56,8 @@ void ScenePrinter::Add(const TaleonAction& ac, std::string_view type) {
 }
 
 StoryFingerprint ScenePrinter::Print() const {
-    return {XXH3_64bits(kinds_.bytes.data(), kinds_.bytes.size()),
-            XXH3_64bits(fields_.bytes.data(), fields_.bytes.size())};
+    return {XXH3_64bits(kinds_.bytes().data(), kinds_.bytes().size()),
+            XXH3_64bits(fields_.bytes().data(), fields_.bytes().size())};
 }
 
 void ScenePrinter::TakeInto(TaleonScene& scene) const {
@@ -78,8 +78,8 @@ StoryFingerprint FingerprintOf(const TaleonDataAsset& story, int32_t version) {
         structure.AddNumber(part.structure);
         content.AddNumber(part.content);
     }
-    return {XXH3_64bits(structure.bytes.data(), structure.bytes.size()),
-            XXH3_64bits(content.bytes.data(), content.bytes.size())};
+    return {XXH3_64bits(structure.bytes().data(), structure.bytes().size()),
+            XXH3_64bits(content.bytes().data(), content.bytes().size())};
 }
 
 }  // namespace savedgame

@@ -2,6 +2,7 @@
 // The story model: actions, scenes and the story asset. The loaded model is
 // authored data and does not change while the story plays: which action runs,
 // its countdown and the action loop are the scene runner's (RunnerCursor.h).
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -36,10 +37,9 @@ protected:
 // fingerprint for saved games hashes them.
 class FieldBytes {
 public:
-    std::string bytes;
     void Add(std::string_view text) {
         AddNumber(static_cast<uint32_t>(text.size()));
-        bytes.append(text);
+        Put(text.data(), text.size());
     }
     template <class N>
     void AddNumber(N value) {
@@ -48,8 +48,24 @@ public:
         std::memcpy(raw, &value, sizeof(N));
         if constexpr (std::endian::native == std::endian::big)
             for (size_t i = 0; i < sizeof(N) / 2; ++i) std::swap(raw[i], raw[sizeof(N) - 1 - i]);
-        bytes.append(raw, sizeof(N));
+        Put(raw, sizeof(N));
     }
+    // The bytes taken so far.
+    std::string_view bytes() const { return {buffer_.data(), used_}; }
+    void reserve(size_t bytes) {
+        if (bytes > buffer_.size()) buffer_.resize(bytes);
+    }
+
+private:
+    // A copy into room made ahead (a string's append is a call for each
+    // of the many small pieces).
+    void Put(const char* p, size_t n) {
+        if (used_ + n > buffer_.size()) buffer_.resize(std::max(buffer_.size() * 2, used_ + n + 256));
+        std::memcpy(buffer_.data() + used_, p, n);
+        used_ += n;
+    }
+    std::string buffer_;
+    size_t used_ = 0;
 };
 
 // Abstract base of all actions.
