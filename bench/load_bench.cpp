@@ -235,7 +235,11 @@ void BM_LoadLongScriptStory(benchmark::State& state) {
 // the load as the player's runs make it against the same load without them,
 // in turn in this run (medians of child processes). `xWithout` is how much
 // longer the load takes with them. The second argument is the story's form:
-// 0 game.json, 1 a story script.
+// 0 game.json, 1 a story script. The same walk takes each scene's part of
+// the fingerprint for saves. Measured (Release, 15 shared cores, `uptime`
+// 11:18: load average 19.68, 20.25, 20.65), game.json: the walk 3.5 ms at
+// 50,000 lines and 15.1 ms at 200,000, the load 1.18 and 1.15 times the
+// load without it (goal for the identities: 1.05).
 void BM_IdentitiesLongStory(benchmark::State& state) {
     const int lines = static_cast<int>(state.range(0));
     const auto& story = Story(lines, state.range(1) == 0 ? bench::StoryForm::Json : bench::StoryForm::Script);

@@ -154,6 +154,14 @@ BENCHMARK(BM_SkipReadLinesWithDrawing)->Unit(benchmark::kMillisecond);
 // in the text box (skipping with skip-all on: each line is shown, paged
 // and passed), each choice answered with its first button. Reports lines a
 // second of the machine's time; the load is not timed.
+//
+// Goal: 750,000 lines a second. Measured (Release, 15 shared cores,
+// `uptime` 11:18: load average 19.68, 20.25, 20.65): 131,000 lines a
+// second. Where the time goes (perf): the text layout about 45 % (each
+// line is laid out twice: for the dialogue box and for its entry in the
+// dialogue log, made as the line is read even while the log is closed),
+// the casts of GetComponent about 10 %, the rollback capture at each line
+// about 3 %.
 void BM_PlayLongStoryToTheEnd(benchmark::State& state) {
     const auto storyLines = static_cast<int>(state.range(0));
     LongRead read(storyLines);

@@ -185,6 +185,14 @@ BENCHMARK(BM_SlotAndDumpManyVariables)->Arg(5'000)->Arg(50'000)->Unit(benchmark:
 // in memory (the store's file is the store benchmark's): what a run pays
 // for the story's size at them. Each iteration is a fresh run; only the
 // save, or the load, is timed.
+//
+// Goals: 1 ms or less each at 200,000 lines; a slot 25,000 lines in of
+// 12 kB or less. Measured (Release, 15 shared cores, `uptime` 11:18: load
+// average 19.68, 20.25, 20.65): first save 0.027 ms at 25,000 lines and
+// 0.025 ms at 200,000, first load 0.086 and 0.064 ms (the walk the older
+// form of the fingerprint took, in the same run: 4.4 and 34.0 ms); the
+// slot 25,000 lines in 3,397 bytes, its seen lines 1,087 (587,110 one
+// record and one identity a line).
 struct LongRun {
     bench::LongStoryFolder& story;
     LogCapture quiet;
