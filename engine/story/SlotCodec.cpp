@@ -138,7 +138,7 @@ uint64_t SeenRunHash(std::span<const uint64_t> identities) {
 int32_t NextLineAfter(const TaleonDataAsset& story, int32_t sceneIdx, int32_t actionIdx) {
     if (sceneIdx < 0 || sceneIdx >= story.SceneCount() || actionIdx < -1) return -1;
     const auto& actions = story.scenes[static_cast<size_t>(sceneIdx)]->actions;
-    for (size_t i = static_cast<size_t>(actionIdx + 1); i < actions.size(); ++i)
+    for (size_t i = static_cast<size_t>(int64_t{actionIdx} + 1); i < actions.size(); ++i)
         if (actions[i]->TypeName() == "TA_Dialogue") return static_cast<int32_t>(i);
     return -1;
 }

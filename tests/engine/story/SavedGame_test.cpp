@@ -531,6 +531,10 @@ TEST(SavedGame, TamperedSlotsAreRefusedWholeOrRestoredSoundly) {
          "gold" + US + "1" + US + "2" + RS + "hero" + US + "Ann" + RS + RS + US + RS + "x" + RS, false, {}},
         {"non-numbers and odd fields in the background", ".backg", "one" + US + "two" + US + "three", false, {}},
         {"negative and huge seen lines", ".seendlg", "-5" + US + "-9" + RS + "99999999999" + US + "1" + RS, false, {}},
+        {"runs of seen lines from the last place, a negative one and of no count", ".seendlg",
+         "0" + US + "2147483647" + US + "2147483647" + RS + "0" + US + "-7" + US + "3" + RS + "0" + US + "0" + US +
+             "0" + RS + "0" + US + "0" + US + "2" + US + "9" + RS,
+         false, {}},
         {"a change record pointing to another kind", ".text", "0" + US + "4" + RS + "x" + US + "y" + RS, false,
          {"error: Error while restoring Text actions. You need to clean the saved data before testing again."}},
         {"a broken fingerprint", ".story", "1" + US + "zz" + US + RS, false, {}},
