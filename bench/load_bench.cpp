@@ -232,7 +232,11 @@ void BM_LoadLongScriptStory(benchmark::State& state) {
 // the load as the player's runs make it against the same load without them,
 // in turn in this run (medians of child processes). `xWithout` is how much
 // longer the load takes with them. The second argument is the story's form:
-// 0 game.json, 1 a story script.
+// 0 game.json, 1 a story script. The same walk takes each scene's part of
+// the fingerprint for saves. Measured (Release, 15 shared cores, `uptime`
+// 11:18: load average 19.68, 20.25, 20.65), game.json: the walk 3.5 ms at
+// 50,000 lines and 15.1 ms at 200,000, the load 1.18 and 1.15 times the
+// load without it (goal for the identities: 1.05).
 void BM_IdentitiesLongStory(benchmark::State& state) {
     const int lines = static_cast<int>(state.range(0));
     const auto& story = Story(lines, state.range(1) == 0 ? bench::StoryForm::Json : bench::StoryForm::Script);
@@ -244,6 +248,15 @@ void BM_IdentitiesLongStory(benchmark::State& state) {
     }
     // The walk alone, over a story read a while ago (its texts out of the cache).
     for (auto _ : state) AssignIdentities(*loaded->story);
+    // Of which the fingerprint for saves, which the same walk takes (its
+    // scenes' parts walked again alone).
+    {
+        for (auto& scene : loaded->story->scenes) scene->printTaken = false;
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(savedgame::FingerprintOf(*loaded->story));
+        state.counters["printWalkMs"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
     auto without = [&] {
         auto l = std::make_unique<Loaded>();
         std::vector<LoadProblem> problems;

@@ -150,5 +150,41 @@ void BM_SkipReadLinesWithDrawing(benchmark::State& state) {
 }
 BENCHMARK(BM_SkipReadLinesWithDrawing)->Unit(benchmark::kMillisecond);
 
+// A long story played from its start to its end with every line laid out
+// in the text box (skipping with skip-all on: each line is shown, paged
+// and passed), each choice answered with its first button. Reports lines a
+// second of the machine's time; the load is not timed.
+//
+// Goal: 750,000 lines a second. Measured (Release, 15 shared cores,
+// `uptime` 11:18: load average 19.68, 20.25, 20.65): 131,000 lines a
+// second. Where the time goes (perf): the text layout about 45 % (each
+// line is laid out twice: for the dialogue box and for its entry in the
+// dialogue log, made as the line is read even while the log is closed),
+// the casts of GetComponent about 10 %, the rollback capture at each line
+// about 3 %.
+void BM_PlayLongStoryToTheEnd(benchmark::State& state) {
+    const auto storyLines = static_cast<int>(state.range(0));
+    LongRead read(storyLines);
+    TaleonGameGlobal::setting_skipAll = true;
+    size_t lines = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string error;
+        read.ctrl().dialogueSeen.clear();
+        read.session.Call("StartNewGame", std::nullopt, error);
+        state.ResumeTiming();
+        for (int frame = 0; frame < 10'000'000 && read.Frame(); ++frame) {
+        }
+        lines += read.ctrl().dialogueSeen.size();
+    }
+    TaleonGameGlobal::setting_skipAll = false;
+    if (lines < static_cast<size_t>(storyLines) * state.iterations()) {
+        state.SkipWithError(("the story ended short: " + std::to_string(lines)).c_str());
+        return;
+    }
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlayLongStoryToTheEnd)->Arg(50'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 }  // namespace taleon

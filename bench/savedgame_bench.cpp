@@ -5,12 +5,15 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "LongStory.h"
 #include "common/loadsave/LoadSaveController.h"
 #include "engine/gui/TaleonGUI.h"
+#include "engine/host/TaleonGameGlobal.h"
+#include "engine/story/SlotCodec.h"
 #include "engine/story/SavedGame.h"
 #include "engine/story/StoryStateDump.h"
 #include "engine/story/TaleonSceneController.h"
@@ -178,71 +181,133 @@ BENCHMARK(BM_OpenLogAfterManyLines)->Arg(25'000)->Arg(250'000)->Unit(benchmark::
 
 BENCHMARK(BM_SlotAndDumpManyVariables)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
-// A long story played up to its first line, on a store file of its own,
-// in a session opened anew for each save or load timed (its first of the run).
-struct LongStoryRun {
-    bench::LongStoryFolder folder;
-    fs::path storeFile = fs::temp_directory_path() / ("taleon-bench-longsave-" + std::to_string(getpid()) + ".sqlite");
-    std::unique_ptr<PreferenceStore> store;
-    std::unique_ptr<ScopedPreferenceStore> use;
+// The first save and the first load of a run on a long story (its story
+// in game.json, as the load benchmark's), a few lines into it, on a store
+// in memory (the store's file is the store benchmark's): what a run pays
+// for the story's size at them. Each iteration is a fresh run; only the
+// save, or the load, is timed.
+//
+// Goals: 1 ms or less each at 200,000 lines; a slot 25,000 lines in of
+// 12 kB or less. Measured (Release, 15 shared cores, `uptime` 11:18: load
+// average 19.68, 20.25, 20.65): first save 0.027 ms at 25,000 lines and
+// 0.025 ms at 200,000, first load 0.086 and 0.064 ms (the walk the older
+// form of the fingerprint took, in the same run: 4.4 and 34.0 ms); the
+// slot 25,000 lines in 3,397 bytes, its seen lines 1,087 (587,110 one
+// record and one identity a line).
+struct LongRun {
+    bench::LongStoryFolder& story;
     LogCapture quiet;
-    std::unique_ptr<GameSession> session;
-
-    explicit LongStoryRun(int lines) : folder(lines) {
-        std::string error;
-        store = PreferenceStore::Open(storeFile, error);
-        use = std::make_unique<ScopedPreferenceStore>(*store);
-    }
-    ~LongStoryRun() {
-        session.reset();
-        use.reset();
-        store.reset();
-        std::error_code ec;
-        fs::remove(storeFile, ec);
-    }
-    // A new session at the story's first line (the label before it passed).
-    bool Open() {
-        session.reset();
-        session = std::make_unique<GameSession>();
+    GameSession session;
+    explicit LongRun(bench::LongStoryFolder& folder) : story(folder) {
         SessionOptions options;
         options.keepInstalledStore = true;
-        if (!session->Open(folder.folder(), options)) return false;
-        TaleonSceneController::Instance->RunScene(0, 1, true);
-        return true;
+        session.Open(story.folder(), options);
     }
 };
 
-// Second argument: 0 the first save, 1 the first load (of a slot the run
-// before it saved).
-void BM_FirstSaveOrLoadLongStory(benchmark::State& state) {
-    LongStoryRun run(static_cast<int>(state.range(0)));
-    const bool load = state.range(1) == 1;
-    if (!run.Open()) {
-        state.SkipWithError("the story did not open");
-        return;
-    }
-    if (!LoadSaveController::Instance()->SaveToSlot(1)) {
-        state.SkipWithError("the game did not save");
-        return;
-    }
+bench::LongStoryFolder& LongStory(int lines) {
+    static std::map<int, std::unique_ptr<bench::LongStoryFolder>> stories;
+    auto& story = stories[lines];
+    if (!story) story = std::make_unique<bench::LongStoryFolder>(lines);
+    return *story;
+}
+
+template <class F>
+double Seconds(F&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_FirstSaveLongStory(benchmark::State& state) {
+    bench::LongStoryFolder& story = LongStory(static_cast<int>(state.range(0)));
+    PreferenceStore store;
+    ScopedPreferenceStore use(store);
     for (auto _ : state) {
-        state.PauseTiming();
-        if (!run.Open()) {
-            state.SkipWithError("the story did not open");
-            break;
-        }
-        run.quiet.Clear();
-        state.ResumeTiming();
-        if (load) LoadSaveController::Instance()->LoadFromSlot(1);
-        else if (!LoadSaveController::Instance()->SaveToSlot(1)) state.SkipWithError("the game did not save");
+        LongRun run(story);
+        std::string error;
+        run.session.Call("StartNewGame", std::nullopt, error);
+        for (int i = 0; i < 10; ++i) run.session.Step(1.0f / 60.0f, InputState{});
+        state.SetIterationTime(Seconds([&] { LoadSaveController::Instance()->SaveToSlot(1); }));
+        if (!LoadSaveController::Instance()->SlotHasData(1)) state.SkipWithError("the slot was not saved");
     }
-    if (load && run.quiet.Lines().size() > 0) state.SkipWithError(run.quiet.Messages().front().c_str());
     state.counters["lines"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_FirstSaveOrLoadLongStory)
-    ->ArgsProduct({{25'000, 200'000}, {0, 1}})
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSaveLongStory)->Arg(25'000)->Arg(200'000)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+
+void BM_FirstLoadLongStory(benchmark::State& state) {
+    bench::LongStoryFolder& story = LongStory(static_cast<int>(state.range(0)));
+    PreferenceStore store;
+    ScopedPreferenceStore use(store);
+    {
+        LongRun run(story);
+        std::string error;
+        run.session.Call("StartNewGame", std::nullopt, error);
+        for (int i = 0; i < 10; ++i) run.session.Step(1.0f / 60.0f, InputState{});
+        LoadSaveController::Instance()->SaveToSlot(1);
+    }
+    for (auto _ : state) {
+        LongRun run(story);
+        run.quiet.Clear();
+        state.SetIterationTime(Seconds([&] { LoadSaveController::Instance()->LoadFromSlot(1); }));
+        for (const LogLine& line : run.quiet.Lines())
+            if (line.level == LogLevel::Error) state.SkipWithError(line.message.c_str());
+    }
+    state.counters["lines"] = static_cast<double>(state.range(0));
+    // What the first save and load paid before: the walk of the story
+    // that the older form of the fingerprint takes (a slot that carries it
+    // still pays it once), in this run.
+    LongRun run(story);
+    const TaleonDataAsset& a = *TaleonSceneController::Instance->asset();
+    state.counters["olderFormWalkMs"] = 1000 * Seconds([&] { benchmark::DoNotOptimize(savedgame::FingerprintOf(a, 2)); });
+    state.counters["currentFormMs"] = 1000 * Seconds([&] { benchmark::DoNotOptimize(savedgame::FingerprintOf(a)); });
+}
+BENCHMARK(BM_FirstLoadLongStory)->Arg(25'000)->Arg(200'000)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+
+// The size of a slot saved 25,000 lines into a long story, read by
+// skipping with each choice answered by its first button (a jump on, so
+// that every line is another line): every value of the slot, against the
+// seen lines written one record a line with one identity a line, as slots
+// were before the runs (`olderSeenBytes`), in this run.
+void BM_SlotSize25000SeenLines(benchmark::State& state) {
+    bench::LongStoryFolder& story = LongStory(26'000);
+    PreferenceStore store;
+    ScopedPreferenceStore use(store);
+    LongRun run(story);
+    std::string error;
+    run.session.Call("StartNewGame", std::nullopt, error);
+    TaleonSceneController& c = *TaleonSceneController::Instance;
+    InputState skipping;
+    skipping.keysHeld.insert("ctrl");
+    TaleonGameGlobal::setting_skipAll = true;
+    for (int frame = 0; c.dialogueSeen.size() < 25'000 && frame < 1'000'000; ++frame) {
+        if (TaleonGUI::Instance->buttonsDefs) TaleonGUI::Instance->OnResponseButton(1);
+        run.session.Step(1.0f / 60.0f, skipping);
+    }
+    TaleonGameGlobal::setting_skipAll = false;
+    if (c.dialogueSeen.size() < 25'000) {
+        state.SkipWithError("the story did not reach 25,000 lines");
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        LoadSaveController::Instance()->SaveToSlot(1);
+        bytes = 0;
+        for (const std::string& key : store.Keys())
+            if (key.starts_with("1.")) bytes += store.GetString(key, "").size() + key.size();
+    }
+    std::string older;
+    const std::vector<StoryPosition> log = c.dialogueSeen.Positions();
+    savedgame::EncodeSeenLines(older, log);
+    std::vector<uint64_t> ids(log.size());
+    for (size_t i = 0; i < log.size(); ++i) ids[i] = c.asset()->ActionAt(log[i].sceneIdx, log[i].actionIdx)->identity;
+    savedgame::EncodeIdentities(older, ids);
+    state.counters["seenLines"] = static_cast<double>(c.dialogueSeen.size());
+    state.counters["slotBytes"] = static_cast<double>(bytes);
+    state.counters["seenBytes"] = static_cast<double>(store.GetString("1.seendlg", "").size() + store.GetString("1.seenids", "").size());
+    state.counters["olderSeenBytes"] = static_cast<double>(older.size());
+}
+BENCHMARK(BM_SlotSize25000SeenLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace taleon

@@ -899,6 +899,7 @@ private:
     // ---------------------------------------------------------- statements
     void Statements(size_t first, size_t end);
     size_t Statement(size_t line, size_t end);  // the line after the statement
+    size_t StatementBody(size_t line, size_t end);  // the same, a pinned id taken off
     void Dialogue(size_t line, std::string_view speakerText, size_t speakerAt, bool quotedSpeaker,
                   std::string_view pose, size_t poseAt, std::string_view text, size_t textAt);
     size_t If(size_t line, size_t end);
@@ -1691,6 +1692,39 @@ void ScriptReader::Choice(size_t line, ScriptWords& w) {
 }
 
 size_t ScriptReader::Statement(size_t line, size_t end) {
+    // A pinned id ends the line (`eli: We go tonight. {id=7}`, after the
+    // colon of a line that opens a block): the id of the first action the
+    // statement makes (of the line, for a speaker's line with a pose),
+    // which keeps its identity through edits of it.
+    std::string_view& code = lines_[line].code;
+    const size_t open = code.ends_with('}') ? code.rfind("{id=") : std::string_view::npos;
+    if (open == std::string_view::npos || (open > 0 && code[open - 1] == '\\')) return StatementBody(line, end);
+    int64_t id = 0;
+    const char* last = code.data() + code.size() - 1;
+    const auto [stop, ec] = std::from_chars(code.data() + open + 4, last, id);
+    if (ec != std::errc() || stop != last || id < 1 || id > INT32_MAX) {
+        Problem(line, open, "a pinned id is {id=N} with N a whole number from 1 to 2147483647");
+        return lines_[line].end;
+    }
+    size_t cut = open;
+    while (cut > 0 && IsBlank(code[cut - 1])) --cut;
+    code = code.substr(0, cut);
+    const size_t before = scene_ != nullptr ? scene_->actions.size() : 0;
+    const size_t after = StatementBody(line, end);
+    if (scene_ != nullptr && scene_->actions.size() > before) {
+        // A speaker's line with a pose pins the line, not the pose before it.
+        size_t at = before;
+        if (scene_->actions.size() > before + 1 && scene_->actions[before]->TypeName() == "TA_CharaPose" &&
+            scene_->actions[before + 1]->TypeName() == "TA_Dialogue")
+            ++at;
+        scene_->actions[at]->id = static_cast<int32_t>(id);
+    } else {
+        Problem(line, open, "an id is pinned on a line that makes no action");
+    }
+    return after;
+}
+
+size_t ScriptReader::StatementBody(size_t line, size_t end) {
     const ScriptLine& l = lines_[line];
     const size_t after = l.end;
     std::string_view code = l.code;

@@ -106,12 +106,14 @@ std::string LineText(std::string_view s, int32_t id) {
     if (!bare) return Quoted(s, id);
     std::string out;
     const size_t marker = s.ends_with('}') ? s.rfind("{#") : std::string_view::npos;
+    // Nor may it end as a pinned id does, when no string id follows it.
+    const size_t pinned = id == 0 && s.ends_with('}') ? s.rfind("{id=") : std::string_view::npos;
     for (size_t i = 0; i < s.size(); ++i) {
         const char c = s[i];
         if (c == '\\') out += "\\\\";
         else if (c == '\n') out += "\\n";
         else if (c == '\t') out += "\\t";
-        else if (c == '{' && i == marker) out += "\\{";
+        else if (c == '{' && (i == marker || i == pinned)) out += "\\{";
         // A '#' between blanks would start a comment.
         else if (c == '#' && (i == 0 || s[i - 1] == ' ') && (i + 1 == s.size() || s[i + 1] == ' ')) out += "\\#";
         else out += c;
@@ -120,8 +122,15 @@ std::string LineText(std::string_view s, int32_t id) {
     return out;
 }
 
+// The base fields a short statement says: all at their defaults but a
+// pinned id, which the statement's ` {id=N}` says.
 bool HasDefaultBase(const TaleonAction& a) {
-    return a.name.empty() && a.id == 0 && a.active && a._expanded;
+    return a.name.empty() && a.id >= 0 && a.active && a._expanded;
+}
+
+// The first line of a statement with its action's pinned id at its end.
+std::string WithPinnedId(std::string line, int32_t id) {
+    return id == 0 ? line : line + " {id=" + std::to_string(id) + "}";
 }
 
 // ------------------------------------------------------------ `do` values
@@ -1140,7 +1149,9 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
         const Cast* k = OnStage(p->characterName);
         std::string lineText;
         bool lineTookNext = false;
-        if (line != nullptr && k != nullptr && k->speaker == line->characterName && k->nameId == line->langId_characterName &&
+        // One statement pins one id, the line's: a pose with an id of its own is a statement of its own.
+        if (line != nullptr && k != nullptr && p->id == 0 && k->speaker == line->characterName &&
+            k->nameId == line->langId_characterName &&
             p->fadeEasing->time == z.fadeEasing->time && p->fadeEasing->ease == z.fadeEasing->ease &&
             p->waitComplete == z.waitComplete && !p->poseName.empty() && NoTransition(*p) &&
             p->poseName.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") ==
@@ -1240,7 +1251,7 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
         return false;
     }
     if (!ok) return false;
-    out += indent + s + "\n" + block;
+    out += indent + WithPinnedId(std::move(s), a.id) + "\n" + block;
     return true;
 }
 

@@ -14,7 +14,7 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
   g++ cmake ninja-build pkg-config git ca-certificates \
-  nlohmann-json3-dev libfmt-dev libcli11-dev libsqlite3-dev libsimdjson-dev \
+  nlohmann-json3-dev libfmt-dev libcli11-dev libsqlite3-dev libsimdjson-dev libxxhash-dev \
   libsndfile1-dev libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev \
   libfreetype-dev libharfbuzz-dev libunibreak-dev libpng-dev \
   libncurses-dev libchafa-dev libglib2.0-dev libespeak-ng-dev \

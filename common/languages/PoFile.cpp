@@ -35,17 +35,23 @@ std::string Escape(std::string_view s) {
 
 // keyword "text", or keyword "" and one quoted line per line of a text with
 // line breaks inside, as PO editors write them.
+// A field, its text on lines of their own where it holds line breaks. The
+// continuation lines of a commented field ("#| msgid", "#~ msgid") carry
+// its comment mark too: bare, a reader takes them for the lines of the
+// field above.
 void WriteField(std::ostringstream& out, std::string_view keyword, std::string_view text) {
     const size_t br = text.find('\n');
     if (br == std::string_view::npos || br + 1 == text.size()) {
         out << keyword << " \"" << Escape(text) << "\"\n";
         return;
     }
+    const std::string_view mark =
+        keyword.starts_with('#') ? keyword.substr(0, keyword.rfind(' ') + 1) : std::string_view();
     out << keyword << " \"\"\n";
     while (!text.empty()) {
         const size_t end = text.find('\n');
         const size_t take = end == std::string_view::npos ? text.size() : end + 1;
-        out << '"' << Escape(text.substr(0, take)) << "\"\n";
+        out << mark << '"' << Escape(text.substr(0, take)) << "\"\n";
         text.remove_prefix(take);
     }
 }

@@ -64,7 +64,7 @@ nlohmann::json LogStateDump(World&) {
     const size_t n = ctrl->dialogueSeen.size();
     const Languages& languages = Languages::Instance();
     for (size_t i = n > 3 ? n - 3 : 0; i < n; ++i) {
-        const ObjectSaveData& seen = ctrl->dialogueSeen[i];
+        const StoryPosition& seen = ctrl->dialogueSeen[i];
         const auto* line = dynamic_cast<const TA_Dialogue*>(ctrl->GetAction(seen.sceneIdx, seen.actionIdx));
         if (line == nullptr) {
             last.push_back(nullptr);

@@ -128,7 +128,7 @@ void LogTextUpdater::CatchUp() {
         std::vector<Entry> fresh;
         size_t length = 0;
         for (int32_t i = n - 1; i > idx && (length < limit || fresh.empty()); --i) {
-            const ObjectSaveData& line = seen[static_cast<size_t>(i)];
+            const StoryPosition& line = seen[static_cast<size_t>(i)];
             const auto* action = dynamic_cast<const TA_Dialogue*>(ctrl->GetAction(line.sceneIdx, line.actionIdx));
             Entry entry{{line.sceneIdx, line.actionIdx}, {}};
             if (action != nullptr && dialogue != nullptr) {

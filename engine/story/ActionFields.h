@@ -132,10 +132,15 @@ namespace detail {
 template <class>
 inline constexpr bool kUnknownFieldType = false;
 
+// A number as text, or as its bytes for a sink that takes them (FieldBytes).
 inline void AddNumberText(auto& sink, auto value) {
-    char buffer[40];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    sink.Add(std::string_view(buffer, static_cast<size_t>(end - buffer)));
+    if constexpr (requires { sink.AddNumber(value); }) {
+        sink.AddNumber(value);
+    } else {
+        char buffer[40];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        sink.Add(std::string_view(buffer, static_cast<size_t>(end - buffer)));
+    }
 }
 
 // One value as texts: the whole of it, so that any change to what the
@@ -144,8 +149,10 @@ inline void AddNumberText(auto& sink, auto value) {
 template <class V>
 void AddValueText(auto& sink, const V& v) {
     if constexpr (std::is_same_v<V, std::string>) sink.Add(v);
-    else if constexpr (std::is_same_v<V, bool>) sink.Add(v ? "1" : "0");
-    else if constexpr (std::is_enum_v<V>) AddNumberText(sink, static_cast<long long>(v));
+    else if constexpr (std::is_same_v<V, bool>) {
+        if constexpr (requires { sink.AddNumber(uint8_t{}); }) sink.AddNumber(static_cast<uint8_t>(v));
+        else sink.Add(v ? "1" : "0");
+    } else if constexpr (std::is_enum_v<V>) AddNumberText(sink, static_cast<long long>(v));
     else if constexpr (std::is_arithmetic_v<V>) AddNumberText(sink, v);
     else if constexpr (requires { v.has_value(); *v; }) {  // optional
         if (v) AddValueText(sink, *v);
@@ -153,6 +160,11 @@ void AddValueText(auto& sink, const V& v) {
     } else if constexpr (requires { v.begin(); v.end(); v.size(); }) {  // a list
         AddNumberText(sink, v.size());
         for (const auto& item : v) AddValueText(sink, item);
+    } else if constexpr (requires { v.Get()->parent(); sink.AddNumber(0); }) {  // the same, as bytes
+        // Its names from the object up, then a length no name has: no
+        // text is made.
+        for (const auto* o = v.Get(); o != nullptr; o = o->parent()) sink.Add(o->name);
+        sink.AddNumber(v.Get() != nullptr ? ~uint32_t{0} : ~uint32_t{1});
     } else if constexpr (requires { v.Get()->parent(); }) {  // a scene object or template: its path
         std::string path;
         for (const auto* o = v.Get(); o != nullptr; o = o->parent()) path = o->name + "/" + path;

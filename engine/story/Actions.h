@@ -23,6 +23,13 @@ void AddActionFieldTexts(const T& action, FieldTextSink& sink) {
     AddFieldTexts(T::Fields(), action, sink, true);
 }
 
+// The bytes of TaleonAction::AddFieldBytes: the same fields, without names.
+template <class T>
+void AddActionFieldBytes(const T& action, FieldBytes& sink) {
+    AddFieldTexts(TaleonAction::BaseFields(), action, sink, false);
+    AddFieldTexts(T::Fields(), action, sink, false);
+}
+
 // A copy is a fresh action (new identity, constructor base fields) with the
 // class's fields copied as its field list says.
 #define TALEON_ACTION_CLASS(T)                                   \
@@ -35,7 +42,8 @@ void AddActionFieldTexts(const T& action, FieldTextSink& sink) {
         return copy;                                             \
     }                                                            \
     void Run() override;                                         \
-    void AddFieldTexts(FieldTextSink& sink) const override { AddActionFieldTexts(*this, sink); }
+    void AddFieldTexts(FieldTextSink& sink) const override { AddActionFieldTexts(*this, sink); } \
+    void AddFieldBytes(FieldBytes& sink) const override { AddActionFieldBytes(*this, sink); }
 
 // The transition of a stage change that fades (a background, a character
 // entering, leaving or changing pose): how it comes on or goes, over the

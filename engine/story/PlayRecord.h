@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/story/SlotCodec.h"
 #include "engine/story/StoryTypes.h"
 #include "platform/core/Delegate.h"
 #include "platform/core/OrderedMap.h"
@@ -94,8 +95,9 @@ protected:
     const std::string& SeenIdentitiesSaveData() const { return seenIdsText_; }
 
 private:
+    savedgame::SeenLinesEncoder seenRuns_;  // the log's runs so far
     std::string seenText_;
-    std::string seenIdsText_;  // the identities of the lines of seenText_, one a record
+    std::string seenIdsText_;  // the identities of the runs of seenText_, one a record
     size_t seenWrittenLines_ = 0;
     uint64_t seenWrittenGeneration_ = 0;
 };

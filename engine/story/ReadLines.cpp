@@ -15,10 +15,13 @@ uint64_t Key(StoryPosition at) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(at.sceneIdx)) << 32) | static_cast<uint32_t>(at.actionIdx);
 }
 
-// "1;" and the story's structure in hex, then ";": the head of the value.
-std::string Head(uint64_t structure) {
+// The head of the value: "2;" and the story's structure in the
+// fingerprint's current form in hex, then ";". A value written before has
+// "1;" and the structure of the older form (version 2's), worked out only
+// when such a value is there; it is written again with the current head.
+std::string Head(int form, uint64_t structure) {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "1;%016llx;", static_cast<unsigned long long>(structure));
+    std::snprintf(buffer, sizeof buffer, "%d;%016llx;", form, static_cast<unsigned long long>(structure));
     return buffer;
 }
 
@@ -27,14 +30,20 @@ std::string Head(uint64_t structure) {
 void TaleonSceneController::LoadReadLines() {
     if (readLinesLoaded_ || asset() == nullptr) return;
     readLinesLoaded_ = true;
-    readText_ = Head(StoryPrint().structure);
+    readText_ = Head(2, StoryPrint(savedgame::kFingerprintVersion).structure);
     const PreferenceStore& store = PreferenceStore::Current();
     if (!store.HasKey(kReadLinesKey)) return;
     const std::string stored = store.GetString(kReadLinesKey);
     // Lines of another story's structure (or of a value that does not read)
     // name other actions now: none of them counts.
-    if (!stored.starts_with(readText_)) return;
-    for (const StoryPosition& at : savedgame::DecodeSeenLines(std::string_view(stored).substr(readText_.size())))
+    std::string_view lines;
+    if (stored.starts_with(readText_)) lines = std::string_view(stored).substr(readText_.size());
+    else if (stored.starts_with("1;"))
+        if (const std::string older = Head(1, StoryPrint(2).structure); stored.starts_with(older)) {
+            lines = std::string_view(stored).substr(older.size());
+            readLinesDirty_ = true;  // written again under the current head
+        }
+    for (const StoryPosition& at : savedgame::DecodeSeenLines(lines))
         if (readLines_.insert(Key(at)).second) savedgame::EncodeSeenLines(readText_, std::span(&at, 1));
 }
 

@@ -32,6 +32,11 @@ struct RunnerCursor {
     // found by a walk over the scene, which a long scene would make for
     // every line that records where it stands.
     mutable int32_t runningIdx = -1;
+    // The last action whose place was found, and that place: the action
+    // after it stands one further, so that a scene read line by line is not
+    // walked again for each line.
+    mutable const TaleonAction* placed = nullptr;
+    mutable int32_t placedIdx = -1;
     bool timerActive = false;
     float timer = 0;  // seconds left on the countdown
     // The innermost hand-over loop under way, or nullptr.

@@ -140,7 +140,46 @@ Relocation Relocate(PlayState& state, const PositionIdentities& ids, const Taleo
     if (state.music == kLeftOut) state.music = StoryPosition{};
     for (auto* list : {&state.texts, &state.images, &state.animations, &state.moves, &state.calls})
         std::erase_if(*list, [](const StoryPosition& at) { return at == kLeftOut; });
-    if (ids.seen.size() == state.seenLines.size()) {
+    if (!ids.seenRuns.empty()) {
+        // A run reads the same where its lines stand now, or from where its
+        // first line's identity stands now; else its lines are lost, and
+        // those whose places still hold a line stay seen.
+        std::vector<StoryPosition> lines;
+        lines.reserve(state.seenLines.size());
+        std::vector<uint64_t> runIds;
+        auto same = [&](std::span<const StoryPosition> read, const SeenRun& run) {
+            if (read.size() != run.count) return false;
+            runIds.clear();
+            for (const StoryPosition& at : read) runIds.push_back(IdentityAt(story, at));
+            return SeenRunHash(runIds) == run.hash;
+        };
+        std::vector<StoryPosition> moved;
+        for (const SeenRun& run : ids.seenRuns) {
+            const std::span<const StoryPosition> read(state.seenLines.data() + run.begin, run.read);
+            if (run.firstId == 0 || same(read, run)) {
+                lines.insert(lines.end(), read.begin(), read.end());
+                continue;
+            }
+            moved.clear();
+            if (const auto now = story.FindIdentity(run.firstId); now && now->actionIdx >= 0) {
+                moved.push_back(*now);
+                for (StoryPosition at = *now; moved.size() < run.count;) {
+                    at.actionIdx = NextLineAfter(story, at.sceneIdx, at.actionIdx);
+                    if (at.actionIdx < 0) break;
+                    moved.push_back(at);
+                }
+            }
+            if (!moved.empty() && same(moved, run)) {
+                out.seenMoved += run.count;
+                lines.insert(lines.end(), moved.begin(), moved.end());
+                continue;
+            }
+            out.seenLost += run.count;
+            for (const StoryPosition& at : read)
+                if (holds(at, "TA_Dialogue")) lines.push_back(at);
+        }
+        state.seenLines = std::move(lines);
+    } else if (ids.seen.size() == state.seenLines.size()) {
         size_t k = 0;
         for (StoryPosition& at : state.seenLines) {
             switch (find(at, ids.seen[k++])) {
@@ -272,7 +311,7 @@ std::string_view SlotCheck::Label() const {
 }
 
 SlotCheck CheckSlot(LoadSaveProviderBase& p, int32_t slot, const TaleonDataAsset& story,
-                    const StoryFingerprint* known) {
+                    const FingerprintFor& known) {
     SlotCheck check;
     for (std::string_view suffix : kAllSuffixes) {
         const std::string key = Key(slot, suffix);
@@ -296,7 +335,10 @@ SlotCheck CheckSlot(LoadSaveProviderBase& p, int32_t slot, const TaleonDataAsset
     }
     const SlotStamp stamp = DecodeStamp(p, slot);
     std::optional<uint64_t> structure, content;
-    const StoryFingerprint now = known != nullptr ? *known : FingerprintOf(story);
+    // The story's fingerprint in the form the slot carries (version 1's
+    // structure is version 2's).
+    const int32_t form = stamp.version != 0 ? stamp.version : kFingerprintVersion;
+    const StoryFingerprint now = known ? known(form) : FingerprintOf(story, form);
     if (stamp.version != 0) {
         structure = stamp.print.structure;
         content = stamp.version == 1 ? now.content : stamp.print.content;
@@ -321,7 +363,7 @@ SlotCheck CheckSlot(LoadSaveProviderBase& p, int32_t slot, const TaleonDataAsset
     DecodedSlot decoded;
     const bool edited = check.verdict == SlotCheck::Verdict::PositionsHold ||
                         check.verdict == SlotCheck::Verdict::TextsChanged;
-    if (edited) decoded = DecodeSlot(p, slot);
+    if (edited) decoded = DecodeSlot(p, slot, &story);
     if (edited && !decoded.ids.empty()) {
         const Relocation relocation = Relocate(decoded.state, decoded.ids, story);
         if (relocation.any()) {
@@ -371,7 +413,7 @@ nlohmann::ordered_json SlotToJson(LoadSaveProviderBase& p, int32_t slot, const T
     };
     auto single = [&](StoryPosition at) { return at.sceneIdx >= 0 ? position(at) : J(nullptr); };
     // The positions as a load into `story` finds them again.
-    DecodedSlot decoded = DecodeSlot(p, slot);
+    DecodedSlot decoded = DecodeSlot(p, slot, story);
     if (story != nullptr) Relocate(decoded.state, decoded.ids, *story);
     const PlayState& s = decoded.state;
     J out;
@@ -438,41 +480,17 @@ using namespace savedgame;
 const std::string& PlayRecord::SeenLinesSaveData(const TaleonDataAsset* story) {
     const auto& lines = dialogueSeen.lines();
     if (dialogueSeen.generation() != seenWrittenGeneration_ || lines.size() < seenWrittenLines_) {
-        seenText_.clear();
-        seenIdsText_.clear();
+        seenRuns_.Clear();
         seenWrittenLines_ = 0;
         seenWrittenGeneration_ = dialogueSeen.generation();
     }
-    std::vector<StoryPosition> fresh(lines.size() - seenWrittenLines_);
-    for (size_t i = seenWrittenLines_; i < lines.size(); ++i)
-        fresh[i - seenWrittenLines_] = {lines[i].sceneIdx, lines[i].actionIdx};
-    EncodeSeenLines(seenText_, fresh);
-    {
-        std::vector<uint64_t> ids(fresh.size());
-        for (size_t i = 0; i < fresh.size(); ++i) ids[i] = story != nullptr ? IdentityAt(*story, fresh[i]) : 0;
-        EncodeIdentities(seenIdsText_, ids);
-    }
+    for (size_t i = seenWrittenLines_; i < lines.size(); ++i) seenRuns_.Add({lines[i].sceneIdx, lines[i].actionIdx}, story);
     seenWrittenLines_ = lines.size();
     // A log too long to be loaded back keeps its newest lines, cut at a
     // record: a load refuses a longer value, and the oldest lines are the
     // ones the dialogue log has long cut anyway.
-    if (seenText_.size() > kMaxValueBytes) {
-        const size_t cut = seenText_.find(LoadSaveController::SEP_RECORD, seenText_.size() - kMaxValueBytes - 1) + 1;
-        const size_t records =
-            static_cast<size_t>(std::count(seenText_.begin(), seenText_.begin() + cut, LoadSaveController::SEP_RECORD));
-        seenText_.erase(0, cut);
-        // The identities keep pairing with the lines that stay.
-        size_t idCut = 0;
-        for (size_t k = 0; k < records; ++k) {
-            const size_t at = seenIdsText_.find(LoadSaveController::SEP_RECORD, idCut);
-            if (at == std::string::npos) {
-                idCut = seenIdsText_.size();
-                break;
-            }
-            idCut = at + 1;
-        }
-        seenIdsText_.erase(0, idCut);
-    }
+    seenRuns_.Trim(kMaxValueBytes);
+    seenRuns_.Write(seenText_, seenIdsText_);
     return seenText_;
 }
 
@@ -502,7 +520,7 @@ void TaleonSceneController::OnSave(int32_t slot) {
     const PlayState state = CaptureImpl(false);
     SlotStamp stamp;
     stamp.version = kFingerprintVersion;
-    stamp.print = StoryPrint();
+    stamp.print = StoryPrint(kFingerprintVersion);
     stamp.resumeKind = std::string(RunningAction()->TypeName());
     stamp.game = a->gameId;
 
@@ -538,8 +556,8 @@ bool TaleonSceneController::CheckSlotBeforeLoad(int32_t slot, bool warn) {
     LoadSaveController* saves = LoadSaveController::Instance();
     const TaleonDataAsset* a = asset();
     if (saves == nullptr || a == nullptr) return false;
-    const StoryFingerprint print = StoryPrint();
-    const SlotCheck check = CheckSlot(saves->provider(), slot, *a, &print);
+    const SlotCheck check =
+        CheckSlot(saves->provider(), slot, *a, [this](int32_t version) { return StoryPrint(version); });
     if (check.refused()) {
         Log::Error(check.Message(slot));
         return false;
@@ -552,8 +570,8 @@ std::string TaleonSceneController::SlotNote(int32_t slot) {
     LoadSaveController* saves = LoadSaveController::Instance();
     const TaleonDataAsset* a = asset();
     if (saves == nullptr || a == nullptr || !saves->SlotHasData(slot)) return "";
-    const StoryFingerprint print = StoryPrint();
-    const SlotCheck check = CheckSlot(saves->provider(), slot, *a, &print);
+    const SlotCheck check =
+        CheckSlot(saves->provider(), slot, *a, [this](int32_t version) { return StoryPrint(version); });
     if (check.refused()) return " (cannot be loaded)";
     if (check.verdict == SlotCheck::Verdict::Same || check.verdict == SlotCheck::Verdict::NoFingerprint) return "";
     return " (older version)";
@@ -564,7 +582,7 @@ void TaleonSceneController::OnLoad(int32_t slot) {
     if (saves == nullptr || asset() == nullptr) return;
     // Refusals come first, so that a refused slot leaves the game as it was.
     if (!CheckSlotBeforeLoad(slot, true)) return;
-    DecodedSlot decoded = DecodeSlot(saves->provider(), slot);
+    DecodedSlot decoded = DecodeSlot(saves->provider(), slot, asset());
     PlayState& state = decoded.state;
     // In an edited story each position is found again by its identity (the
     // check above said which moved and which were lost); in the story it was

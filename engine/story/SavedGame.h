@@ -17,9 +17,12 @@
 // .seenids (the identity of each seen line), when anything is transformed,
 // .motions, and .calls (the call stack, only when there is one).
 // Lists are packed with the unit separator (fields) and the record separator
-// (records) of LoadSaveController; the separators are never escaped.
+// (records) of LoadSaveController; the separators are never escaped. The
+// seen lines (.seendlg) are runs of lines with their identities (.seenids),
+// as SeenLinesEncoder (SlotCodec.h) writes them.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <optional>
 #include <string>
@@ -30,11 +33,13 @@
 
 #include "common/loadsave/LoadSaveController.h"
 #include "engine/story/PlayState.h"
+#include "engine/story/TaleonAction.h"
 
 namespace taleon {
 
 class LoadSaveProviderBase;
 class TaleonDataAsset;
+class TaleonScene;
 
 namespace savedgame {
 
@@ -86,7 +91,8 @@ inline constexpr std::string_view kSeenIdentities = ".seenids";
 inline constexpr std::string_view kCalls = ".calls";
 
 // A stored value longer than this is not a save this runtime wrote (25,000
-// seen lines take about 250 kB): the slot is refused rather than parsed. A
+// seen lines took about 600 kB one record a line, a few kB in runs): the
+// slot is refused rather than parsed. A
 // save that would write one is refused instead, except for the seen lines,
 // which keep their newest lines within it.
 inline constexpr size_t kMaxValueBytes = 16u << 20;
@@ -134,7 +140,35 @@ struct StoryFingerprint {
     uint64_t structure = 0;
     uint64_t content = 0;
 };
-StoryFingerprint FingerprintOf(const TaleonDataAsset& story);
+// The form of the fingerprint a save writes. Version 3 hashes every field of
+// every action with xxHash (XXH3, 64 bits) as FieldBytes takes them, one
+// scene at a time; the load takes each scene's part as it reads it. Version
+// 2 hashed the same fields as texts with FNV-1a a byte at a time (a walk of
+// the whole story at the first save or load, 33 ms at 200,000 lines); a
+// slot that carries it is checked against that form, worked out only then.
+// Version 1 (action labels and dialogue lines only) is still read: its
+// positions are checked against version 2's structure, its content hash is
+// not compared.
+inline constexpr int32_t kFingerprintVersion = 3;
+// The fingerprint of `story` in the form of `version` (1, 2 or 3; 1 gives
+// version 2's). Version 3 is made of the scenes' parts the load took
+// (TaleonScene::printTaken), walking only the scenes without one: a few
+// microseconds for a loaded story of any size.
+StoryFingerprint FingerprintOf(const TaleonDataAsset& story, int32_t version = kFingerprintVersion);
+// Takes a scene's part of the version 3 fingerprint, one action at a time
+// in the scene's order (the load's walk that gives the scene its
+// identities adds each action as it passes), then into the scene.
+class ScenePrinter {
+public:
+    explicit ScenePrinter(const TaleonScene& scene);
+    // The next action of the scene; `type` is its TypeName().
+    void Add(const TaleonAction& action, std::string_view type);
+    StoryFingerprint Print() const;
+    void TakeInto(TaleonScene& scene) const;
+
+private:
+    FieldBytes kinds_, fields_;
+};
 
 // What the fingerprint of a slot says about the story it is loaded into.
 struct SlotCheck {
@@ -169,10 +203,22 @@ struct SlotCheck {
     std::string_view Label() const;
 };
 
+// A run of seen lines as a slot records it (SlotCodec.h): where its first
+// line stood, how many lines it had, the identity of the first and the
+// hash of all of theirs; `begin` and `read` are where its lines stand in
+// the state's seen lines as the slot was read, and how many it gave.
+struct SeenRun {
+    StoryPosition first;
+    uint32_t count = 0;
+    uint64_t firstId = 0, hash = 0;
+    size_t begin = 0, read = 0;
+};
+
 // The identities of the positions of a state, as a slot records them.
 struct PositionIdentities {
     std::vector<uint64_t> positions;  // in ForEachStatePosition's order (SlotCodec.h); 0 for none
-    std::vector<uint64_t> seen;       // one per seen line
+    std::vector<uint64_t> seen;       // one per seen line (slots written before the runs)
+    std::vector<SeenRun> seenRuns;    // or one per run of seen lines, covering them all
     bool empty() const { return positions.empty(); }
 };
 
@@ -205,10 +251,12 @@ PositionIdentities IdentitiesOf(const PlayState& state, const TaleonDataAsset& s
 Relocation Relocate(PlayState& state, const PositionIdentities& ids, const TaleonDataAsset& story);
 
 // Checks slot `slot` of `provider` against `story` without changing anything.
-// `now` is the story's fingerprint when the caller has it already (it takes
-// a walk over every action to work out).
+// `now` gives the story's fingerprint in the form of a version when the
+// caller keeps it (the runner works an older form out once); without it
+// FingerprintOf is asked.
+using FingerprintFor = std::function<StoryFingerprint(int32_t version)>;
 SlotCheck CheckSlot(LoadSaveProviderBase& provider, int32_t slot, const TaleonDataAsset& story,
-                    const StoryFingerprint* now = nullptr);
+                    const FingerprintFor& now = {});
 
 // Slot `slot` decoded for people: every key as JSON, with the positions
 // resolved to scene names and action labels in `story` (may be null).

@@ -16,10 +16,7 @@ void TaleonSceneController::ShowDialogue(TA_Dialogue& ac, Callback callback) {
     NoteLineRead(at);
     if (dialogueSeen.empty() || dialogueSeen.back().sceneIdx != at.sceneIdx ||
         dialogueSeen.back().actionIdx != at.actionIdx) {
-        ObjectSaveData seen;
-        seen.sceneIdx = at.sceneIdx;
-        seen.actionIdx = at.actionIdx;
-        dialogueSeen.push_back(std::move(seen));
+        dialogueSeen.push_back(at);
     }
     const Languages& languages = Languages::Instance();
     const std::string name = ShownSpeaker(ac, languages);

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "common/loadsave/LoadSaveController.h"
+#include "engine/story/TaleonAction.h"
 #include "platform/text/NumberFormat.h"
 
 namespace taleon {
@@ -231,6 +232,106 @@ void EncodeIdentities(std::string& out, std::span<const uint64_t> ids) {
     out.resize(static_cast<size_t>(at - out.data()));
 }
 
+uint64_t SeenRunHash(std::span<const uint64_t> identities) {
+    IdentityHasher h;
+    for (uint64_t id : identities) h.Add(id);
+    return h.Value();
+}
+
+int32_t NextLineAfter(const TaleonDataAsset& story, int32_t sceneIdx, int32_t actionIdx) {
+    if (sceneIdx < 0 || sceneIdx >= story.SceneCount() || actionIdx < -1) return -1;
+    const auto& actions = story.scenes[static_cast<size_t>(sceneIdx)]->actions;
+    for (size_t i = static_cast<size_t>(int64_t{actionIdx} + 1); i < actions.size(); ++i)
+        if (actions[i]->TypeName() == "TA_Dialogue") return static_cast<int32_t>(i);
+    return -1;
+}
+
+void SeenLinesEncoder::Add(StoryPosition line, const TaleonDataAsset* story) {
+    const TaleonAction* ac = story != nullptr ? story->ActionAt(line.sceneIdx, line.actionIdx) : nullptr;
+    const uint64_t id = ac != nullptr ? ac->identity : 0;
+    if (open_.count != 0 && story != nullptr && line.sceneIdx == open_.last.sceneIdx && open_.count < INT32_MAX &&
+        NextLineAfter(*story, line.sceneIdx, open_.last.actionIdx) == line.actionIdx) {
+        open_.last = line;
+        ++open_.count;
+        open_.hash.Add(id);
+        return;
+    }
+    if (open_.count != 0) WriteRun(open_, closedLines_, closedIds_);
+    open_ = Run{line, line, 1, id, IdentityHasher{}};
+    open_.hash.Add(id);
+}
+
+void SeenLinesEncoder::WriteRun(const Run& run, std::string& lines, std::string& ids) {
+    AppendPair(lines, run.first);
+    if (run.count > 1) {
+        lines += kUnit;
+        AppendInt(lines, static_cast<int32_t>(run.count));
+    }
+    lines += kRecord;
+    char buffer[20];
+    ids.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, run.firstId, 16).ptr);
+    ids += kUnit;
+    ids.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, run.hash.Value(), 16).ptr);
+    ids += kRecord;
+}
+
+void SeenLinesEncoder::Write(std::string& lines, std::string& ids) const {
+    lines = closedLines_;
+    ids = closedIds_;
+    if (open_.count != 0) WriteRun(open_, lines, ids);
+}
+
+void SeenLinesEncoder::Trim(size_t bytes) {
+    // The open run's record is a few dozen bytes at most.
+    constexpr size_t kOpenRecord = 40;
+    size_t cutLines = 0, cutIds = 0;
+    while (cutLines < closedLines_.size() && closedLines_.size() - cutLines + kOpenRecord > bytes) {
+        cutLines = closedLines_.find(kRecord, cutLines) + 1;
+        cutIds = closedIds_.find(kRecord, cutIds) + 1;
+    }
+    closedLines_.erase(0, cutLines);
+    closedIds_.erase(0, cutIds);
+}
+
+std::vector<StoryPosition> DecodeSeenLines(std::string_view text, const TaleonDataAsset* story,
+                                           std::vector<SeenRun>* runs) {
+    std::vector<StoryPosition> out;
+    out.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), kRecord)));
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(kRecord, start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view piece = text.substr(start, end - start);
+        start = end + 1;
+        if (piece.empty()) continue;
+        const size_t u1 = piece.find(kUnit);
+        if (u1 == std::string_view::npos) continue;
+        const size_t u2 = piece.find(kUnit, u1 + 1);
+        if (u2 != std::string_view::npos && piece.find(kUnit, u2 + 1) != std::string_view::npos) continue;
+        const std::optional<StoryPosition> first =
+            ParsePair(piece.substr(0, u1), piece.substr(u1 + 1, u2 == std::string_view::npos ? u2 : u2 - u1 - 1));
+        if (!first) continue;
+        uint32_t count = 1;
+        if (u2 != std::string_view::npos) {
+            const auto n = numfmt::ParseInt32(piece.substr(u2 + 1));
+            if (!n || *n < 1) continue;
+            count = static_cast<uint32_t>(*n);
+        }
+        SeenRun run{*first, count, 0, 0, out.size(), 0};
+        out.push_back(*first);
+        // The lines that followed it, as the scene has them now.
+        if (story != nullptr)
+            for (StoryPosition at = *first; out.size() - run.begin < count;) {
+                at.actionIdx = NextLineAfter(*story, at.sceneIdx, at.actionIdx);
+                if (at.actionIdx < 0) break;
+                out.push_back(at);
+            }
+        run.read = out.size() - run.begin;
+        if (runs != nullptr) runs->push_back(run);
+    }
+    return out;
+}
+
 std::vector<std::pair<std::string_view, std::string>> EncodeSlot(const PlayState& state, const SlotStamp& stamp,
                                                                  const PositionIdentities& ids) {
     std::vector<std::pair<std::string_view, std::string>> values;
@@ -331,7 +432,7 @@ SlotStamp DecodeStamp(LoadSaveProviderBase& p, int32_t slot) {
         const int32_t version = numfmt::ParseInt32(fields[0][0]).value_or(0);
         const auto structure = ParseHex(fields[0][1]);
         const auto content = ParseHex(fields[0][2]);
-        if ((version == kFingerprintVersion || version == 1) && structure && content) {
+        if (version >= 1 && version <= kFingerprintVersion && structure && content) {
             stamp.version = version;
             stamp.print = {*structure, *content};
         }
@@ -341,9 +442,10 @@ SlotStamp DecodeStamp(LoadSaveProviderBase& p, int32_t slot) {
     return stamp;
 }
 
-PlayState DecodeValues(const std::function<std::string(std::string_view suffix)>& value, StoryPosition position) {
+PlayState DecodeValues(const std::function<std::string(std::string_view suffix)>& value, StoryPosition position,
+                       const TaleonDataAsset* story) {
     PlayState s;
-    s.seenLines = ParsePairList(value(kSeenDialogue));
+    s.seenLines = DecodeSeenLines(value(kSeenDialogue), story, nullptr);
     s.position = position;
     s.variables = ParseNamed<std::string>(value(kVariables),
                                           [](std::string_view v) { return std::string(v); });
@@ -397,18 +499,41 @@ PlayState DecodeValues(const std::function<std::string(std::string_view suffix)>
     return s;
 }
 
-DecodedSlot DecodeSlot(LoadSaveProviderBase& p, int32_t slot) {
+DecodedSlot DecodeSlot(LoadSaveProviderBase& p, int32_t slot, const TaleonDataAsset* story) {
     DecodedSlot out;
-    out.state = DecodeValues([&](std::string_view suffix) { return p.GetString(Key(slot, suffix)); },
-                             {p.GetInt(Key(slot, kScene), 0), p.GetInt(Key(slot, kAction), -1)});
+    out.state = DecodeValues(
+        [&](std::string_view suffix) {
+            // The seen lines are read below, with their runs.
+            return suffix == kSeenDialogue ? std::string() : p.GetString(Key(slot, suffix));
+        },
+        {p.GetInt(Key(slot, kScene), 0), p.GetInt(Key(slot, kAction), -1)});
+    std::vector<SeenRun> runs;
+    out.state.seenLines = DecodeSeenLines(p.GetString(Key(slot, kSeenDialogue)), story, &runs);
     out.stamp = DecodeStamp(p, slot);
     {
         size_t count = 0;
         ForEachStatePosition(out.state, [&](auto&&...) { ++count; });
         out.ids.positions = ParseIdentities(p.GetString(Key(slot, kIdentities)));
         if (out.ids.positions.size() != count) out.ids.positions.clear();
-        out.ids.seen = ParseIdentities(p.GetString(Key(slot, kSeenIdentities)));
-        if (out.ids.seen.size() != out.state.seenLines.size()) out.ids.seen.clear();
+        // One identity a line (slots written before the runs), or the
+        // first line's identity and the run's hash a run.
+        const std::string seenIds = p.GetString(Key(slot, kSeenIdentities));
+        size_t pairs = 0;
+        ForEachRecord<2>(seenIds, [&](auto r) {
+            if (pairs < runs.size()) {
+                runs[pairs].firstId = ParseHex(r[0]).value_or(0);
+                runs[pairs].hash = ParseHex(r[1]).value_or(0);
+            }
+            ++pairs;
+        });
+        if (pairs != 0) {
+            if (pairs == runs.size() &&
+                pairs == static_cast<size_t>(std::count(seenIds.begin(), seenIds.end(), kRecord)))
+                out.ids.seenRuns = std::move(runs);
+        } else {
+            out.ids.seen = ParseIdentities(seenIds);
+            if (out.ids.seen.size() != out.state.seenLines.size()) out.ids.seen.clear();
+        }
     }
     return out;
 }

@@ -1,5 +1,7 @@
 // The story's fingerprint: what a slot records of the story it was saved
 // with, to tell at a load whether the story changed since.
+#include <xxhash.h>
+
 #include "engine/story/SavedGame.h"
 #include "engine/story/StoryIdentity.h"
 #include "engine/story/TaleonSceneController.h"
@@ -8,7 +10,10 @@ namespace taleon {
 
 namespace savedgame {
 
-StoryFingerprint FingerprintOf(const TaleonDataAsset& story) {
+namespace {
+
+// Version 2: every field as texts, FNV-1a over the whole story.
+StoryFingerprint TextFingerprintOf(const TaleonDataAsset& story) {
     StoryHasher structure;
     struct Content final : FieldTextSink {
         StoryHasher hasher;
@@ -28,20 +33,71 @@ StoryFingerprint FingerprintOf(const TaleonDataAsset& story) {
     return {structure.h, content.hasher.h};
 }
 
+StoryFingerprint ScenePrintOf(const TaleonScene& scene) {
+    ScenePrinter printer(scene);
+    for (const auto& ac : scene.actions) printer.Add(*ac, ac->TypeName());
+    return printer.Print();
+}
+
+}  // namespace
+
+// Version 3's part of one scene: its action count and kinds, and its name
+// and every field of its actions, each hashed whole in one call.
+ScenePrinter::ScenePrinter(const TaleonScene& scene) {
+    kinds_.reserve(scene.actions.size() * 16 + 8);
+    fields_.reserve(scene.actions.size() * 96 + scene.name.size() + 4);
+    kinds_.AddNumber(static_cast<uint64_t>(scene.actions.size()));
+    fields_.Add(scene.name);
+}
+
+void ScenePrinter::Add(const TaleonAction& ac, std::string_view type) {
+    kinds_.Add(type);
+    ac.AddFieldBytes(fields_);
+}
+
+StoryFingerprint ScenePrinter::Print() const {
+    return {XXH3_64bits(kinds_.bytes().data(), kinds_.bytes().size()),
+            XXH3_64bits(fields_.bytes().data(), fields_.bytes().size())};
+}
+
+void ScenePrinter::TakeInto(TaleonScene& scene) const {
+    const StoryFingerprint print = Print();
+    scene.printStructure = print.structure;
+    scene.printContent = print.content;
+    scene.printTaken = true;
+}
+
+StoryFingerprint FingerprintOf(const TaleonDataAsset& story, int32_t version) {
+    if (version < kFingerprintVersion) return TextFingerprintOf(story);
+    // The scenes' parts in order, with their count.
+    FieldBytes structure, content;
+    structure.AddNumber(static_cast<uint64_t>(story.scenes.size()));
+    for (const auto& scene : story.scenes) {
+        const StoryFingerprint part =
+            scene->printTaken ? StoryFingerprint{scene->printStructure, scene->printContent} : ScenePrintOf(*scene);
+        structure.AddNumber(part.structure);
+        content.AddNumber(part.content);
+    }
+    return {XXH3_64bits(structure.bytes().data(), structure.bytes().size()),
+            XXH3_64bits(content.bytes().data(), content.bytes().size())};
+}
+
 }  // namespace savedgame
 
 using savedgame::FingerprintOf;
 using savedgame::StoryFingerprint;
 
-StoryFingerprint TaleonSceneController::StoryPrint() {
-    if (!storyPrintKnown_) {
+StoryFingerprint TaleonSceneController::StoryPrint(int32_t version) {
+    // Version 3, and the older form that slots saved before carry.
+    const size_t form = version >= savedgame::kFingerprintVersion ? 0 : 1;
+    if (!storyPrintKnown_[form]) {
         if (const TaleonDataAsset* a = asset()) {
-            const StoryFingerprint print = FingerprintOf(*a);
-            storyPrint_ = {print.structure, print.content};
-            storyPrintKnown_ = true;
+            const StoryFingerprint print = FingerprintOf(*a, version);
+            storyPrint_[form] = {print.structure, print.content};
+            storyPrintKnown_[form] = true;
         }
     }
-    return {storyPrint_.first, storyPrint_.second};
+    return {storyPrint_[form].first, storyPrint_[form].second};
 }
 
 }  // namespace taleon

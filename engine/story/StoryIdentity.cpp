@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/story/Actions.h"
+#include "engine/story/SavedGame.h"
 
 namespace taleon {
 
@@ -113,8 +114,12 @@ void AssignIdentities(TaleonScene& scene) {
     IdentityHasher where;
     where.Add(scene.name);
     IdentityHasher under = where;  // the scene, then the label above
+    // The scene's part of the fingerprint for saves, in the same pass,
+    // while its texts are still in the cache.
+    savedgame::ScenePrinter print(scene);
     for (const auto& ac : scene.actions) {
         const std::string_view type = ac->TypeName();  // once: a call through the class's table
+        print.Add(*ac, type);
         IdentityHasher h;
         if (ac->id != 0) {
             h.Add(std::string_view("#"));
@@ -141,6 +146,7 @@ void AssignIdentities(TaleonScene& scene) {
                 b.identity = c.Value() != 0 ? c.Value() : 1;
             }
     }
+    print.TakeInto(scene);
 }
 
 void AssignIdentities(TaleonDataAsset& story) {

@@ -313,11 +313,15 @@ class SeenLines {
 public:
     SeenLines() = default;
     // Replaces the log and the set with `lines`.
-    SeenLines& operator=(std::vector<ObjectSaveData> lines) {
+    SeenLines& operator=(const std::vector<ObjectSaveData>& lines) {
         seen_.clear();
         elsewhere_.clear();
-        for (const auto& line : lines) seen_.insert(Key(line));
-        lines_ = std::move(lines);
+        lines_.clear();
+        lines_.reserve(lines.size());
+        for (const auto& line : lines) {
+            seen_.insert(Key(line.sceneIdx, line.actionIdx));
+            lines_.push_back({line.sceneIdx, line.actionIdx});
+        }
         elsewhereKnown_ = true;
         ++generation_;
         return *this;
@@ -340,11 +344,7 @@ public:
         ++generation_;
     }
     // The log's positions, in order.
-    std::vector<StoryPosition> Positions() const {
-        std::vector<StoryPosition> out(lines_.size());
-        for (size_t i = 0; i < lines_.size(); ++i) out[i] = {lines_[i].sceneIdx, lines_[i].actionIdx};
-        return out;
-    }
+    std::vector<StoryPosition> Positions() const { return lines_; }
     // Lines of the set that may not be in the log: what Replace was given
     // as `elsewhere`, in that order (empty when the set came from the log
     // alone); after a Join, the lines of the set not in the log then (worked
@@ -368,10 +368,11 @@ public:
                                static_cast<int32_t>(static_cast<uint32_t>(key))});
         return out;
     }
-    void push_back(ObjectSaveData line) {
-        seen_.insert(Key(line));
-        lines_.push_back(std::move(line));
+    void push_back(StoryPosition line) {
+        seen_.insert(Key(line.sceneIdx, line.actionIdx));
+        lines_.push_back(line);
     }
+    void push_back(const ObjectSaveData& line) { push_back(StoryPosition{line.sceneIdx, line.actionIdx}); }
     void reserve(size_t lines) { lines_.reserve(lines); }
     // Keeps the first `lines` lines of the log (all when it holds fewer);
     // every line stays in the set (a rollback: the lines stepped back over
@@ -393,11 +394,11 @@ public:
     // The log.
     size_t size() const { return lines_.size(); }
     bool empty() const { return lines_.empty(); }
-    const ObjectSaveData& back() const { return lines_.back(); }
-    const ObjectSaveData& operator[](size_t i) const { return lines_[i]; }
+    const StoryPosition& back() const { return lines_.back(); }
+    const StoryPosition& operator[](size_t i) const { return lines_[i]; }
     auto begin() const { return lines_.begin(); }
     auto end() const { return lines_.end(); }
-    const std::vector<ObjectSaveData>& lines() const { return lines_; }
+    const std::vector<StoryPosition>& lines() const { return lines_; }
     uint64_t generation() const { return generation_; }
     // The set: whether the line at this story position has been seen in
     // this run (in play or in the log of a game loaded), and how many
@@ -408,21 +409,16 @@ public:
 private:
     // Makes `log` the log; its lines join the set.
     void TakeLog(std::span<const StoryPosition> log) {
-        lines_.clear();
-        lines_.reserve(log.size());
-        for (const StoryPosition& at : log) {
-            seen_.insert(Key(at.sceneIdx, at.actionIdx));
-            ObjectSaveData line;
-            line.sceneIdx = at.sceneIdx;
-            line.actionIdx = at.actionIdx;
-            lines_.push_back(std::move(line));
-        }
+        lines_.assign(log.begin(), log.end());
+        seen_.reserve(seen_.size() + log.size());
+        for (const StoryPosition& at : log) seen_.insert(Key(at.sceneIdx, at.actionIdx));
     }
     static uint64_t Key(int32_t sceneIdx, int32_t actionIdx) {
         return (static_cast<uint64_t>(static_cast<uint32_t>(sceneIdx)) << 32) | static_cast<uint32_t>(actionIdx);
     }
-    static uint64_t Key(const ObjectSaveData& line) { return Key(line.sceneIdx, line.actionIdx); }
-    std::vector<ObjectSaveData> lines_;
+    // The log's lines by their positions alone (a line's record needs no
+    // more: 8 bytes a line).
+    std::vector<StoryPosition> lines_;
     std::unordered_set<uint64_t> seen_;
     // A cache of what the log and the set give (see Elsewhere).
     mutable std::vector<StoryPosition> elsewhere_;

@@ -2,7 +2,10 @@
 // The story model: actions, scenes and the story asset. The loaded model is
 // authored data and does not change while the story plays: which action runs,
 // its countdown and the action loop are the scene runner's (RunnerCursor.h).
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +28,44 @@ public:
 
 protected:
     ~FieldTextSink() = default;
+};
+
+// Takes the same fields as bytes, appended to one buffer (AddFieldBytes):
+// each text after its length, each number as its bytes in little-endian
+// order on every machine (no number is written out as text), the fields
+// without their names (a class's list fixes their order). The story's
+// fingerprint for saved games hashes them.
+class FieldBytes {
+public:
+    void Add(std::string_view text) {
+        AddNumber(static_cast<uint32_t>(text.size()));
+        Put(text.data(), text.size());
+    }
+    template <class N>
+    void AddNumber(N value) {
+        static_assert(std::is_arithmetic_v<N>);
+        char raw[sizeof(N)];
+        std::memcpy(raw, &value, sizeof(N));
+        if constexpr (std::endian::native == std::endian::big)
+            for (size_t i = 0; i < sizeof(N) / 2; ++i) std::swap(raw[i], raw[sizeof(N) - 1 - i]);
+        Put(raw, sizeof(N));
+    }
+    // The bytes taken so far.
+    std::string_view bytes() const { return {buffer_.data(), used_}; }
+    void reserve(size_t bytes) {
+        if (bytes > buffer_.size()) buffer_.resize(bytes);
+    }
+
+private:
+    // A copy into room made ahead (a string's append is a call for each
+    // of the many small pieces).
+    void Put(const char* p, size_t n) {
+        if (used_ + n > buffer_.size()) buffer_.resize(std::max(buffer_.size() * 2, used_ + n + 256));
+        std::memcpy(buffer_.data() + used_, p, n);
+        used_ += n;
+    }
+    std::string buffer_;
+    size_t used_ = 0;
 };
 
 // Abstract base of all actions.
@@ -97,6 +138,9 @@ public:
     // taken), then the class's, each after its name, in list order. The
     // story's fingerprint for saved games hashes them.
     virtual void AddFieldTexts(FieldTextSink&) const {}
+    // The same fields as FieldBytes takes them (the fingerprint's current
+    // form): the base fields, then the class's.
+    virtual void AddFieldBytes(FieldBytes&) const {}
 
     // Gives `ac` this action's base fields as BaseFields() copies them
     // (name, active and _expanded, not id) and sets its owner to
@@ -124,6 +168,14 @@ public:
     std::string name;
     TaleonAction* firstAction = nullptr;
     std::vector<std::unique_ptr<TaleonAction>> actions;  // chain order
+    // Not fields: the scene's part of the story's fingerprint for saved
+    // games (savedgame::FingerprintOf), the hashes of its actions' kinds and
+    // of their fields, which the load takes as it reads the scene
+    // (AssignIdentities), so that no save or load walks the story for them.
+    // `printTaken` is false where the load took none (a story made in code,
+    // a load without identities): the fingerprint walks the scene then.
+    uint64_t printStructure = 0, printContent = 0;
+    bool printTaken = false;
     // The fields of a scene in game.json, for the schema (ActionFields.h).
     static constexpr auto Fields() {
         return std::tuple{Field("name", &TaleonScene::name), Field("actions", &TaleonScene::actions)};

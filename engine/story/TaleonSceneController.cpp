@@ -182,7 +182,16 @@ TaleonAction* TaleonSceneController::RunningAction() const {
 int32_t TaleonSceneController::RunningActionIdx() const {
     const TaleonAction* ac = RunningAction();
     if (ac == nullptr) return -1;
-    if (cursor_.runningIdx < 0) cursor_.runningIdx = ac->owner->GetActionIdx(ac);
+    if (cursor_.runningIdx < 0) {
+        const auto& actions = ac->owner->actions;
+        const auto next = static_cast<size_t>(cursor_.placedIdx + 1);
+        cursor_.runningIdx = cursor_.placed != nullptr && ac->prev == cursor_.placed && next < actions.size() &&
+                                     actions[next].get() == ac
+                                 ? static_cast<int32_t>(next)
+                                 : ac->owner->GetActionIdx(ac);
+        cursor_.placed = ac;
+        cursor_.placedIdx = cursor_.runningIdx;
+    }
     return cursor_.runningIdx;
 }
 
@@ -437,7 +446,9 @@ int32_t TaleonSceneController::FindLabelActionIdx(int32_t sceneId, const std::st
     if (name.empty() || a == nullptr || sceneId < 0 || sceneId >= a->SceneCount()) return -1;
     const auto& actions = a->scenes[static_cast<size_t>(sceneId)]->actions;
     for (size_t i = 0; i < actions.size(); ++i)
-        if (const auto* label = dynamic_cast<const TA_Label*>(actions[i].get()); label && label->labelName == name)
+        // The kind by its name: a cast to find it made most of a jump's time in a long scene.
+        if (actions[i]->TypeName() == TA_Label::kTypeName &&
+            static_cast<const TA_Label&>(*actions[i]).labelName == name)
             return static_cast<int32_t>(i);
     return -1;
 }

@@ -372,11 +372,12 @@ private:
     // their own scale and rotation (characters go with the stage).
     void ForgetMotions();
     void StopEverythingRunning();
-    // The story's fingerprint (savedgame::FingerprintOf), worked out once:
-    // the story does not change while it plays.
-    savedgame::StoryFingerprint StoryPrint();
-    std::pair<uint64_t, uint64_t> storyPrint_{};  // structure, content
-    bool storyPrintKnown_ = false;
+    // The story's fingerprint in the form of `version`
+    // (savedgame::FingerprintOf), worked out once for the current form and
+    // once for the older one: the story does not change while it plays.
+    savedgame::StoryFingerprint StoryPrint(int32_t version);
+    std::pair<uint64_t, uint64_t> storyPrint_[2]{};  // structure, content: the current form, the older
+    bool storyPrintKnown_[2]{};
     // Capture, without the seen lines and the random source when a save
     // asks (it writes the lines from its own cache, and no random source).
     PlayState CaptureImpl(bool whole) const;

@@ -55,7 +55,11 @@ bool TakeNumber(std::string_view& in, int64_t& number) {
     return ec == std::errc() && end == piece.data() + piece.size();
 }
 
-constexpr std::string_view kRollbackHead = "1:";
+// "2:": each capture holds the values that differ from the capture before
+// it (the first one every value that is not empty); "1:", which a slot
+// written before holds, every value of every capture.
+constexpr std::string_view kRollbackHead = "2:";
+constexpr std::string_view kWholeCapturesHead = "1:";
 
 }  // namespace
 
@@ -139,15 +143,19 @@ void PlayerControls::OnSave(int32_t slot) {
     size_t hi = history_.empty() ? 0 : (history_[at_].state.position == now ? at_ : at_ + 1);
     size_t lo = hi > kSlotDepth ? hi - kSlotDepth : 0;
     std::vector<std::string> pieces;
+    std::map<std::string_view, std::string> before;  // the values of the capture before, by suffix
     for (size_t i = lo; i < hi; ++i) {
         std::string piece;
         const Entry& e = history_[i];
         Put(piece, std::to_string(e.logLength));
         Put(piece, std::to_string(e.state.position.sceneIdx));
         Put(piece, std::to_string(e.state.position.actionIdx));
-        for (const auto& [suffix, value] : savedgame::EncodeSlot(e.state, {}, {})) {
+        for (auto& [suffix, value] : savedgame::EncodeSlot(e.state, {}, {})) {
+            std::string& was = before[suffix];
+            if (value == was) continue;  // "" before the first capture
             Put(piece, suffix);
             Put(piece, value);
+            was = std::move(value);
         }
         pieces.push_back(std::move(piece));
     }
@@ -176,7 +184,8 @@ void PlayerControls::OnLoad(int32_t slot) {
     // Captures that do not end where the game now is were written for
     // another save of the slot (an older build wrote over it), or the load
     // was refused and the running game goes on: none is used.
-    if (!in.starts_with(kRollbackHead)) return;
+    const bool whole = in.starts_with(kWholeCapturesHead);
+    if (!whole && !in.starts_with(kRollbackHead)) return;
     in.remove_prefix(kRollbackHead.size());
     if (!TakeNumber(in, log) || !TakeNumber(in, scene) || !TakeNumber(in, action) ||
         log != static_cast<int64_t>(logNow) || scene != now.sceneIdx || action != now.actionIdx)
@@ -187,6 +196,7 @@ void PlayerControls::OnLoad(int32_t slot) {
         current = std::move(history_.back());
     history_.clear();
     cutLog_.clear();
+    std::map<std::string, std::string, std::less<>> values;  // a value left out is the capture before's
     for (std::string_view piece; Take(in, piece);) {
         int64_t length = 0, s = 0, a = 0;
         if (!TakeNumber(piece, length) || !TakeNumber(piece, s) || !TakeNumber(piece, a) || length < 0 ||
@@ -194,9 +204,10 @@ void PlayerControls::OnLoad(int32_t slot) {
             history_.clear();
             break;
         }
-        std::map<std::string, std::string, std::less<>> values;
+        if (whole) values.clear();
         for (std::string_view suffix, text; Take(piece, suffix) && Take(piece, text);)
-            values.emplace(std::string(suffix), std::string(text));
+            if (whole) values.emplace(std::string(suffix), std::string(text));
+            else values.insert_or_assign(std::string(suffix), std::string(text));
         const auto read = [&](std::string_view suffix) {
             const auto it = values.find(suffix);
             return it != values.end() ? it->second : std::string();

@@ -112,6 +112,17 @@ TEST(StoryScripts, EachStatementBuildsTheActionsOfTheJsonThatSaysTheSame) {
         {"eli: Hi, <b>you</b>.{#5}",
          R"([{"type":"TA_Dialogue","characterName":"<color=#e8c070>Eli</color>","text":"Hi, <b>you</b>.",
              "portrait":"images/a.png","langId_characterName":2,"langId_text":5}])"},
+        // A pinned id ends a line: the first action the statement makes
+        // has it (the line of a speaker's line with a pose); escaped, it is text.
+        {"eli: Hi.{#5} {id=7}\n  wait 1 {id=8}\n  eli: Hi \\{id=9}\n  eli smile: Hey {id=10}",
+         R"([{"type":"TA_Dialogue","characterName":"<color=#e8c070>Eli</color>","text":"Hi.",
+             "portrait":"images/a.png","langId_characterName":2,"langId_text":5,"id":7},
+             {"type":"TA_Wait","waitTime":1,"id":8},
+             {"type":"TA_Dialogue","characterName":"<color=#e8c070>Eli</color>","text":"Hi {id=9}",
+              "portrait":"images/a.png","langId_characterName":2},
+             {"type":"TA_CharaPose","characterName":"Eli","poseName":"smile"},
+             {"type":"TA_Dialogue","characterName":"<color=#e8c070>Eli</color>","text":"Hey",
+              "portrait":"images/a.png","langId_characterName":2,"id":10}])"},
         {"eli smile: Hey # a comment",
          R"([{"type":"TA_CharaPose","characterName":"Eli","poseName":"smile"},
              {"type":"TA_Dialogue","characterName":"<color=#e8c070>Eli</color>","text":"Hey",
@@ -611,6 +622,8 @@ TEST(StoryScripts, BadInputIsAProblemAtItsLineAndColumn) {
         {"design 0 x 10\n", "1:1: the design size must be greater than 0"},
         {"scene S\n  choice default 0\n    \"a\"\n", "2:10: the buttons are counted from 1"},
         {"scene S\n  eli: a\\q\n", "2:9: an unknown escape"},
+        {"scene S\n  wait 1 {id=0}\n", "2:10: a pinned id is {id=N} with N a whole number from 1 to 2147483647"},
+        {"scene S\n  eli: Hi {id=x}\n", "2:11: a pinned id is {id=N} with N a whole number from 1 to 2147483647"},
         {"scene S\n  do TA_Dialogue balance=2\n", "2:26: must be from -1 to 1"},
         {"scene S\n  transform eli scale 1.2 then shkae\n",
          "2:32: an unknown word \"shkae\" in the steps (to, by, scale, rotate, alpha, flip, ease, seconds, then, or a "

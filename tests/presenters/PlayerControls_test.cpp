@@ -159,6 +159,21 @@ TEST(PlayerControls, RollbackGoesOnAcrossASaveAndALoad) {
                                           Line("A", "Two.") + "," + testing::SetVariable("x", "2") + "," +
                                           Line("A", "Three.")}}));
     game.Run("call PlayTestScene 0\nframes 20\nkey space\nframes 20\nkey space\nframes 20\ncall SaveGameToSlot 1\n");
+    {
+        // The slot holds the captures at "One." and "Two.": each value once
+        // while it stays the same from one capture to the next.
+        std::string error;
+        const auto store = PreferenceStore::Open(game.dir.path() / "store.sqlite", error);
+        ASSERT_TRUE(store) << error;
+        const std::string captures = store->GetString("1.rollback", "");
+        const auto count = [&](std::string_view what) {
+            size_t n = 0;
+            for (size_t at = captures.find(what); at != std::string::npos; at = captures.find(what, at + 1)) ++n;
+            return n;
+        };
+        EXPECT_EQ(count(":.story"), 1u) << captures;
+        EXPECT_EQ(count(":.vars"), 1u) << captures;
+    }
     const auto states = game.Run("call LoadGameFromSlot 1\nframes 2\ndump\nwheel 1\nframes 1\ndump\nwheel 1\nframes 1\n"
                                  "dump\nwheel -1\nframes 1\ndump\n");
     ASSERT_EQ(states.size(), 4u);
@@ -166,6 +181,7 @@ TEST(PlayerControls, RollbackGoesOnAcrossASaveAndALoad) {
     EXPECT_EQ(Text(states[1]), "Two.");
     EXPECT_EQ(states[1]["variables"], (nlohmann::json{{"x", "1"}}));
     EXPECT_EQ(Text(states[2]), "One.");
+    EXPECT_EQ(states[2]["variables"], nlohmann::json::object());
     EXPECT_EQ(Text(states[3]), "Two.");
 }
 

@@ -287,6 +287,33 @@ TEST(PoFile, MalformedFilesNameTheLine) {
     }
 }
 
+// A translation whose text was edited is offered as fuzzy with its old
+// wording ("#|"), and one whose text is gone stays as obsolete ("#~"):
+// wordings of several lines keep the comment mark on each of their lines,
+// so that the file reads back and no line joins the entry above it.
+TEST(PoFile, AStaleWordingOfSeveralLinesIsCommentedOnEachOfItsLines) {
+    const std::string place = "Shore: Dialogue Text";
+    const std::string lamp = "00000000000000aa", now = "00000000000000bb";
+    const std::vector<LanguageString> strings = {{0, "The lamp.", place, lamp}, {0, "First part,\nthen more.", place, now}};
+    StringsAsset fr;
+    fr.strings = {{0, "La lampe.", place, lamp, "The lamp."},
+                  {0, "D'abord,\nensuite moins.", place, "00000000000000b0", "First part,\nthen less."},
+                  {0, "Parti.", "Tower: Dialogue Text", "00000000000000c0", "Gone\nfor good."}};
+    std::vector<StaleTranslation> stale;
+    const std::string po = WritePo(strings, fr, stale);
+    EXPECT_NE(po.find("#, fuzzy\n#| msgid \"\"\n#| \"First part,\\n\"\n#| \"then less.\"\nmsgctxt"), std::string::npos)
+        << po;
+    EXPECT_NE(po.find("#~ msgid \"\"\n#~ \"Gone\\n\"\n#~ \"for good.\"\n"), std::string::npos) << po;
+    EXPECT_EQ(stale.size(), 2u);
+    std::string error;
+    const std::optional<StringsAsset> read = ReadPo(po, "fr.po", error);
+    ASSERT_TRUE(read) << error;
+    // The fuzzy and the obsolete entries are left out; the other reads as written.
+    ASSERT_EQ(read->strings.size(), 1u) << po;
+    EXPECT_EQ(read->strings[0].key, lamp);
+    EXPECT_EQ(read->strings[0].str, "La lampe.");
+}
+
 TEST(PoFile, ImportWritesTheLanguageTableAndListsTheLanguage) {
     taleon::testing::TempDir game;
     Write(game / "Resources/Languages/languages.json", R"j({"languages": ["de"], "nextStringId": 4})j");

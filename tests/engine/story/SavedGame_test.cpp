@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "common/loadsave/LoadSaveController.h"
@@ -15,6 +16,7 @@
 #include "engine/host/TaleonGameGlobal.h"
 #include "engine/story/Actions.h"
 #include "engine/story/SavedGame.h"
+#include "engine/story/SlotCodec.h"
 #include "platform/core/Random.h"
 #include "platform/store/PreferenceStore.h"
 #include "platform/ui/Text.h"
@@ -337,35 +339,106 @@ TEST(SavedGame, EditedStories) {
 }
 
 // Of the fields every action has, the fingerprint hashes what playing
-// reads: `active`, by value, as the saves made so far were fingerprinted
-// (the value below is theirs), so that a slot saved before never reads as
-// made with another story.
+// reads: `active`, by value, in both forms. The older form is still worked
+// out as the saves made before version 3 were fingerprinted (the value
+// below is theirs), so that such a slot never reads as made with another
+// story.
 TEST(SavedGame, TheFingerprintHashesWhatPlayingReadsAsSavesMadeSoFar) {
-    const auto print = [](const std::function<void(TA_Wait&)>& edit) {
-        TaleonDataAsset story;
-        auto scene = std::make_unique<TaleonScene>();
-        scene->name = "S";
-        auto wait = std::make_unique<TA_Wait>();
-        edit(*wait);
-        scene->actions.push_back(std::move(wait));
-        story.scenes.push_back(std::move(scene));
-        return savedgame::FingerprintOf(story).content;
+    for (const int32_t version : {2, savedgame::kFingerprintVersion}) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        const auto print = [version](const std::function<void(TA_Wait&)>& edit) {
+            TaleonDataAsset story;
+            auto scene = std::make_unique<TaleonScene>();
+            scene->name = "S";
+            auto wait = std::make_unique<TA_Wait>();
+            edit(*wait);
+            scene->actions.push_back(std::move(wait));
+            story.scenes.push_back(std::move(scene));
+            return savedgame::FingerprintOf(story, version).content;
+        };
+        const uint64_t plain = print([](TA_Wait&) {});
+        if (version == 2) {
+            EXPECT_EQ(plain, 0xed5bded5e680cd73ull);
+        }
+        struct Case {
+            const char* edit;
+            std::function<void(TA_Wait&)> apply;
+            bool changes;
+        };
+        const Case cases[] = {
+            {"name", [](TA_Wait& a) { a.name = "renamed"; }, false},
+            {"id", [](TA_Wait& a) { a.id = 5; }, false},
+            {"_expanded", [](TA_Wait& a) { a._expanded = false; }, false},
+            {"active", [](TA_Wait& a) { a.active = false; }, true},
+            {"waitTime", [](TA_Wait& a) { a.waitTime = 2; }, true},
+        };
+        for (const Case& c : cases) EXPECT_EQ(print(c.apply) != plain, c.changes) << c.edit;
+    }
+}
+
+// The seen lines go into a slot as runs of the lines a reader goes through
+// one after the other, whatever actions stand between them, and come back
+// as the same log. In an edited story a run whose lines moved is found
+// again from its first line; one whose lines were edited is lost, and
+// those of its places that still hold a line stay seen.
+TEST(SavedGame, SeenLinesAreSavedAsRunsAndFoundAgainInAnEditedStory) {
+    const auto say = [](const std::string& text) {
+        return R"({ "type": "TA_Dialogue", "characterName": "Eli", "text": ")" + text + R"(" })";
     };
-    const uint64_t plain = print([](TA_Wait&) {});
-    EXPECT_EQ(plain, 0xed5bded5e680cd73ull);
+    const auto story = [&](const std::string& above, const std::string& third) {
+        return Story({{"Shore", above + say("one") + "," + Console("between") + "," + say("two") + "," + say(third) +
+                                    "," + Wait("Forever")},
+                      {"Tower", say("up") + "," + say("down") + "," + Wait("Forever")}});
+    };
+    using Log = std::vector<StoryPosition>;
+    const Log log = {{0, 0}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, {0, 0}, {0, 3}};
+    SaveGame s(story("", "three"));
+    s.g.ctrl().StartNewGame();
+    std::vector<ObjectSaveData> lines;
+    for (const StoryPosition& at : log) {
+        lines.emplace_back();
+        lines.back().sceneIdx = at.sceneIdx;
+        lines.back().actionIdx = at.actionIdx;
+    }
+    s.g.ctrl().dialogueSeen = lines;
+    s.saves().SaveToSlot(4);
+    // Three lines of the shore, both of the tower, then two that follow no
+    // line before them.
+    EXPECT_EQ(s.Value(4, ".seendlg"), "0" + US + "0" + US + "3" + RS + "1" + US + "0" + US + "2" + RS + "0" + US + "0" +
+                                          RS + "0" + US + "3" + RS);
+    const std::string ids = s.Value(4, ".seenids");
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), RS[0]), 4);
     struct Case {
-        const char* edit;
-        std::function<void(TA_Wait&)> apply;
-        bool changes;
+        const char* name;
+        std::string above, third;
+        Log loaded;        // then the line the game resumes at, shown again
+        std::string seen;  // what the load's warning says of the seen lines ("" none)
     };
     const Case cases[] = {
-        {"name", [](TA_Wait& a) { a.name = "renamed"; }, false},
-        {"id", [](TA_Wait& a) { a.id = 5; }, false},
-        {"_expanded", [](TA_Wait& a) { a._expanded = false; }, false},
-        {"active", [](TA_Wait& a) { a.active = false; }, true},
-        {"waitTime", [](TA_Wait& a) { a.waitTime = 2; }, true},
+        {"the same story", "", "three", {{0, 0}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, {0, 0}, {0, 3}, {0, 0}}, ""},
+        {"a line and a wait inserted above", say("new") + "," + Wait("Seconds", 0.5) + ",", "three",
+         {{0, 2}, {0, 4}, {0, 5}, {1, 0}, {1, 1}, {0, 2}, {0, 5}, {0, 2}}, "seen lines: 5 found again, 0 lost"},
+        {"the third line edited", "", "three!", {{0, 0}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, {0, 0}, {0, 3}, {0, 0}},
+         "seen lines: 0 found again, 4 lost"},
     };
-    for (const Case& c : cases) EXPECT_EQ(print(c.apply) != plain, c.changes) << c.edit;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.Reload(story(c.above, c.third));
+        s.g.log->Clear();
+        s.saves().LoadFromSlot(4);
+        EXPECT_EQ(s.g.ctrl().dialogueSeen.Positions(), c.loaded);
+        const Lines said = s.g.Lines();
+        const bool warned = std::any_of(said.begin(), said.end(), [&](const std::string& l) {
+            return l.find("seen lines") != std::string::npos;
+        });
+        if (c.seen.empty()) {
+            EXPECT_FALSE(warned) << ::testing::PrintToString(said);
+        } else {
+            EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+                                    [&](const std::string& l) { return l.find(c.seen) != std::string::npos; }))
+                << ::testing::PrintToString(said);
+        }
+    }
 }
 
 TEST(SavedGame, ASlotOfAnotherGameIsRefusedAsSuch) {
@@ -408,9 +481,12 @@ TEST(SavedGame, ASlotWithTheFirstFingerprintIsCheckedByItsPositions) {
     s.g.ctrl().StartNewGame();
     s.saves().SaveToSlot(4);
     std::string print = s.Value(4, ".story");
-    ASSERT_EQ(print.substr(0, 2), "2" + US);
-    print[0] = '1';
-    print.replace(print.find(US, 2) + 1, 16, "0123456789abcdef");
+    ASSERT_EQ(print.substr(0, 2), std::to_string(savedgame::kFingerprintVersion) + US);
+    // Such a slot carries the structure hash of the texts' form.
+    char structure[17];
+    std::snprintf(structure, sizeof structure, "%016llx",
+                  static_cast<unsigned long long>(savedgame::FingerprintOf(*s.g.ctrl().asset(), 1).structure));
+    print = "1" + US + structure + US + "0123456789abcdef" + print.substr(print.find(US, print.find(US, 2) + 1));
     s.saves().SetString("4.story", print);
     s.saves().provider().DeleteKey("4.ids");  // slots of the first fingerprint recorded no identities
     s.g.log->Clear();
@@ -455,6 +531,10 @@ TEST(SavedGame, TamperedSlotsAreRefusedWholeOrRestoredSoundly) {
          "gold" + US + "1" + US + "2" + RS + "hero" + US + "Ann" + RS + RS + US + RS + "x" + RS, false, {}},
         {"non-numbers and odd fields in the background", ".backg", "one" + US + "two" + US + "three", false, {}},
         {"negative and huge seen lines", ".seendlg", "-5" + US + "-9" + RS + "99999999999" + US + "1" + RS, false, {}},
+        {"runs of seen lines from the last place, a negative one and of no count", ".seendlg",
+         "0" + US + "2147483647" + US + "2147483647" + RS + "0" + US + "-7" + US + "3" + RS + "0" + US + "0" + US +
+             "0" + RS + "0" + US + "0" + US + "2" + US + "9" + RS,
+         false, {}},
         {"a change record pointing to another kind", ".text", "0" + US + "4" + RS + "x" + US + "y" + RS, false,
          {"error: Error while restoring Text actions. You need to clean the saved data before testing again."}},
         {"a broken fingerprint", ".story", "1" + US + "zz" + US + RS, false, {}},
@@ -1268,6 +1348,52 @@ nlohmann::ordered_json AsRecorded(const nlohmann::ordered_json& state, const nlo
     for (const auto& [key, value] : recorded.items())
         if (state.contains(key)) out[key] = AsRecorded(state[key], value);
     return out;
+}
+
+// The load takes each scene's part of the fingerprint as it reads the
+// scene; after everything the load does to the story, the parts are still
+// what a walk over the loaded story gives, in every example game.
+TEST(SavedGame, TheFingerprintTheLoadTookIsTheLoadedStorys) {
+    std::set<std::filesystem::path> games;
+    for (const std::filesystem::path& script : ExampleScripts()) games.insert(script.parent_path());
+    for (const std::filesystem::path& game : games) {
+        SCOPED_TRACE(game.string());
+        PreferenceStore store;
+        ScopedPreferenceStore use(store);
+        ExampleRun run(game);
+        TaleonDataAsset& story = *TaleonSceneController::Instance->asset();
+        ASSERT_FALSE(story.scenes.empty());
+        for (const auto& scene : story.scenes) EXPECT_TRUE(scene->printTaken) << scene->name;
+        const savedgame::StoryFingerprint taken = savedgame::FingerprintOf(story);
+        for (auto& scene : story.scenes) scene->printTaken = false;
+        const savedgame::StoryFingerprint walked = savedgame::FingerprintOf(story);
+        EXPECT_EQ(taken.structure, walked.structure);
+        EXPECT_EQ(taken.content, walked.content);
+    }
+}
+
+// The lines read in earlier runs are kept under the story's structure. A
+// value written under the older form of the fingerprint still counts (that
+// form is worked out for it), and is written again under the current one;
+// one of another story counts none.
+TEST(SavedGame, LinesReadUnderTheOlderFingerprintStillCount) {
+    SaveGame s(StoryV1());
+    const uint64_t older = savedgame::FingerprintOf(*s.g.ctrl().asset(), 2).structure;
+    const char* key = TaleonSceneController::kReadLinesKey;
+    for (const bool sameStory : {true, false}) {
+        SCOPED_TRACE(sameStory ? "this story" : "another story");
+        char head[40];
+        std::snprintf(head, sizeof head, "1;%016llx;", static_cast<unsigned long long>(sameStory ? older : older + 1));
+        std::string value = head;
+        const StoryPosition read{1, 0};
+        savedgame::EncodeSeenLines(value, std::span(&read, 1));
+        s.store.SetString(key, value);
+        s.Reload(StoryV1());
+        EXPECT_EQ(s.g.ctrl().LineReadBefore(read), sameStory);
+        EXPECT_FALSE(s.g.ctrl().LineReadBefore({0, 1}));
+        s.g.ctrl().StoreReadLines();
+        EXPECT_EQ(s.store.GetString(key).starts_with("2;"), sameStory);
+    }
 }
 
 TEST(SavedGame, SlotsSavedByAnEarlierBuildLoadToTheStateTheyWereSavedFrom) {
