@@ -263,6 +263,9 @@ private:
             if (!b.Get()) break;  // the GUI shows choices up to an empty slot
             ++shownButtons_;
         }
+        // A GUI that makes the buttons a choice needs shows them all.
+        if (gui_->moreResponseButtons && shownButtons_ == gui_->responseButtons.size() && shownButtons_ > 0)
+            shownButtons_ = SIZE_MAX;
         for (const GameObject* child : guiObject_->children()) panels_.insert(child->name);
     }
 

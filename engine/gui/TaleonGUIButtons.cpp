@@ -1,4 +1,5 @@
 // The GUI's choice buttons: showing a choice, its timeout and the choice.
+#include <algorithm>
 #include <cmath>
 
 #include "common/languages/Languages.h"
@@ -6,6 +7,7 @@
 #include "engine/gui/TaleonGUI.h"
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 namespace taleon {
@@ -25,16 +27,23 @@ void TaleonGUI::ShowButtons(const std::vector<TaleonButtonDef>& defs, int32_t de
         defaultButton = -1;
     }
     buttonsTimer = timeout;
+    choiceScroll = 0;
+    if (defs.size() > responseButtons.size() && !(moreResponseButtons && MakeResponseButtons(defs.size())))
+        Log::Warning("The choice has " + std::to_string(defs.size()) + " buttons but the GUI has " +
+                     std::to_string(responseButtons.size()) + " response buttons: the buttons from [" +
+                     defs[responseButtons.size()].text + "] on are not shown.");
 
     for (const Handle<Button>& b : responseButtons)
         if (Button* button = b.Get()) button->gameObject().SetActive(false);
     if (GameObject* panel = responseButtonsPanel.Get()) panel->SetActive(true);
 
     const TaleonSceneController* ctrl = TaleonSceneController::Instance;
+    setUpButtons_ = 0;
     for (size_t i = 0; i < defs.size() && i < responseButtons.size(); ++i) {
         Button* button = responseButtons[i].Get();
         if (button == nullptr) break;  // an empty slot: nothing to show the choice on
         button->gameObject().SetActive(true);
+        setUpButtons_ = i + 1;
         GameObject* label = nullptr;
         for (GameObject* child : button->gameObject().children())
             if (child->name == "Text") {
@@ -49,7 +58,68 @@ void TaleonGUI::ShowButtons(const std::vector<TaleonButtonDef>& defs, int32_t de
         const std::string caption = ShownCaption(defs[i], Languages::Instance());
         text->text = ctrl != nullptr ? ctrl->ParseTextForVariables(caption) : caption;
     }
+    LayOutChoice();
     ShowChoiceTimeout();
+}
+
+bool TaleonGUI::MakeResponseButtons(size_t count) {
+    if (choiceSlots_.empty()) {
+        std::vector<Vector2> slots;
+        for (const Handle<Button>& b : responseButtons) {
+            const Button* button = b.Get();
+            const RectTransform* rt = button != nullptr ? button->gameObject().GetComponent<RectTransform>() : nullptr;
+            if (rt == nullptr) return false;  // an empty place: nothing to copy the places from
+            slots.push_back(rt->AnchoredPosition());
+        }
+        if (slots.empty()) return false;
+        choiceSlots_ = std::move(slots);
+    }
+    const GameObject& last = responseButtons[choiceSlots_.size() - 1]->gameObject();
+    while (responseButtons.size() < count) {
+        const std::string number = std::to_string(responseButtons.size() + 1);
+        GameObject& copy = world().Instantiate(last, last.parent());
+        copy.name = "Button" + number;
+        copy.SetActive(false);
+        Button* button = copy.GetComponent<Button>();
+        for (UiCall& call : button->onClick)
+            if (call.call == "OnResponseButton") call.arg = number;
+        responseButtons.emplace_back(button);
+    }
+    return true;
+}
+
+void TaleonGUI::LayOutChoice() {
+    const size_t places = choiceSlots_.size();
+    const bool scrolls = ChoiceScrolls();
+    if (places > 0)
+        for (size_t i = 0; i < responseButtons.size(); ++i) {
+            Button* button = responseButtons[i].Get();
+            if (button == nullptr) continue;
+            const auto first = static_cast<size_t>(choiceScroll);
+            const bool shown = buttonsDefs.has_value() && i < setUpButtons_ && i >= first && i < first + places;
+            button->gameObject().SetActive(shown);
+            if (shown)
+                if (auto* rt = button->gameObject().GetComponent<RectTransform>())
+                    rt->SetAnchoredPosition(choiceSlots_[i - first]);
+        }
+    if (GameObject* up = choicesUpMark.Get()) up->SetActive(scrolls && choiceScroll > 0);
+    if (GameObject* down = choicesDownMark.Get())
+        down->SetActive(scrolls && static_cast<size_t>(choiceScroll) + places < setUpButtons_);
+}
+
+void TaleonGUI::ScrollChoices(int32_t step) {
+    if (!ChoiceScrolls() || setUpButtons_ <= choiceSlots_.size()) return;
+    const auto last = static_cast<int64_t>(setUpButtons_ - choiceSlots_.size());
+    const int64_t to = std::clamp<int64_t>(int64_t{choiceScroll} + step, 0, last);
+    if (to == choiceScroll) return;
+    choiceScroll = static_cast<int32_t>(to);
+    LayOutChoice();
+}
+
+void TaleonGUI::ScrollChoiceTo(size_t index) {
+    const auto first = static_cast<size_t>(choiceScroll);
+    if (index < first) ScrollChoices(-static_cast<int32_t>(first - index));
+    else if (index >= first + ChoicePlaces()) ScrollChoices(static_cast<int32_t>(index + 1 - first - ChoicePlaces()));
 }
 
 void TaleonGUI::ShowChoiceTimeout() {
@@ -132,6 +202,7 @@ void TaleonGUI::HideButtons() {
     buttonsCallback.reset();
     buttonsTimer = 0;
     defaultButton = -1;
+    LayOutChoice();
     ShowChoiceTimeout();
 }
 
