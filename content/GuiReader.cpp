@@ -398,6 +398,8 @@ bool ReadTaleonGUI(ComponentSource& source, GameObject& object) {
             .Value("skipAllToggle", g.skipAllToggle)
             .Value("choiceCountdown", g.choiceCountdown)
             .Value("moreResponseButtons", g.moreResponseButtons)
+            .Value("nvlPanel", g.nvlPanel)
+            .Value("nvlText", g.nvlText)
             .Value("choicesUpMark", g.choicesUpMark)
             .Value("choicesDownMark", g.choicesDownMark)
             .Value("slotsPerPage", g.slotsPerPage)

@@ -42,7 +42,8 @@ const std::unordered_set<std::string_view>& Keywords() {
         "label", "set",   "switch", "if",   "elif",    "else",    "choice",   "wait",   "background",
         "enter", "exit",  "pose",   "music", "sound",  "stop",    "image",    "text",   "show",
         "hide",  "enable", "disable", "animate", "move", "hotspots", "run",    "log",    "do",
-        "scene", "character", "overlay", "hotspot", "not", "and", "or"};
+        "scene", "character", "overlay", "hotspot", "not", "and", "or",
+        "nvl"};
     return words;
 }
 
@@ -1253,6 +1254,18 @@ size_t ScriptReader::Statement(size_t line, size_t end) {
         }
         w.Next();
         NoMore(line, w, "the wait");
+    } else if (first.Is("nvl")) {
+        auto& a = Make<TA_Nvl>(line);
+        const ScriptToken t = w.Next();
+        if (WordsFailed(line, w)) return after;
+        if (t.Is("on")) a.opt = NvlOption::On;
+        else if (t.Is("off")) a.opt = NvlOption::Off;
+        else if (t.Is("clear")) a.opt = NvlOption::Clear;
+        else {
+            Problem(line, t, "expected on, off or clear after \"nvl\"");
+            return after;
+        }
+        NoMore(line, w, "the nvl statement");
     } else if (first.Is("background")) {
         auto& a = Make<TA_ChangeBackground>(line);
         const ScriptToken path = w.Next();

@@ -683,6 +683,13 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
                 block += line + "\n";
             }
         }
+    } else if (const auto* n = dynamic_cast<const TA_Nvl*>(&a)) {
+        switch (n->opt) {
+            case NvlOption::On: s = "nvl on"; break;
+            case NvlOption::Off: s = "nvl off"; break;
+            case NvlOption::Clear: s = "nvl clear"; break;
+            default: return false;
+        }
     } else if (const auto* t = dynamic_cast<const TA_Wait*>(&a)) {
         const TA_Wait z;
         switch (t->opt) {

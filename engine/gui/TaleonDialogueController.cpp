@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/languages/Languages.h"
 #include "common/values/Conversion.h"
 #include "engine/gui/IDialogueTextHandler.h"
 #include "engine/gui/LogTextUpdater.h"
 #include "engine/gui/MouseOverDetect.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/host/TaleonGameGlobal.h"
+#include "engine/story/Actions.h"
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
 #include "platform/tween/Tween.h"
@@ -134,7 +136,8 @@ void TaleonDialogueController::StartDialogue(const std::string& name, const std:
     callback = std::move(onDone);
     parts.clear();
 
-    panel->SetActive(true);
+    panel->SetActive(!NvlShown());
+    nvlRunningPages_ = 0;
     if (gui->dialogueTextHandler != nullptr) gui->dialogueTextHandler->Clear();
     else textWidget->text.clear();
     if (Text* nameWidget = gui->conversationName.Get()) nameWidget->text.clear();
@@ -257,6 +260,10 @@ void TaleonDialogueController::UpdateDialogue() {
     if (curr >= static_cast<int32_t>(parts.size())) {
         curr = -1;
         parts.clear();
+        if (nvlRunningPages_ > 0) {
+            nvlLines.push_back(nextLine);
+            nvlRunningPages_ = 0;
+        }
         // The completion may start the next line at once: take it first.
         std::optional<Callback> done = std::move(callback);
         callback.reset();
@@ -271,6 +278,12 @@ void TaleonDialogueController::UpdateDialogue() {
         } else if (gui->dialogueTextHandler != nullptr) {
             gui->dialogueTextHandler->Finish();  // the question is read whole
         }
+        return;
+    }
+    if (NvlShown()) {
+        if (panel != nullptr) panel->SetActive(false);
+        // A line resumed at a later page has its earlier pages above it.
+        while (nvlRunningPages_ <= static_cast<size_t>(curr)) AddNvlEntry(parts[nvlRunningPages_++]);
         return;
     }
     if (panel != nullptr) panel->SetActive(true);
@@ -332,7 +345,7 @@ void TaleonDialogueController::ShowQuestion(const std::string& name, const std::
                                             const SpriteRef& portrait) {
     TaleonGUI* gui = TaleonGUI::Instance;
     GameObject* panel = gui != nullptr ? gui->dialoguePanel.Get() : nullptr;
-    if (panel == nullptr || LineRunning()) return;
+    if (panel == nullptr || LineRunning() || NvlShown()) return;  // the NVL page shows it already
     const std::vector<DialoguePart> pages =
         GenerateDialogueParts(std::string(TrimWhiteSpace(SubstituteVariables(name))), SubstituteVariables(text), false);
     if (pages.empty()) return;
@@ -361,6 +374,91 @@ void TaleonDialogueController::ClearAll() {
     _text.reset();
     parts.clear();
     if (MouseOverDetect* detect = pointerOverDetect.Get()) detect->PointerOver = false;
+}
+
+// ---------------------------------------------------------------- NVL mode
+
+bool TaleonDialogueController::NvlShown() const {
+    const TaleonGUI* gui = TaleonGUI::Instance;
+    return nvlOn && gui != nullptr && gui->nvlPanel && gui->nvlText;
+}
+
+void TaleonDialogueController::SetNvl(bool on) {
+    nvlOn = on;
+    if (!on) {
+        nvlEntries.clear();
+        nvlLines.clear();
+    }
+    ShowNvlPage();
+}
+
+void TaleonDialogueController::ClearNvlPage() {
+    nvlEntries.clear();
+    nvlLines.clear();
+    nvlRunningPages_ = 0;
+    ShowNvlPage();
+}
+
+void TaleonDialogueController::RestoreNvl(bool on, const std::vector<StoryPosition>& lines) {
+    nvlOn = on;
+    nvlEntries.clear();
+    nvlLines.clear();
+    nvlRunningPages_ = 0;
+    const TaleonSceneController* ctrl = TaleonSceneController::Instance;
+    if (ctrl != nullptr && NvlShown()) {
+        const Languages& languages = Languages::Instance();
+        for (const StoryPosition& at : lines) {
+            const auto* line = dynamic_cast<const TA_Dialogue*>(ctrl->GetAction(at.sceneIdx, at.actionIdx));
+            if (line == nullptr) continue;
+            const std::vector<DialoguePart> pages =
+                GenerateDialogueParts(std::string(TrimWhiteSpace(SubstituteVariables(ShownSpeaker(*line, languages)))),
+                                      SubstituteVariables(ShownText(*line, languages)), false);
+            for (const DialoguePart& page : pages) AddNvlEntry(page);
+            if (!pages.empty()) nvlLines.push_back(at);
+        }
+    }
+    ShowNvlPage();
+}
+
+namespace {
+
+// The NVL page as its text widget shows it: each page under the one before,
+// a blank line between, its speaker in bold in front.
+std::string NvlPageText(const std::vector<DialoguePart>& entries) {
+    std::string text;
+    for (const DialoguePart& e : entries) {
+        if (!text.empty()) text += "\n\n";
+        if (!e.name.empty()) text += "<b>" + e.name + "</b>   ";
+        text += e.text;
+    }
+    return text;
+}
+
+}  // namespace
+
+void TaleonDialogueController::AddNvlEntry(const DialoguePart& page) {
+    TaleonGUI* gui = TaleonGUI::Instance;
+    Text* widget = gui != nullptr ? gui->nvlText.Get() : nullptr;
+    if (widget == nullptr) return;
+    nvlEntries.push_back(page);
+    if (nvlEntries.size() > 1 && !FitCountOf(*widget)(NvlPageText(nvlEntries)).complete) {
+        // A fresh page: the lines ended on the full one go with it.
+        nvlEntries.erase(nvlEntries.begin(), nvlEntries.end() - 1);
+        nvlLines.clear();
+    }
+    ShowNvlPage();
+}
+
+void TaleonDialogueController::ShowNvlPage() {
+    TaleonGUI* gui = TaleonGUI::Instance;
+    if (gui == nullptr) return;
+    GameObject* panel = gui->nvlPanel.Get();
+    Text* widget = gui->nvlText.Get();
+    if (panel == nullptr || widget == nullptr) return;
+    const bool shown = NvlShown();
+    if (panel->activeSelf() != shown) panel->SetActive(shown);
+    std::string text = shown ? NvlPageText(nvlEntries) : std::string();
+    if (widget->text != text) widget->text = std::move(text);
 }
 
 }  // namespace taleon

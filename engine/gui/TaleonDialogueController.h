@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "engine/gui/DialoguePaging.h"
+#include "engine/story/StoryTypes.h"
 #include "platform/core/Delegate.h"
 #include "platform/core/World.h"
 #include "platform/render/Sprite.h"
@@ -118,6 +119,33 @@ public:
     // typewriter; empty when no page is shown.
     const std::string& PageText() const;
 
+    // NVL mode (TA_Nvl). On, with the GUI's NVL panel and text, each page
+    // is added under the ones before it on the NVL page (its speaker in
+    // bold in front) instead of taking the dialogue panel's place, and the
+    // page stays when its line ends; a page that would not fit starts a
+    // fresh NVL page. Off, or without the panel, lines show in the
+    // dialogue panel.
+    bool nvlOn = false;
+    // The pages on the NVL page, oldest first.
+    std::vector<DialoguePart> nvlEntries;
+    // The lines ended with a page on the NVL page, oldest first: what a
+    // save keeps of it (the running line starts again).
+    std::vector<StoryPosition> nvlLines;
+    // The line the next StartDialogue shows, noted for nvlLines.
+    StoryPosition nextLine{-1, -1};
+    // Turns NVL mode on or off; off also empties the page and closes the panel.
+    void SetNvl(bool on);
+    // Empties the NVL page; NVL mode stays as it is.
+    void ClearNvlPage();
+    // Puts a kept NVL page back: NVL mode `on`, and the pages of `lines`
+    // (TA_Dialogue positions of the running story; others are passed
+    // over), as they show now (the active language, the variables now).
+    void RestoreNvl(bool on, const std::vector<StoryPosition>& lines);
+    // Whether lines show on the NVL page now (NVL mode, and the GUI has the
+    // NVL panel and text).
+    bool NvlShown() const;
+    // How many of the last nvlEntries are pages of the running line.
+    size_t NvlRunningPages() const { return nvlRunningPages_; }
     std::string_view KindName() const override { return "TaleonDialogueController"; }
 
 protected:
@@ -137,6 +165,12 @@ private:
     bool Revealing() const;
     void ShowMarker();
     Handle<GameObject> markerGo_;  // the panel's "ContinueMarker", found on the first frame
+    // Adds a page under the others on the NVL page and shows the page; a
+    // page that does not fit below them starts a fresh NVL page.
+    void AddNvlEntry(const DialoguePart& page);
+    // Shows the NVL panel with its page, or closes it outside NVL mode.
+    void ShowNvlPage();
+    size_t nvlRunningPages_ = 0;  // pages of the running line on the NVL page
     bool warnedNoClicks_ = false;  // the panel without a canvas group was reported
 };
 

@@ -78,6 +78,11 @@ public:
     Handle<GameObject> dialoguePanel;
     Handle<Text> conversationName;  // optional
     Handle<Text> conversationText;
+    // Optional: the full-screen panel of NVL mode (TA_Nvl) and the text
+    // that shows its page, the lines one under the other. Without them,
+    // lines in NVL mode show in the dialogue panel as always.
+    Handle<GameObject> nvlPanel;
+    Handle<Text> nvlText;
     Handle<GameObject> responseButtonsPanel;
     std::vector<Handle<Button>> responseButtons = std::vector<Handle<Button>>(5);
     // Optional: shows the whole seconds left of a timed choice while it

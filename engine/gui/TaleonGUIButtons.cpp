@@ -161,6 +161,7 @@ void TaleonGUI::OnResponseButton(int32_t id) {
     HideQuestion();
     const std::vector<TaleonActionOptDef> actions = std::move((*buttonsDefs)[static_cast<size_t>(i)].actions);
     buttonsDefs.reset();
+    choiceScroll = 0;
     ShowChoiceTimeout();
 
     // Every variable operation comes first, also those listed after a jump.
@@ -202,6 +203,7 @@ void TaleonGUI::HideButtons() {
     buttonsCallback.reset();
     buttonsTimer = 0;
     defaultButton = -1;
+    choiceScroll = 0;
     LayOutChoice();
     ShowChoiceTimeout();
 }

@@ -343,6 +343,16 @@ void TA_Switch::Run() {
     Done();
 }
 
+std::string TA_Nvl::ToString() const { return "NVL " + Name(opt); }
+void TA_Nvl::Run() {
+    if (TaleonGUI* gui = TaleonGUI::Instance)
+        if (TaleonDialogueController* dialogue = gui->dialogueController.Get()) {
+            if (opt == NvlOption::Clear) dialogue->ClearNvlPage();
+            else dialogue->SetNvl(opt == NvlOption::On);
+        }
+    Done();
+}
+
 void TA_UIPanel::Run() {
     if (TaleonGUI* gui = TaleonGUI::Instance) {
         if (viewOpt == TaleonViewOption::Hide) gui->HidePanel(panelName);

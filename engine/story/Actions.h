@@ -510,6 +510,23 @@ public:
     void OnTimeout() override { Done(); }
 };
 
+// NVL mode: on, the lines that follow are shown one under the other on the
+// GUI's full-screen NVL panel, which keeps them until it is cleared (or
+// until the next line does not fit), instead of one at a time in the
+// dialogue panel; off, the lines go back to the dialogue panel and the NVL
+// panel closes. Clear empties the page (NVL mode stays as it is).
+class TA_Nvl final : public TaleonAction {
+public:
+    NvlOption opt = NvlOption::On;
+    TALEON_ACTION_CLASS(TA_Nvl)
+    static constexpr auto Fields() {
+        using C = TA_Nvl;
+        return std::tuple{
+            Field("opt", &C::opt),
+        };
+    }
+};
+
 #undef TALEON_ACTION_CLASS
 
 // A list of action classes.
@@ -529,7 +546,8 @@ using ActionTypes =
     ActionTypeList<TA_Animation, TA_Branch, TA_Buttons, TA_ChangeBackground, TA_CharaEnter, TA_CharaExit,
                    TA_CharaPose, TA_Console, TA_Dialogue, TA_GameObject, TA_Goto, TA_Hotspots, TA_Label, TA_MoveObj,
                    TA_PlaySound, TA_Script, TA_SetImage, TA_StartMusic, TA_StopMusic, TA_StopSound, TA_Switch,
-                   TA_UIPanel, TA_UIText, TA_Variable, TA_Wait>;
+                   TA_UIPanel, TA_UIText, TA_Variable, TA_Wait,
+                   TA_Nvl>;
 
 // A line's speaker, its text and a caption as the active language has them:
 // by the text's string id when it has one, else by its derived id (a story

@@ -60,6 +60,8 @@ size_t HashOf(const PlayState& s) {
     for (bool on : s.objects) m.Word(on);
     for (const auto* list : {&s.texts, &s.images, &s.animations, &s.moves, &s.seenLines, &s.seenElsewhere})
         m.Positions(*list);
+    m.Word(s.nvl);
+    m.Positions(s.nvlLines);
     m.Word(s.dialogueAuto);
     m.Word(s.random.has_value());
     if (s.random) {
@@ -81,6 +83,7 @@ size_t HashOf(const PlayState& s) {
             seconds(t->reveal->second);
         }
         seconds(t->choiceLeft);
+        m.Word(static_cast<uint32_t>(t->choiceScroll));
     }
     return static_cast<size_t>(m.h);
 }

@@ -190,7 +190,8 @@ namespace {
 constexpr std::string_view kAllSuffixes[] = {kSeenDialogue, kVariables, kSwitches, kBackground, kCharacters,
                                               kMusic,        kPanels,    kObjects,  kTexts,      kImages,
                                               kAnimations,   kMoves,     kStory,    kCharacterPlaces,
-                                              kCharacterOrders, kGame, kIdentities, kSeenIdentities};
+                                              kCharacterOrders, kGame, kIdentities, kSeenIdentities,
+                                              kNvl};
 
 // The store keeps the bytes a game wrote, which need not be UTF-8 (a typed
 // name, a value from an old version); JSON holds only text. The bytes that
@@ -514,6 +515,8 @@ void TaleonSceneController::OnSave(int32_t slot) {
     saves->SetInt(Key(slot, kScene), state.position.sceneIdx);
     saves->SetInt(Key(slot, kAction), state.position.actionIdx);
     for (const auto& [suffix, value] : values) saves->SetString(Key(slot, suffix), value);
+    // A save without an NVL page leaves none of an earlier save in the slot.
+    if (!state.nvl && state.nvlLines.empty()) saves->provider().DeleteKey(Key(slot, kNvl));
 }
 
 // ---------------------------------------------------------------- load

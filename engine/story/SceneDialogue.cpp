@@ -26,6 +26,7 @@ void TaleonSceneController::ShowDialogue(TA_Dialogue& ac, Callback callback) {
     const std::string text = ShownText(ac, languages);
     TaleonGUI* gui = TaleonGUI::Instance;
     if (TaleonDialogueController* dialogue = gui != nullptr ? gui->dialogueController.Get() : nullptr) {
+        dialogue->nextLine = at;
         dialogue->StartDialogue(name, text, ac.portrait, std::move(callback));
         dialogue->lineSeenBefore = seenBefore;
     }

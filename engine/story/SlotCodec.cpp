@@ -207,6 +207,12 @@ std::vector<std::pair<std::string_view, std::string>> EncodeSlot(const PlayState
     put(kGame);
     EncodeIdentities(text, ids.positions);
     put(kIdentities);
+    if (state.nvl || !state.nvlLines.empty()) {
+        text = state.nvl ? "1" : "0";
+        text += kUnit;
+        text += PairList(state.nvlLines);
+        put(kNvl);
+    }
     return values;
 }
 
@@ -279,6 +285,11 @@ PlayState DecodeValues(const std::function<std::string(std::string_view suffix)>
     s.images = ParsePairList(value(kImages));
     s.animations = ParsePairList(value(kAnimations));
     s.moves = ParsePairList(value(kMoves));
+    if (const std::string nvl = value(kNvl); !nvl.empty()) {
+        const size_t unit = nvl.find(kUnit);
+        s.nvl = nvl.substr(0, unit) == "1";
+        if (unit != std::string::npos) s.nvlLines = ParsePairList(std::string_view(nvl).substr(unit + 1));
+    }
     return s;
 }
 

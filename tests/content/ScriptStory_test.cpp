@@ -161,6 +161,8 @@ TEST(StoryScripts, EachStatementBuildsTheActionsOfTheJsonThatSaysTheSame) {
         {"wait 1.5\n  wait click\n  wait key\n  wait forever",
          R"([{"type":"TA_Wait","waitTime":1.5},{"type":"TA_Wait","opt":"MouseClick"},{"type":"TA_Wait","opt":"AnyButton"},
              {"type":"TA_Wait","opt":"Forever"}])"},
+        {"nvl on\n  nvl clear\n  nvl off",
+         R"([{"type":"TA_Nvl"},{"type":"TA_Nvl","opt":"Clear"},{"type":"TA_Nvl","opt":"Off"}])"},
         {"background images/a.png fit height fade 1.5 out-cubic wait\n  background none fit crop fade 0\n"
          "  background images/b.png ppu 50 pivot 0 1 fit stretch-both",
          R"([{"type":"TA_ChangeBackground","image":"images/a.png","scaleType":"FitToHeight",
@@ -388,6 +390,8 @@ TEST(StoryScripts, BadInputIsAProblemAtItsLineAndColumn) {
         {"scene S\n  wiat 2\n", "2:3: unknown statement \"wiat\" (did you mean \"wait\"?)"},
         {"scene S\n  background images/a.png fade 1 wiat\n", "2:34: unknown word \"wiat\" in a background"},
         {"scene S\n  wait soon\n", "2:8: expected the seconds (or click, key, forever) (a number) but found \"soon\""},
+        {"scene S\n  nvl of\n", "2:7: expected on, off or clear after \"nvl\""},
+        {"scene S\n  nvl on now\n", "2:10: unexpected \"now\" after the nvl statement"},
         {"scene S\n  do TA_Wiat\n", "2:6: unknown action type \"TA_Wiat\" (did you mean \"TA_Wait\"?)"},
         {"scene S\n  do TA_Wait waitTme=2\n", "2:14: no field \"waitTme\" here (did you mean \"waitTime\"?)"},
         {"scene S\n  enter eli calm template Elli\n", "2:27: no template named \"Elli\" (did you mean \"Eli\"?)"},

@@ -225,15 +225,11 @@ TEST(PlayerControls, TheWheelAndTheArrowsScrollAChoiceOfMoreButtonsThanFit) {
         "key up\nframes 1\nkey up\nframes 1\nkey down\nframes 1\ndump\n"  // 2: from the fifth to the sixth
         "key return\nframes 2\ndump\n");                                  // 3: the sixth chosen
     ASSERT_EQ(states.size(), 4u);
-    const auto captions = [](int from, int to) {
-        nlohmann::json out = nlohmann::json::array();
-        for (int k = from; k <= to; ++k) out.push_back("O" + std::to_string(k));
-        return out;
-    };
-    EXPECT_EQ(states[0]["buttons"]["captions"], captions(2, 6));
-    EXPECT_EQ(states[1]["buttons"]["captions"], captions(1, 5));
+    EXPECT_EQ(states[0]["buttons"]["scroll"], 1);
+    EXPECT_EQ(states[1]["buttons"]["scroll"], 0);
+    EXPECT_EQ(states[1]["buttons"]["captions"].size(), 7u);
     EXPECT_EQ(Text(states[1]), "Which?");
-    EXPECT_EQ(states[2]["buttons"]["captions"], captions(2, 6));
+    EXPECT_EQ(states[2]["buttons"]["scroll"], 1);
     EXPECT_EQ(states[3]["variables"]["c"], "6");
 }
 

@@ -268,10 +268,20 @@ TEST(ChoiceButtons, AChoiceOfMoreButtonsThanPlacesShowsEachOneScrolling) {
     ChoiceGame g(Choice(Options(8)) + "," + Choice(Options(2)) + "," + Console("chosen"));
     std::vector<Vector2> authored;
     for (size_t i = 0; i < 5; ++i) authored.push_back(g.gui().responseButtons[i]->gameObject().GetComponent<RectTransform>()->AnchoredPosition());
+    // The captions of the buttons on screen.
+    const auto shown = [&] {
+        std::vector<std::string> out;
+        for (const Handle<taleon::Button>& b : g.gui().responseButtons)
+            if (b->gameObject().activeSelf()) out.push_back(b->gameObject().FindChild("Text")->GetComponent<Text>()->text);
+        return nlohmann::json(out);
+    };
     const auto marks = [&] {
         return std::pair{g.gui().choicesUpMark->activeSelf(), g.gui().choicesDownMark->activeSelf()};
     };
-    EXPECT_EQ(g.Buttons()["captions"], nlohmann::json(Captions(1, 5)));
+    // The dump lists the whole choice, and where it is scrolled to.
+    EXPECT_EQ(g.Buttons()["captions"], nlohmann::json(Captions(1, 8)));
+    EXPECT_EQ(g.Buttons()["scroll"], 0);
+    EXPECT_EQ(shown(), nlohmann::json(Captions(1, 5)));
     EXPECT_EQ(marks(), std::pair(false, true));
     struct Step {
         int scroll;
@@ -280,7 +290,8 @@ TEST(ChoiceButtons, AChoiceOfMoreButtonsThanPlacesShowsEachOneScrolling) {
     } steps[] = {{2, 3, 7, {true, true}}, {10, 4, 8, {true, false}}, {-1, 3, 7, {true, true}}, {-9, 1, 5, {false, true}}};
     for (const Step& s : steps) {
         g.gui().ScrollChoices(s.scroll);
-        EXPECT_EQ(g.Buttons()["captions"], nlohmann::json(Captions(s.first, s.last))) << s.scroll;
+        EXPECT_EQ(shown(), nlohmann::json(Captions(s.first, s.last))) << s.scroll;
+        EXPECT_EQ(g.Buttons()["scroll"], s.first - 1) << s.scroll;
         EXPECT_EQ(marks(), s.marks) << s.scroll;
         // Each shown button stands at the place its rank on screen gives.
         for (int k = s.first; k <= s.last; ++k)
@@ -289,11 +300,13 @@ TEST(ChoiceButtons, AChoiceOfMoreButtonsThanPlacesShowsEachOneScrolling) {
     }
     // The wheel's way, a button below the places: Button8, clicked where it shows.
     g.Click(Middle(g.gui().choicesDownMark.Get()));
-    EXPECT_EQ(g.Buttons()["captions"], nlohmann::json(Captions(2, 6)));
+    EXPECT_EQ(shown(), nlohmann::json(Captions(2, 6)));
     g.gui().ScrollChoices(2);
     g.Click(Middle(g.world->Find("GUI/ResponseButtons/Button8")));
     EXPECT_EQ(g.Var("c"), "8");
     EXPECT_EQ(g.Buttons()["captions"], nlohmann::json(Captions(1, 2)));
+    EXPECT_FALSE(g.Buttons().contains("scroll"));
+    EXPECT_EQ(shown(), nlohmann::json(Captions(1, 2)));
     EXPECT_EQ(marks(), std::pair(false, false));
     for (size_t i = 0; i < 2; ++i)
         EXPECT_EQ(g.gui().responseButtons[i]->gameObject().GetComponent<RectTransform>()->AnchoredPosition(), authored[i]);

@@ -1,0 +1,133 @@
+// NVL mode on the default GUI: the lines of a page kept one under the other
+// on the full-screen panel, cleared, left, a page too full for the next
+// line, and the page kept by a save.
+#include <gtest/gtest.h>
+
+#include "engine/gui/TaleonDialogueController.h"
+#include "engine/gui/TaleonGUI.h"
+#include "platform/store/PreferenceStore.h"
+#include "platform/ui/Text.h"
+#include "tests/support/TestGame.h"
+
+namespace taleon {
+namespace {
+
+using testing::Story;
+using testing::TestGame;
+
+std::string Line(const std::string& name, const std::string& text) {
+    return R"({ "type": "TA_Dialogue", "characterName": ")" + name + R"(", "text": ")" + text + R"(" })";
+}
+std::string Nvl(const std::string& opt) { return R"({ "type": "TA_Nvl", "opt": ")" + opt + R"(" })"; }
+
+struct OwnStore {
+    PreferenceStore store;
+    ScopedPreferenceStore use{store};
+};
+
+struct NvlGame : OwnStore, TestGame {
+    explicit NvlGame(const std::string& actions, const std::string& objects = testing::kStandardObjects)
+        : TestGame(Story({{"Hall", actions}}), objects) {
+        EXPECT_TRUE(loaded) << (problems.empty() ? "" : problems[0].ToString());
+        host().PlayTestScene(0);
+        Frame();
+    }
+    TaleonGUI& gui() const { return *TaleonGUI::Instance; }
+    nlohmann::json Dialogue() { return session->Dump()["dialogue"]; }
+    nlohmann::json Page() { return Dialogue()["nvl"]["page"]; }
+    void Next() { Release("space"); }
+};
+
+// Each line goes under the ones before it, its speaker in front, and stays
+// when it ends; a clear starts an empty page; off closes the panel and the
+// next line shows in the dialogue panel again.
+TEST(NvlMode, LinesStayOneUnderTheOtherUntilClearedAndOffGoesBackToTheDialoguePanel) {
+    NvlGame g(Nvl("On") + "," + Line("Ada", "One.") + "," + Line("", "Two.") + "," + Nvl("Clear") + "," +
+              Line("Tom", "Three.") + "," + Nvl("Off") + "," + Line("Ada", "Four."));
+    struct Step {
+        nlohmann::json page;
+        bool panel, dialogue;
+    } steps[] = {
+        {{"Ada: One."}, true, false},
+        {{"Ada: One.", "Two."}, true, false},
+        {{"Tom: Three."}, true, false},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(g.Page(), s.page);
+        EXPECT_EQ(g.gui().nvlPanel->activeSelf(), s.panel) << s.page;
+        EXPECT_EQ(g.gui().dialoguePanel->activeSelf(), s.dialogue) << s.page;
+        g.Next();
+    }
+    EXPECT_FALSE(g.Dialogue().contains("nvl"));
+    EXPECT_FALSE(g.gui().nvlPanel->activeSelf());
+    EXPECT_TRUE(g.gui().dialoguePanel->activeSelf());
+    EXPECT_EQ(g.Dialogue()["text"], "Four.");
+    EXPECT_EQ(g.gui().nvlText->text, "");  // emptied with it
+}
+
+TEST(NvlMode, TheTextShowsEachSpeakerInBoldAndALineThatDoesNotFitStartsAFreshPage) {
+    std::string lines;
+    const std::string long_text =
+        "This line is long enough to take three or four lines of the page on its own, so that a few of them "
+        "fill the page: the next one does not fit below them.";
+    for (int i = 1; i <= 12; ++i) lines += "," + Line("Ada", std::to_string(i) + " " + long_text);
+    NvlGame g(Nvl("On") + lines);
+    EXPECT_EQ(g.gui().nvlText->text, "<b>Ada</b>   1 " + long_text);
+    size_t most = 0;
+    int fresh = 0;
+    for (int i = 2; i <= 12; ++i) {
+        g.Next();
+        const auto page = g.Page();
+        most = std::max(most, page.size());
+        // The line shown is always the last on its page, whole.
+        EXPECT_EQ(page.back(), "Ada: " + std::to_string(i) + " " + long_text);
+        if (page.size() == 1) ++fresh;
+    }
+    EXPECT_GT(most, 1u);
+    EXPECT_GE(fresh, 1);
+}
+
+// A save keeps the page (a load shows it again under the resumed line);
+// a save without NVL mode over the same slot leaves none of it there.
+TEST(NvlMode, ASaveKeepsThePageAndALoadShowsItAgain) {
+    NvlGame g(Nvl("On") + "," + Line("Ada", "One.") + "," + Line("Tom", "Two.") + "," + Line("Ada", "Three.") + "," +
+              Nvl("Off") + "," + Line("Ada", "Four."));
+    g.Next();
+    g.Next();
+    ASSERT_EQ(g.Page(), nlohmann::json({"Ada: One.", "Tom: Two.", "Ada: Three."}));
+    g.gui().Call("SaveGameToSlot", "3");
+    g.gui().Call("StartNewGame", std::nullopt);
+    g.Frame();
+    ASSERT_EQ(g.Page(), nlohmann::json({"Ada: One."}));
+    g.gui().Call("LoadGameFromSlot", "3");
+    g.Frame(2);
+    EXPECT_EQ(g.Page(), nlohmann::json({"Ada: One.", "Tom: Two.", "Ada: Three."}));
+    EXPECT_TRUE(g.gui().nvlPanel->activeSelf());
+    g.Next();
+    EXPECT_EQ(g.Dialogue()["text"], "Four.");
+    g.gui().Call("SaveGameToSlot", "3");
+    g.gui().Call("ConfirmYes", std::nullopt);
+    g.gui().Call("LoadGameFromSlot", "3");
+    g.Frame(2);
+    EXPECT_FALSE(g.Dialogue().contains("nvl"));
+    EXPECT_EQ(g.Dialogue()["text"], "Four.");
+}
+
+// A GUI of its own without the NVL panel shows the lines in its dialogue
+// panel, one at a time, as without NVL mode.
+TEST(NvlMode, AGuiWithoutTheNvlPanelShowsTheLinesInItsDialoguePanel) {
+    NvlGame g(Nvl("On") + "," + Line("Ada", "One.") + "," + Line("Tom", "Two."),
+              R"([ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" },
+                   { "name": "UI", "components": [ { "type": "Canvas" }, { "type": "TaleonGUI",
+                       "dialoguePanel": "UI/Talk", "conversationText": "UI/Talk/Text" } ],
+                     "children": [ { "name": "Talk", "components": [ { "type": "RectTransform" }, { "type": "CanvasGroup" } ],
+                       "children": [ { "name": "Text", "components": [ { "type": "RectTransform" }, { "type": "Text" } ] } ] } ] } ])");
+    EXPECT_EQ(g.Dialogue()["text"], "One.");
+    EXPECT_TRUE(g.gui().dialoguePanel->activeSelf());
+    g.Next();
+    EXPECT_EQ(g.Dialogue()["text"], "Two.");
+    EXPECT_EQ(g.Dialogue()["nvl"]["page"], nlohmann::json::array());
+}
+
+}  // namespace
+}  // namespace taleon
