@@ -1106,6 +1106,14 @@ void ScriptReader::Choice(size_t line, ScriptWords& w) {
         captions->scene = asset_.scenes.size();
         captions->action = scene_->actions.size() - 1;
     }
+    // The choice's own question: choice "Where to?" ...
+    if (w.Peek().kind == Kind::Quoted) {
+        const ScriptToken t = w.Next();
+        std::string_view written = t.text;
+        a.langId_caption = TakeId(written);
+        size_t bad = 0;
+        if (!ReadEscapes(written, a.caption, bad)) Problem(line, t.at + 1 + bad, "an unknown escape");
+    }
     while (!w.AtEnd()) {
         const ScriptToken t = w.Next();
         if (WordsFailed(line, w)) return;

@@ -660,6 +660,12 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
     } else if (const auto* c = dynamic_cast<const TA_Buttons*>(&a)) {
         const TA_Buttons z;
         s = "choice";
+        if (!c->caption.empty()) {
+            if (!Writable(c->caption) || c->langId_caption < 0) return false;
+            s += " " + Quoted(c->caption, c->langId_caption);
+        } else if (c->langId_caption != z.langId_caption) {
+            return false;
+        }
         if (c->timeoutTime != z.timeoutTime) {
             if (!std::isfinite(c->timeoutTime)) return false;
             s += " timeout " + NumberText(c->timeoutTime);

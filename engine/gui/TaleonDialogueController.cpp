@@ -364,6 +364,15 @@ void TaleonDialogueController::ShowQuestion(const std::string& name, const std::
     if (Text* nameWidget = gui->conversationName.Get()) nameWidget->text = pages.back().name;
 }
 
+void TaleonDialogueController::ShowCaption(const std::string& text) {
+    if (LineRunning()) return;
+    if (!NvlShown()) {
+        ShowQuestion("", text, SpriteRef());
+        return;
+    }
+    for (const DialoguePart& page : GenerateDialogueParts("", SubstituteVariables(text), false)) AddNvlEntry(page);
+}
+
 bool TaleonDialogueController::LineRunning() const { return curr >= 0 || _text.has_value() || callback.has_value(); }
 
 void TaleonDialogueController::ClearAll() {

@@ -105,6 +105,10 @@ public:
     // waits and a click on it advances nothing. The choice's answer closes
     // it (TaleonGUI::HideQuestion).
     void ShowQuestion(const std::string& name, const std::string& text, const SpriteRef& portrait);
+    // Shows a choice's own caption as its question, when no line is open:
+    // in the dialogue panel as ShowQuestion does, or under the lines of the
+    // NVL page (kept there after the answer, but not by a save).
+    void ShowCaption(const std::string& text);
     // Whether a line is open: shown, or waiting to be paged.
     bool LineRunning() const;
     // Puts the running line back where a copy of the running game took it

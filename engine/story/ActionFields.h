@@ -45,6 +45,10 @@ struct ActionField {
     // Read and copied, but playing never looks at it (an authoring name or
     // view state): the story's fingerprint leaves it out.
     bool authoring = false;
+    // Added to a class after stories were saved with it: the fingerprint
+    // takes it only when it holds other than the class's default, so that
+    // the slots of a story that leaves it alone still match their story.
+    bool added = false;
 
     constexpr ActionField Range(double min, double max) const {
         ActionField f = *this;
@@ -56,6 +60,11 @@ struct ActionField {
     constexpr ActionField Authoring() const {
         ActionField f = *this;
         f.authoring = true;
+        return f;
+    }
+    constexpr ActionField Added() const {
+        ActionField f = *this;
+        f.added = true;
         return f;
     }
 };
@@ -185,6 +194,13 @@ void AddFieldTexts(const auto& fields, const T& object, auto& sink, bool named) 
             (
                 [&](const auto& f) {
                     if (f.copy == FieldCopy::Kept || f.form == FieldForm::Ignored || f.authoring) return;
+                    using M = std::remove_cvref_t<decltype(object.*f.member)>;
+                    if constexpr (std::is_same_v<M, std::string> || std::is_arithmetic_v<M> || std::is_enum_v<M>) {
+                        if (f.added) {
+                            static const T kDefault{};
+                            if (object.*f.member == kDefault.*f.member) return;
+                        }
+                    }
                     if (named) sink.Add(f.name);
                     detail::AddValueText(sink, object.*f.member);
                 }(field),

@@ -158,7 +158,10 @@ void TA_Buttons::Run() {
             break;
         line = dynamic_cast<const TA_Dialogue*>(a);
     }
-    if (line != nullptr && dialogue != nullptr && panel != nullptr && !panel->activeInHierarchy()) {
+    if (!caption.empty()) {
+        if (dialogue != nullptr)
+            dialogue->ShowCaption(Languages::Instance().GetString(langId_caption, caption));
+    } else if (line != nullptr && dialogue != nullptr && panel != nullptr && !panel->activeInHierarchy()) {
         const Languages& languages = Languages::Instance();
         dialogue->ShowQuestion(languages.GetString(line->langId_characterName, line->characterName),
                                languages.GetString(line->langId_text, line->text), line->portrait);
@@ -257,6 +260,10 @@ std::optional<std::vector<LanguageString>> TA_Buttons::GetStrings(LanguagesAsset
         if (!buttons[j].text.empty())
             strings.push_back(
                 {buttons[j].langId_text, buttons[j].text, OwnerName(*this) + ": Button " + std::to_string(j + 1)});
+    }
+    if (!caption.empty()) {
+        langId_caption = asset.GetStringIdFor(caption, langId_caption);
+        strings.push_back({langId_caption, caption, OwnerName(*this) + ": Caption"});
     }
     return strings;
 }

@@ -72,6 +72,10 @@ public:
     std::vector<TaleonButtonDef> buttons;
     int32_t timeoutOpt = -1;  // button chosen on time-out; -1 for none
     float timeoutTime = 2;    // seconds
+    // The question shown with the choice while it waits (in the dialogue
+    // panel, or on the NVL page); empty: the line just before it, if any.
+    std::string caption;
+    int32_t langId_caption = 0;  // string id of the caption, 0 for none
     TALEON_ACTION_CLASS(TA_Buttons)
     static constexpr auto Fields() {
         using C = TA_Buttons;
@@ -79,6 +83,8 @@ public:
             Field("buttons", &C::buttons),
             Field("timeoutOpt", &C::timeoutOpt),
             Field("timeoutTime", &C::timeoutTime),
+            Field("caption", &C::caption).Added(),
+            Field("langId_caption", &C::langId_caption).Added(),
         };
     }
     std::optional<std::vector<LanguageString>> GetStrings(LanguagesAsset& asset) override;

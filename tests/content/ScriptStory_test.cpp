@@ -161,6 +161,9 @@ TEST(StoryScripts, EachStatementBuildsTheActionsOfTheJsonThatSaysTheSame) {
         {"wait 1.5\n  wait click\n  wait key\n  wait forever",
          R"([{"type":"TA_Wait","waitTime":1.5},{"type":"TA_Wait","opt":"MouseClick"},{"type":"TA_Wait","opt":"AnyButton"},
              {"type":"TA_Wait","opt":"Forever"}])"},
+        {"choice \"Where to?\" timeout 3\n    \"North\"\n  choice \"South?{#7}\"\n    \"Yes\"",
+         R"([{"type":"TA_Buttons","caption":"Where to?","timeoutTime":3,"buttons":[{"text":"North"}]},
+             {"type":"TA_Buttons","caption":"South?","langId_caption":7,"buttons":[{"text":"Yes"}]}])"},
         {"nvl on\n  nvl clear\n  nvl off",
          R"([{"type":"TA_Nvl"},{"type":"TA_Nvl","opt":"Clear"},{"type":"TA_Nvl","opt":"Off"}])"},
         {"background images/a.png fit height fade 1.5 out-cubic wait\n  background none fit crop fade 0\n"

@@ -245,6 +245,24 @@ TEST(ChoiceButtons, ADefaultButtonOutsideTheChoiceWarnsAndRunsNoTimeout) {
     }
 }
 
+// A choice with a caption of its own shows it as its question, in place of
+// the line before it; the answer closes it.
+TEST(ChoiceButtons, AChoiceShowsItsOwnCaptionAsTheQuestion) {
+    std::string choice = Choice({Button("Left", SetVar("c", "1"))});
+    choice.insert(choice.size() - 1, R"(, "caption": "Which way now, _who_")");
+    ChoiceGame g(R"({ "type": "TA_Variable", "varName": "who", "value": "Ann" },
+                    { "type": "TA_Dialogue", "characterName": "Bo", "text": "Hello." },)" + choice);
+    g.Frame();
+    g.Release("space");
+    g.Release("space");
+    const auto d = g.session->Dump()["dialogue"];
+    EXPECT_EQ(d["visible"], true);
+    EXPECT_EQ(d["text"], "Which way now, Ann");
+    EXPECT_EQ(d["speaker"], "");
+    g.gui().OnResponseButton(1);
+    EXPECT_EQ(g.session->Dump()["dialogue"]["visible"], false);
+}
+
 Vector2 Middle(const GameObject* o) {
     const Rect r = o->GetComponent<RectTransform>()->ScreenRect();
     return {r.x + r.width / 2, r.y + r.height / 2};

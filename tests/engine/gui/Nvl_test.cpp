@@ -87,6 +87,21 @@ TEST(NvlMode, TheTextShowsEachSpeakerInBoldAndALineThatDoesNotFitStartsAFreshPag
     EXPECT_GE(fresh, 1);
 }
 
+// A choice in NVL mode shows over the page; its own caption goes under the
+// lines as its question.
+TEST(NvlMode, AChoiceShowsOverThePageWithItsCaptionUnderTheLines) {
+    NvlGame g(Nvl("On") + "," + Line("Ada", "One.") +
+              R"(, { "type": "TA_Buttons", "caption": "Where to?", "buttons": [ { "text": "North" } ] },)" +
+              Line("Ada", "Two."));
+    g.Next();
+    EXPECT_EQ(g.Page(), nlohmann::json({"Ada: One.", "Where to?"}));
+    EXPECT_TRUE(g.gui().responseButtonsPanel->activeSelf());
+    EXPECT_FALSE(g.gui().dialoguePanel->activeSelf());
+    g.gui().OnResponseButton(1);
+    g.Frame();
+    EXPECT_EQ(g.Page(), nlohmann::json({"Ada: One.", "Where to?", "Ada: Two."}));
+}
+
 // A save keeps the page (a load shows it again under the resumed line);
 // a save without NVL mode over the same slot leaves none of it there.
 TEST(NvlMode, ASaveKeepsThePageAndALoadShowsItAgain) {
