@@ -467,7 +467,21 @@ void TaleonDialogueController::ShowNvlPage() {
     const bool shown = NvlShown();
     if (panel->activeSelf() != shown) panel->SetActive(shown);
     std::string text = shown ? NvlPageText(nvlEntries) : std::string();
+    // Above a choice: the last lines that fit its room.
+    if (const std::optional<Vector2> box = widget->LayoutBox(); shown && nvlRoom_ && box) {
+        const TextSettings settings = widget->Settings();
+        for (size_t first = 1; first < nvlEntries.size() &&
+                               !MeasureTextFit(text, settings, box->x, std::min(*nvlRoom_, box->y)).complete;
+             ++first)
+            text = NvlPageText({nvlEntries.begin() + static_cast<std::ptrdiff_t>(first), nvlEntries.end()});
+    }
     if (widget->text != text) widget->text = std::move(text);
+}
+
+void TaleonDialogueController::SetNvlRoom(std::optional<float> height) {
+    if (nvlRoom_ == height) return;
+    nvlRoom_ = height;
+    ShowNvlPage();
 }
 
 }  // namespace taleon

@@ -148,6 +148,10 @@ public:
     // Whether lines show on the NVL page now (NVL mode, and the GUI has the
     // NVL panel and text).
     bool NvlShown() const;
+    // The height (canvas units) the NVL page may take from its top, while
+    // a choice stands below it: the page shows the last of its lines that
+    // fit (the latest at least). None: the whole text box.
+    void SetNvlRoom(std::optional<float> height);
     // How many of the last nvlEntries are pages of the running line.
     size_t NvlRunningPages() const { return nvlRunningPages_; }
     std::string_view KindName() const override { return "TaleonDialogueController"; }
@@ -175,6 +179,7 @@ private:
     // Shows the NVL panel with its page, or closes it outside NVL mode.
     void ShowNvlPage();
     size_t nvlRunningPages_ = 0;  // pages of the running line on the NVL page
+    std::optional<float> nvlRoom_;  // see SetNvlRoom
     bool warnedNoClicks_ = false;  // the panel without a canvas group was reported
 };
 

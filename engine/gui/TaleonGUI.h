@@ -306,6 +306,12 @@ private:
     // Shows the buttons of the choice on screen from choiceScroll on, at the
     // places, and the marks.
     void LayOutChoice();
+    // In NVL mode a choice stands below the page: the response-button
+    // panel moves down until its lowest button is near the bottom, and the
+    // NVL page shows the last of its lines that fit above the buttons.
+    // Out of NVL mode, or with no choice, the panel is back where it was.
+    void LayOutNvlChoice();
+    float nvlChoiceShift_ = 0;  // canvas units the panel is moved down by
     // The places (anchored positions) of the buttons as authored; empty
     // until a choice needs more buttons than there are.
     std::vector<Vector2> choiceSlots_;

@@ -59,7 +59,47 @@ void TaleonGUI::ShowButtons(const std::vector<TaleonButtonDef>& defs, int32_t de
         text->text = ctrl != nullptr ? ctrl->ParseTextForVariables(caption) : caption;
     }
     LayOutChoice();
+    LayOutNvlChoice();
     ShowChoiceTimeout();
+}
+
+void TaleonGUI::LayOutNvlChoice() {
+    GameObject* panel = responseButtonsPanel.Get();
+    auto* rt = panel != nullptr ? panel->GetComponent<RectTransform>() : nullptr;
+    TaleonDialogueController* dialogue = dialogueController.Get();
+    if (rt == nullptr || dialogue == nullptr) return;
+    if (nvlChoiceShift_ != 0) {
+        rt->offsetMin.y += nvlChoiceShift_;
+        rt->offsetMax.y += nvlChoiceShift_;
+        nvlChoiceShift_ = 0;
+    }
+    const Text* page = nvlText.Get();
+    const RectTransform* pageRt = page != nullptr ? page->gameObject().GetComponent<RectTransform>() : nullptr;
+    if (!buttonsDefs || !dialogue->NvlShown() || pageRt == nullptr || !panel->activeInHierarchy()) {
+        dialogue->SetNvlRoom(std::nullopt);
+        return;
+    }
+    const Rect area = rt->ScreenRect();
+    const float height = rt->Size().y;
+    if (area.height <= 0 || height <= 0) return;
+    const float scale = area.height / height;  // pixels per canvas unit
+    const auto shownButtons = [&](auto&& visit) {
+        for (const Handle<Button>& b : responseButtons)
+            if (const Button* button = b.Get(); button != nullptr && button->gameObject().activeSelf())
+                if (const auto* brt = button->gameObject().GetComponent<RectTransform>()) visit(brt->ScreenRect());
+    };
+    float lowest = area.yMax();
+    shownButtons([&](const Rect& r) { lowest = std::min(lowest, r.y); });
+    constexpr float kMargin = 20;  // canvas units
+    const float shift = (lowest - area.y) / scale - kMargin;
+    if (shift > 0) {
+        rt->offsetMin.y -= shift;
+        rt->offsetMax.y -= shift;
+        nvlChoiceShift_ = shift;
+    }
+    float top = area.y;
+    shownButtons([&](const Rect& r) { top = std::max(top, r.yMax()); });
+    dialogue->SetNvlRoom(std::max(0.0f, (pageRt->ScreenRect().yMax() - top) / scale - kMargin));
 }
 
 bool TaleonGUI::MakeResponseButtons(size_t count) {
@@ -162,6 +202,7 @@ void TaleonGUI::OnResponseButton(int32_t id) {
     const std::vector<TaleonActionOptDef> actions = std::move((*buttonsDefs)[static_cast<size_t>(i)].actions);
     buttonsDefs.reset();
     choiceScroll = 0;
+    LayOutNvlChoice();
     ShowChoiceTimeout();
 
     // Every variable operation comes first, also those listed after a jump.
@@ -205,6 +246,7 @@ void TaleonGUI::HideButtons() {
     defaultButton = -1;
     choiceScroll = 0;
     LayOutChoice();
+    LayOutNvlChoice();
     ShowChoiceTimeout();
 }
 

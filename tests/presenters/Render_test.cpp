@@ -248,7 +248,8 @@ TEST(TaleonRender, ExamplesLookAsRecorded) {
     const bool update = std::getenv("TALEON_UPDATE_SHOTS") != nullptr;
     for (const auto& [name, script] : {std::pair{"demo", "dawn"}, std::pair{"branching", "branching"},
                                        std::pair{"dialogue", "dialogue"}, std::pair{"menus", "menus"},
-                                       std::pair{"room", "room"}, std::pair{"stage", "stage"}}) {
+                                       std::pair{"room", "room"}, std::pair{"stage", "stage"},
+                                       std::pair{"nvl", "nvl"}}) {
         SCOPED_TRACE(name);
         const auto game = kSource / "examples" / name;
         testing::TempDir dir;

@@ -102,6 +102,34 @@ TEST(NvlMode, AChoiceShowsOverThePageWithItsCaptionUnderTheLines) {
     EXPECT_EQ(g.Page(), nlohmann::json({"Ada: One.", "Where to?", "Ada: Two."}));
 }
 
+// A choice in NVL mode stands below the page: its buttons go down to the
+// bottom of the screen, and a page too full to leave them room shows its
+// last lines (the question among them) above them until the answer.
+TEST(NvlMode, AChoiceStandsBelowThePageWhichShowsItsLastLinesAboveIt) {
+    std::string lines;
+    for (int i = 1; i <= 6; ++i)
+        lines += "," + Line("Ada", "Line " + std::to_string(i) +
+                                       " of the page, long enough to take two lines of it: the words go on and on "
+                                       "until they wrap.");
+    NvlGame g(Nvl("On") + lines +
+              R"(, { "type": "TA_Buttons", "caption": "Where to?", "buttons": [ { "text": "North" }, { "text": "South" } ] })");
+    const GameObject& north = g.gui().responseButtons[0]->gameObject();
+    const Rect authored = north.GetComponent<RectTransform>()->ScreenRect();
+    for (int i = 1; i <= 6; ++i) g.Next();
+    ASSERT_TRUE(g.gui().responseButtonsPanel->activeSelf());
+    const Rect below = north.GetComponent<RectTransform>()->ScreenRect();
+    EXPECT_LT(below.y, authored.y);
+    const Rect page = g.gui().nvlText->gameObject().GetComponent<RectTransform>()->ScreenRect();
+    EXPECT_LT(below.yMax(), page.yMax());
+    const std::string shown = g.gui().nvlText->text;
+    EXPECT_TRUE(shown.ends_with("Where to?")) << shown;
+    EXPECT_EQ(shown.find("Line 1 "), std::string::npos) << shown;
+    EXPECT_EQ(g.Page().size(), 7u);  // the page itself keeps them all
+    g.gui().OnResponseButton(2);
+    EXPECT_EQ(north.GetComponent<RectTransform>()->ScreenRect(), authored);
+    EXPECT_NE(g.gui().nvlText->text.find("Line 1 "), std::string::npos);
+}
+
 // A save keeps the page (a load shows it again under the resumed line);
 // a save without NVL mode over the same slot leaves none of it there.
 TEST(NvlMode, ASaveKeepsThePageAndALoadShowsItAgain) {
