@@ -152,11 +152,26 @@ void CollectUi(const GameObject& object, float alpha, const std::string& rowLabe
         return;  // its caption is in the label
     }
     const std::string row = RowLabel(object);
-    if (row.empty())
-        if (const auto* t = object.GetComponent<Text>(); t && t->enabled() && !t->text.empty()) {
-            std::string plain = PlainText(*t);
-            if (!plain.empty()) view.texts.push_back(std::move(plain));
+    const TaleonGUI* gui = TaleonGUI::Instance;
+    if (const auto* t = object.GetComponent<Text>();
+        row.empty() && t != nullptr && gui != nullptr && t == gui->nvlText.Get() && t->enabled()) {
+        // The NVL page: each of its lines apart, the latest ones (its
+        // speakers and lines are held apart by blank lines).
+        constexpr size_t kNvlLines = 6;
+        std::vector<std::string> pieces;
+        std::string_view rest = t->text;
+        while (!rest.empty()) {
+            const size_t end = rest.find("\n\n");
+            std::string plain = ShownText(std::string(rest.substr(0, end)), t->supportRichText);
+            if (!plain.empty()) pieces.push_back(std::move(plain));
+            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
         }
+        const size_t from = pieces.size() > kNvlLines ? pieces.size() - kNvlLines : 0;
+        for (size_t i = from; i < pieces.size(); ++i) view.texts.push_back(std::move(pieces[i]));
+    } else if (row.empty() && t != nullptr && t->enabled() && !t->text.empty()) {
+        std::string plain = PlainText(*t);
+        if (!plain.empty()) view.texts.push_back(std::move(plain));
+    }
     for (const GameObject* child : object.children()) {
         if (!row.empty() && TakesInput(*child) == nullptr && child->GetComponent<Text>() != nullptr) continue;
         CollectUi(*child, alpha, row, view);
