@@ -184,6 +184,13 @@ TEST(StoryCheck, EveryNameTheStoryUsesIsResolvedWithItsPlace) {
           "warning: " + at + "1]: scene 'S', action 1 (TA_Buttons): the default button (timeoutOpt 2, counted from 0) "
                              "is past the 2 buttons defined, so the timeout chooses none"},
          kFiveButtonGui},
+        {"NVL mode on a game's own GUI without an NVL panel, said at the first that turns it on",
+         Story({{"S", R"({ "type": "TA_Nvl", "opt": "Off" }, { "type": "TA_Nvl" }, { "type": "TA_Nvl" })" + kEnd}}),
+         {"warning: " + at + "1]: scene 'S', action 1 (TA_Nvl): NVL mode is turned on but the GUI \"UI\" has no NVL "
+                             "panel (nvlPanel and nvlText): its lines show in the dialogue panel one at a time"},
+         kFiveButtonGui},
+        {"NVL mode on the built-in GUI, which has its panel",
+         Story({{"S", R"({ "type": "TA_Nvl" })" + kEnd}}), {}},
         {"the same choices on the built-in GUI, which makes the buttons a choice needs",
          Story({{"S", kChoices + kEnd}}),
          {"warning: " + at + "1]: scene 'S', action 1 (TA_Buttons): the default button (timeoutOpt 2, counted from 0) "
