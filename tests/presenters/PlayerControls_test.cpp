@@ -233,6 +233,23 @@ TEST(PlayerControls, TheWheelAndTheArrowsScrollAChoiceOfMoreButtonsThanFit) {
     EXPECT_EQ(states[3]["variables"]["c"], "6");
 }
 
+// In NVL mode a step back takes the last line off the page (the line
+// before is the running one again) and a step forward puts it back.
+TEST(PlayerControls, RollbackInNvlModeTakesTheLinesOffThePageAndPutsThemBack) {
+    ScriptedGame game(Story({{"Hall", R"({ "type": "TA_Nvl" },)" + Line("A", "One.") + "," + Line("B", "Two.") + "," +
+                                          Line("A", "Three.")}}));
+    const auto states = game.Run(
+        "call PlayTestScene 0\nframes 2\nkey space\nframes 2\nkey space\nframes 2\ndump\n"
+        "wheel 1\nframes 2\ndump\nwheel 1\nframes 2\ndump\nwheel -1\nframes 2\ndump\n");
+    ASSERT_EQ(states.size(), 4u);
+    const auto page = [&](size_t i) { return states[i]["dialogue"]["nvl"]["page"]; };
+    EXPECT_EQ(page(0), nlohmann::json({"A: One.", "B: Two.", "A: Three."}));
+    EXPECT_EQ(page(1), nlohmann::json({"A: One.", "B: Two."}));
+    EXPECT_EQ(page(2), nlohmann::json({"A: One."}));
+    EXPECT_EQ(page(3), nlohmann::json({"A: One.", "B: Two."}));
+    EXPECT_EQ(Text(states[3]), "Two.");
+}
+
 TEST(PlayerControls, WithNoScreenOpenTheArrowsReachTheHotspotsAndReturnClicksThem) {
     // GIVEN the room example: the in-game menu's seven buttons at the top,
     // then the door and the drawer (hotspots), then the lantern
