@@ -160,7 +160,7 @@ void TA_Buttons::Run() {
     }
     if (!caption.empty()) {
         if (dialogue != nullptr)
-            dialogue->ShowCaption(Languages::Instance().GetString(langId_caption, caption));
+            dialogue->ShowCaption(ShownQuestion(*this, Languages::Instance()));
     } else if (line != nullptr && dialogue != nullptr && panel != nullptr && !panel->activeInHierarchy()) {
         const Languages& languages = Languages::Instance();
         dialogue->ShowQuestion(languages.GetString(line->langId_characterName, line->characterName),
@@ -413,6 +413,12 @@ std::string ShownSpeaker(const TA_Dialogue& line, const Languages& languages) {
 
 std::string ShownText(const TA_Dialogue& line, const Languages& languages) {
     return languages.GetString(line.langId_text, line.identity != 0 ? TextKey(line.identity) : std::string(), line.text);
+}
+
+std::string ShownQuestion(const TA_Buttons& choice, const Languages& languages) {
+    return languages.GetString(choice.langId_caption,
+                               choice.captionIdentity != 0 ? TextKey(choice.captionIdentity) : std::string(),
+                               choice.caption);
 }
 
 std::string ShownCaption(const TaleonButtonDef& button, const Languages& languages) {

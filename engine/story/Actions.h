@@ -76,6 +76,9 @@ public:
     // panel, or on the NVL page); empty: the line just before it, if any.
     std::string caption;
     int32_t langId_caption = 0;  // string id of the caption, 0 for none
+    // Not a field: the caption's identity, which the load gives (its
+    // derived string id when it has no string id).
+    uint64_t captionIdentity = 0;
     TALEON_ACTION_CLASS(TA_Buttons)
     static constexpr auto Fields() {
         using C = TA_Buttons;
@@ -562,5 +565,6 @@ using ActionTypes =
 std::string ShownSpeaker(const TA_Dialogue& line, const Languages& languages);
 std::string ShownText(const TA_Dialogue& line, const Languages& languages);
 std::string ShownCaption(const TaleonButtonDef& button, const Languages& languages);
+std::string ShownQuestion(const TA_Buttons& choice, const Languages& languages);
 
 }  // namespace taleon
