@@ -147,7 +147,9 @@ std::vector<DialoguePart> TaleonDialogueController::GenerateDialogueParts(const 
                                                                           const std::string& text,
                                                                           bool update_name) {
     const TaleonGUI* gui = TaleonGUI::Instance;
-    const Text* box = gui != nullptr ? gui->conversationText.Get() : nullptr;
+    // The page of NVL mode is the box its lines are cut to (a line's pages
+    // are cut alike when they are put back on it).
+    const Text* box = gui == nullptr ? nullptr : nvlPaging_ ? gui->nvlText.Get() : gui->conversationText.Get();
     const DialogueFitCount fit = box != nullptr
                                      ? FitCountOf(*box)
                                      : DialogueFitCount([](std::string_view t) {
@@ -231,7 +233,9 @@ void TaleonDialogueController::ShowMarker() {
 void TaleonDialogueController::_StartDialogue() {
     const std::string text = std::move(*_text);
     _text.reset();
+    nvlPaging_ = NvlShown();
     parts = GenerateDialogueParts(_name.value_or(""), text, true);
+    nvlPaging_ = false;
     UpdateDialogue();
     if (showWhole && curr >= 0)
         if (TaleonGUI* gui = TaleonGUI::Instance; gui != nullptr && gui->dialogueTextHandler != nullptr)
@@ -244,7 +248,9 @@ void TaleonDialogueController::ResumeLine(int32_t page, float autoLeft,
     if (page < 0 || !_text) return;
     const std::string text = std::move(*_text);
     _text.reset();
+    nvlPaging_ = NvlShown();
     parts = GenerateDialogueParts(_name.value_or(""), text, true);
+    nvlPaging_ = false;
     curr = std::max(std::min(page, static_cast<int32_t>(parts.size()) - 1), 0) - 1;  // UpdateDialogue steps on
     UpdateDialogue();
     timer = autoLeft;
@@ -370,7 +376,10 @@ void TaleonDialogueController::ShowCaption(const std::string& text) {
         ShowQuestion("", text, SpriteRef());
         return;
     }
-    for (const DialoguePart& page : GenerateDialogueParts("", SubstituteVariables(text), false)) AddNvlEntry(page);
+    nvlPaging_ = true;
+    const std::vector<DialoguePart> pages = GenerateDialogueParts("", SubstituteVariables(text), false);
+    nvlPaging_ = false;
+    for (const DialoguePart& page : pages) AddNvlEntry(page);
 }
 
 bool TaleonDialogueController::LineRunning() const { return curr >= 0 || _text.has_value() || callback.has_value(); }
@@ -419,9 +428,11 @@ void TaleonDialogueController::RestoreNvl(bool on, const std::vector<StoryPositi
         for (const StoryPosition& at : lines) {
             const auto* line = dynamic_cast<const TA_Dialogue*>(ctrl->GetAction(at.sceneIdx, at.actionIdx));
             if (line == nullptr) continue;
+            nvlPaging_ = true;
             const std::vector<DialoguePart> pages =
                 GenerateDialogueParts(std::string(TrimWhiteSpace(SubstituteVariables(ShownSpeaker(*line, languages)))),
                                       SubstituteVariables(ShownText(*line, languages)), false);
+            nvlPaging_ = false;
             for (const DialoguePart& page : pages) AddNvlEntry(page);
             if (!pages.empty()) nvlLines.push_back(at);
         }

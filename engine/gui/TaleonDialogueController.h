@@ -180,6 +180,7 @@ private:
     void ShowNvlPage();
     size_t nvlRunningPages_ = 0;  // pages of the running line on the NVL page
     std::optional<float> nvlRoom_;  // see SetNvlRoom
+    bool nvlPaging_ = false;  // GenerateDialogueParts cuts to the NVL page's box
     bool warnedNoClicks_ = false;  // the panel without a canvas group was reported
 };
 

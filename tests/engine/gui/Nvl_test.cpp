@@ -87,6 +87,18 @@ TEST(NvlMode, TheTextShowsEachSpeakerInBoldAndALineThatDoesNotFitStartsAFreshPag
     EXPECT_GE(fresh, 1);
 }
 
+// A line too long for the dialogue panel's box is cut to the NVL page's,
+// which holds it whole: one entry, its speaker once.
+TEST(NvlMode, ALineIsCutToTheNvlPageNotToTheDialoguePanel) {
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += "A sentence of the long letter that goes on. ";
+    NvlGame g(Nvl("On") + "," + Line("Ada", text));
+    // The dialogue panel would page it.
+    EXPECT_GT(g.gui().dialogueController->GenerateDialogueParts("Ada", text, false).size(), 1u);
+    EXPECT_EQ(g.Dialogue()["pages"], 1);
+    EXPECT_EQ(g.Page().size(), 1u);
+}
+
 // A choice in NVL mode shows over the page; its own caption goes under the
 // lines as its question.
 TEST(NvlMode, AChoiceShowsOverThePageWithItsCaptionUnderTheLines) {
