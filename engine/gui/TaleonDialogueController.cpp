@@ -370,12 +370,14 @@ void TaleonDialogueController::ShowQuestion(const std::string& name, const std::
     if (Text* nameWidget = gui->conversationName.Get()) nameWidget->text = pages.back().name;
 }
 
-void TaleonDialogueController::ShowCaption(const std::string& text) {
+void TaleonDialogueController::ShowCaption(const std::string& text, StoryPosition at) {
     if (LineRunning()) return;
     if (!NvlShown()) {
         ShowQuestion("", text, SpriteRef());
         return;
     }
+    if (!nvlLines.empty() && nvlLines.back() == at) return;  // put back with the page
+    nvlLines.push_back(at);
     nvlPaging_ = true;
     const std::vector<DialoguePart> pages = GenerateDialogueParts("", SubstituteVariables(text), false);
     nvlPaging_ = false;
@@ -426,12 +428,16 @@ void TaleonDialogueController::RestoreNvl(bool on, const std::vector<StoryPositi
     if (ctrl != nullptr && NvlShown()) {
         const Languages& languages = Languages::Instance();
         for (const StoryPosition& at : lines) {
-            const auto* line = dynamic_cast<const TA_Dialogue*>(ctrl->GetAction(at.sceneIdx, at.actionIdx));
-            if (line == nullptr) continue;
+            const TaleonAction* ac = ctrl->GetAction(at.sceneIdx, at.actionIdx);
+            const auto* line = dynamic_cast<const TA_Dialogue*>(ac);
+            const auto* choice = dynamic_cast<const TA_Buttons*>(ac);
+            if (line == nullptr && (choice == nullptr || choice->caption.empty())) continue;
             nvlPaging_ = true;
             const std::vector<DialoguePart> pages =
-                GenerateDialogueParts(std::string(TrimWhiteSpace(SubstituteVariables(ShownSpeaker(*line, languages)))),
-                                      SubstituteVariables(ShownText(*line, languages)), false);
+                line != nullptr
+                    ? GenerateDialogueParts(std::string(TrimWhiteSpace(SubstituteVariables(ShownSpeaker(*line, languages)))),
+                                            SubstituteVariables(ShownText(*line, languages)), false)
+                    : GenerateDialogueParts("", SubstituteVariables(ShownQuestion(*choice, languages)), false);
             nvlPaging_ = false;
             for (const DialoguePart& page : pages) AddNvlEntry(page);
             if (!pages.empty()) nvlLines.push_back(at);

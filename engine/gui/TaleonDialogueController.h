@@ -107,8 +107,9 @@ public:
     void ShowQuestion(const std::string& name, const std::string& text, const SpriteRef& portrait);
     // Shows a choice's own caption as its question, when no line is open:
     // in the dialogue panel as ShowQuestion does, or under the lines of the
-    // NVL page (kept there after the answer, but not by a save).
-    void ShowCaption(const std::string& text);
+    // NVL page, where it stays after the answer (`at`, the choice, is kept
+    // in nvlLines; a choice put back with its page adds it once).
+    void ShowCaption(const std::string& text, StoryPosition at);
     // Whether a line is open: shown, or waiting to be paged.
     bool LineRunning() const;
     // Puts the running line back where a copy of the running game took it
@@ -142,8 +143,9 @@ public:
     // Empties the NVL page; NVL mode stays as it is.
     void ClearNvlPage();
     // Puts a kept NVL page back: NVL mode `on`, and the pages of `lines`
-    // (TA_Dialogue positions of the running story; others are passed
-    // over), as they show now (the active language, the variables now).
+    // (TA_Dialogue positions of the running story, and TA_Buttons ones for
+    // their captions; others are passed over), as they show now (the
+    // active language, the variables now).
     void RestoreNvl(bool on, const std::vector<StoryPosition>& lines);
     // Whether lines show on the NVL page now (NVL mode, and the GUI has the
     // NVL panel and text).

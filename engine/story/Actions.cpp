@@ -160,7 +160,8 @@ void TA_Buttons::Run() {
     }
     if (!caption.empty()) {
         if (dialogue != nullptr)
-            dialogue->ShowCaption(ShownQuestion(*this, Languages::Instance()));
+            dialogue->ShowCaption(ShownQuestion(*this, Languages::Instance()),
+                                  Ctrl() != nullptr ? Ctrl()->RunningPosition() : StoryPosition{-1, -1});
     } else if (line != nullptr && dialogue != nullptr && panel != nullptr && !panel->activeInHierarchy()) {
         const Languages& languages = Languages::Instance();
         dialogue->ShowQuestion(languages.GetString(line->langId_characterName, line->characterName),

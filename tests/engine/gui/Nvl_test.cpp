@@ -112,6 +112,13 @@ TEST(NvlMode, AChoiceShowsOverThePageWithItsCaptionUnderTheLines) {
     g.gui().OnResponseButton(1);
     g.Frame();
     EXPECT_EQ(g.Page(), nlohmann::json({"Ada: One.", "Where to?", "Ada: Two."}));
+    // A load puts the question back with the lines.
+    g.gui().Call("SaveGameToSlot", "4");
+    g.gui().Call("StartNewGame", std::nullopt);
+    g.Frame();
+    g.gui().Call("LoadGameFromSlot", "4");
+    g.Frame(2);
+    EXPECT_EQ(g.Page(), nlohmann::json({"Ada: One.", "Where to?", "Ada: Two."}));
 }
 
 // A choice in NVL mode stands below the page: its buttons go down to the
