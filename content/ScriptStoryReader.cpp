@@ -47,7 +47,8 @@ const std::unordered_set<std::string_view>& Keywords() {
         "enter", "exit",  "pose",   "music", "sound",  "stop",    "image",    "text",   "show",
         "hide",  "enable", "disable", "animate", "move", "hotspots", "run",    "log",    "do",
         "transform",
-        "scene", "character", "overlay", "hotspot", "not", "and", "or", "defaults", "style", "call", "return"};
+        "scene", "character", "overlay", "hotspot", "not", "and", "or", "defaults", "style", "call", "return",
+        "nvl"};
     return words;
 }
 
@@ -1651,6 +1652,14 @@ void ScriptReader::Choice(size_t line, ScriptWords& w) {
         captions->scene = asset_.scenes.size();
         captions->action = scene_->actions.size() - 1;
     }
+    // The choice's own question: choice "Where to?" ...
+    if (w.Peek().kind == Kind::Quoted) {
+        const ScriptToken t = w.Next();
+        std::string_view written = t.text;
+        a.langId_caption = TakeId(written);
+        size_t bad = 0;
+        if (!ReadEscapes(written, a.caption, bad)) Problem(line, t.at + 1 + bad, "an unknown escape");
+    }
     while (!w.AtEnd()) {
         const ScriptToken t = w.Next();
         if (WordsFailed(line, w)) return;
@@ -1836,6 +1845,18 @@ size_t ScriptReader::StatementBody(size_t line, size_t end) {
         }
         w.Next();
         NoMore(line, w, "the wait");
+    } else if (first.Is("nvl")) {
+        auto& a = Make<TA_Nvl>(line);
+        const ScriptToken t = w.Next();
+        if (WordsFailed(line, w)) return after;
+        if (t.Is("on")) a.opt = NvlOption::On;
+        else if (t.Is("off")) a.opt = NvlOption::Off;
+        else if (t.Is("clear")) a.opt = NvlOption::Clear;
+        else {
+            Problem(line, t, "expected on, off or clear after \"nvl\"");
+            return after;
+        }
+        NoMore(line, w, "the nvl statement");
     } else if (first.Is("background")) {
         auto& a = Make<TA_ChangeBackground>(line);
         const ScriptToken path = w.Next();

@@ -1044,6 +1044,12 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
         // a warning there, so it goes as `do`.
         if (c->buttons.empty()) return false;
         s = "choice";
+        if (!c->caption.empty()) {
+            if (!Writable(c->caption) || c->langId_caption < 0) return false;
+            s += " " + Quoted(c->caption, c->langId_caption);
+        } else if (c->langId_caption != z.langId_caption) {
+            return false;
+        }
         if (c->timeoutTime != z.timeoutTime) {
             if (!std::isfinite(c->timeoutTime)) return false;
             s += " timeout " + NumberText(c->timeoutTime);
@@ -1066,6 +1072,13 @@ bool ScriptWriter::Statement(const TaleonAction& a, const TaleonAction* next, co
             } else {
                 block += line + "\n";
             }
+        }
+    } else if (const auto* n = dynamic_cast<const TA_Nvl*>(&a)) {
+        switch (n->opt) {
+            case NvlOption::On: s = "nvl on"; break;
+            case NvlOption::Off: s = "nvl off"; break;
+            case NvlOption::Clear: s = "nvl clear"; break;
+            default: return false;
         }
     } else if (const auto* t = dynamic_cast<const TA_Wait*>(&a)) {
         const TA_Wait z;

@@ -232,6 +232,7 @@ private:
     const TaleonGUI* gui_ = nullptr;
     const GameObject* guiObject_ = nullptr;
     size_t shownButtons_ = 0;  // the GUI's choice buttons, up to the first empty slot
+    bool nvlReported_ = false;  // NVL mode without the GUI's NVL panel was reported
     std::unordered_set<std::string> panels_;
     std::unordered_set<std::string> variablesSet_, switchesSet_;
     // The scenes whose actions show each overlay (by ident), for the label
@@ -319,6 +320,9 @@ private:
             if (!b.Get()) break;  // the GUI shows choices up to an empty slot
             ++shownButtons_;
         }
+        // A GUI that makes the buttons a choice needs shows them all.
+        if (gui_->moreResponseButtons && shownButtons_ == gui_->responseButtons.size() && shownButtons_ > 0)
+            shownButtons_ = SIZE_MAX;
         for (const GameObject* child : guiObject_->children()) panels_.insert(child->name);
     }
 
@@ -593,7 +597,20 @@ private:
                                  close.Suggestion(),
                        true);
             }
+        } else if (type == typeid(TA_Nvl)) {
+            CheckNvl(static_cast<const TA_Nvl&>(ac), here);
         }
+    }
+
+    // NVL mode on a GUI without its panel shows the lines in the dialogue
+    // panel as ever: said once, at the first that turns it on.
+    void CheckNvl(const TA_Nvl& a, const Origin& here) {
+        if (a.opt != NvlOption::On || gui_ == nullptr || nvlReported_ || (gui_->nvlPanel && gui_->nvlText)) return;
+        nvlReported_ = true;
+        Report(here,
+               "NVL mode is turned on but the GUI " + Quote(guiObject_->name) +
+                   " has no NVL panel (nvlPanel and nvlText): its lines show in the dialogue panel one at a time",
+               true);
     }
 
     void CheckChoice(const TA_Buttons& a, int32_t s, int32_t i) {

@@ -91,6 +91,9 @@ bool Export(const std::filesystem::path& gameFolder, const std::filesystem::path
                             result.strings.push_back({b->buttons[k].langId_text, b->buttons[k].text,
                                                       scene->name + ": Button " + std::to_string(k + 1),
                                                       b->buttons[k].langId_text > 0 ? "" : TextKey(b->buttons[k].identity)});
+                    if (!b->caption.empty())
+                        result.strings.push_back({b->langId_caption, b->caption, scene->name + ": Caption",
+                                                  b->langId_caption > 0 ? "" : TextKey(b->captionIdentity)});
                 }
             }
     }
@@ -115,6 +118,7 @@ bool Export(const std::filesystem::path& gameFolder, const std::filesystem::path
                 std::vector<int32_t> buttonsBefore;
                 if (b)
                     for (const auto& button : b->buttons) buttonsBefore.push_back(button.langId_text);
+                const int32_t captionBefore = b ? b->langId_caption : 0;
                 auto strings = ac.GetStrings(*languages);
                 if (!strings) continue;
                 for (auto& str : *strings) result.strings.push_back(str);
@@ -129,6 +133,7 @@ bool Export(const std::filesystem::path& gameFolder, const std::filesystem::path
                         button.insert(button.end(), {"buttons", k});
                         given(std::move(button), "langId_text", buttonsBefore[k], b->buttons[k].langId_text);
                     }
+                    given(at, "langId_caption", captionBefore, b->langId_caption);
                 }
             }
         }

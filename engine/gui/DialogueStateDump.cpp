@@ -23,6 +23,17 @@ nlohmann::json DialogueStateDump(World&) {
     const TaleonDialogueController* d = gui->dialogueController.Get();
     nlohmann::json out = {{"visible", Visible(gui->dialoguePanel)}, {"speaker", nullptr}, {"text", nullptr},
                           {"page", -1},  {"pages", 0}, {"shown", 0}, {"auto", d != nullptr && d->autoOn}};
+    // NVL mode, only while it is used: whether it is on and its page, each
+    // page of a line "speaker: text" (or the text alone), the last
+    // runningPages of them the running line's.
+    if (d != nullptr && (d->nvlOn || !d->nvlEntries.empty())) {
+        nlohmann::json page = nlohmann::json::array();
+        for (const DialoguePart& e : d->nvlEntries) page.push_back(e.name.empty() ? e.text : e.name + ": " + e.text);
+        out["nvl"] = {{"on", d->nvlOn},
+                      {"visible", Visible(gui->nvlPanel)},
+                      {"page", page},
+                      {"runningPages", d->NvlRunningPages()}};
+    }
     if (d != nullptr && d->curr < 0 && out["visible"] == true) {
         // The line kept on screen as a choice's question: what the widgets show.
         if (const Text* n = gui->conversationName.Get()) out["speaker"] = n->text;
@@ -43,18 +54,24 @@ nlohmann::json ButtonsStateDump(World&) {
     if (gui == nullptr) return nullptr;
     nlohmann::json captions = nlohmann::json::array();
     const bool visible = Visible(gui->responseButtonsPanel);
+    // A choice that scrolls lists every button of it, the ones scrolled
+    // away too, and the first shown ("scroll", from 0).
+    const bool scrolls = gui->ChoiceScrolls();
     if (visible)
-        for (const Handle<Button>& b : gui->responseButtons) {
-            const Button* button = b.Get();
-            if (button == nullptr || !button->gameObject().activeSelf()) continue;
+        for (size_t i = 0; i < gui->responseButtons.size(); ++i) {
+            const Button* button = gui->responseButtons[i].Get();
+            if (button == nullptr) continue;
+            if (scrolls ? i >= gui->buttonsDefs->size() : !button->gameObject().activeSelf()) continue;
             const GameObject* label = button->gameObject().FindChild("Text");
             const Text* text = label != nullptr ? label->GetComponent<Text>() : nullptr;
             captions.push_back(text != nullptr ? nlohmann::json(text->text) : nlohmann::json(nullptr));
         }
-    return {{"visible", visible},
-            {"captions", captions},
-            {"defaultButton", gui->defaultButton},
-            {"timeLeft", Round3(std::max(0.0f, gui->buttonsTimer))}};
+    nlohmann::json out = {{"visible", visible},
+                          {"captions", captions},
+                          {"defaultButton", gui->defaultButton},
+                          {"timeLeft", Round3(std::max(0.0f, gui->buttonsTimer))}};
+    if (scrolls) out["scroll"] = gui->choiceScroll;
+    return out;
 }
 
 nlohmann::json LogStateDump(World&) {

@@ -22,6 +22,9 @@ nlohmann::json PanelsStateDump(World&) {
     if (gui == nullptr) return nullptr;
     nlohmann::json visible = nlohmann::json::object();
     gui->panels.ForEach([&](const std::string& name, const Handle<GameObject>& p) {
+        // The NVL panel is listed while it is shown: a story that never
+        // goes to NVL mode dumps as it did before the panel was there.
+        if (p && p == gui->nvlPanel && !p->activeSelf()) return;
         visible[name] = p && p->activeSelf();
     });
     return {{"active", NameOf(gui->activePanel)}, {"previous", NameOf(gui->previousPanel)}, {"visible", visible}};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/languages/Languages.h"
 #include "common/values/Conversion.h"
 #include "engine/gui/IDialogueTextHandler.h"
 #include "engine/gui/LogTextUpdater.h"
@@ -10,6 +11,7 @@
 #include "engine/gui/TaleonGUI.h"
 #include "engine/host/TaleonGameGlobal.h"
 #include "engine/story/TaleonAction.h"
+#include "engine/story/Actions.h"
 #include "engine/story/TaleonSceneController.h"
 #include "platform/core/Log.h"
 #include "platform/tween/Tween.h"
@@ -136,7 +138,8 @@ void TaleonDialogueController::StartDialogue(const std::string& name, const std:
     callback = std::move(onDone);
     parts.clear();
 
-    panel->SetActive(true);
+    panel->SetActive(!NvlShown());
+    nvlRunningPages_ = 0;
     if (gui->dialogueTextHandler != nullptr) gui->dialogueTextHandler->Clear();
     else textWidget->text.clear();
     if (Text* nameWidget = gui->conversationName.Get()) nameWidget->text.clear();
@@ -146,7 +149,9 @@ std::vector<DialoguePart> TaleonDialogueController::GenerateDialogueParts(const 
                                                                           const std::string& text,
                                                                           bool update_name) {
     const TaleonGUI* gui = TaleonGUI::Instance;
-    const Text* box = gui != nullptr ? gui->conversationText.Get() : nullptr;
+    // The page of NVL mode is the box its lines are cut to (a line's pages
+    // are cut alike when they are put back on it).
+    const Text* box = gui == nullptr ? nullptr : nvlPaging_ ? gui->nvlText.Get() : gui->conversationText.Get();
     const DialogueFitCount fit = box != nullptr
                                      ? FitCountOf(*box)
                                      : DialogueFitCount([](std::string_view t) {
@@ -235,7 +240,9 @@ void TaleonDialogueController::ShowMarker() {
 void TaleonDialogueController::_StartDialogue() {
     const std::string text = std::move(*_text);
     _text.reset();
+    nvlPaging_ = NvlShown();
     parts = GenerateDialogueParts(_name.value_or(""), text, true);
+    nvlPaging_ = false;
     UpdateDialogue();
     if (showWhole && curr >= 0)
         if (TaleonGUI* gui = TaleonGUI::Instance; gui != nullptr && gui->dialogueTextHandler != nullptr)
@@ -248,7 +255,9 @@ void TaleonDialogueController::ResumeLine(int32_t page, float autoLeft,
     if (page < 0 || !_text) return;
     const std::string text = std::move(*_text);
     _text.reset();
+    nvlPaging_ = NvlShown();
     parts = GenerateDialogueParts(_name.value_or(""), text, true);
+    nvlPaging_ = false;
     curr = std::max(std::min(page, static_cast<int32_t>(parts.size()) - 1), 0) - 1;  // UpdateDialogue steps on
     UpdateDialogue();
     timer = autoLeft;
@@ -265,6 +274,10 @@ void TaleonDialogueController::UpdateDialogue() {
         curr = -1;
         parts.clear();
         pageGoesOn_ = false;
+        if (nvlRunningPages_ > 0) {
+            nvlLines.push_back(nextLine);
+            nvlRunningPages_ = 0;
+        }
         // The completion may start the next line at once: take it first.
         std::optional<Callback> done = std::move(callback);
         callback.reset();
@@ -279,6 +292,12 @@ void TaleonDialogueController::UpdateDialogue() {
         } else if (gui->dialogueTextHandler != nullptr) {
             gui->dialogueTextHandler->Finish();  // the question is read whole
         }
+        return;
+    }
+    if (NvlShown()) {
+        if (panel != nullptr) panel->SetActive(false);
+        // A line resumed at a later page has its earlier pages above it.
+        while (nvlRunningPages_ <= static_cast<size_t>(curr)) AddNvlEntry(parts[nvlRunningPages_++]);
         return;
     }
     if (panel != nullptr) panel->SetActive(true);
@@ -357,7 +376,7 @@ void TaleonDialogueController::ShowQuestion(const std::string& name, const std::
                                             const SpriteRef& portrait) {
     TaleonGUI* gui = TaleonGUI::Instance;
     GameObject* panel = gui != nullptr ? gui->dialoguePanel.Get() : nullptr;
-    if (panel == nullptr || LineRunning()) return;
+    if (panel == nullptr || LineRunning() || NvlShown()) return;  // the NVL page shows it already
     const std::vector<DialoguePart> pages =
         GenerateDialogueParts(std::string(TrimWhiteSpace(SubstituteVariables(name))), SubstituteVariables(text), false);
     if (pages.empty()) return;
@@ -394,6 +413,20 @@ void TaleonDialogueController::UseSpeakerStyles(const TaleonDataAsset* story, st
     use(gui->conversationText.Get(), textLook_, styles != nullptr ? &styles->textStyle : nullptr);
 }
 
+void TaleonDialogueController::ShowCaption(const std::string& text, StoryPosition at) {
+    if (LineRunning()) return;
+    if (!NvlShown()) {
+        ShowQuestion("", text, SpriteRef());
+        return;
+    }
+    if (!nvlLines.empty() && nvlLines.back() == at) return;  // put back with the page
+    nvlLines.push_back(at);
+    nvlPaging_ = true;
+    const std::vector<DialoguePart> pages = GenerateDialogueParts("", SubstituteVariables(text), false);
+    nvlPaging_ = false;
+    for (const DialoguePart& page : pages) AddNvlEntry(page);
+}
+
 bool TaleonDialogueController::LineRunning() const { return curr >= 0 || _text.has_value() || callback.has_value(); }
 
 void TaleonDialogueController::ClearAll() {
@@ -405,6 +438,111 @@ void TaleonDialogueController::ClearAll() {
     _text.reset();
     parts.clear();
     if (MouseOverDetect* detect = pointerOverDetect.Get()) detect->PointerOver = false;
+}
+
+// ---------------------------------------------------------------- NVL mode
+
+bool TaleonDialogueController::NvlShown() const {
+    const TaleonGUI* gui = TaleonGUI::Instance;
+    return nvlOn && gui != nullptr && gui->nvlPanel && gui->nvlText;
+}
+
+void TaleonDialogueController::SetNvl(bool on) {
+    nvlOn = on;
+    if (!on) {
+        nvlEntries.clear();
+        nvlLines.clear();
+    }
+    ShowNvlPage();
+}
+
+void TaleonDialogueController::ClearNvlPage() {
+    nvlEntries.clear();
+    nvlLines.clear();
+    nvlRunningPages_ = 0;
+    ShowNvlPage();
+}
+
+void TaleonDialogueController::RestoreNvl(bool on, const std::vector<StoryPosition>& lines) {
+    nvlOn = on;
+    nvlEntries.clear();
+    nvlLines.clear();
+    nvlRunningPages_ = 0;
+    const TaleonSceneController* ctrl = TaleonSceneController::Instance;
+    if (ctrl != nullptr && NvlShown()) {
+        const Languages& languages = Languages::Instance();
+        for (const StoryPosition& at : lines) {
+            const TaleonAction* ac = ctrl->GetAction(at.sceneIdx, at.actionIdx);
+            const auto* line = dynamic_cast<const TA_Dialogue*>(ac);
+            const auto* choice = dynamic_cast<const TA_Buttons*>(ac);
+            if (line == nullptr && (choice == nullptr || choice->caption.empty())) continue;
+            nvlPaging_ = true;
+            const std::vector<DialoguePart> pages =
+                line != nullptr
+                    ? GenerateDialogueParts(std::string(TrimWhiteSpace(SubstituteVariables(ShownSpeaker(*line, languages)))),
+                                            SubstituteVariables(ShownText(*line, languages)), false)
+                    : GenerateDialogueParts("", SubstituteVariables(ShownQuestion(*choice, languages)), false);
+            nvlPaging_ = false;
+            for (const DialoguePart& page : pages) AddNvlEntry(page);
+            if (!pages.empty()) nvlLines.push_back(at);
+        }
+    }
+    ShowNvlPage();
+}
+
+namespace {
+
+// The NVL page as its text widget shows it: each page under the one before,
+// a blank line between, its speaker in bold in front.
+std::string NvlPageText(const std::vector<DialoguePart>& entries) {
+    std::string text;
+    for (const DialoguePart& e : entries) {
+        if (!text.empty()) text += "\n\n";
+        if (!e.name.empty()) text += "<b>" + e.name + "</b>   ";
+        text += e.text;
+    }
+    return text;
+}
+
+}  // namespace
+
+void TaleonDialogueController::AddNvlEntry(const DialoguePart& page) {
+    TaleonGUI* gui = TaleonGUI::Instance;
+    Text* widget = gui != nullptr ? gui->nvlText.Get() : nullptr;
+    if (widget == nullptr) return;
+    nvlEntries.push_back(page);
+    if (nvlEntries.size() > 1 && !FitCountOf(*widget)(NvlPageText(nvlEntries)).complete) {
+        // A fresh page: the lines ended on the full one go with it.
+        nvlEntries.erase(nvlEntries.begin(), nvlEntries.end() - 1);
+        nvlLines.clear();
+    }
+    ShowNvlPage();
+}
+
+void TaleonDialogueController::ShowNvlPage() {
+    TaleonGUI* gui = TaleonGUI::Instance;
+    if (gui == nullptr) return;
+    GameObject* panel = gui->nvlPanel.Get();
+    Text* widget = gui->nvlText.Get();
+    if (panel == nullptr || widget == nullptr) return;
+    const bool shown = NvlShown();
+    if (panel->activeSelf() != shown) panel->SetActive(shown);
+    std::string text = shown ? NvlPageText(nvlEntries) : std::string();
+    // Above a choice: the last lines that fit its room.
+    if (const std::optional<Vector2> box = widget->LayoutBox(); shown && nvlRoom_ && box) {
+        const TextSettings settings = widget->Settings();
+        for (size_t first = 1; first < nvlEntries.size() &&
+                               !MeasureTextFit(text, settings, box->x, std::min(*nvlRoom_, box->y)).complete;
+             ++first)
+            text = NvlPageText({nvlEntries.begin() + static_cast<std::ptrdiff_t>(first), nvlEntries.end()});
+    }
+    if (widget->text != text) widget->text = std::move(text);
+}
+
+void TaleonDialogueController::SetNvlRoom(std::optional<float> height) {
+    if (nvlRoom_ == height) return;
+    nvlRoom_ = height;
+    ShowNvlPage();
 }
 
 }  // namespace taleon

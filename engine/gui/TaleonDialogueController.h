@@ -34,6 +34,7 @@
 
 #include "engine/gui/DialoguePaging.h"
 #include "engine/gui/TextStyles.h"
+#include "engine/story/StoryTypes.h"
 #include "platform/core/Delegate.h"
 #include "platform/core/World.h"
 #include "platform/render/Sprite.h"
@@ -114,6 +115,11 @@ public:
     // line (or a question) is about to show; a story without styles costs
     // nothing here.
     void UseSpeakerStyles(const TaleonDataAsset* story, std::string_view speaker);
+    // Shows a choice's own caption as its question, when no line is open:
+    // in the dialogue panel as ShowQuestion does, or under the lines of the
+    // NVL page, where it stays after the answer (`at`, the choice, is kept
+    // in nvlLines; a choice put back with its page adds it once).
+    void ShowCaption(const std::string& text, StoryPosition at);
     // Whether a line is open: shown, or waiting to be paged.
     bool LineRunning() const;
     // Puts the running line back where a copy of the running game took it
@@ -128,6 +134,38 @@ public:
     // typewriter; empty when no page is shown.
     const std::string& PageText() const;
 
+    // NVL mode (TA_Nvl). On, with the GUI's NVL panel and text, each page
+    // is added under the ones before it on the NVL page (its speaker in
+    // bold in front) instead of taking the dialogue panel's place, and the
+    // page stays when its line ends; a page that would not fit starts a
+    // fresh NVL page. Off, or without the panel, lines show in the
+    // dialogue panel.
+    bool nvlOn = false;
+    // The pages on the NVL page, oldest first.
+    std::vector<DialoguePart> nvlEntries;
+    // The lines ended with a page on the NVL page, oldest first: what a
+    // save keeps of it (the running line starts again).
+    std::vector<StoryPosition> nvlLines;
+    // The line the next StartDialogue shows, noted for nvlLines.
+    StoryPosition nextLine{-1, -1};
+    // Turns NVL mode on or off; off also empties the page and closes the panel.
+    void SetNvl(bool on);
+    // Empties the NVL page; NVL mode stays as it is.
+    void ClearNvlPage();
+    // Puts a kept NVL page back: NVL mode `on`, and the pages of `lines`
+    // (TA_Dialogue positions of the running story, and TA_Buttons ones for
+    // their captions; others are passed over), as they show now (the
+    // active language, the variables now).
+    void RestoreNvl(bool on, const std::vector<StoryPosition>& lines);
+    // Whether lines show on the NVL page now (NVL mode, and the GUI has the
+    // NVL panel and text).
+    bool NvlShown() const;
+    // The height (canvas units) the NVL page may take from its top, while
+    // a choice stands below it: the page shows the last of its lines that
+    // fit (the latest at least). None: the whole text box.
+    void SetNvlRoom(std::optional<float> height);
+    // How many of the last nvlEntries are pages of the running line.
+    size_t NvlRunningPages() const { return nvlRunningPages_; }
     std::string_view KindName() const override { return "TaleonDialogueController"; }
 
 protected:
@@ -147,6 +185,14 @@ private:
     bool Revealing() const;
     void ShowMarker();
     Handle<GameObject> markerGo_;  // the panel's "ContinueMarker", found on the first frame
+    // Adds a page under the others on the NVL page and shows the page; a
+    // page that does not fit below them starts a fresh NVL page.
+    void AddNvlEntry(const DialoguePart& page);
+    // Shows the NVL panel with its page, or closes it outside NVL mode.
+    void ShowNvlPage();
+    size_t nvlRunningPages_ = 0;  // pages of the running line on the NVL page
+    std::optional<float> nvlRoom_;  // see SetNvlRoom
+    bool nvlPaging_ = false;  // GenerateDialogueParts cuts to the NVL page's box
     bool warnedNoClicks_ = false;  // the panel without a canvas group was reported
     bool pageGoesOn_ = false;      // the page on screen holds <nw>: it goes on once shown whole
     // The name and text widgets' own looks, kept the first time a style

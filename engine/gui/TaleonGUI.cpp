@@ -51,6 +51,7 @@ constexpr TaleonGUI::EntryPoint kEntryPoints[] = {
     {"DecreaseQuality", Arg::None},
     {"ApplySettings", Arg::None},
     {"OnResponseButton", Arg::Int},
+    {"ScrollChoices", Arg::Int},
     {"ToggleDialogueAuto", Arg::Toggle},
 };
 // The preference store key of the chosen language.
@@ -447,6 +448,7 @@ bool TaleonGUI::Call(std::string_view name, const std::optional<std::string>& ar
     else if (name == "DecreaseQuality") DecreaseQuality();
     else if (name == "ApplySettings") ApplySettings();
     else if (name == "OnResponseButton") OnResponseButton(number);
+    else if (name == "ScrollChoices") ScrollChoices(number);
     else if (name == "ToggleDialogueAuto") {
         // It follows the toggle that calls it; without one there is no state
         // to follow (a button's onClick, or a call by name).

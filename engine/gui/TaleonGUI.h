@@ -78,11 +78,28 @@ public:
     Handle<GameObject> dialoguePanel;
     Handle<Text> conversationName;  // optional
     Handle<Text> conversationText;
+    // Optional: the full-screen panel of NVL mode (TA_Nvl) and the text
+    // that shows its page, the lines one under the other. Without them,
+    // lines in NVL mode show in the dialogue panel as always.
+    Handle<GameObject> nvlPanel;
+    Handle<Text> nvlText;
     Handle<GameObject> responseButtonsPanel;
     std::vector<Handle<Button>> responseButtons = std::vector<Handle<Button>>(5);
     // Optional: shows the whole seconds left of a timed choice while it
     // waits; its object is hidden otherwise.
     Handle<Text> choiceCountdown;
+    // On: a choice of more buttons than responseButtons holds gets more,
+    // each a copy of the last one (named "Button" and its number, its click
+    // calling OnResponseButton with that number), and the list shows as
+    // many at a time as the GUI has places for (the places of the buttons
+    // as authored), scrolled by ScrollChoices. Off: the buttons past the
+    // last place are not shown, and a warning says which.
+    bool moreResponseButtons = false;
+    // Optional: shown while a scrolled choice has buttons above (up) or
+    // below (down) the ones on screen; typically buttons that call
+    // ScrollChoices -1 and 1.
+    Handle<GameObject> choicesUpMark;
+    Handle<GameObject> choicesDownMark;
 
     // Made at creation: the dialogue controller on this object, and the page
     // sink found on the conversation text's object (the typewriter), if any.
@@ -94,6 +111,7 @@ public:
     std::optional<std::vector<TaleonButtonDef>> buttonsDefs;  // none when no choice is open
     float buttonsTimer = 0;    // seconds before the default button is chosen; 0: no timeout
     int32_t defaultButton = -1;  // 0-based; -1 for none
+    int32_t choiceScroll = 0;    // 0-based: the first button shown of a choice that scrolls
 
     // Panel state: always registered panels or none.
     Handle<GameObject> activePanel;
@@ -233,6 +251,19 @@ public:
     // gone then (a load, a new game, another scene): a later press, or the
     // timeout, would otherwise perform that choice inside the new story.
     void HideButtons();
+    // Moves the choice on screen by `step` buttons (negative: up), within
+    // its buttons; nothing when it fits its places (see moreResponseButtons).
+    void ScrollChoices(int32_t step);
+    // Whether the choice on screen has more buttons than places, so that it
+    // scrolls.
+    bool ChoiceScrolls() const {
+        return buttonsDefs.has_value() && !choiceSlots_.empty() && buttonsDefs->size() > choiceSlots_.size();
+    }
+    // How many buttons of the choice on screen the GUI shows at a time.
+    size_t ChoicePlaces() const { return choiceSlots_.empty() ? responseButtons.size() : choiceSlots_.size(); }
+    // Scrolls a choice that scrolls so that button `index` (0-based) is on
+    // screen, as few steps as that takes.
+    void ScrollChoiceTo(size_t index);
     // Sets the dialogue controller's auto mode to the toggle's state.
     void ToggleDialogueAuto(const Toggle* toggle);
     // Closes the dialogue panel kept open for a choice's question, unless a
@@ -269,6 +300,22 @@ private:
     // Shows the countdown and the default button's mark as the choice on
     // screen has them (none once it is gone).
     void ShowChoiceTimeout();
+    // Makes the buttons a choice of `count` needs (moreResponseButtons),
+    // keeping the places of the authored ones; false when it cannot.
+    bool MakeResponseButtons(size_t count);
+    // Shows the buttons of the choice on screen from choiceScroll on, at the
+    // places, and the marks.
+    void LayOutChoice();
+    // In NVL mode a choice stands below the page: the response-button
+    // panel moves down until its lowest button is near the bottom, and the
+    // NVL page shows the last of its lines that fit above the buttons.
+    // Out of NVL mode, or with no choice, the panel is back where it was.
+    void LayOutNvlChoice();
+    float nvlChoiceShift_ = 0;  // canvas units the panel is moved down by
+    // The places (anchored positions) of the buttons as authored; empty
+    // until a choice needs more buttons than there are.
+    std::vector<Vector2> choiceSlots_;
+    size_t setUpButtons_ = 0;  // the buttons of the choice on screen that show it
     bool filled_ = false;  // the settings widgets were filled (first frame)
     bool resolutionStepped_ = false;  // a resolution step since the last apply
     std::string pendingConfirm_;      // see Confirm

@@ -168,7 +168,11 @@ void TA_Buttons::Run() {
             break;
         line = dynamic_cast<const TA_Dialogue*>(a);
     }
-    if (line != nullptr && dialogue != nullptr && panel != nullptr && !panel->activeInHierarchy()) {
+    if (!caption.empty()) {
+        if (dialogue != nullptr)
+            dialogue->ShowCaption(ShownQuestion(*this, Languages::Instance()),
+                                  Ctrl() != nullptr ? Ctrl()->RunningPosition() : StoryPosition{-1, -1});
+    } else if (line != nullptr && dialogue != nullptr && panel != nullptr && !panel->activeInHierarchy()) {
         const Languages& languages = Languages::Instance();
         dialogue->UseSpeakerStyles(Ctrl() != nullptr ? Ctrl()->asset() : nullptr, line->characterName);
         dialogue->ShowQuestion(languages.GetString(line->langId_characterName, line->characterName),
@@ -283,6 +287,10 @@ std::optional<std::vector<LanguageString>> TA_Buttons::GetStrings(LanguagesAsset
             strings.push_back(
                 {buttons[j].langId_text, buttons[j].text, OwnerName(*this) + ": Button " + std::to_string(j + 1)});
     }
+    if (!caption.empty()) {
+        langId_caption = asset.GetStringIdFor(caption, langId_caption);
+        strings.push_back({langId_caption, caption, OwnerName(*this) + ": Caption"});
+    }
     return strings;
 }
 
@@ -375,6 +383,16 @@ void TA_Switch::Run() {
     Done();
 }
 
+std::string TA_Nvl::ToString() const { return "NVL " + Name(opt); }
+void TA_Nvl::Run() {
+    if (TaleonGUI* gui = TaleonGUI::Instance)
+        if (TaleonDialogueController* dialogue = gui->dialogueController.Get()) {
+            if (opt == NvlOption::Clear) dialogue->ClearNvlPage();
+            else dialogue->SetNvl(opt == NvlOption::On);
+        }
+    Done();
+}
+
 void TA_UIPanel::Run() {
     if (TaleonGUI* gui = TaleonGUI::Instance) {
         if (viewOpt == TaleonViewOption::Hide) gui->HidePanel(panelName);
@@ -431,6 +449,12 @@ std::string ShownSpeaker(const TA_Dialogue& line, const Languages& languages) {
 
 std::string ShownText(const TA_Dialogue& line, const Languages& languages) {
     return languages.GetString(line.langId_text, line.identity != 0 ? TextKey(line.identity) : std::string(), line.text);
+}
+
+std::string ShownQuestion(const TA_Buttons& choice, const Languages& languages) {
+    return languages.GetString(choice.langId_caption,
+                               choice.captionIdentity != 0 ? TextKey(choice.captionIdentity) : std::string(),
+                               choice.caption);
 }
 
 std::string ShownCaption(const TaleonButtonDef& button, const Languages& languages) {

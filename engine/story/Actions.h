@@ -107,6 +107,13 @@ public:
     std::vector<TaleonButtonDef> buttons;
     int32_t timeoutOpt = -1;  // button chosen on time-out; -1 for none
     float timeoutTime = 2;    // seconds
+    // The question shown with the choice while it waits (in the dialogue
+    // panel, or on the NVL page); empty: the line just before it, if any.
+    std::string caption;
+    int32_t langId_caption = 0;  // string id of the caption, 0 for none
+    // Not a field: the caption's identity, which the load gives (its
+    // derived string id when it has no string id).
+    uint64_t captionIdentity = 0;
     TALEON_ACTION_CLASS(TA_Buttons)
     static constexpr auto Fields() {
         using C = TA_Buttons;
@@ -114,6 +121,8 @@ public:
             Field("buttons", &C::buttons),
             Field("timeoutOpt", &C::timeoutOpt),
             Field("timeoutTime", &C::timeoutTime),
+            Field("caption", &C::caption).HashedWhenSet(),
+            Field("langId_caption", &C::langId_caption).HashedWhenSet(),
         };
     }
     std::optional<std::vector<LanguageString>> GetStrings(LanguagesAsset& asset) override;
@@ -612,6 +621,23 @@ public:
     void OnTimeout() override { Done(); }
 };
 
+// NVL mode: on, the lines that follow are shown one under the other on the
+// GUI's full-screen NVL panel, which keeps them until it is cleared (or
+// until the next line does not fit), instead of one at a time in the
+// dialogue panel; off, the lines go back to the dialogue panel and the NVL
+// panel closes. Clear empties the page (NVL mode stays as it is).
+class TA_Nvl final : public TaleonAction {
+public:
+    NvlOption opt = NvlOption::On;
+    TALEON_ACTION_CLASS(TA_Nvl)
+    static constexpr auto Fields() {
+        using C = TA_Nvl;
+        return std::tuple{
+            Field("opt", &C::opt),
+        };
+    }
+};
+
 #undef TALEON_ACTION_CLASS
 
 // A list of action classes.
@@ -631,7 +657,7 @@ using ActionTypes =
     ActionTypeList<TA_Animation, TA_Branch, TA_Buttons, TA_Call, TA_ChangeBackground, TA_CharaEnter, TA_CharaExit,
                    TA_CharaPose, TA_Console, TA_Dialogue, TA_GameObject, TA_Goto, TA_Hotspots, TA_Label, TA_MoveObj,
                    TA_PlaySound, TA_Return, TA_Script, TA_SetImage, TA_StartMusic, TA_StopMusic, TA_StopSound,
-                   TA_Switch, TA_Transform, TA_UIPanel, TA_UIText, TA_Variable, TA_Wait>;
+                   TA_Switch, TA_Transform, TA_UIPanel, TA_UIText, TA_Variable, TA_Wait, TA_Nvl>;
 
 // A line's speaker, its text and a caption as the active language has them:
 // by the text's string id when it has one, else by its derived id (a story
@@ -640,5 +666,6 @@ using ActionTypes =
 std::string ShownSpeaker(const TA_Dialogue& line, const Languages& languages);
 std::string ShownText(const TA_Dialogue& line, const Languages& languages);
 std::string ShownCaption(const TaleonButtonDef& button, const Languages& languages);
+std::string ShownQuestion(const TA_Buttons& choice, const Languages& languages);
 
 }  // namespace taleon

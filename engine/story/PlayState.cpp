@@ -69,6 +69,8 @@ size_t HashOf(const PlayState& s) {
         m.Word(mo.running.has_value());
         m.Position(mo.source);
     }
+    m.Word(s.nvl);
+    m.Positions(s.nvlLines);
     m.Word(s.dialogueAuto);
     m.Word(s.random.has_value());
     if (s.random) {
@@ -90,6 +92,7 @@ size_t HashOf(const PlayState& s) {
             seconds(t->reveal->second);
         }
         seconds(t->choiceLeft);
+        m.Word(static_cast<uint32_t>(t->choiceScroll));
     }
     return static_cast<size_t>(m.h);
 }

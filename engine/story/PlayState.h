@@ -100,6 +100,8 @@ struct PlayMoment {
     std::optional<std::pair<size_t, float>> reveal;
     // Seconds left before a timed choice takes its default button (0: none).
     float choiceLeft = 0;
+    // The first button shown of a choice that scrolls (0: its first).
+    int32_t choiceScroll = 0;
     bool operator==(const PlayMoment&) const = default;
 };
 
@@ -131,6 +133,11 @@ struct PlayState {
     // Lines counted as seen that are not in the log (those of games played
     // before a load); a save does not hold them.
     std::vector<StoryPosition> seenElsewhere;
+    // NVL mode, and the lines ended on its page, oldest first (the running
+    // line is not among them: it starts again). Off and none: the dialogue
+    // panel, as a story without NVL mode has it.
+    bool nvl = false;
+    std::vector<StoryPosition> nvlLines;
     // The dialogue's auto-advance mode, the player's toggle while playing;
     // a save does not hold it (a load keeps the running game's).
     bool dialogueAuto = false;

@@ -75,7 +75,11 @@ PlayState TaleonSceneController::CaptureImpl(bool whole) const {
         s.random = world().random().State();
     }
     if (const TaleonGUI* gui = TaleonGUI::Instance)
-        if (const TaleonDialogueController* dialogue = gui->dialogueController.Get()) s.dialogueAuto = dialogue->autoOn;
+        if (const TaleonDialogueController* dialogue = gui->dialogueController.Get()) {
+            s.dialogueAuto = dialogue->autoOn;
+            s.nvl = dialogue->nvlOn;
+            s.nvlLines = dialogue->nvlLines;
+        }
     if (whole) s.moment = CaptureMoment();
     return s;
 }
@@ -90,6 +94,7 @@ PlayMoment TaleonSceneController::CaptureMoment() const {
             if (gui->dialogueTextHandler != nullptr) m.reveal = gui->dialogueTextHandler->Revealed();
         }
         m.choiceLeft = gui->buttonsTimer;
+        m.choiceScroll = gui->choiceScroll;
     }
     return m;
 }
@@ -103,6 +108,7 @@ void TaleonSceneController::RestoreMoment(const PlayMoment& m) {
         if (TaleonDialogueController* dialogue = gui->dialogueController.Get())
             dialogue->ResumeLine(m.page, m.autoLeft, m.reveal);
         gui->buttonsTimer = m.choiceLeft;
+        gui->ScrollChoices(m.choiceScroll - gui->choiceScroll);
     }
 }
 
@@ -183,6 +189,11 @@ void TaleonSceneController::RestoreImpl(const PlayState& state, SeenOnRestore se
     if (state.random) world().random().SetState(*state.random);
     // The resumed line pages on by itself as it did.
     if (TaleonGUI* gui = TaleonGUI::Instance) gui->SetDialogueAuto(state.dialogueAuto);
+    // The NVL page, under the line that resumes on it.
+    if (state.nvl || !state.nvlLines.empty())
+        if (TaleonGUI* gui = TaleonGUI::Instance)
+            if (TaleonDialogueController* dialogue = gui->dialogueController.Get())
+                dialogue->RestoreNvl(state.nvl, state.nvlLines);
     // Resume the story as in normal play; nothing more is cleared.
     loading = false;
     RunScene(activeSceneIdx, state.position.actionIdx, true);

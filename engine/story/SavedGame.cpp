@@ -230,7 +230,8 @@ namespace {
 constexpr std::string_view kAllSuffixes[] = {kSeenDialogue, kVariables, kSwitches, kBackground, kCharacters,
                                               kMusic,        kPanels,    kObjects,  kTexts,      kImages,
                                               kAnimations,   kMoves,     kStory,    kCharacterPlaces,
-                                              kCharacterOrders, kGame, kIdentities, kSeenIdentities, kMotions, kCalls};
+                                              kCharacterOrders, kGame, kIdentities, kSeenIdentities, kMotions, kCalls,
+                                              kNvl};
 
 // The store keeps the bytes a game wrote, which need not be UTF-8 (a typed
 // name, a value from an old version); JSON holds only text. The bytes that
@@ -548,6 +549,8 @@ void TaleonSceneController::OnSave(int32_t slot) {
         saves->provider().DeleteKey(Key(slot, kMotions));
     // A save outside any call leaves no stack of an earlier save in the slot.
     if (state.calls.empty()) saves->provider().DeleteKey(Key(slot, kCalls));
+    // A save without an NVL page leaves none of an earlier save in the slot.
+    if (!state.nvl && state.nvlLines.empty()) saves->provider().DeleteKey(Key(slot, kNvl));
 }
 
 // ---------------------------------------------------------------- load

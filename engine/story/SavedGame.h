@@ -69,6 +69,10 @@ inline constexpr std::string_view kCharacterPlaces = ".chpos";
 // character that took the table place of one who left is replayed before
 // those who entered ahead of it. A slot without it keeps the replayed orders.
 inline constexpr std::string_view kCharacterOrders = ".chsort";
+// NVL mode and the lines on its page: "1" or "0", then the positions as
+// ".seendlg" has them. Written only by a game in NVL mode or with lines on
+// its page; a slot without it loads with the dialogue panel.
+inline constexpr std::string_view kNvl = ".nvl";
 // The identifier of the game that wrote the slot (TaleonDataAsset::gameId).
 inline constexpr std::string_view kGame = ".game";
 // The transformed characters and objects (PlayMotion), one record each:

@@ -24,6 +24,7 @@ void TaleonSceneController::ShowDialogue(TA_Dialogue& ac, Callback callback) {
     TaleonGUI* gui = TaleonGUI::Instance;
     if (TaleonDialogueController* dialogue = gui != nullptr ? gui->dialogueController.Get() : nullptr) {
         dialogue->UseSpeakerStyles(asset(), ac.characterName);
+        dialogue->nextLine = at;
         dialogue->StartDialogue(name, text, ac.portrait, std::move(callback));
         dialogue->lineSeenBefore = seenBefore;
     }

@@ -421,6 +421,12 @@ std::vector<std::pair<std::string_view, std::string>> EncodeSlot(const PlayState
         text = PairList(state.calls);
         put(kCalls);
     }
+    if (state.nvl || !state.nvlLines.empty()) {
+        text = state.nvl ? "1" : "0";
+        text += kUnit;
+        text += PairList(state.nvlLines);
+        put(kNvl);
+    }
     return values;
 }
 
@@ -496,6 +502,11 @@ PlayState DecodeValues(const std::function<std::string(std::string_view suffix)>
     s.moves = ParsePairList(value(kMoves));
     s.motions = DecodeMotions(value(kMotions));
     s.calls = ParsePairList(value(kCalls));
+    if (const std::string nvl = value(kNvl); !nvl.empty()) {
+        const size_t unit = nvl.find(kUnit);
+        s.nvl = nvl.substr(0, unit) == "1";
+        if (unit != std::string::npos) s.nvlLines = ParsePairList(std::string_view(nvl).substr(unit + 1));
+    }
     return s;
 }
 

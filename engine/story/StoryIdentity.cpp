@@ -145,6 +145,15 @@ void AssignIdentities(TaleonScene& scene) {
                 c.Add(static_cast<uint64_t>(seen.Next(c.Value())));
                 b.identity = c.Value() != 0 ? c.Value() : 1;
             }
+        // A choice's own question, likewise.
+        if (type == TA_Buttons::kTypeName)
+            if (auto& choice = static_cast<TA_Buttons&>(*ac); !choice.caption.empty()) {
+                IdentityHasher q = under;
+                q.Add(std::string_view("question"));
+                q.Add(choice.caption);
+                q.Add(static_cast<uint64_t>(seen.Next(q.Value())));
+                choice.captionIdentity = q.Value() != 0 ? q.Value() : 1;
+            }
     }
     print.TakeInto(scene);
 }

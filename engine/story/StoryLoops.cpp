@@ -31,7 +31,8 @@ bool FinishesAtOnce(const TaleonAction& ac) {
         &typeid(TA_Label),       &typeid(TA_Console),   &typeid(TA_Variable),  &typeid(TA_Switch),
         &typeid(TA_GameObject),  &typeid(TA_UIPanel),   &typeid(TA_UIText),    &typeid(TA_PlaySound),
         &typeid(TA_StopSound),   &typeid(TA_StartMusic), &typeid(TA_StopMusic), &typeid(TA_MoveObj),
-        &typeid(TA_Animation)};
+        &typeid(TA_Animation),
+        &typeid(TA_Nvl)};
     const std::type_info& type = typeid(ac);
     for (const std::type_info* t : kAtOnce)
         if (type == *t) return true;

@@ -49,6 +49,9 @@ enum class TaleonConditionCombine : int32_t { And = 0, Or = 1 };
 enum class TaleonObjectGroup : int32_t { TaleonGUI = 0, GameObjects = 1 };
 enum class ConsoleVarOpt : int32_t { None = 0, Variable = 1, Switch = 2 };
 enum class WaitOption : int32_t { Seconds = 0, MouseClick = 1, AnyButton = 2, Forever = 3 };
+// What a TA_Nvl does to the NVL page: leave it (Off), go to it (On), or
+// empty it (Clear).
+enum class NvlOption : int32_t { Off = 0, On = 1, Clear = 2 };
 // The kind of an entry of an action list (buttons, hotspots, clickables).
 // Call: a call (TA_Call) to s_opt1's scene or s_opt2's label, as Goto names
 // them; the return comes back after the action that showed the list.
@@ -97,6 +100,7 @@ TALEON_ENUM_NAMES(TaleonConditionCombine, "And", "Or")
 TALEON_ENUM_NAMES(TaleonObjectGroup, "TaleonGUI", "GameObjects")
 TALEON_ENUM_NAMES(ConsoleVarOpt, "None", "Variable", "Switch")
 TALEON_ENUM_NAMES(WaitOption, "Seconds", "MouseClick", "AnyButton", "Forever")
+TALEON_ENUM_NAMES(NvlOption, "Off", "On", "Clear")
 TALEON_ENUM_NAMES(Action, "None", "Goto", "Variable", "Switch", "Call")
 TALEON_ENUM_NAMES(zel2DScaleType, "None", "ScaleAndCrop", "FitToHeight", "FitToWidth", "FitToBoth", "StretchWidth",
                   "StretchHeight", "StretchBoth")

@@ -103,7 +103,10 @@ void TaleonSceneController::ClearScenes(bool forced) {
     gameObject().SetActive(true);
     if (TaleonGUI* gui = TaleonGUI::Instance) {
         gui->ResetPanels(true);
-        if (TaleonDialogueController* dialogue = gui->dialogueController.Get()) dialogue->ClearAll();
+        if (TaleonDialogueController* dialogue = gui->dialogueController.Get()) {
+            dialogue->ClearAll();
+            dialogue->SetNvl(false);  // a cleared stage starts with the dialogue panel
+        }
         if (GameObject* panel = gui->dialoguePanel.Get()) panel->SetActive(false);
         gui->HideButtons();
     }

@@ -314,10 +314,26 @@ std::vector<PlayerControls::Target> PlayerControls::Targets(World& world) const 
 }
 
 void PlayerControls::MoveFocus(World& world, int step, InputState& input) {
-    const std::vector<Target> targets = Targets(world);
+    std::vector<Target> targets = Targets(world);
     if (targets.empty()) return;
-    const auto it = std::find_if(targets.begin(), targets.end(),
-                                 [&](const Target& t) { return t.object == focus_.Get(); });
+    auto it = std::find_if(targets.begin(), targets.end(), [&](const Target& t) { return t.object == focus_.Get(); });
+    // A step past the first or last button on screen of a choice that
+    // scrolls brings in the one beyond, which takes the focus.
+    if (TaleonGUI* gui = TaleonGUI::Instance; gui != nullptr && gui->ChoiceScrolls() && it != targets.end()) {
+        const auto& buttons = gui->responseButtons;
+        const auto at = std::find_if(buttons.begin(), buttons.end(),
+                                     [&](const Handle<Button>& b) { return b.Get() == it->button; });
+        const auto beyond = static_cast<int64_t>(at - buttons.begin()) + step;
+        if (at != buttons.end() && beyond >= 0 && static_cast<size_t>(beyond) < gui->buttonsDefs->size() &&
+            buttons[static_cast<size_t>(beyond)].Get() != nullptr &&
+            !buttons[static_cast<size_t>(beyond)]->gameObject().activeSelf()) {
+            gui->ScrollChoiceTo(static_cast<size_t>(beyond));
+            targets = Targets(world);
+            const Button* wanted = buttons[static_cast<size_t>(beyond)].Get();
+            it = std::find_if(targets.begin(), targets.end(), [&](const Target& t) { return t.button == wanted; });
+            if (it != targets.end()) step = 0;
+        }
+    }
     size_t next;
     if (it == targets.end()) next = step > 0 ? 0 : targets.size() - 1;
     else next = (static_cast<size_t>(it - targets.begin()) + targets.size() + static_cast<size_t>(step)) % targets.size();
@@ -396,7 +412,10 @@ void PlayerControls::BeforeFrame(World& world, InputState& input) {
             }
     // The wheel scrolls an open screen (the log); over the game it steps
     // through the lines.
-    if (!gui->ScreenOpen()) {
+    if (!gui->ScreenOpen() && gui->ChoiceScrolls() && input.scrollDelta.y != 0) {
+        // Over a choice of more buttons than fit, the wheel scrolls them.
+        gui->ScrollChoices(input.scrollDelta.y > 0 ? -1 : 1);
+    } else if (!gui->ScreenOpen()) {
         if (input.scrollDelta.y > 0 || released("pageup")) RollBack();
         else if (input.scrollDelta.y < 0 || released("pagedown")) RollForward();
     }

@@ -11,7 +11,8 @@
 //   ctrl held            skip while held
 //   tab                  skip on or off; with buttons to move between (a
 //                        choice, a screen), the next button instead
-//   wheel up, pageup     one line back (Rollback)
+//   wheel up, pageup     one line back (Rollback); the wheel scrolls a
+//                        choice of more buttons than fit instead
 //   wheel down, pagedown one line forward again, through lines rolled back
 //   escape, mouse_right  close the open screen, or open the game menu
 //                        (the GUI's "GameMenu" panel, else its "Save")
@@ -21,7 +22,9 @@
 //   f9, l                quick load
 //   1 to 9               the choice of that number
 //   up, left / down, right  the previous / next button on screen (or, with
-//                        no screen open, hotspot or clickable object)
+//                        no screen open, hotspot or clickable object); past
+//                        the first or last button on screen of a choice
+//                        that scrolls, the one beyond it, scrolled in
 //   return, keypadenter  press (click) what was moved to (else they advance the line)
 //
 // Rollback. Each line and each choice the story stops at is captured

@@ -306,7 +306,8 @@ Stop Walker::ReadStop() {
             bool defaultShown = false;
             for (size_t i = 0; i < shown; ++i) {
                 const Button* button = gui->responseButtons[i].Get();
-                if (button == nullptr || !button->gameObject().activeInHierarchy()) continue;
+                // (A choice that scrolls has buttons scrolled away, there all the same.)
+                if (button == nullptr || !(button->gameObject().activeInHierarchy() || gui->ChoiceScrolls())) continue;
                 std::string caption = (*gui->buttonsDefs)[i].text;
                 if (const GameObject* label = button->gameObject().FindChild("Text"))
                     if (const Text* text = label->GetComponent<Text>()) caption = text->text;

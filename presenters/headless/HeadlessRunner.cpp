@@ -194,11 +194,23 @@ void RunChoose(ScriptRun& run, const ScriptCommand& c) {
     const TaleonGUI* gui = TaleonGUI::Instance;
     // The visible buttons in order, as the dump lists their captions.
     std::vector<const Button*> buttons;
+    std::vector<std::string> captions = shown.Captions();
+    // A choice that scrolls: every button of it, the ones scrolled away too.
+    const bool scrolls = gui != nullptr && shown.ChoiceShown() && gui->ChoiceScrolls();
+    if (scrolls) captions.clear();
     if (gui != nullptr && shown.ChoiceShown())
-        for (const Handle<Button>& b : gui->responseButtons)
-            if (const Button* button = b.Get(); button != nullptr && button->gameObject().activeSelf())
+        for (size_t i = 0; i < gui->responseButtons.size(); ++i) {
+            const Button* button = gui->responseButtons[i].Get();
+            if (button == nullptr) continue;
+            if (scrolls && i < gui->buttonsDefs->size()) {
+                const GameObject* label = button->gameObject().FindChild("Text");
+                const Text* text = label != nullptr ? label->GetComponent<Text>() : nullptr;
                 buttons.push_back(button);
-    const std::vector<std::string> captions = shown.Captions();
+                captions.push_back(text != nullptr ? text->text : "");
+            } else if (!scrolls && button->gameObject().activeSelf()) {
+                buttons.push_back(button);
+            }
+        }
     size_t pick = buttons.size();
     const bool byNumber = c.text.empty();
     if (byNumber) {
@@ -227,6 +239,7 @@ void RunChoose(ScriptRun& run, const ScriptCommand& c) {
                  " is shown; shown: " + shown.Describe());
         return;
     }
+    if (scrolls) TaleonGUI::Instance->ScrollChoiceTo(pick);
     std::string problem;
     const auto point = ClickPointOf(run.session.world(), buttons[pick]->gameObject().Path(), problem);
     if (!point) {

@@ -62,8 +62,11 @@ struct UiView {
         char key = 0;        // 0: reached by Tab and Enter only
         bool story = false;  // a response button, hotspot or clickable object
         Handle<Slider> slider;  // a slider: its key selects it, the arrows step it
+        // A button of a choice that scrolls (its index): the choice is
+        // scrolled to it before the click, as it may be scrolled away.
+        int scrollTo = -1;
         bool operator==(const Choice& o) const {
-            return label == o.label && centre == o.centre && name == o.name && key == o.key;
+            return label == o.label && centre == o.centre && name == o.name && key == o.key && scrollTo == o.scrollTo;
         }
     };
     std::vector<std::string> texts;
@@ -149,11 +152,26 @@ void CollectUi(const GameObject& object, float alpha, const std::string& rowLabe
         return;  // its caption is in the label
     }
     const std::string row = RowLabel(object);
-    if (row.empty())
-        if (const auto* t = object.GetComponent<Text>(); t && t->enabled() && !t->text.empty()) {
-            std::string plain = PlainText(*t);
-            if (!plain.empty()) view.texts.push_back(std::move(plain));
+    const TaleonGUI* gui = TaleonGUI::Instance;
+    if (const auto* t = object.GetComponent<Text>();
+        row.empty() && t != nullptr && gui != nullptr && t == gui->nvlText.Get() && t->enabled()) {
+        // The NVL page: each of its lines apart, the latest ones (its
+        // speakers and lines are held apart by blank lines).
+        constexpr size_t kNvlLines = 6;
+        std::vector<std::string> pieces;
+        std::string_view rest = t->text;
+        while (!rest.empty()) {
+            const size_t end = rest.find("\n\n");
+            std::string plain = ShownText(std::string(rest.substr(0, end)), t->supportRichText);
+            if (!plain.empty()) pieces.push_back(std::move(plain));
+            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
         }
+        const size_t from = pieces.size() > kNvlLines ? pieces.size() - kNvlLines : 0;
+        for (size_t i = from; i < pieces.size(); ++i) view.texts.push_back(std::move(pieces[i]));
+    } else if (row.empty() && t != nullptr && t->enabled() && !t->text.empty()) {
+        std::string plain = PlainText(*t);
+        if (!plain.empty()) view.texts.push_back(std::move(plain));
+    }
     for (const GameObject* child : object.children()) {
         if (!row.empty() && TakesInput(*child) == nullptr && child->GetComponent<Text>() != nullptr) continue;
         CollectUi(*child, alpha, row, view);
@@ -221,6 +239,23 @@ UiView ReadUi(World& world) {
             for (const GameObject* child : o.children()) find(*child);
         };
         find(*root);
+    }
+    // A choice of more buttons than the GUI shows at a time: every one of
+    // them, the ones scrolled away too, in their order.
+    if (const TaleonGUI* gui = TaleonGUI::Instance; gui != nullptr && gui->ChoiceScrolls()) {
+        std::erase_if(view.choices, [](const UiView::Choice& c) { return c.story; });
+        std::vector<UiView::Choice> buttons;
+        for (size_t i = 0; i < gui->buttonsDefs->size() && i < gui->responseButtons.size(); ++i) {
+            const Button* button = gui->responseButtons[i].Get();
+            if (button == nullptr) continue;
+            UiView::Choice choice;
+            choice.name = button->gameObject().name;
+            choice.story = true;
+            choice.scrollTo = static_cast<int>(i);
+            choice.label = CaptionOf(button->gameObject());
+            buttons.push_back(std::move(choice));
+        }
+        view.choices.insert(view.choices.begin(), buttons.begin(), buttons.end());
     }
     CollectStage(world, view);
     // The story's choices first, then the widgets, each in their order.
@@ -563,7 +598,20 @@ int PlayInTerminal(const std::filesystem::path& game, const RunOptions& options,
             releaseNext.insert(name);
         };
         const auto pressChoice = [&](int n) {
-            if (n >= 0 && static_cast<size_t>(n) < shownUi.choices.size()) ClickAt(input, shownUi.choices[static_cast<size_t>(n)].centre);
+            if (n < 0 || static_cast<size_t>(n) >= shownUi.choices.size()) return;
+            const UiView::Choice& choice = shownUi.choices[static_cast<size_t>(n)];
+            Vector2 at = choice.centre;
+            if (TaleonGUI* gui = TaleonGUI::Instance; choice.scrollTo >= 0 && gui != nullptr && gui->ChoiceScrolls() &&
+                                                      static_cast<size_t>(choice.scrollTo) < gui->responseButtons.size()) {
+                const auto index = static_cast<size_t>(choice.scrollTo);
+                gui->ScrollChoiceTo(index);
+                if (const Button* button = gui->responseButtons[index].Get())
+                    if (const auto* rt = button->gameObject().GetComponent<RectTransform>()) {
+                        const Rect r = rt->ScreenRect();
+                        at = {r.x + r.width / 2, r.y + r.height / 2};
+                    }
+            }
+            ClickAt(input, at);
         };
         const auto choices = static_cast<int>(shownUi.choices.size());
         for (int key = getch(); key != ERR; key = getch()) {

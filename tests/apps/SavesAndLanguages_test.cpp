@@ -460,5 +460,32 @@ TEST(RunScriptSaves, AStoreInUseByAnotherGameIsRefused) {
     EXPECT_EQ(reopened->Keys(), std::vector<std::string>{"0.savedate"});
 }
 
+// A choice's own question in a story script is exported by its derived id,
+// and shows translated by it.
+TEST(StringsCommand, AChoicesQuestionInAScriptIsTranslatedByItsDerivedId) {
+    testing::TempDir dir;
+    dir.Write("game/game.json", R"({ "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })");
+    dir.Write("game/story/s.tale", "scene S\n  choice \"Where to?\"\n    \"North\"\n");
+    int status = 0;
+    Capture("strings export " + (dir.path() / "game").string() + " -o " + (dir.path() / "s.pot").string(), status);
+    ASSERT_EQ(status, 0);
+    const std::string pot = Read(dir.path() / "s.pot");
+    const size_t at = pot.find("msgctxt \"S: Caption\"\nmsgid \"Where to?\"");
+    ASSERT_NE(at, std::string::npos) << pot;
+    const size_t key = pot.rfind("#: key:", at);
+    ASSERT_NE(key, std::string::npos) << pot;
+    const std::string id = pot.substr(key + 7, 16);
+    dir.Write("game/Resources/Languages/languages.json", R"({ "languages": ["fr"] })");
+    dir.Write("game/Resources/Languages/fr/strings.json",
+              R"({ "strings": [ { "key": ")" + id + R"(", "str": "Où aller ?" } ] })");
+    dir.Write("run.script", "call SetLanguage fr\ncall StartNewGame\nframes 2\ndump\n");
+    const std::string out = Capture("run " + (dir.path() / "game").string() + " --script " +
+                                        (dir.path() / "run.script").string() + " --store " +
+                                        (dir.path() / "store.sqlite").string(),
+                                    status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find(R"("text":"Où aller ?","visible":true)"), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace taleon

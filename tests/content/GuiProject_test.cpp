@@ -275,7 +275,7 @@ TEST(GuiProject, TheDefaultGuiExportsIntoTheGameOnce) {
     size_t guis = 0;
     for (GameObject* root : world.Roots()) guis += root->GetComponent<TaleonGUI>() != nullptr;
     EXPECT_EQ(guis, 1u);
-    EXPECT_EQ(TaleonGUI::Instance->panels.size(), 10u);
+    EXPECT_EQ(TaleonGUI::Instance->panels.size(), 11u);  // the NVL panel too
 }
 
 }  // namespace

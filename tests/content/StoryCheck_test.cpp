@@ -143,6 +143,24 @@ std::vector<std::string> NameReports(const TestGame& g) {
 }
 
 const std::string kEnd = R"(, { "type": "TA_Dialogue", "text": "The end." })";
+const std::string kChoices = R"({ "type": "TA_Buttons", "timeoutOpt": 5, "buttons": [ { "text": "1" }, { "text": "2" },
+                   { "text": "3" }, { "text": "4" }, { "text": "5" }, { "text": "Six" }, { "text": "Seven" } ] },
+                 { "type": "TA_Buttons", "timeoutOpt": 2, "buttons": [ { "text": "1" }, { "text": "2" } ] },
+                 { "type": "TA_Buttons", "timeoutOpt": 1, "buttons": [ { "text": "1" }, { "text": "2" } ] })";
+// A game's own GUI with five response buttons, which makes no more.
+const std::string kFiveButtonGui = [] {
+    std::string buttons, paths;
+    for (int i = 1; i <= 5; ++i) {
+        const std::string n = std::to_string(i);
+        buttons += std::string(i > 1 ? "," : "") + R"({ "name": "B)" + n +
+                   R"(", "components": [ { "type": "RectTransform" }, { "type": "Button" } ] })";
+        paths += std::string(i > 1 ? "," : "") + "\"UI/Choices/B" + n + "\"";
+    }
+    return R"([ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" }, { "name": "UI", "components": [
+               { "type": "Canvas" }, { "type": "TaleonGUI", "responseButtonsPanel": "UI/Choices", "responseButtons": [)" +
+           paths + R"(] } ], "children": [ { "name": "Choices", "components": [ { "type": "RectTransform" } ],
+               "children": [ )" + buttons + "] } ] } ]";
+}();
 
 TEST(StoryCheck, EveryNameTheStoryUsesIsResolvedWithItsPlace) {
     const std::string at = "game.json: story.scenes[0].actions[";
@@ -203,17 +221,25 @@ TEST(StoryCheck, EveryNameTheStoryUsesIsResolvedWithItsPlace) {
                              "places) but no action sets it; did you mean \"golds\"?",
           "warning: " + at + "4].branches[0]: scene 'S', action 4 (TA_Branch), branch 1: the switch \"door\" is read "
                              "here but no action sets it"}},
-        {"a choice with more buttons than the GUI shows, default buttons past the definitions or hidden",
-         Story({{"S", R"({ "type": "TA_Buttons", "timeoutOpt": 5, "buttons": [ { "text": "1" }, { "text": "2" },
-                   { "text": "3" }, { "text": "4" }, { "text": "5" }, { "text": "Six" }, { "text": "Seven" } ] },
-                 { "type": "TA_Buttons", "timeoutOpt": 2, "buttons": [ { "text": "1" }, { "text": "2" } ] },
-                 { "type": "TA_Buttons", "timeoutOpt": 1, "buttons": [ { "text": "1" }, { "text": "2" } ] })" +
-                       kEnd}}),
+        {"a choice with more buttons than the game's own GUI shows, default buttons past the definitions or hidden",
+         Story({{"S", kChoices + kEnd}}),
          {"warning: " + at + "0]: scene 'S', action 0 (TA_Buttons): the choice has 7 buttons but the GUI shows 5: "
                              "\"Six\" and the ones after it are never shown",
           "warning: " + at + "0]: scene 'S', action 0 (TA_Buttons): the default button (timeoutOpt 5, counted from 0) "
                              "is one the GUI does not show: the timeout chooses a hidden button",
           "warning: " + at + "1]: scene 'S', action 1 (TA_Buttons): the default button (timeoutOpt 2, counted from 0) "
+                             "is past the 2 buttons defined, so the timeout chooses none"},
+         kFiveButtonGui},
+        {"NVL mode on a game's own GUI without an NVL panel, said at the first that turns it on",
+         Story({{"S", R"({ "type": "TA_Nvl", "opt": "Off" }, { "type": "TA_Nvl" }, { "type": "TA_Nvl" })" + kEnd}}),
+         {"warning: " + at + "1]: scene 'S', action 1 (TA_Nvl): NVL mode is turned on but the GUI \"UI\" has no NVL "
+                             "panel (nvlPanel and nvlText): its lines show in the dialogue panel one at a time"},
+         kFiveButtonGui},
+        {"NVL mode on the built-in GUI, which has its panel",
+         Story({{"S", R"({ "type": "TA_Nvl" })" + kEnd}}), {}},
+        {"the same choices on the built-in GUI, which makes the buttons a choice needs",
+         Story({{"S", kChoices + kEnd}}),
+         {"warning: " + at + "1]: scene 'S', action 1 (TA_Buttons): the default button (timeoutOpt 2, counted from 0) "
                              "is past the 2 buttons defined, so the timeout chooses none"}},
         {"an empty last scene, labels no jump names, a panel the GUI does not have",
          Story({{"S", R"({ "type": "TA_Label", "labelName": "Once" }, { "type": "TA_Label", "labelName": "Twice" },

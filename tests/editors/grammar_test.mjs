@@ -108,6 +108,8 @@ const cases = [
   ['    "The light." -> Lighthouse', '->', 'keyword.control.jump.tale'],
   ['    "The keeper.":', ':', 'punctuation.section.block.tale'],
   ['  wait 1.5', 'wait', 'keyword.other.statement.tale'],
+  ['  nvl on', 'nvl', 'keyword.other.statement.tale'],
+  ['  nvl clear', 'clear', 'keyword.other.option.tale'],
   ['  wait 1.5', '1.5', 'constant.numeric.tale'],
   ['  background images/x.png fade 1.5 in-out-quad fit height wait', 'background', 'keyword.other.statement.tale'],
   ['  background images/x.png fade 1.5 in-out-quad fit height wait', 'fade', 'keyword.other.option.tale'],

@@ -224,6 +224,48 @@ TEST(PlayerControls, ArrowsMoveBetweenButtonsAndReturnPressesTheOneMovedTo) {
     EXPECT_EQ(Text(states[0]), "One.");
 }
 
+// Over a choice of more buttons than the default GUI's five places the
+// wheel scrolls them (instead of stepping back), and the arrows past the
+// last one on screen bring in the next.
+TEST(PlayerControls, TheWheelAndTheArrowsScrollAChoiceOfMoreButtonsThanFit) {
+    std::string buttons;
+    for (int k = 1; k <= 7; ++k)
+        buttons += std::string(k > 1 ? "," : "") + R"({ "text": "O)" + std::to_string(k) + R"(", "actions": [ )" +
+                   testing::SetVariableOption("c", std::to_string(k)) + " ] }";
+    ScriptedGame game(Story({{"Hall", Line("A", "One.") + "," + Line("A", "Which?") +
+                                          R"(, { "type": "TA_Buttons", "buttons": [ )" + buttons + " ] }"}}));
+    const auto states = game.Run(
+        "call PlayTestScene 0\nadvance until choice\n"
+        "wheel -1\nframes 1\ndump\n"                                      // 0: one down
+        "wheel 1\nframes 1\nwheel 1\nframes 1\ndump\n"                     // 1: back at the top, the choice still there
+        "key up\nframes 1\nkey up\nframes 1\nkey down\nframes 1\ndump\n"  // 2: from the fifth to the sixth
+        "key return\nframes 2\ndump\n");                                  // 3: the sixth chosen
+    ASSERT_EQ(states.size(), 4u);
+    EXPECT_EQ(states[0]["buttons"]["scroll"], 1);
+    EXPECT_EQ(states[1]["buttons"]["scroll"], 0);
+    EXPECT_EQ(states[1]["buttons"]["captions"].size(), 7u);
+    EXPECT_EQ(Text(states[1]), "Which?");
+    EXPECT_EQ(states[2]["buttons"]["scroll"], 1);
+    EXPECT_EQ(states[3]["variables"]["c"], "6");
+}
+
+// In NVL mode a step back takes the last line off the page (the line
+// before is the running one again) and a step forward puts it back.
+TEST(PlayerControls, RollbackInNvlModeTakesTheLinesOffThePageAndPutsThemBack) {
+    ScriptedGame game(Story({{"Hall", R"({ "type": "TA_Nvl" },)" + Line("A", "One.") + "," + Line("B", "Two.") + "," +
+                                          Line("A", "Three.")}}));
+    const auto states = game.Run(
+        "call PlayTestScene 0\nframes 2\nkey space\nframes 2\nkey space\nframes 2\ndump\n"
+        "wheel 1\nframes 2\ndump\nwheel 1\nframes 2\ndump\nwheel -1\nframes 2\ndump\n");
+    ASSERT_EQ(states.size(), 4u);
+    const auto page = [&](size_t i) { return states[i]["dialogue"]["nvl"]["page"]; };
+    EXPECT_EQ(page(0), nlohmann::json({"A: One.", "B: Two.", "A: Three."}));
+    EXPECT_EQ(page(1), nlohmann::json({"A: One.", "B: Two."}));
+    EXPECT_EQ(page(2), nlohmann::json({"A: One."}));
+    EXPECT_EQ(page(3), nlohmann::json({"A: One.", "B: Two."}));
+    EXPECT_EQ(Text(states[3]), "Two.");
+}
+
 TEST(PlayerControls, WithNoScreenOpenTheArrowsReachTheHotspotsAndReturnClicksThem) {
     // GIVEN the room example: the in-game menu's seven buttons at the top,
     // then the door and the drawer (hotspots), then the lantern

@@ -252,7 +252,7 @@ TEST(TaleonRender, ExamplesLookAsRecorded) {
                                        std::pair{"dialogue", "dialogue"}, std::pair{"menus", "menus"},
                                        std::pair{"room", "room"}, std::pair{"stage", "stage"},
                                        std::pair{"motion", "motion"}, std::pair{"textfx", "textfx"},
-                                       std::pair{"transitions", "transitions"}}) {
+                                       std::pair{"transitions", "transitions"}, std::pair{"nvl", "nvl"}}) {
         SCOPED_TRACE(name);
         const auto game = kSource / "examples" / name;
         testing::TempDir dir;

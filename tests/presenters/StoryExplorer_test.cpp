@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/gui/TaleonGUI.h"
 #include "tests/support/RunTaleon.h"
 #include "tests/support/TestGame.h"
 
@@ -208,17 +209,24 @@ TEST(StoryExplorer, TakesTheTimeoutOfAChoiceWhoseButtonIsNotShown) {
     for (int i = 1; i <= 6; ++i)
         labels += R"(, { "type": "TA_Label", "labelName": "A)" + std::to_string(i) +
                   R"(" }, { "type": "TA_Dialogue", "text": "Said." }, { "type": "TA_Goto", "labelName": "End" })";
-    TestGame game(OneScene(R"({ "type": "TA_Buttons", "timeoutOpt": 5, "timeoutTime": 3, "buttons": [ )" + buttons +
-                           " ] }" + labels + R"(, { "type": "TA_Label", "labelName": "End" })"));
-    ASSERT_TRUE(game.loaded);
-    // WHEN it is walked
-    const ExploreReport r = ExploreStory(*game.session);
-    // THEN the sixth answer is reached by letting the time run out
-    EXPECT_TRUE(r.unreachedLabels.empty());
-    ASSERT_EQ(r.endings.size(), 6u);
-    std::vector<std::string> last;
-    for (const ExploreEnding& e : r.endings) last.push_back(e.choices.back().option);
-    EXPECT_NE(std::find(last.begin(), last.end(), "let the time run out: button 6"), last.end());
+    // (the default GUI with its growth turned off), and on the default GUI,
+    // which makes a sixth button and scrolls
+    for (const bool more : {false, true}) {
+        TestGame game(OneScene(R"({ "type": "TA_Buttons", "timeoutOpt": 5, "timeoutTime": 3, "buttons": [ )" + buttons +
+                               " ] }" + labels + R"(, { "type": "TA_Label", "labelName": "End" })"));
+        ASSERT_TRUE(game.loaded);
+        TaleonGUI::Instance->moreResponseButtons = more;
+        // WHEN it is walked
+        const ExploreReport r = ExploreStory(*game.session);
+        // THEN the sixth answer is reached by letting the time run out, or by its button
+        EXPECT_TRUE(r.unreachedLabels.empty());
+        ASSERT_EQ(r.endings.size(), 6u);
+        std::vector<std::string> last;
+        for (const ExploreEnding& e : r.endings) last.push_back(e.choices.back().option);
+        EXPECT_NE(std::find(last.begin(), last.end(), more ? "choose 6: Answer 6" : "let the time run out: button 6"),
+                  last.end())
+            << more;
+    }
 }
 
 // `choices` two-way choices in a row, each option with a line of its own,

@@ -178,6 +178,36 @@ TEST(TerminalPlayer, ShowsTheSpeakerThePageAndTheChoicesByNumber) {
     EXPECT_EQ(player.ExitStatus(), 0);
 }
 
+// The NVL page lists its lines one under the other (not run together), and
+// a choice of more answers than the GUI shows at a time lists them all,
+// each pressed by its number, scrolled away or not.
+TEST(TerminalPlayer, ListsTheNvlPageLineByLineAndEveryAnswerOfALongChoice) {
+    SKIP_WITHOUT_TMUX();
+    testing::TempDir dir;
+    TmuxPlayer player(kSource / "examples/nvl", dir);
+    player.WaitFor("a. New Game");
+    player.Keys("a");
+    player.WaitFor("three days.");
+    std::string screen;
+    for (int line = 0; line < 6 && screen.find("2. Put them back") == std::string::npos; ++line) {
+        player.Keys("Space");
+        screen = player.WaitFor("2. Put them back", 2);
+    }
+    EXPECT_NE(screen.find(" The rain had not stopped for three days.\n Ada   Tom, come"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("\n Tom   Ours?\n"), std::string::npos) << screen;
+    player.Keys("2");
+    for (int line = 0; line < 4 && screen.find("7. The river") == std::string::npos; ++line) {
+        player.Keys("Space");
+        screen = player.WaitFor("7. The river", 2);
+    }
+    EXPECT_NE(screen.find("6. The mill"), std::string::npos) << screen;
+    player.Keys("7");
+    screen = player.WaitFor("The bells rang twice.");
+    EXPECT_NE(screen.find("The bells rang twice."), std::string::npos) << screen;
+    player.Keys("q");
+    EXPECT_EQ(player.ExitStatus(), 0);
+}
+
 // Enter goes on as space does; on the demo's title screen, whose Load button
 // sits in the middle of the stage, it presses nothing.
 TEST(TerminalPlayer, EnterGoesOnWithoutPressingTheButtonInTheMiddle) {

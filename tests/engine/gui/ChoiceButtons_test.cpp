@@ -245,5 +245,113 @@ TEST(ChoiceButtons, ADefaultButtonOutsideTheChoiceWarnsAndRunsNoTimeout) {
     }
 }
 
+// A choice with a caption of its own shows it as its question, in place of
+// the line before it; the answer closes it.
+TEST(ChoiceButtons, AChoiceShowsItsOwnCaptionAsTheQuestion) {
+    std::string choice = Choice({Button("Left", SetVar("c", "1"))});
+    choice.insert(choice.size() - 1, R"(, "caption": "Which way now, _who_")");
+    ChoiceGame g(R"({ "type": "TA_Variable", "varName": "who", "value": "Ann" },
+                    { "type": "TA_Dialogue", "characterName": "Bo", "text": "Hello." },)" + choice);
+    g.Frame();
+    g.Release("space");
+    g.Release("space");
+    const auto d = g.session->Dump()["dialogue"];
+    EXPECT_EQ(d["visible"], true);
+    EXPECT_EQ(d["text"], "Which way now, Ann");
+    EXPECT_EQ(d["speaker"], "");
+    g.gui().OnResponseButton(1);
+    EXPECT_EQ(g.session->Dump()["dialogue"]["visible"], false);
+}
+
+Vector2 Middle(const GameObject* o) {
+    const Rect r = o->GetComponent<RectTransform>()->ScreenRect();
+    return {r.x + r.width / 2, r.y + r.height / 2};
+}
+std::vector<std::string> Options(int n) {
+    std::vector<std::string> options;
+    for (int k = 1; k <= n; ++k) options.push_back(Button("Option " + std::to_string(k), SetVar("c", std::to_string(k))));
+    return options;
+}
+std::vector<std::string> Captions(int from, int to) {
+    std::vector<std::string> captions;
+    for (int k = from; k <= to; ++k) captions.push_back("Option " + std::to_string(k));
+    return captions;
+}
+
+// The default GUI has five places for buttons: a choice of more gets a
+// button for each, shows five at a time at the five places and scrolls
+// through the rest, with a mark where more are above or below; the
+// choice after it shows at the places as authored.
+TEST(ChoiceButtons, AChoiceOfMoreButtonsThanPlacesShowsEachOneScrolling) {
+    ChoiceGame g(Choice(Options(8)) + "," + Choice(Options(2)) + "," + Console("chosen"));
+    std::vector<Vector2> authored;
+    for (size_t i = 0; i < 5; ++i) authored.push_back(g.gui().responseButtons[i]->gameObject().GetComponent<RectTransform>()->AnchoredPosition());
+    // The captions of the buttons on screen.
+    const auto shown = [&] {
+        std::vector<std::string> out;
+        for (const Handle<taleon::Button>& b : g.gui().responseButtons)
+            if (b->gameObject().activeSelf()) out.push_back(b->gameObject().FindChild("Text")->GetComponent<Text>()->text);
+        return nlohmann::json(out);
+    };
+    const auto marks = [&] {
+        return std::pair{g.gui().choicesUpMark->activeSelf(), g.gui().choicesDownMark->activeSelf()};
+    };
+    // The dump lists the whole choice, and where it is scrolled to.
+    EXPECT_EQ(g.Buttons()["captions"], nlohmann::json(Captions(1, 8)));
+    EXPECT_EQ(g.Buttons()["scroll"], 0);
+    EXPECT_EQ(shown(), nlohmann::json(Captions(1, 5)));
+    EXPECT_EQ(marks(), std::pair(false, true));
+    struct Step {
+        int scroll;
+        int first, last;
+        std::pair<bool, bool> marks;
+    } steps[] = {{2, 3, 7, {true, true}}, {10, 4, 8, {true, false}}, {-1, 3, 7, {true, true}}, {-9, 1, 5, {false, true}}};
+    for (const Step& s : steps) {
+        g.gui().ScrollChoices(s.scroll);
+        EXPECT_EQ(shown(), nlohmann::json(Captions(s.first, s.last))) << s.scroll;
+        EXPECT_EQ(g.Buttons()["scroll"], s.first - 1) << s.scroll;
+        EXPECT_EQ(marks(), s.marks) << s.scroll;
+        // Each shown button stands at the place its rank on screen gives.
+        for (int k = s.first; k <= s.last; ++k)
+            EXPECT_EQ(g.gui().responseButtons[static_cast<size_t>(k - 1)]->gameObject().GetComponent<RectTransform>()->AnchoredPosition(),
+                      authored[static_cast<size_t>(k - s.first)]);
+    }
+    // The wheel's way, a button below the places: Button8, clicked where it shows.
+    g.Click(Middle(g.gui().choicesDownMark.Get()));
+    EXPECT_EQ(shown(), nlohmann::json(Captions(2, 6)));
+    g.gui().ScrollChoices(2);
+    g.Click(Middle(g.world->Find("GUI/ResponseButtons/Button8")));
+    EXPECT_EQ(g.Var("c"), "8");
+    EXPECT_EQ(g.Buttons()["captions"], nlohmann::json(Captions(1, 2)));
+    EXPECT_FALSE(g.Buttons().contains("scroll"));
+    EXPECT_EQ(shown(), nlohmann::json(Captions(1, 2)));
+    EXPECT_EQ(marks(), std::pair(false, false));
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(g.gui().responseButtons[i]->gameObject().GetComponent<RectTransform>()->AnchoredPosition(), authored[i]);
+}
+
+// A game's own GUI that makes no more buttons shows the ones it has and
+// says which buttons of the choice it leaves out.
+TEST(ChoiceButtons, AGuiOfFewerButtonsSaysWhichItCannotShow) {
+    const std::string button = R"({ "name": "B%", "components": [ { "type": "RectTransform" }, { "type": "Image" },
+        { "type": "Button", "onClick": [ { "call": "OnResponseButton", "arg": % } ] } ],
+        "children": [ { "name": "Text", "components": [ { "type": "RectTransform" }, { "type": "Text" } ] } ] })";
+    std::string b1 = button, b2 = button;
+    for (char& ch : b1) if (ch == '%') ch = '1';
+    for (char& ch : b2) if (ch == '%') ch = '2';
+    TestGame g(Story({{"Hall", Choice(Options(3))}}),
+               R"([ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" },
+                    { "name": "UI", "components": [ { "type": "Canvas" }, { "type": "TaleonGUI",
+                        "responseButtonsPanel": "UI/Choices", "responseButtons": ["UI/Choices/B1", "UI/Choices/B2"] } ],
+                      "children": [ { "name": "Choices", "components": [ { "type": "RectTransform" } ], "children": [ )" +
+                   b1 + "," + b2 + "] } ] } ]");
+    ASSERT_TRUE(g.loaded) << (g.problems.empty() ? "" : g.problems[0].ToString());
+    g.host().PlayTestScene(0);
+    EXPECT_EQ(g.session->Dump()["buttons"]["captions"], nlohmann::json(Captions(1, 2)));
+    EXPECT_TRUE(g.Logged("warning: The choice has 3 buttons but the GUI has 2 response buttons: the buttons from "
+                         "[Option 3] on are not shown."));
+    EXPECT_EQ(TaleonGUI::Instance->responseButtons.size(), 2u);
+}
+
 }  // namespace
 }  // namespace taleon

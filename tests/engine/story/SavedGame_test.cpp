@@ -772,6 +772,16 @@ struct ExampleRun {
         if (!inWait) {
             for (const char* key : {"page", "pages", "shown", "speaker", "text"}) d["dialogue"].erase(key);
             d["buttons"].erase("timeLeft");
+            d["buttons"].erase("scroll");  // a choice shows from its first button again
+            // The NVL page has the lines ended on it; the running line's pages
+            // come again as it pages.
+            if (auto& dialogue = d["dialogue"]; dialogue.contains("nvl")) {
+                auto& nvl = dialogue["nvl"];
+                auto& page = nvl["page"];
+                const size_t running = std::min(nvl["runningPages"].get<size_t>(), page.size());
+                page.erase(page.end() - static_cast<std::ptrdiff_t>(running), page.end());
+                nvl.erase("runningPages");
+            }
         }
         // An animation plays again from its start; an object caught moving
         // comes back where its move ends.
@@ -1022,7 +1032,8 @@ bool InTheGame() {
         return false;
     for (const GameObject* panel : gui->gameObject().children())
         if (panel->activeSelf() && panel->GetComponent<AutoPanelVisibility>() == nullptr &&
-            panel != gui->dialoguePanel.Get() && panel != gui->responseButtonsPanel.Get() && gui->panels.Find(panel->name))
+            panel != gui->dialoguePanel.Get() && panel != gui->responseButtonsPanel.Get() &&
+            panel != gui->nvlPanel.Get() && gui->panels.Find(panel->name))
             return false;
     return true;
 }
