@@ -174,6 +174,7 @@ TEST(GuiProject, TheDefaultLanguageScreenReachesEveryLanguageAndMarksTheChosenOn
     const std::vector<std::string> offered{"fr", "de", "es", "it", "pt", "nl", "sv", "pl", "ja", "ko"};
     g.dir.Write("Resources/Languages/languages.json", nlohmann::json{{"languages", offered}, {"nextStringId", 1}}.dump());
     for (const auto& l : offered) g.dir.Write("Resources/Languages/" + l + "/strings.json", R"({ "strings": [] })");
+    g.dir.Write("Resources/Languages/strings.json", R"({ "strings": [] })");  // the base texts, chosen last
     g.Load();
     ASSERT_TRUE(g.loaded);
     TaleonGUI::Instance->ShowPanel("Language");

@@ -46,6 +46,10 @@ struct TestGame {
     }
     void Load() {
         session.reset();
+        // The capture before goes first: it puts back the sink it found,
+        // which the new one then takes (made first, the old one would put
+        // the sink from before both back over it).
+        log.reset();
         log = std::make_unique<LogCapture>();
         session = std::make_unique<GameSession>();
         SessionOptions options;
