@@ -243,7 +243,10 @@ UiView ReadUi(World& world) {
     // A choice of more buttons than the GUI shows at a time: every one of
     // them, the ones scrolled away too, in their order.
     if (const TaleonGUI* gui = TaleonGUI::Instance; gui != nullptr && gui->ChoiceScrolls()) {
-        std::erase_if(view.choices, [](const UiView::Choice& c) { return c.story; });
+        // The GUI's arrows that scroll it go too: the list has every answer.
+        std::erase_if(view.choices, [](const UiView::Choice& c) {
+            return c.story || c.name == "MoreAbove" || c.name == "MoreBelow";
+        });
         std::vector<UiView::Choice> buttons;
         for (size_t i = 0; i < gui->buttonsDefs->size() && i < gui->responseButtons.size(); ++i) {
             const Button* button = gui->responseButtons[i].Get();

@@ -201,6 +201,8 @@ TEST(TerminalPlayer, ListsTheNvlPageLineByLineAndEveryAnswerOfALongChoice) {
         screen = player.WaitFor("7. The river", 2);
     }
     EXPECT_NE(screen.find("6. The mill"), std::string::npos) << screen;
+    // Every answer is listed: the GUI's arrows that scroll them are not.
+    EXPECT_EQ(screen.find("▼"), std::string::npos) << screen;
     player.Keys("7");
     screen = player.WaitFor("The bells rang twice.");
     EXPECT_NE(screen.find("The bells rang twice."), std::string::npos) << screen;
