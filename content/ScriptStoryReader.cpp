@@ -884,13 +884,7 @@ private:
         while (!w.AtEnd() && w.Peek().kind != Kind::Arrow) w.Next();
         const ScriptToken next = w.Next();
         if (next.kind == Kind::Arrow && !block) {
-            Target t;
-            if (!ReadTarget(line, w, t)) return false;
-            NoMore(line, w, "the jump");
-            branch.goOpt = t.opt;
-            branch.sceneName = t.scene;
-            branch.labelName = t.label;
-            return true;
+            return BranchJump(line, w, branch);
         }
         if (next.kind == Kind::End && block) return true;
         Problem(line, next, block ? "expected the end of the condition" : "expected -> and where to go");
@@ -906,6 +900,8 @@ private:
     size_t If(size_t line, size_t end);
     void Choice(size_t line, ScriptWords& w);
     bool Condition(size_t line, ScriptWords& w, TaleonBranchDef& branch, bool block);
+    // The `-> TARGET` that ends a one-line `if`, into the branch's jump.
+    bool BranchJump(size_t line, ScriptWords& w, TaleonBranchDef& branch);
     void Do(size_t line, ScriptWords& w);
     // `transform TARGET STEPS [repeat [N]] [wait]`, and `move TARGET to
     // PLACE ...` (the steps "to PLACE ...").
@@ -1514,6 +1510,16 @@ void ScriptReader::Dialogue(size_t line, std::string_view speakerText, size_t sp
     }
 }
 
+bool ScriptReader::BranchJump(size_t line, ScriptWords& w, TaleonBranchDef& branch) {
+    Target t;
+    if (!ReadTarget(line, w, t)) return false;
+    NoMore(line, w, "the jump");
+    branch.goOpt = t.opt;
+    branch.sceneName = t.scene;
+    branch.labelName = t.label;
+    return true;
+}
+
 bool ScriptReader::Condition(size_t line, ScriptWords& w, TaleonBranchDef& branch, bool block) {
     TaleonConditionCombine combine = TaleonConditionCombine::And;
     while (true) {
@@ -1558,13 +1564,7 @@ bool ScriptReader::Condition(size_t line, ScriptWords& w, TaleonBranchDef& branc
         if (next.Is("and")) combine = TaleonConditionCombine::And;
         else if (next.Is("or")) combine = TaleonConditionCombine::Or;
         else if (next.kind == Kind::Arrow && !block) {
-            Target t;
-            if (!ReadTarget(line, w, t)) return false;
-            NoMore(line, w, "the jump");
-            branch.goOpt = t.opt;
-            branch.sceneName = t.scene;
-            branch.labelName = t.label;
-            return true;
+            return BranchJump(line, w, branch);
         } else if (next.kind == Kind::End && block) {
             return true;
         } else {
