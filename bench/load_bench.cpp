@@ -236,7 +236,16 @@ void BM_LoadLongScriptStory(benchmark::State& state) {
 // the fingerprint for saves. Measured (Release, 15 shared cores, `uptime`
 // 11:18: load average 19.68, 20.25, 20.65), game.json: the walk 3.5 ms at
 // 50,000 lines and 15.1 ms at 200,000, the load 1.18 and 1.15 times the
-// load without it (goal for the identities: 1.05).
+// load without it (goal for the identities: 1.05). With the fields' bytes
+// streamed into the hash through a small buffer and the field lists made
+// at compile time (RelWithDebInfo, `uptime` 12:12: load average 9.05, 8.77,
+// 9.69; medians of 5 repetitions): the walk 3.19 ms at 50,000 lines and
+// 14.5 ms at 200,000, the load 1.14 (1.13 to 1.16) and 1.16 (1.14 to 1.22)
+// times the load without it. The builds before and after, in turn in one
+// session (`uptime` 12:17: load average 2.81, 6.52, 8.58), 50,000 lines,
+// 6 runs each: the walk 4.8 to 6.0 ms before, 3.5 to 3.9 ms after; the
+// load 1.20 to 1.30 times (two outliers, 0.84 and 1.74) before, 1.11 to
+// 1.17 after.
 void BM_IdentitiesLongStory(benchmark::State& state) {
     const int lines = static_cast<int>(state.range(0));
     const auto& story = Story(lines, state.range(1) == 0 ? bench::StoryForm::Json : bench::StoryForm::Script);

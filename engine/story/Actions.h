@@ -17,17 +17,22 @@ namespace taleon {
 
 // The texts of TaleonAction::AddFieldTexts: the base fields by value, then
 // the class's own, each after its name.
+// The lists are made once, at compile time, not at each call.
 template <class T>
 void AddActionFieldTexts(const T& action, FieldTextSink& sink) {
-    AddFieldTexts(TaleonAction::BaseFields(), action, sink, false);
-    AddFieldTexts(T::Fields(), action, sink, true);
+    static constexpr auto kBase = TaleonAction::BaseFields();
+    static constexpr auto kOwn = T::Fields();
+    AddFieldTexts(kBase, action, sink, false);
+    AddFieldTexts(kOwn, action, sink, true);
 }
 
 // The bytes of TaleonAction::AddFieldBytes: the same fields, without names.
 template <class T>
 void AddActionFieldBytes(const T& action, FieldBytes& sink) {
-    AddFieldTexts(TaleonAction::BaseFields(), action, sink, false);
-    AddFieldTexts(T::Fields(), action, sink, false);
+    static constexpr auto kBase = TaleonAction::BaseFields();
+    static constexpr auto kOwn = T::Fields();
+    AddFieldTexts(kBase, action, sink, false);
+    AddFieldTexts(kOwn, action, sink, false);
 }
 
 // A copy is a fresh action (new identity, constructor base fields) with the

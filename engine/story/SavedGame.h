@@ -167,8 +167,8 @@ public:
     explicit ScenePrinter(const TaleonScene& scene);
     // The next action of the scene; `type` is its TypeName().
     void Add(const TaleonAction& action, std::string_view type);
-    StoryFingerprint Print() const;
-    void TakeInto(TaleonScene& scene) const;
+    StoryFingerprint Print();
+    void TakeInto(TaleonScene& scene);
 
 private:
     FieldBytes kinds_, fields_;

@@ -2,11 +2,43 @@
 // with, to tell at a load whether the story changed since.
 #include <xxhash.h>
 
+#include <cstring>
+#include <new>
+
 #include "engine/story/SavedGame.h"
 #include "engine/story/StoryIdentity.h"
 #include "engine/story/TaleonSceneController.h"
 
 namespace taleon {
+
+FieldBytes::~FieldBytes() {
+    if (state_ != nullptr) XXH3_freeState(static_cast<XXH3_state_t*>(state_));
+}
+
+void FieldBytes::Spill(const char* p, size_t n) {
+    if (state_ == nullptr) {
+        state_ = XXH3_createState();
+        if (state_ == nullptr) throw std::bad_alloc();  // as a buffer that cannot grow
+        XXH3_64bits_reset(static_cast<XXH3_state_t*>(state_));
+    }
+    auto* state = static_cast<XXH3_state_t*>(state_);
+    XXH3_64bits_update(state, buffer_, used_);
+    used_ = 0;
+    if (n >= kBuffer) {
+        XXH3_64bits_update(state, p, n);
+    } else {
+        std::memcpy(buffer_, p, n);
+        used_ = n;
+    }
+}
+
+uint64_t FieldBytes::Hash() {
+    if (state_ == nullptr) return XXH3_64bits(buffer_, used_);
+    auto* state = static_cast<XXH3_state_t*>(state_);
+    XXH3_64bits_update(state, buffer_, used_);
+    used_ = 0;
+    return XXH3_64bits_digest(state);
+}
 
 namespace savedgame {
 
@@ -42,10 +74,8 @@ StoryFingerprint ScenePrintOf(const TaleonScene& scene) {
 }  // namespace
 
 // Version 3's part of one scene: its action count and kinds, and its name
-// and every field of its actions, each hashed whole in one call.
+// and every field of its actions, each hashed whole.
 ScenePrinter::ScenePrinter(const TaleonScene& scene) {
-    kinds_.reserve(scene.actions.size() * 16 + 8);
-    fields_.reserve(scene.actions.size() * 96 + scene.name.size() + 4);
     kinds_.AddNumber(static_cast<uint64_t>(scene.actions.size()));
     fields_.Add(scene.name);
 }
@@ -55,12 +85,9 @@ void ScenePrinter::Add(const TaleonAction& ac, std::string_view type) {
     ac.AddFieldBytes(fields_);
 }
 
-StoryFingerprint ScenePrinter::Print() const {
-    return {XXH3_64bits(kinds_.bytes().data(), kinds_.bytes().size()),
-            XXH3_64bits(fields_.bytes().data(), fields_.bytes().size())};
-}
+StoryFingerprint ScenePrinter::Print() { return {kinds_.Hash(), fields_.Hash()}; }
 
-void ScenePrinter::TakeInto(TaleonScene& scene) const {
+void ScenePrinter::TakeInto(TaleonScene& scene) {
     const StoryFingerprint print = Print();
     scene.printStructure = print.structure;
     scene.printContent = print.content;
@@ -78,8 +105,7 @@ StoryFingerprint FingerprintOf(const TaleonDataAsset& story, int32_t version) {
         structure.AddNumber(part.structure);
         content.AddNumber(part.content);
     }
-    return {XXH3_64bits(structure.bytes().data(), structure.bytes().size()),
-            XXH3_64bits(content.bytes().data(), content.bytes().size())};
+    return {structure.Hash(), content.Hash()};
 }
 
 }  // namespace savedgame

@@ -30,19 +30,26 @@ protected:
     ~FieldTextSink() = default;
 };
 
-// Takes the same fields as bytes, appended to one buffer (AddFieldBytes):
-// each text after its length, each number as its bytes in little-endian
-// order on every machine (no number is written out as text), the fields
-// without their names (a class's list fixes their order). The story's
-// fingerprint for saved games hashes them.
+// Takes the same fields as bytes and hashes them (AddFieldBytes): each
+// text after its length, each number as its bytes in little-endian order on
+// every machine (no number is written out as text), the fields without
+// their names (a class's list fixes their order). The story's fingerprint
+// for saved games is the XXH3 (64 bits) of those bytes (Hash). They pass
+// through a small buffer into the hash's running state, a buffer at a time:
+// a scene of any size needs no room for all its bytes, and the hash is the
+// same as of all the bytes in one piece.
 class FieldBytes {
 public:
-    void Add(std::string_view text) {
+    FieldBytes() = default;
+    FieldBytes(const FieldBytes&) = delete;
+    FieldBytes& operator=(const FieldBytes&) = delete;
+    ~FieldBytes();
+    [[gnu::always_inline]] void Add(std::string_view text) {
         AddNumber(static_cast<uint32_t>(text.size()));
         Put(text.data(), text.size());
     }
     template <class N>
-    void AddNumber(N value) {
+    [[gnu::always_inline]] void AddNumber(N value) {
         static_assert(std::is_arithmetic_v<N>);
         char raw[sizeof(N)];
         std::memcpy(raw, &value, sizeof(N));
@@ -50,22 +57,49 @@ public:
             for (size_t i = 0; i < sizeof(N) / 2; ++i) std::swap(raw[i], raw[sizeof(N) - 1 - i]);
         Put(raw, sizeof(N));
     }
-    // The bytes taken so far.
-    std::string_view bytes() const { return {buffer_.data(), used_}; }
-    void reserve(size_t bytes) {
-        if (bytes > buffer_.size()) buffer_.resize(bytes);
-    }
+    // The XXH3 (64 bits) of every byte taken so far; more may be taken after.
+    uint64_t Hash();
 
 private:
-    // A copy into room made ahead (a string's append is a call for each
-    // of the many small pieces).
-    void Put(const char* p, size_t n) {
-        if (used_ + n > buffer_.size()) buffer_.resize(std::max(buffer_.size() * 2, used_ + n + 256));
-        std::memcpy(buffer_.data() + used_, p, n);
+    static constexpr size_t kBuffer = 4096;
+    // Most pieces are short: they are copied by moves of fixed sizes (two
+    // that overlap for a size between), where a copy of a variable size
+    // would be a call.
+    [[gnu::always_inline]] void Put(const char* p, size_t n) {
+        if (n > kBuffer - used_) [[unlikely]] {
+            Spill(p, n);
+            return;
+        }
+        char* d = buffer_ + used_;
         used_ += n;
+        if (n > 128) {
+            std::memcpy(d, p, n);
+        } else if (n >= 16) {
+            for (size_t i = 0; i + 16 < n; i += 16) Copy<16>(d + i, p + i);
+            Copy<16>(d + n - 16, p + n - 16);
+        } else if (n >= 8) {
+            Copy<8>(d, p);
+            Copy<8>(d + n - 8, p + n - 8);
+        } else if (n >= 4) {
+            Copy<4>(d, p);
+            Copy<4>(d + n - 4, p + n - 4);
+        } else if (n != 0) {
+            d[0] = p[0];
+            d[n / 2] = p[n / 2];
+            d[n - 1] = p[n - 1];
+        }
     }
-    std::string buffer_;
+    template <size_t N>
+    [[gnu::always_inline]] static void Copy(char* d, const char* p) {
+        char piece[N];
+        std::memcpy(piece, p, N);
+        std::memcpy(d, piece, N);
+    }
+    // Hands the buffer, then `p`, to the running state (made at the first).
+    void Spill(const char* p, size_t n);
+    char buffer_[kBuffer];
     size_t used_ = 0;
+    void* state_ = nullptr;  // the XXH3 state, once the bytes outgrew the buffer
 };
 
 // Abstract base of all actions.

@@ -1,6 +1,7 @@
 // The saved game: the slot layout, save and load round trips, edited
 // stories and tampered slots.
 #include <gtest/gtest.h>
+#include <xxhash.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -1380,6 +1381,31 @@ TEST(SavedGame, TheFingerprintTheLoadTookIsTheLoadedStorys) {
         const savedgame::StoryFingerprint walked = savedgame::FingerprintOf(story);
         EXPECT_EQ(taken.structure, walked.structure);
         EXPECT_EQ(taken.content, walked.content);
+    }
+}
+
+// The bytes of a scene's fields go to the fingerprint's hash through a
+// small buffer: the hash is that of every byte in one piece, for pieces of
+// every short size, pieces longer than the buffer, runs of bytes many times
+// its size, and a hash taken halfway with more bytes after.
+TEST(SavedGame, TheFieldsHashIsThatOfAllTheirBytesInOnePiece) {
+    for (const size_t total : {size_t{0}, size_t{90}, size_t{4090}, size_t{60'000}}) {
+        SCOPED_TRACE(total);
+        FieldBytes bytes;
+        std::string whole;
+        for (size_t piece = 0; whole.size() < total; ++piece) {
+            std::string text(piece % 41 == 40 ? 5000 : piece % 150, '\0');
+            for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(piece * 7 + i * 13);
+            bytes.Add(text);
+            for (int b = 0; b < 4; ++b) whole += static_cast<char>((text.size() >> (8 * b)) & 0xFF);
+            whole += text;
+            bytes.AddNumber(static_cast<uint8_t>(piece));
+            whole += static_cast<char>(piece);
+            if (piece == 30) {
+                EXPECT_EQ(bytes.Hash(), XXH3_64bits(whole.data(), whole.size()));
+            }
+        }
+        EXPECT_EQ(bytes.Hash(), XXH3_64bits(whole.data(), whole.size()));
     }
 }
 
