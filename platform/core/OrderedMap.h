@@ -30,6 +30,22 @@ public:
     }
     bool Contains(const K& key) const { return index_.count(key) != 0; }
 
+    // Find with a remembered place: `hint` is where `key` stood when it was
+    // last found (kNoHint before). The place is checked against the key
+    // before it is used, so a stale hint (the entry removed, its place
+    // taken by another, the table replaced) only costs the plain Find,
+    // which then updates it. For look-ups of the same key again and again,
+    // where hashing the key would be the larger part of the work.
+    static constexpr size_t kNoHint = static_cast<size_t>(-1);
+    V* Find(const K& key, size_t& hint) { return const_cast<V*>(std::as_const(*this).Find(key, hint)); }
+    const V* Find(const K& key, size_t& hint) const {
+        if (hint < slots_.size() && slots_[hint] && slots_[hint]->first == key) return &slots_[hint]->second;
+        auto it = index_.find(key);
+        if (it == index_.end()) return nullptr;
+        hint = it->second;
+        return &slots_[it->second]->second;
+    }
+
     // The value under `key`, added with a default value when missing.
     V& operator[](const K& key) {
         if (V* v = Find(key)) return *v;
