@@ -3,6 +3,18 @@
 // loop of story actions (add, branch, goto) run through the scene runner;
 // expressions worked out alone, and the counting loop written with them
 // (compare its rate with the loop of the operations in the same run).
+//
+// Figures of the two counting loops, 100,000 rounds (RelWithDebInfo, both in
+// one run on the shared machine, interleaved, medians):
+//   before expressions remembered where their variables stand (3 runs),
+//   `uptime` 11:54, load average 11.05, 15.06, 13.80:
+//     operations 6.51 ms, expressions 7.45 ms (x1.14)
+//   after (8 runs), `uptime` 12:08, load average 8.61, 7.61, 9.66:
+//     operations 6.93 ms, expressions 6.78 ms (x0.98)
+//   after (10 runs), `uptime` 12:09, load average 11.25, 8.68, 9.83:
+//     operations 7.01 ms, expressions 6.97 ms (x0.99)
+// A round of either costs about 70 ns; writing the count as text (the store
+// holds texts) is the largest single part of both.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -389,6 +389,7 @@ std::shared_ptr<const Expression> Expression::Compile(std::string_view text, Exp
         if (op.code == Code::Text ||
             (op.code == Code::Call && (op.function == Function::Len || op.function == Function::Random)))
             out->numbers_ = false;
+    out->hints_.assign(out->names_.size(), OrderedMap<std::string, std::string>::kNoHint);
     return out;
 }
 
@@ -431,6 +432,7 @@ private:
 };
 
 std::string NumberText(float value) { return numfmt::General(static_cast<double>(value)); }
+void NumberText(float value, std::string& out) { numfmt::General(static_cast<double>(value), out); }
 
 // Whether a variable's text reads as a number, and the number.
 bool NumberOf(const std::string& text, float& out) {
@@ -468,8 +470,8 @@ Value FromVariable(const std::string& text) {
 // and says why. Inlined into its two callers: a call less on every
 // condition of a counting loop.
 [[gnu::always_inline]] inline bool RunNumbers(const std::vector<Expression::Op>& ops,
-                                              const std::vector<std::string>& names, const ExpressionScope& scope,
-                                              float& out) {
+                                              const std::vector<std::string>& names, std::vector<size_t>& hints,
+                                              const ExpressionScope& scope, float& out) {
     using C = Expression::Code;
     float stack[Expression::kMaxDepth];
     size_t sp = 0;
@@ -478,7 +480,8 @@ Value FromVariable(const std::string& text) {
         switch (op.code) {
             case C::Number: stack[sp++] = op.number; break;
             case C::Variable: {
-                const std::string* stored = scope.variables != nullptr ? scope.variables->Find(names[op.index]) : nullptr;
+                const std::string* stored =
+                    scope.variables != nullptr ? scope.variables->Find(names[op.index], hints[op.index]) : nullptr;
                 if (stored == nullptr || !NumberOf(*stored, stack[sp])) return false;
                 ++sp;
                 break;
@@ -595,7 +598,7 @@ namespace {
 
 // Runs `e`'s program; the value left on top in `top`.
 bool Run(const std::vector<Expression::Op>& ops, const std::vector<std::string>& texts,
-         const std::vector<std::string>& names, const ExpressionScope& scope, Value& top,
+         const std::vector<std::string>& names, std::vector<size_t>& hints, const ExpressionScope& scope, Value& top,
          std::optional<Scratch>& scratch, std::string& why) {
     using C = Expression::Code;
     Value stack[Expression::kMaxDepth];
@@ -623,7 +626,8 @@ bool Run(const std::vector<Expression::Op>& ops, const std::vector<std::string>&
                 break;
             }
             case C::Variable: {
-                const std::string* stored = scope.variables != nullptr ? scope.variables->Find(names[op.index]) : nullptr;
+                const std::string* stored =
+                    scope.variables != nullptr ? scope.variables->Find(names[op.index], hints[op.index]) : nullptr;
                 if (stored == nullptr) {
                     why = "the variable " + names[op.index] + " is not set";
                     return false;
@@ -789,30 +793,45 @@ bool Run(const std::vector<Expression::Op>& ops, const std::vector<std::string>&
 }  // namespace
 
 bool Expression::Evaluate(const ExpressionScope& scope, ExpressionResult& out, std::string& why) const {
-    if (numbers_ && RunNumbers(ops_, names_, scope, out.number)) {
+    if (numbers_ && RunNumbers(ops_, names_, hints_, scope, out.number)) {
         out.isText = false;
-        out.text = NumberText(out.number);
+        NumberText(out.number, out.text);
         return true;
     }
     std::optional<Scratch> scratch;
     Value top = Value::Of(0);
-    if (!Run(ops_, texts_, names_, scope, top, scratch, why)) return false;
+    if (!Run(ops_, texts_, names_, hints_, scope, top, scratch, why)) return false;
     out.isText = !top.isNumber;
     out.number = top.isNumber ? top.number : 0;
     // A variable copied whole keeps its text as written ("007").
     if (!top.isNumber || top.hasText) out.text.assign(top.Text());
-    else out.text = NumberText(top.number);
+    else NumberText(top.number, out.text);
+    return true;
+}
+
+bool Expression::EvaluateText(const ExpressionScope& scope, std::string& text, std::string& why) const {
+    if (float value = 0; numbers_ && RunNumbers(ops_, names_, hints_, scope, value)) {
+        NumberText(value, text);
+        return true;
+    }
+    std::optional<Scratch> scratch;
+    Value top = Value::Of(0);
+    if (!Run(ops_, texts_, names_, hints_, scope, top, scratch, why)) return false;
+    // The top may be `text` itself (a variable copied whole): assign reads
+    // its source before it writes.
+    if (!top.isNumber || top.hasText) text.assign(top.Text());
+    else NumberText(top.number, text);
     return true;
 }
 
 bool Expression::Test(const ExpressionScope& scope, bool& holds, std::string& why) const {
-    if (float value = 0; numbers_ && RunNumbers(ops_, names_, scope, value)) {
+    if (float value = 0; numbers_ && RunNumbers(ops_, names_, hints_, scope, value)) {
         holds = value != 0;
         return true;
     }
     std::optional<Scratch> scratch;
     Value top = Value::Of(0);
-    if (!Run(ops_, texts_, names_, scope, top, scratch, why)) return false;
+    if (!Run(ops_, texts_, names_, hints_, scope, top, scratch, why)) return false;
     if (!top.isNumber) {
         why = "a condition needs a number or a comparison, and " + Shown(top) + " is a text";
         return false;

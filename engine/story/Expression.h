@@ -65,6 +65,21 @@ public:
     // As Evaluate, for a condition: the value must be a number; it holds
     // when it is not 0.
     bool Test(const ExpressionScope& scope, bool& holds, std::string& why) const;
+    // As Evaluate, the value's text alone (what a variable stores it as)
+    // written over `text`, which may be a variable of the scope: it is
+    // written once the value is worked out. On failure `text` is as it was.
+    bool EvaluateText(const ExpressionScope& scope, std::string& text, std::string& why) const;
+
+    // Where the caller last found the variable it stores this expression's
+    // value in, among the variables and among their listeners
+    // (OrderedMap::Find with a hint): a `set` finds its variable without
+    // hashing the name each time. A hint is checked before it is used, so
+    // one shared by two sets of different variables is only slower.
+    struct StoreHints {
+        size_t variable = OrderedMap<std::string, std::string>::kNoHint;
+        size_t links = OrderedMap<std::string, std::string>::kNoHint;
+    };
+    StoreHints& Hints() const { return storeHints_; }
 
     // The names of the variables it reads, each once, in the order written.
     const std::vector<std::string>& Variables() const { return names_; }
@@ -93,6 +108,11 @@ private:
     std::vector<std::string> texts_;  // the text literals
     std::vector<std::string> names_;  // the variables read
     bool numbers_ = false;            // worked out on a stack of numbers first (RunNumbers)
+    // Where each variable read was last found in the store (one a name).
+    // Evaluating writes these and storeHints_: an expression is worked out
+    // on one thread at a time, the story's.
+    mutable std::vector<size_t> hints_;
+    mutable StoreHints storeHints_;
 };
 
 class TaleonDataAsset;

@@ -146,21 +146,29 @@ void TaleonSceneController::SetVariableFromExpression(const std::string& varName
                                                       const TaleonAction* at) {
     const Expression* e = compiled != nullptr ? compiled.get() : Compiled(*this, text, compiled, at);
     if (e == nullptr) return;
-    ExpressionResult result;
+    Expression::StoreHints& hints = e->Hints();
+    const ExpressionScope scope{&variables, &stageWorld().random()};
     std::string why;
-    if (!e->Evaluate({&variables, &stageWorld().random()}, result, why)) {
-        LogEvaluationError(*this, text, why, at);
-        return;
+    // A variable already set takes the value in its own text: working the
+    // expression out changes no entry of the store, so the place stays.
+    std::string* current = variables.Find(varName, hints.variable);
+    if (current != nullptr) {
+        if (!e->EvaluateText(scope, *current, why)) {
+            LogEvaluationError(*this, text, why, at);
+            return;
+        }
+    } else {
+        std::string value;
+        if (!e->EvaluateText(scope, value, why)) {
+            LogEvaluationError(*this, text, why, at);
+            return;
+        }
+        current = &variables.Insert(varName, std::move(value));
     }
-    std::string* current = variables.Find(varName);
-    if (current == nullptr) current = &variables.Insert(varName, std::string());
-    const auto* links = variableLinks.Find(varName);
-    if (links == nullptr || links->empty()) {
-        *current = std::move(result.text);
-        return;
-    }
-    *current = result.text;
-    InvokeEach(*links, result.text);
+    const auto* links = variableLinks.Find(varName, hints.links);
+    if (links == nullptr || links->empty()) return;
+    const std::string value = *current;  // a listener may change the store
+    InvokeEach(*links, value);
 }
 
 bool TaleonSceneController::ExpressionHolds(const std::string& text, std::shared_ptr<const Expression>& compiled,

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -29,6 +30,22 @@ public:
         return it == index_.end() ? nullptr : &slots_[it->second]->second;
     }
     bool Contains(const K& key) const { return index_.count(key) != 0; }
+
+    // Find with a remembered place: `hint` is where `key` stood when it was
+    // last found (kNoHint before). The place is checked against the key
+    // before it is used, so a stale hint (the entry removed, its place
+    // taken by another, the table replaced) only costs the plain Find,
+    // which then updates it. For look-ups of the same key again and again,
+    // where hashing the key would be the larger part of the work.
+    static constexpr size_t kNoHint = static_cast<size_t>(-1);
+    V* Find(const K& key, size_t& hint) { return const_cast<V*>(std::as_const(*this).Find(key, hint)); }
+    const V* Find(const K& key, size_t& hint) const {
+        if (hint < slots_.size() && slots_[hint] && SameKey(slots_[hint]->first, key)) return &slots_[hint]->second;
+        auto it = index_.find(key);
+        if (it == index_.end()) return nullptr;
+        hint = it->second;
+        return &slots_[it->second]->second;
+    }
 
     // The value under `key`, added with a default value when missing.
     V& operator[](const K& key) {
@@ -86,6 +103,19 @@ public:
     }
 
 private:
+    // Names compared byte by byte in place: the keys checked against a hint
+    // are a few bytes long, shorter than what a call to memcmp costs.
+    static bool SameKey(const K& a, const K& b) {
+        if constexpr (std::is_same_v<K, std::string>) {
+            if (a.size() != b.size()) return false;
+            for (size_t i = 0; i < a.size(); ++i)
+                if (a[i] != b[i]) return false;
+            return true;
+        } else {
+            return a == b;
+        }
+    }
+
     std::vector<std::optional<value_type>> slots_;
     std::vector<size_t> freed_;
     std::unordered_map<K, size_t, Hash> index_;

@@ -21,16 +21,35 @@ void StripTrailingZeros(std::string& digits) {
 }  // namespace
 
 std::string General(double value, int precision) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    if (value == 0) return "0";
+    std::string out;
+    General(value, out, precision);
+    return out;
+}
+
+void General(double value, std::string& out, int precision) {
+    if (std::isnan(value)) {
+        out = "NaN";
+        return;
+    }
+    if (std::isinf(value)) {
+        out = value > 0 ? "Infinity" : "-Infinity";
+        return;
+    }
+    if (value == 0) {
+        out = "0";
+        return;
+    }
     if (precision < 1) precision = 1;
     // A whole number with no more digits than the precision prints as its
     // digits in both branches below; counters take this path.
     static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    if (precision <= 15 && std::fabs(value) < kPowersOfTen[precision] && value == std::trunc(value))
-        return std::to_string(static_cast<long long>(value));
+    if (precision <= 15 && std::fabs(value) < kPowersOfTen[precision] && value == std::trunc(value)) {
+        char digits[24];
+        const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value));
+        out.assign(digits, written.ptr);
+        return;
+    }
     char buf[64];
     // Round to the significant digits first: the exponent after rounding
     // decides between the two notations (9999999.5 becomes 1E+07).
@@ -38,17 +57,17 @@ std::string General(double value, int precision) {
     const char* e = std::strchr(buf, 'e');
     const int exponent = std::atoi(e + 1);
     if (exponent < -5 || exponent >= precision) {
-        std::string mantissa(buf, static_cast<size_t>(e - buf));
-        StripTrailingZeros(mantissa);
+        out.assign(buf, static_cast<size_t>(e - buf));
+        StripTrailingZeros(out);
         char expBuf[16];
         std::snprintf(expBuf, sizeof expBuf, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-        return mantissa + expBuf;
+        out += expBuf;
+        return;
     }
     std::snprintf(buf, sizeof buf, "%.*f", precision - 1 - exponent, value);
-    std::string fixed(buf);
-    StripTrailingZeros(fixed);
-    if (fixed == "-0") return "0";
-    return fixed;
+    out.assign(buf);
+    StripTrailingZeros(out);
+    if (out == "-0") out = "0";
 }
 
 std::string Fixed(double value, int decimals) {

@@ -13,6 +13,9 @@ namespace taleon::numfmt {
 // the exponent is below -5 or at least `precision`. 1 gives "1", 0.5 "0.5",
 // 10/3 "3.333333". NaN gives "NaN", infinities "Infinity" / "-Infinity".
 std::string General(double value, int precision = 7);
+// As General, written over `out`, whose storage it reuses: a counter set
+// again and again makes no new string.
+void General(double value, std::string& out, int precision = 7);
 
 // Fixed-point with exactly `decimals` fraction digits ("F1", "F2", "F3"):
 // the exact binary value rounded half away from zero, so 0.125 gives

@@ -246,6 +246,52 @@ TEST(Expressions, ASetOrAConditionThatCannotBeWorkedOutLogsItsPlaceAndTheStoryGo
                      "log: n [ n = 3 ]", "log: Reached end of game."}));
 }
 
+TEST(Expressions, ASetChangesItsVariableOnlyWithAWorkedOutValueAndTellsItsListeners) {
+    TestGame g(Story({{"Main", R"({ "type": "TA_Wait", "opt": "Forever" })"}}));
+    ASSERT_TRUE(g.loaded);
+    auto& ctrl = g.ctrl();
+    ctrl.variables["code"] = "007";
+    Lines seen;
+    int grown = 0;
+    // A listener that adds variables: the store moves its entries.
+    const auto listener = Delegate<const std::string&>::FromClosure([&](const std::string& v) {
+        seen.push_back(v);
+        for (int i = 0; i < 32; ++i) ctrl.variables["grown" + std::to_string(grown++)] = "";
+    });
+    ctrl.LinkToVariable("n", listener);
+    struct Step {
+        const char* name;
+        const char* expression;
+        const char* value;  // afterwards; "<none>": not set
+    };
+    const Step steps[] = {
+        {"code", "code", "007"},
+        {"code", "code + \"x\"", "007x"},
+        {"code", "code - 1", "007x"},  // cannot be worked out
+        {"fresh", "fresh + 1", "<none>"},
+        {"n", "2 * 3", "6"},
+        {"n", "n + 1", "7"},
+        {"n", "n + 1", "8"},
+        {"n", "n / 0", "8"},
+    };
+    std::shared_ptr<const Expression> compiled[std::size(steps)];
+    // The second round with the places the first remembered, n set again
+    // after the entries the listener added.
+    for (int round = 0; round < 2; ++round) {
+        ctrl.variables["code"] = "007";
+        ctrl.variables.Erase("n");
+        for (size_t i = 0; i < std::size(steps); ++i) {
+            const Step& s = steps[i];
+            SCOPED_TRACE(s.expression);
+            ctrl.SetVariableFromExpression(s.name, s.expression, compiled[i], nullptr);
+            std::string value = "<none>";
+            ctrl.TryGetVariableValue(s.name, value);
+            EXPECT_EQ(value, s.value);
+        }
+    }
+    EXPECT_EQ(seen, (Lines{"6", "7", "8", "6", "7", "8"}));
+}
+
 TEST(Expressions, ACountingLoopOfExpressionsCountsAsTheOperationsDo) {
     TestGame g(Story({{"Main", SetExpression("i", "0") + "," + Label("Loop") + "," + SetExpression("i", "i + 1") + "," +
                                    IfExpression("i < 100000 and i % 7 != 6 or i < 100000", "Loop") + "," +

@@ -178,6 +178,62 @@ TEST(Expressions, TheProblemTextShowsTheExpressionWithACaretUnderTheCharacter) {
               "in the expression \"\"é\" + * 2\": expected a value before \"*\"\n    \"é\" + * 2\n          ^");
 }
 
+TEST(Expressions, AVariableIsFoundWhereverTheStoreHoldsItNow) {
+    // The first evaluation remembers where a and b stood; each store after
+    // it holds them elsewhere, or another name where they were.
+    ExpressionProblem problem;
+    const auto e = Expression::Compile("a * 10 + b", problem);
+    ASSERT_NE(e, nullptr) << problem.message;
+    OrderedMap<std::string, std::string> first, second;
+    first.Insert("a", "1");
+    first.Insert("b", "2");
+    second.Insert("b", "5");
+    second.Insert("a", "7");
+    auto value = [&](const OrderedMap<std::string, std::string>& vars) {
+        ExpressionResult r;
+        std::string why;
+        bool holds = false;
+        if (!e->Evaluate({&vars, nullptr}, r, why)) return why;
+        EXPECT_TRUE(e->Test({&vars, nullptr}, holds, why)) << why;
+        return r.text;
+    };
+    EXPECT_EQ(value(first), "12");
+    EXPECT_EQ(value(second), "75");
+    EXPECT_EQ(value(first), "12");
+    first.Erase("a");
+    first.Insert("c", "9");  // in the place a had
+    first.Insert("a", "3");
+    EXPECT_EQ(value(first), "32");
+    first.Erase("b");
+    EXPECT_EQ(value(first), "the variable b is not set");
+}
+
+TEST(Expressions, AValueWrittenOverAVariableItReadsReadsTheVariableAsItWas) {
+    struct Over {
+        const char* expression;
+        const char* result;  // "code" afterwards
+    };
+    const Over cases[] = {
+        {"code", "007"},  // copied whole: the text as written
+        {"code + \"x\"", "007x"},
+        {"code + 1", "8"},
+        {"len(code) * code", "21"},
+        {"code - name", "007"},  // cannot be worked out: left as it was
+    };
+    for (const Over& c : cases) {
+        SCOPED_TRACE(c.expression);
+        auto vars = Variables();
+        ExpressionProblem problem;
+        const auto e = Expression::Compile(c.expression, problem);
+        ASSERT_NE(e, nullptr) << problem.message;
+        std::string why;
+        std::string& code = *vars.Find("code");
+        const bool worked = e->EvaluateText({&vars, nullptr}, code, why);
+        EXPECT_EQ(worked, why.empty()) << why;
+        EXPECT_EQ(code, c.result);
+    }
+}
+
 TEST(Expressions, WhatCannotBeWorkedOutSaysWhy) {
     const Slip cases[] = {
         {"a / (b - 2.5)", 0, "division by zero (4 / 0)"},

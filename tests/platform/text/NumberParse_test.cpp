@@ -21,6 +21,21 @@ TEST(NumberFormat, FixedRoundsTheExactValueHalfAwayFromZero) {
     EXPECT_EQ(numfmt::Fixed(-HUGE_VAL, 1), "-Infinity");
 }
 
+TEST(NumberFormat, GeneralWritesTheSameTextReturnedOrOverAString) {
+    const std::tuple<double, const char*> cases[] = {
+        {0.0, "0"},           {-0.0, "0"},         {1.0, "1"},           {-42.0, "-42"},        {100000.0, "100000"},
+        {9999999.0, "9999999"}, {10000000.0, "1E+07"}, {9999999.5, "1E+07"}, {0.5, "0.5"},        {10.0 / 3, "3.333333"},
+        {-0.00012345, "-0.00012345"}, {0.000001, "1E-06"}, {12345678.9, "1.234568E+07"},
+        {std::nan(""), "NaN"}, {HUGE_VAL, "Infinity"}, {-HUGE_VAL, "-Infinity"},
+    };
+    for (const auto& [value, text] : cases) {
+        EXPECT_EQ(numfmt::General(value), text) << value;
+        std::string over = "a longer text that was there before";
+        numfmt::General(value, over);
+        EXPECT_EQ(over, text) << value;
+    }
+}
+
 TEST(NumberFormat, IntegerParsing) {
     const std::tuple<const char*, ParseStatus, std::int64_t> cases[] = {
         {"42", ParseStatus::Ok, 42},          {" \t-42\n", ParseStatus::Ok, -42},   {"+0", ParseStatus::Ok, 0},
