@@ -155,13 +155,15 @@ BENCHMARK(BM_SkipReadLinesWithDrawing)->Unit(benchmark::kMillisecond);
 // and passed), each choice answered with its first button. Reports lines a
 // second of the machine's time; the load is not timed.
 //
-// Goal: 750,000 lines a second. Measured (Release, 15 shared cores,
-// `uptime` 11:18: load average 19.68, 20.25, 20.65): 131,000 lines a
-// second. Where the time goes (perf): the text layout about 45 % (each
-// line is laid out twice: for the dialogue box and for its entry in the
-// dialogue log, made as the line is read even while the log is closed),
-// the casts of GetComponent about 10 %, the rollback capture at each line
-// about 3 %.
+// Goal: 750,000 lines a second. Measured (RelWithDebInfo, 15 shared
+// cores, `uptime` 12:16: load average 5.71, 7.84, 9.13), the build before
+// and after in one run, twice: 123,500 and 125,600 lines a second before
+// the log paged its lines only when it shows them, GetComponent of a final
+// kind compared types and text keys left snprintf; 196,400 and 201,000
+// after (1.6x). Where the time goes now (perf): the box's own paging of
+// each line about 45 % (the shaping and line breaking of the text layout),
+// the rollback capture at each line about 6 %, the log taking each line
+// (its speaker and text in the language then) about 6 %.
 void BM_PlayLongStoryToTheEnd(benchmark::State& state) {
     const auto storyLines = static_cast<int>(state.range(0));
     LongRead read(storyLines);

@@ -9,6 +9,7 @@
 #include "engine/gui/TaleonDialogueController.h"
 #include "engine/gui/TaleonGUI.h"
 #include "engine/story/TaleonSceneController.h"
+#include "platform/core/Log.h"
 #include "platform/text/RichText.h"
 #include "platform/text/Utf8.h"
 #include "platform/ui/RectTransform.h"
@@ -18,6 +19,21 @@ namespace taleon {
 namespace {
 // Pixels of a drag that scroll one entry.
 constexpr float kDragPixelsPerEntry = 40;
+// While the log is hidden, the lines that wait to be paged, at most: then
+// the entries it keeps are made and the rest are dropped unpaged.
+constexpr size_t kMostWaiting = 2048;
+// Lines taken in one call before the newest of them are paged to see
+// whether they fill the log (a long log taken at once after a load).
+constexpr size_t kTakenBeforeMaking = 64;
+
+// Whether a line's entry is decided by its speaker, its text and the box
+// alone, whenever it is made: with no underscore there is no variable
+// reference to read now, and with no "<" no markup whose error the paging
+// would report.
+bool DecidedByItsText(const std::string& name, const std::string& text) {
+    const auto plain = [](const std::string& s) { return s.find_first_of("_<") == std::string::npos; };
+    return plain(name) && plain(text);
+}
 }  // namespace
 
 void LogTextUpdater::Start() {
@@ -40,6 +56,7 @@ void LogTextUpdater::OnSave(int32_t) {}
 void LogTextUpdater::OnLoad(int32_t) {
     if (Text* text = t.Get()) text->text.clear();
     entries_.clear();
+    waiting_.clear();
     characters_ = 0;
     scroll_ = 0;
     dirty_ = true;
@@ -94,78 +111,185 @@ void LogTextUpdater::LateUpdate() { CatchUp(); }
 void LogTextUpdater::CatchUp() {
     if (!t) t = gameObject().GetComponent<Text>();
     if (MaxCharacters <= 0) MaxCharacters = 5000;
+    if (TaleonSceneController::Instance == nullptr || t.Get() == nullptr) return;
+    TakeLines();
+    const bool shown = gameObject().activeInHierarchy();
+    if (shown || waiting_.size() >= kMostWaiting) MakeEntries();
+    if (dirty_ && shown) Layout();
+}
+
+std::shared_ptr<const DialogueFitCount> LogTextUpdater::BoxFit(const TaleonDialogueController& dialogue) {
+    const Text* box = dialogue.PagingBox();
+    BoxKey key{box != nullptr, box != nullptr ? box->Settings() : TextSettings{},
+               box != nullptr ? box->LayoutBox() : std::nullopt};
+    if (boxFit_ == nullptr || !(key == boxKey_)) {
+        boxKey_ = std::move(key);
+        boxFit_ = std::make_shared<const DialogueFitCount>(dialogue.PagingFit());
+        // A box that may not show a character (the paging warns then) has
+        // its lines paged at once, so that the warning comes with the line.
+        boxRoomy_ = (*boxFit_)("W").complete && (*boxFit_)("\u4e00").complete;
+    }
+    return boxFit_;
+}
+
+void LogTextUpdater::TakeLines() {
     const TaleonSceneController* ctrl = TaleonSceneController::Instance;
-    Text* widget = t.Get();
-    if (ctrl == nullptr || widget == nullptr) return;
     const SeenLines& seen = ctrl->dialogueSeen;
     // Another log (a loaded game's, or one cut back by a rollback): the
-    // entries that still match its lines stay, in the language they were
-    // read in; the rest are made again from it.
+    // entries and waiting lines that still match its lines stay, in the
+    // language they were read in; the rest are made again from it.
     if (seen.generation() != generation_) {
         generation_ = seen.generation();
-        // The entries are the log's lines from `first` to idx.
-        const size_t first = static_cast<size_t>(std::max<int64_t>(0, int64_t{idx} + 1 - int64_t(entries_.size())));
+        // The entries, then the waiting lines, are the log's lines from
+        // `first` to idx.
+        const size_t count = entries_.size() + waiting_.size();
+        const size_t first = static_cast<size_t>(std::max<int64_t>(0, int64_t{idx} + 1 - int64_t(count)));
+        const auto lineAt = [&](size_t k) {
+            return k < entries_.size() ? entries_[k].line : waiting_[k - entries_.size()].line;
+        };
         size_t same = 0;
-        while (same < entries_.size() && first + same < seen.size() &&
-               entries_[same].line == StoryPosition{seen[first + same].sceneIdx, seen[first + same].actionIdx})
+        while (same < count && first + same < seen.size() &&
+               lineAt(same) == StoryPosition{seen[first + same].sceneIdx, seen[first + same].actionIdx})
             ++same;
-        for (size_t i = same; i < entries_.size(); ++i) characters_ -= utf8::Length(entries_[i].text);
-        entries_.resize(same);
+        if (same < entries_.size()) {
+            for (size_t i = same; i < entries_.size(); ++i) characters_ -= utf8::Length(entries_[i].text);
+            entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(same), entries_.end());
+            waiting_.clear();
+        } else {
+            waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(same - entries_.size()), waiting_.end());
+        }
         idx = same == 0 ? -1 : static_cast<int32_t>(first + same) - 1;
         if (same == 0) characters_ = 0;
         scroll_ = 0;
         dirty_ = true;
     }
     const auto n = static_cast<int32_t>(seen.size());
-    if (idx < n - 1) {
-        TaleonGUI* gui = TaleonGUI::Instance;
-        TaleonDialogueController* dialogue = gui != nullptr ? gui->dialogueController.Get() : nullptr;
-        const Languages& languages = Languages::Instance();
-        const size_t limit = static_cast<size_t>(MaxCharacters);
-        // The new entries from the newest back, until they alone fill the
-        // log: what comes before them would go anyway, so a long log opened
-        // late pages only the lines it keeps.
-        std::vector<Entry> fresh;
-        size_t length = 0;
-        for (int32_t i = n - 1; i > idx && (length < limit || fresh.empty()); --i) {
-            const StoryPosition& line = seen[static_cast<size_t>(i)];
-            const auto* action = dynamic_cast<const TA_Dialogue*>(ctrl->GetAction(line.sceneIdx, line.actionIdx));
-            Entry entry{{line.sceneIdx, line.actionIdx}, {}};
-            if (action != nullptr && dialogue != nullptr) {
-                const std::string name = ShownSpeaker(*action, languages);
-                const std::string text = ShownText(*action, languages);
-                for (const DialoguePart& part : dialogue->GenerateDialogueParts(name, text, false)) {
-                    if (!part.name.empty()) {
-                        entry.text += "<b>";
-                        entry.text += TrimWhiteSpace(ctrl->ParseTextForVariables(part.name));
-                        entry.text += "</b>\n\n";
-                    }
-                    entry.text += ctrl->ParseTextForVariables(WithoutPaceTags(part.text));
-                    entry.text += "\n\n";
-                }
+    if (idx >= n - 1) return;
+    TaleonGUI* gui = TaleonGUI::Instance;
+    const TaleonDialogueController* dialogue = gui != nullptr ? gui->dialogueController.Get() : nullptr;
+    const Languages& languages = Languages::Instance();
+    const size_t limit = static_cast<size_t>(MaxCharacters);
+    const uint64_t batch = ++batches_;
+    // The new lines from the newest back, until the entries made of them
+    // alone fill the log: what comes before them would go anyway, so a long
+    // log opened late pages only the lines it keeps. A line whose entry is
+    // made at once is made after the newer ones, when they leave it room.
+    std::vector<Waiting> fresh;  // newest first
+    size_t made = 0;             // fresh[0, made) are made, `length` characters
+    size_t length = 0;
+    bool full = false;  // the made ones fill the log: no older line is taken
+    const auto makeNewer = [&] {
+        for (; made < fresh.size(); ++made) {
+            if (length >= limit && made > 0) {
+                fresh.erase(fresh.begin() + static_cast<std::ptrdiff_t>(made), fresh.end());
+                break;
             }
-            length += utf8::Length(entry.text);
-            fresh.push_back(std::move(entry));
+            MakeEntry(fresh[made]);
+            length += utf8::Length(fresh[made].text);
         }
-        if (length >= limit) {
-            entries_.clear();
-            characters_ = 0;
+        full = length >= limit && made > 0;
+    };
+    for (int32_t i = n - 1; i > idx; --i) {
+        const StoryPosition& line = seen[static_cast<size_t>(i)];
+        Waiting w{{line.sceneIdx, line.actionIdx}, {}, {}, nullptr, batch};
+        const auto* action = dynamic_cast<const TA_Dialogue*>(ctrl->GetAction(line.sceneIdx, line.actionIdx));
+        if (action != nullptr && dialogue != nullptr) {
+            w.name = ShownSpeaker(*action, languages);
+            w.text = ShownText(*action, languages);
+            w.fit = BoxFit(*dialogue);
         }
-        for (auto it = fresh.rbegin(); it != fresh.rend(); ++it) {
-            characters_ += utf8::Length(it->text);
-            entries_.push_back(std::move(*it));
+        const bool now = w.fit != nullptr && (!boxRoomy_ || !DecidedByItsText(w.name, w.text));
+        if (now) {
+            makeNewer();
+            if (full) break;
+            MakeEntry(w);
+            length += utf8::Length(w.text);
+            fresh.push_back(std::move(w));
+            ++made;
+        } else {
+            fresh.push_back(std::move(w));
+            if (fresh.size() - made >= kTakenBeforeMaking) {
+                makeNewer();
+                if (full) break;
+            }
         }
-        // Whole entries go from the oldest while the rest hold more than
-        // the limit; the newest stays.
-        size_t drop = 0;
-        while (drop + 1 < entries_.size() && characters_ > limit) characters_ -= utf8::Length(entries_[drop++].text);
-        entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(drop));
-        idx = n - 1;
-        // A new line brings the newest back into view.
-        scroll_ = 0;
-        dirty_ = true;
     }
-    if (dirty_ && gameObject().activeInHierarchy()) Layout();
+    if (full) {
+        entries_.clear();
+        waiting_.clear();
+        characters_ = 0;
+    }
+    for (auto it = fresh.rbegin(); it != fresh.rend(); ++it) waiting_.push_back(std::move(*it));
+    idx = n - 1;
+    // A new line brings the newest back into view.
+    scroll_ = 0;
+    dirty_ = true;
+}
+
+void LogTextUpdater::MakeEntry(Waiting& line) {
+    if (line.fit == nullptr) return;
+    const TaleonSceneController* ctrl = TaleonSceneController::Instance;
+    const auto substitute = [ctrl](const std::string& text) {
+        return ctrl != nullptr ? ctrl->ParseTextForVariables(text) : text;
+    };
+    // What the paging says is written out as it is made (a line made late
+    // says nothing: see DecidedByItsText and boxRoomy_).
+    std::vector<LogLine> said;
+    const std::vector<DialoguePart> parts = GenerateDialogueParts(line.name, line.text, *line.fit, nullptr, said);
+    for (const LogLine& l : said) Log::Write(l.level, l.message);
+    std::string entry;
+    for (const DialoguePart& part : parts) {
+        if (!part.name.empty()) {
+            entry += "<b>";
+            entry += TrimWhiteSpace(substitute(part.name));
+            entry += "</b>\n\n";
+        }
+        entry += substitute(WithoutPaceTags(part.text));
+        entry += "\n\n";
+    }
+    line.text = std::move(entry);
+    line.name.clear();
+    line.fit.reset();
+}
+
+void LogTextUpdater::MakeEntries() {
+    if (waiting_.empty()) return;
+    const size_t limit = static_cast<size_t>(MaxCharacters);
+    // From the newest back, as the calls that took them would have made
+    // them one after another: while the entries hold no more than the
+    // limit, and within one call's lines while those alone hold less (the
+    // calls before such a call were dropped by it).
+    size_t length = 0;
+    size_t ofCall = 0;
+    size_t k = waiting_.size();
+    bool cut = false;
+    for (; k > 0; --k) {
+        Waiting& line = waiting_[k - 1];
+        const bool newestOfCall = k == waiting_.size() || line.batch != waiting_[k].batch;
+        if (newestOfCall) ofCall = 0;
+        if (k < waiting_.size() && (length > limit || (!newestOfCall && ofCall >= limit))) {
+            cut = true;
+            break;
+        }
+        MakeEntry(line);
+        const size_t characters = utf8::Length(line.text);
+        length += characters;
+        ofCall += characters;
+    }
+    if (cut) {
+        entries_.clear();
+        characters_ = 0;
+    }
+    for (size_t i = k; i < waiting_.size(); ++i) {
+        characters_ += utf8::Length(waiting_[i].text);
+        entries_.push_back(Entry{waiting_[i].line, std::move(waiting_[i].text)});
+    }
+    waiting_.clear();
+    // Whole entries go from the oldest while the rest hold more than the
+    // limit; the newest stays.
+    size_t drop = 0;
+    while (drop + 1 < entries_.size() && characters_ > limit) characters_ -= utf8::Length(entries_[drop++].text);
+    entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(drop));
 }
 
 void LogTextUpdater::Layout() {

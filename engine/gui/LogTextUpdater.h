@@ -18,12 +18,20 @@
 // game's log (not the lines seen before the load; a slot does not say in
 // which language they were read: they are made in the active one); a
 // rollback cuts it back to the log cut back, keeping the entries before.
-// While its object is inactive the dialogue controller makes its entries
-// (CatchUp), so that each is in the language its line was read in.
+// While its object is inactive the dialogue controller hands it each line
+// as it is seen (CatchUp), so that each entry is in the language its line
+// was read in, with the variables' values then and paged to the box as it
+// was then. A line whose entry those alone decide (no variable reference,
+// no markup that could be reported) is kept as read and paged only when
+// the log shows it or when enough such lines wait; the lines that older
+// entries would push out are never paged.
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/gui/DialoguePaging.h"
 #include "engine/story/StoryTypes.h"
 #include "platform/core/World.h"
 #include "platform/ui/Text.h"
@@ -45,8 +53,10 @@ public:
     void ScrollBy(int32_t entries);
     // The entries shown now, oldest first (whole entries).
     int32_t shownEntries() const { return shown_; }
-    // Makes the entries of the lines seen since the last call (the late
-    // phase calls it while its object is active).
+    // Takes the lines seen since the last call as they read now (see
+    // above) and, while its object is active, makes their entries and lays
+    // the text out (the late phase calls it then; the dialogue controller
+    // while the object is inactive).
     void CatchUp();
 
     std::string_view KindName() const override { return "LogTextUpdater"; }
@@ -72,6 +82,36 @@ private:
     };
     std::vector<Entry> entries_;
     size_t characters_ = 0;  // in entries_
+    // A line taken but not yet in entries_: its entry once `fit` is none,
+    // else its speaker and text as read, to be paged with `fit`. `batch`:
+    // the lines taken by one call share it (see MakeEntries).
+    struct Waiting {
+        StoryPosition line;
+        std::string name;
+        std::string text;
+        std::shared_ptr<const DialogueFitCount> fit;
+        uint64_t batch = 0;
+    };
+    std::vector<Waiting> waiting_;  // newer than entries_, oldest first
+    uint64_t batches_ = 0;
+    // Takes the lines seen since the last call into waiting_.
+    void TakeLines();
+    // Makes the waiting entries the log keeps and moves them to entries_.
+    void MakeEntries();
+    // Pages a waiting line into its entry (nothing when it is made).
+    static void MakeEntry(Waiting& line);
+    // The paging of the box the lines are shown in, shared by the lines
+    // taken while the box stays as it is.
+    std::shared_ptr<const DialogueFitCount> BoxFit(const class TaleonDialogueController& dialogue);
+    struct BoxKey {
+        bool box = false;
+        TextSettings settings;
+        std::optional<Vector2> size;
+        bool operator==(const BoxKey&) const = default;
+    };
+    BoxKey boxKey_;
+    std::shared_ptr<const DialogueFitCount> boxFit_;
+    bool boxRoomy_ = false;  // boxFit_ shows a wide character whole
     int32_t scroll_ = 0;
     int32_t maxScroll_ = 0;  // worked out by Layout
     int32_t shown_ = 0;

@@ -145,18 +145,22 @@ void TaleonDialogueController::StartDialogue(const std::string& name, const std:
     if (Text* nameWidget = gui->conversationName.Get()) nameWidget->text.clear();
 }
 
-std::vector<DialoguePart> TaleonDialogueController::GenerateDialogueParts(const std::string& name,
-                                                                          const std::string& text,
-                                                                          bool update_name) {
+const Text* TaleonDialogueController::PagingBox() const {
     const TaleonGUI* gui = TaleonGUI::Instance;
     // The page of NVL mode is the box its lines are cut to (a line's pages
     // are cut alike when they are put back on it).
-    const Text* box = gui == nullptr ? nullptr : nvlPaging_ ? gui->nvlText.Get() : gui->conversationText.Get();
-    const DialogueFitCount fit = box != nullptr
-                                     ? FitCountOf(*box)
-                                     : DialogueFitCount([](std::string_view t) {
-                                           return TextFit{utf8::Length(t), t.size(), true};
-                                       });
+    return gui == nullptr ? nullptr : nvlPaging_ ? gui->nvlText.Get() : gui->conversationText.Get();
+}
+
+DialogueFitCount TaleonDialogueController::PagingFit() const {
+    if (const Text* box = PagingBox()) return FitCountOf(*box);
+    return [](std::string_view t) { return TextFit{utf8::Length(t), t.size(), true}; };
+}
+
+std::vector<DialoguePart> TaleonDialogueController::GenerateDialogueParts(const std::string& name,
+                                                                          const std::string& text,
+                                                                          bool update_name) {
+    const DialogueFitCount fit = PagingFit();
     // A speaker that a block names becomes the waiting line's speaker.
     std::string named = _name.value_or("");
     std::vector<DialoguePart> out = taleon::GenerateDialogueParts(name, text, fit, update_name ? &named : nullptr);

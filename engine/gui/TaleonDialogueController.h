@@ -83,6 +83,10 @@ public:
     // unbounded (one page per block).
     std::vector<DialoguePart> GenerateDialogueParts(const std::string& name, const std::string& text,
                                                     bool update_name);
+    // The box GenerateDialogueParts cuts to now (none: unbounded), and its
+    // fit count (the same settings and box give the same pages).
+    const Text* PagingBox() const;
+    DialogueFitCount PagingFit() const;
     // A click on the dialogue panel: Advance (and the pointer release is
     // marked handled) while a page is shown; nothing otherwise.
     void TriggerClick();

@@ -1,6 +1,7 @@
 // The identities of a story's actions (StoryIdentity.h).
 #include "engine/story/StoryIdentity.h"
 
+#include <charconv>
 #include <cstdio>
 #include <vector>
 
@@ -45,9 +46,13 @@ void AddWhatItSays(const TaleonAction& ac, std::string_view type, IdentityHasher
 }  // namespace
 
 std::string TextKey(uint64_t identity) {
-    char buffer[17];
-    std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(identity));
-    return buffer;
+    // Sixteen lower-case hex digits, zero-padded (asked for each line shown).
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, identity, 16).ptr;
+    const auto n = static_cast<size_t>(end - digits);
+    std::string key(sizeof digits - n, '0');
+    key.append(digits, n);
+    return key;
 }
 
 uint64_t NameIdentity(std::string_view name) {

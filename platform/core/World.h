@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <typeinfo>
 #include <utility>
@@ -160,9 +161,18 @@ public:
 
     template <class T>
     T* GetComponent() const {
-        for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+        // A final kind has no subclasses: its type alone says whether a
+        // component is one, which costs far less than a cast (the per-line
+        // paths ask for panels, widgets and rectangles by kind).
+        if constexpr (std::is_final_v<T>) {
+            for (const auto& c : components_)
+                if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+            return nullptr;
+        } else {
+            for (const auto& c : components_)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            return nullptr;
+        }
     }
     template <class T>
     std::vector<T*> GetComponents() const {

@@ -2,6 +2,7 @@
 // the character limit, and following a load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "common/loadsave/LoadSaveController.h"
@@ -11,6 +12,7 @@
 #include "engine/gui/TaleonGUI.h"
 #include "platform/core/Log.h"
 #include "platform/store/PreferenceStore.h"
+#include "platform/ui/RectTransform.h"
 #include "presenters/common/GameSession.h"
 #include "presenters/common/UiInput.h"
 #include "tests/support/TestGame.h"
@@ -227,6 +229,63 @@ TEST(DialogueLog, WhileItIsOpenATimedChoiceAndAutoModeWait) {
     g.Frame(600);
     EXPECT_TRUE(TaleonGUI::Instance->buttonsDefs.has_value());  // its countdown waits
     EXPECT_GT(TaleonGUI::Instance->buttonsTimer, 1.0f);
+}
+
+TEST(DialogueLog, WhileHiddenEachEntryIsMadeAsItsLineReadThenAndWhatItDropsIsNotPaged) {
+    // GIVEN the log hidden, a line with a variable changed after it, a line
+    // read before the box shrinks to a sliver, and a line with bad markup
+    const std::string setGold = R"({ "type": "TA_Variable", "varName": "gold", "value": "5" })";
+    const std::string moreGold = R"({ "type": "TA_Variable", "varName": "gold", "value": "7" })";
+    TestGame g(Story({{"Hall", setGold + "," + Line("Ann", "I have _gold_ coins.") + "," + moreGold + "," +
+                                   Line("Bo", "One page, then a sliver.") + "," + Line("Ann", "Thin.") + "," +
+                                   Line("Ann", "<x>bad")}}));
+    auto* log = g.world->FindIncludingInactive("GUI/Log/Text")->GetComponent<LogTextUpdater>();
+    g.host().PlayTestScene(0);
+    const auto next = [&] {
+        g.Frame();
+        if (IDialogueTextHandler* h = TaleonGUI::Instance->dialogueTextHandler) h->Finish();
+        TaleonGUI::Instance->dialogueController->TriggerClick();
+    };
+    next();
+    next();
+    auto* box = TaleonGUI::Instance->conversationText->gameObject().GetComponent<RectTransform>();
+    const Vector2 roomy = box->Size();
+    box->SetSize({roomy.x, 1});
+    for (int page = 0; page < 5; ++page) next();  // "Thin." a character a page
+    g.Frame();
+    // THEN the bad line's error and the sliver's warning for each line in it
+    // are logged once for its box and once for its entry
+    const auto said = [&](const std::string& start) {
+        const auto lines = g.Lines();
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); });
+    };
+    const auto errors = [&] { return said("error: Text formating invalid"); };
+    EXPECT_EQ(errors(), 2);
+    const auto sliver = [&] { return said("warning: The conversation text box cannot show a single character"); };
+    const auto warned = sliver();
+    EXPECT_EQ(warned, 4);
+    // WHEN the log opens, THEN the entries read as their lines did
+    TaleonGUI::Instance->ShowPanelAdditive("Log");
+    g.Frame();
+    std::string read = "<b>Ann</b>\n\nI have 5 coins.\n\n<b>Bo</b>\n\nOne page, then a sliver.\n\n";
+    for (const char c : std::string("Thin.")) read += "<b>Ann</b>\n\n" + std::string(1, c) + "\n\n";
+    EXPECT_EQ(g.world->Find("GUI/Log/Text")->GetComponent<Text>()->text, read);
+    EXPECT_EQ(sliver(), warned);  // nothing was left to say
+    // WHEN a thousand lines more are read hidden (far more than the log
+    // keeps), THEN it shows the newest that fit, as the box pages them now
+    TaleonGUI::Instance->HidePanel("Log");
+    box->SetSize(roomy);
+    log->MaxCharacters = 80;
+    std::vector<ObjectSaveData> seen(3000);
+    for (size_t i = 0; i < seen.size(); ++i) seen[i].sceneIdx = 0, seen[i].actionIdx = i < 1000 ? 5 : 3;
+    g.ctrl().dialogueSeen = std::move(seen);
+    g.Frame();
+    TaleonGUI::Instance->ShowPanelAdditive("Log");
+    g.Frame();
+    std::string newest;
+    for (int i = 0; i < 2; ++i) newest += "<b>Bo</b>\n\nOne page, then a sliver.\n\n";
+    EXPECT_EQ(g.world->Find("GUI/Log/Text")->GetComponent<Text>()->text, newest);
+    EXPECT_EQ(errors(), 2);  // the bad lines, long gone, were not paged
 }
 
 TEST(DialogueLog, EachEntryKeepsTheLanguageItsLineWasReadInThroughARollback) {

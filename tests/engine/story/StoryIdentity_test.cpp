@@ -84,5 +84,16 @@ TEST(StoryIdentity, APinnedIdHoldsThroughAnEditOfTheLine) {
     EXPECT_EQ(b->FindIdentity(IdAt(*a, 1)), (StoryPosition{0, 2}));
 }
 
+TEST(StoryIdentity, ATextKeyIsSixteenLowerCaseHexDigits) {
+    // The keys stand in translation files: their form must not change.
+    const std::pair<uint64_t, const char*> cases[] = {
+        {0, "0000000000000000"},
+        {0xabc, "0000000000000abc"},
+        {0x0123456789abcdefULL, "0123456789abcdef"},
+        {~uint64_t{0}, "ffffffffffffffff"},
+    };
+    for (const auto& [identity, key] : cases) EXPECT_EQ(TextKey(identity), key) << identity;
+}
+
 }  // namespace
 }  // namespace taleon
