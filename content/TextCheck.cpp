@@ -139,6 +139,30 @@ Tool MakeTool(const Text* widget, FontChainCopies* copies) {
     return t;
 }
 
+// The first `{word}` of `text` that stands inside a page, not at its
+// start, where it names no speaker and is shown as written (a newcomer's
+// try at a variable, which is `_word_`); empty when there is none.
+std::string MidPageBraces(std::string_view text) {
+    size_t pageStart = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i + 1 < text.size() && text[i] == '\n' && text[i + 1] == '\n') {
+            pageStart = i + 2;
+            continue;
+        }
+        if (text[i] != '{') continue;
+        const size_t close = text.find('}', i);
+        if (close == std::string_view::npos) return {};
+        const std::string_view word = text.substr(i + 1, close - i - 1);
+        const bool name = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+        });
+        const bool atStart = text.substr(pageStart, i - pageStart).find_first_not_of(" ") == std::string_view::npos;
+        if (name && !atStart) return std::string(word);
+        i = close;
+    }
+    return {};
+}
+
 // Checks a stretch of items, adding its problems in order. Logs nothing
 // (it may run on another thread).
 void CheckItems(std::span<const WorkItem> items, const std::vector<Tool>& tools, const std::string& language,
@@ -161,6 +185,10 @@ void CheckItems(std::span<const WorkItem> items, const std::vector<Tool>& tools,
             else
                 for (const auto& l : messages)
                     if (l.level == LogLevel::Error) at(TextProblem::Kind::BadMarkup, l.message);
+            if (const std::string word = MidPageBraces(text); !word.empty())
+                at(TextProblem::Kind::BadMarkup, "{" + word + "} inside a page is shown as written: {Name} names the "
+                                                 "speaker only at the start of a page, and a variable's value is _" +
+                                                     word + "_");
             if (item.authored != nullptr && item.authored != item.text) {
                 const std::string authored = PauseSummary(*item.authored), translated = PauseSummary(text);
                 if (authored != translated)

@@ -176,6 +176,28 @@ TEST(TextCheck, AMalformedPacingTagIsNamedAtItsPlaceAndATranslationKeepsThePause
                   "<w=S> where the line pauses with no pause tag"}));
 }
 
+// A {word} inside a page names no speaker and is shown as written: a
+// newcomer's try at a variable (which is _word_) is said; a speaker at the
+// start of a page is not.
+TEST(TextCheck, ABraceWordInsideAPageIsSaidToShowAsWritten) {
+    testing::TempDir dir;
+    const auto line = [](const char* text) {
+        return R"({ "type": "TA_Dialogue", "characterName": "Ann", "text": ")" + std::string(text) + R"(" })";
+    };
+    dir.Write("game/game.json", R"({ "story": { "scenes": [ { "name": "Hall", "actions": [)" +
+                                    line("I have {coins} coins.") + "," + line("{Guard} Halt!\\n\\n{Ann} Sorry.") + "," +
+                                    line("Halt!\\n\\n  {Ann} Sorry, {sir}.") + "," + line("A {bad word} and {") +
+                                    R"(] } ] }, "objects": [ { "name": "_CustomScripts_" }, { "name": "_GameObjects_" } ] })");
+    const TextCheckResult r = CheckGameTexts(dir / "game", {});
+    ASSERT_TRUE(r.loaded);
+    EXPECT_EQ(Described(r),
+              (std::vector<std::string>{
+                  "bad-markup #0 scene \"Hall\" action 0, language default: {coins} inside a page is shown as written: "
+                  "{Name} names the speaker only at the start of a page, and a variable's value is _coins_",
+                  "bad-markup #0 scene \"Hall\" action 2, language default: {sir} inside a page is shown as written: "
+                  "{Name} names the speaker only at the start of a page, and a variable's value is _sir_"}));
+}
+
 TEST(TextCheck, ALineIsLaidOutInItsSpeakersTextStyle) {
     // GIVEN the same line said by Ann, whose lines are large, and by Bo
     testing::TempDir dir;
