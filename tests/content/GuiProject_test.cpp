@@ -170,6 +170,8 @@ TEST(GuiProject, TheDefaultLanguageScreenListsTheGamesLanguages) {
 // of the others and of Back, captioned as Back is; a click on the last one
 // chooses its language, and the button of the chosen language is marked.
 TEST(GuiProject, TheDefaultLanguageScreenReachesEveryLanguageAndMarksTheChosenOne) {
+    PreferenceStore store;  // no language chosen by a test before
+    ScopedPreferenceStore use(store);
     testing::TestGame g(R"({ "scenes": [] })");
     const std::vector<std::string> offered{"fr", "de", "es", "it", "pt", "nl", "sv", "pl", "ja", "ko"};
     g.dir.Write("Resources/Languages/languages.json", nlohmann::json{{"languages", offered}, {"nextStringId", 1}}.dump());
