@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <iostream>
 #include <sstream>
 
@@ -437,7 +438,12 @@ int ExportCommand(const std::string& game, std::string pot, const std::string& l
         std::cerr << "error: " << error << '\n';
         return 1;
     }
-    std::cout << "wrote " << result.strings.size() << " texts to " << pot;
+    // One entry a text: a speaker's name is one text however many lines
+    // she says.
+    std::set<std::pair<int32_t, std::string>> entries;
+    for (const auto& s : result.strings) entries.emplace(s.id, s.key);
+    std::cout << "wrote " << entries.size() << " texts to " << pot;
+    if (entries.size() != result.strings.size()) std::cout << " (used in " << result.strings.size() << " places)";
     if (result.idsAssigned > 0) std::cout << " (" << result.idsAssigned << " new string ids written to game.json)";
     std::cout << '\n';
     // Translations of edited texts: kept, and offered again (fuzzy) in the
